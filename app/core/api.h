@@ -1,0 +1,126 @@
+#pragma once
+// The program's one way to the service: JSON requests below the service
+// endpoint with the client headers and the session, raw downloads and
+// uploads, the evidence store, and the stored session.
+#include "core/errors.h"
+#include "core/json.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace kwantel {
+
+namespace platform {
+class SecureStore;
+}
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// A multipart/form-data body. File names from the user are escaped; a part
+// without its own content type goes as application/octet-stream.
+class MultipartForm {
+public:
+    MultipartForm();
+    void addField(const QString& name, const QString& value);
+    void addFile(const QString& name, const QString& fileName, const QByteArray& bytes,
+                 const QString& contentType = QStringLiteral("application/octet-stream"));
+    QByteArray contentType() const;
+    QByteArray encode() const;
+
+private:
+    QByteArray boundary_;
+    QByteArray body_;
+};
+
+// A whole answer of the service.
+struct RawResponse {
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+    QByteArray setCookie;
+};
+
+class Api : public QObject {
+    Q_OBJECT
+public:
+    // `baseUrl` is the service endpoint (ends in "/pilot-api"), `webOrigin`
+    // the service's web origin. `store` defaults to the registered one.
+    Api(QString baseUrl, QString webOrigin, platform::SecureStore* store = nullptr, QObject* parent = nullptr);
+    ~Api() override;
+
+    // The build's settings.
+    static QString defaultBaseUrl();
+    static QString defaultWebOrigin();
+
+    const QString& baseUrl() const { return baseUrl_; }
+    const QString& webOrigin() const { return webOrigin_; }
+    const std::optional<QString>& cookie() const { return cookie_; }
+    const std::optional<QString>& token() const { return token_; }
+    bool remember() const { return remember_; }
+    void setRemember(bool on) { remember_ = on; }
+    // Empties the session in memory only (the home screen's sign-out does
+    // this before it tells the root).
+    void forgetSessionInMemory();
+
+    Headers headers(bool json = true) const;
+
+    QCoro::Task<Json> request(QString path, QString method = QStringLiteral("GET"),
+                              std::optional<Json> body = std::nullopt);
+    QCoro::Task<QByteArray> download(QString path);
+    // Uploads an invoice photo for the chat.
+    QCoro::Task<Json> upload(QString organizationId, QString filePath);
+    QCoro::Task<QByteArray> original(QString organizationId, QString documentId);
+
+    QString sessionKey() const { return QStringLiteral("session:") + baseUrl_; }
+    QCoro::Task<> saveSession();
+    QCoro::Task<bool> restoreSession();
+    QCoro::Task<> clearSession();
+
+    // The organisation's store of received files.
+    QCoro::Task<Json> handoverEvidence(QString organizationId);
+    QCoro::Task<Json> uploadHandoverEvidence(QString organizationId, QByteArray bytes, QString fileName,
+                                             QString kind, QString status);
+    struct Original {
+        QByteArray bytes;
+        QString mimeType;
+    };
+    QCoro::Task<Original> handoverOriginal(QString organizationId, QString evidenceId);
+
+    // Sends a request through the same client and returns the whole answer,
+    // whatever its status. For the multipart uploads of other screens.
+    QCoro::Task<RawResponse> send(QString method, QString path, Headers headers, QByteArray body = {});
+    QCoro::Task<RawResponse> sendForm(QString path, const MultipartForm& form);
+
+    // Percent-encodes one path segment built from an id or a typed value.
+    static QString segment(const QString& value);
+    // Form-encodes a query value ("+" included).
+    static QString queryValue(const QString& value);
+
+private:
+    platform::SecureStore& store();
+    void checkTransport() const;
+    QString errorMessage(const QString& path, int status) const;
+
+    QNetworkAccessManager* client_;
+    QString baseUrl_;
+    QString webOrigin_;
+    platform::SecureStore* store_;
+    std::optional<QString> cookie_;
+    std::optional<QString> token_;
+    bool remember_ = true;
+};
+
+// Decodes an answer's text by its content type: UTF-8 for JSON without a
+// charset, the named charset where one is named, Latin-1 otherwise.
+QString answerText(const QByteArray& body, const QByteArray& contentType);
+
+} // namespace kwantel

@@ -1,0 +1,15 @@
+#pragma once
+class QMainWindow;
+class QApplication;
+
+namespace kwantel {
+
+// Applies the program's one style: Fusion, the palette, the fonts and the
+// stylesheet for cards, chips, banners and snack bars.
+void applyStyle(QApplication& app);
+
+// Puts the app into the host's main window and starts it. Returns at once;
+// everything slow happens after the window shows.
+void runEntry(QMainWindow& window);
+
+} // namespace kwantel

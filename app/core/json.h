@@ -1,0 +1,48 @@
+#pragma once
+// Typed readers for service JSON. Screens read service answers only through
+// these: a missing field or a value of another type gives the fallback.
+#include <nlohmann/json.hpp>
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kwantel {
+
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+// The member `key` of an object, or null when `j` is no object or lacks it.
+const Json& member(const Json& j, std::string_view key);
+
+QString text(const Json& j, std::string_view key, const QString& fallback = {});
+// A text value itself (not a member).
+QString asText(const Json& j, const QString& fallback = {});
+std::int64_t integer(const Json& j, std::string_view key, std::int64_t fallback = 0);
+std::optional<std::int64_t> optInteger(const Json& j, std::string_view key);
+// Integer cents; whole-valued floating numbers are accepted, anything else gives the fallback.
+std::int64_t cents(const Json& j, std::string_view key, std::int64_t fallback = 0);
+bool flag(const Json& j, std::string_view key, bool fallback = false);
+// The member as a list (an empty list when it is not one).
+const Json& list(const Json& j, std::string_view key);
+// The member as an object (an empty object when it is not one).
+const Json& object(const Json& j, std::string_view key);
+// Follows a path of object keys, e.g. path(j, {"available", "bank", "providers"}).
+const Json& path(const Json& j, std::initializer_list<std::string_view> keys);
+
+// A scalar written for display: integers as integers, texts as they are,
+// flags as true/false, null as empty.
+QString display(const Json& j);
+
+// Conversions between the Qt and the JSON world.
+std::string utf8(const QString& s);
+QString qstr(const std::string& s);
+
+// Parses text; throws JsonFormatError on anything that is not JSON.
+Json parse(const QByteArray& bytes);
+QByteArray dump(const Json& j);
+
+} // namespace json
+} // namespace kwantel

@@ -1,0 +1,54 @@
+#pragma once
+// The three interface languages. The current language is one process-wide
+// notifier that starts at Dutch on every start and is never stored.
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QToolButton;
+class QWidget;
+
+namespace kwantel {
+
+enum class AppLanguage { nl, en, ar };
+
+namespace l10n {
+
+class LanguageNotifier : public QObject {
+    Q_OBJECT
+public:
+    AppLanguage value() const { return value_; }
+    void set(AppLanguage language);
+
+Q_SIGNALS:
+    void changed(kwantel::AppLanguage language);
+
+private:
+    AppLanguage value_ = AppLanguage::nl;
+};
+
+// The process-wide notifier of the current language.
+LanguageNotifier& appLanguage();
+AppLanguage current();
+// "nl", "en" or "ar": sent to the service as "lang".
+QString name(AppLanguage language);
+inline QString currentName() { return name(current()); }
+bool rightToLeft();
+
+// One of three texts by the current language, Dutch first.
+QString tr(const char* nl, const char* en, const char* ar);
+QString tr(const QString& nl, const QString& en, const QString& ar);
+// An Arabic source text looked up in the fixed translation table.
+QString t(const QString& key);
+
+// Runs `retext` now and again after every language change, as long as
+// `owner` lives. This is how every widget keeps its texts current without
+// being rebuilt (typed text, scroll positions and open pages stay).
+void live(QObject* owner, std::function<void()> retext);
+
+// The language menu: a globe button whose menu lists the three languages,
+// each in its own language, the current one checked.
+QToolButton* languagePicker(QWidget* parent = nullptr);
+
+} // namespace l10n
+} // namespace kwantel
