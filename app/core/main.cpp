@@ -42,17 +42,19 @@ namespace {
 QDateTime lastSundayOneUtc(int year, int month) {
     const QDate last = QDate(year, month, 1).addMonths(1).addDays(-1);
     const QDate sunday = last.addDays(-(last.dayOfWeek() % 7));
-    return QDateTime(sunday, QTime(1, 0), QTimeZone::UTC);
+    return QDateTime(sunday, QTime(1, 0), Qt::UTC);
 }
 } // namespace
 
-QString amsterdamToday(const QDateTime& nowUtc) {
+int amsterdamOffsetHours(const QDateTime& nowUtc) {
     const QDateTime now = nowUtc.toUTC();
     const int year = now.date().year();
-    const QDateTime start = lastSundayOneUtc(year, 3);
-    const QDateTime end = lastSundayOneUtc(year, 10);
-    const int offsetHours = (start <= now && now < end) ? 2 : 1;
-    return now.addSecs(offsetHours * 3600).date().toString(Qt::ISODate);
+    return (lastSundayOneUtc(year, 3) <= now && now < lastSundayOneUtc(year, 10)) ? 2 : 1;
+}
+
+QString amsterdamToday(const QDateTime& nowUtc) {
+    const QDateTime now = nowUtc.toUTC();
+    return now.addSecs(amsterdamOffsetHours(now) * 3600).date().toString(Qt::ISODate);
 }
 
 QString amsterdamToday() { return amsterdamToday(QDateTime::currentDateTimeUtc()); }

@@ -18,6 +18,8 @@ QString euro(std::int64_t cents);
 // time zone. `nowUtc` is for tests.
 QString amsterdamToday();
 QString amsterdamToday(const QDateTime& nowUtc);
+// 2 in Dutch summer time, 1 otherwise.
+int amsterdamOffsetHours(const QDateTime& nowUtc);
 
 // The "message" text of an error answer, or an empty text.
 QString serverCode(const QByteArray& text);

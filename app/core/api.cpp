@@ -1,0 +1,336 @@
+#include "core/api.h"
+
+#include "core/l10n.h"
+#include "core/main.h"
+#include "platform/platform.h"
+
+#include <QCoroNetworkReply>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QUrl>
+#include <QUuid>
+
+namespace kwantel {
+
+namespace {
+
+// The session travels only in the headers the client sets: the network
+// manager keeps no cookies of its own.
+class NoCookies final : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+const QString kSignInPaths[] = {
+    QStringLiteral("/auth/login"),        QStringLiteral("/auth/continue"),
+    QStringLiteral("/auth/federated"),    QStringLiteral("/auth/login/mfa"),
+    QStringLiteral("/auth/passkeys/login"), QStringLiteral("/auth/demo-signup"),
+};
+
+bool isSignInPath(const QString& path) {
+    for (const QString& p : kSignInPaths)
+        if (p == path)
+            return true;
+    return false;
+}
+
+QByteArray escapeFileName(const QString& name) {
+    QString plain;
+    for (QChar c : name)
+        if (c != QLatin1Char('"') && c != QLatin1Char('\\') && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            plain.append(c);
+    bool ascii = true;
+    for (QChar c : plain)
+        if (c.unicode() > 126 || c.unicode() < 32)
+            ascii = false;
+    QByteArray out = "filename=\"";
+    if (ascii) {
+        out += plain.toLatin1() + '"';
+    } else {
+        QString fallback;
+        for (QChar c : plain)
+            fallback.append(c.unicode() > 126 || c.unicode() < 32 ? QLatin1Char('_') : c);
+        out += fallback.toLatin1() + "\"; filename*=UTF-8''" + QUrl::toPercentEncoding(plain);
+    }
+    return out;
+}
+
+} // namespace
+
+MultipartForm::MultipartForm()
+    : boundary_("kwantel-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1()) {}
+
+void MultipartForm::addField(const QString& name, const QString& value) {
+    body_ += "--" + boundary_ + "\r\nContent-Disposition: form-data; name=\"" + name.toUtf8() + "\"\r\n\r\n" +
+             value.toUtf8() + "\r\n";
+}
+
+void MultipartForm::addFile(const QString& name, const QString& fileName, const QByteArray& bytes,
+                            const QString& contentType) {
+    body_ += "--" + boundary_ + "\r\nContent-Disposition: form-data; name=\"" + name.toUtf8() + "\"; " +
+             escapeFileName(fileName) + "\r\nContent-Type: " +
+             (contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType.toLatin1()) +
+             "\r\n\r\n" + bytes + "\r\n";
+}
+
+QByteArray MultipartForm::contentType() const { return "multipart/form-data; boundary=" + boundary_; }
+
+QByteArray MultipartForm::encode() const { return body_ + "--" + boundary_ + "--\r\n"; }
+
+QString answerText(const QByteArray& body, const QByteArray& contentType) {
+    QByteArray charset;
+    for (QByteArray piece : contentType.split(';')) {
+        piece = piece.trimmed();
+        if (piece.toLower().startsWith("charset=")) {
+            charset = piece.mid(8).trimmed();
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+                charset = charset.mid(1, charset.size() - 2);
+        }
+    }
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+        return QString::fromLatin1(body);
+    }
+    const QByteArray mime = contentType.split(';').first().trimmed().toLower();
+    if (mime == "application/json")
+        return QString::fromUtf8(body);
+    return QString::fromLatin1(body);
+}
+
+Api::Api(QString baseUrl, QString webOrigin, platform::SecureStore* store, QObject* parent)
+    : QObject(parent), client_(new QNetworkAccessManager(this)), baseUrl_(std::move(baseUrl)),
+      webOrigin_(std::move(webOrigin)), store_(store) {
+    client_->setCookieJar(new NoCookies(client_));
+    client_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    client_->setAutoDeleteReplies(false);
+}
+
+Api::~Api() = default;
+
+QString Api::defaultBaseUrl() { return QStringLiteral(KWANTEL_SERVICE_ENDPOINT); }
+QString Api::defaultWebOrigin() { return QStringLiteral(KWANTEL_WEB_ORIGIN); }
+
+platform::SecureStore& Api::store() { return store_ ? *store_ : platform::registry().secureStore(); }
+
+void Api::forgetSessionInMemory() {
+    cookie_.reset();
+    token_.reset();
+}
+
+Headers Api::headers(bool json) const {
+    Headers h;
+    const auto add = [&h](const char* name, const QByteArray& value) { h.append(qMakePair(QByteArray(name), value)); };
+    add("Origin", webOrigin_.toUtf8());
+    add("X-Kwantel-Client", "macos");
+    if (json)
+        add("Content-Type", "application/json");
+    if (cookie_)
+        add("Cookie", cookie_->toUtf8());
+    if (token_)
+        add("Authorization", "Bearer " + token_->toUtf8());
+    return h;
+}
+
+void Api::checkTransport() const {
+    // A session never travels unencrypted: plain HTTP only to this computer.
+    const QUrl url(baseUrl_);
+    if (url.scheme() == QLatin1String("https"))
+        return;
+    if (url.scheme() == QLatin1String("http")) {
+        const QString host = url.host();
+        QHostAddress address;
+        if (host == QLatin1String("localhost") || (address.setAddress(host) && address.isLoopback()))
+            return;
+    }
+    throw NetworkError(l10n::tr("Onveilige verbinding geweigerd", "Refused an insecure connection",
+                                "تم رفض اتصال غير آمن"));
+}
+
+QCoro::Task<RawResponse> Api::send(QString method, QString path, Headers headers, QByteArray body) {
+    checkTransport();
+    QNetworkRequest req(QUrl(baseUrl_ + path));
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    for (const auto& [name, value] : headers)
+        req.setRawHeader(name, value);
+    QPointer<QNetworkAccessManager> client(client_);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        client_->sendCustomRequest(req, method.toLatin1(), body), [](QNetworkReply* r) { r->deleteLater(); });
+    co_await reply.get();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw NetworkError(reply->errorString());
+    RawResponse out;
+    out.status = status.toInt();
+    out.body = reply->readAll();
+    out.contentType = reply->rawHeader("content-type");
+    out.setCookie = reply->rawHeader("set-cookie");
+    co_return out;
+}
+
+QCoro::Task<RawResponse> Api::sendForm(QString path, const MultipartForm& form) {
+    Headers h = headers(false);
+    h.append(qMakePair(QByteArray("Content-Type"), form.contentType()));
+    co_return co_await send(QStringLiteral("POST"), path, h, form.encode());
+}
+
+QString Api::errorMessage(const QString& path, int status) const {
+    if (path == QLatin1String("/auth/continue")) {
+        if (status == 401)
+            return l10n::tr("Het wachtwoord is onjuist.", "The password is incorrect.",
+                            "كلمة المرور غير صحيحة.");
+        if (status == 429)
+            return l10n::tr("Te veel pogingen. Probeer het over een paar minuten opnieuw.",
+                            "Too many attempts. Try again in a few minutes.",
+                            "محاولات كثيرة جداً. حاول مرة أخرى بعد بضع دقائق.");
+        if (status == 400)
+            return l10n::tr("Kies een wachtwoord van minstens 12 tekens.",
+                            "Choose a password of at least 12 characters.",
+                            "اختر كلمة مرور من 12 حرفاً على الأقل.");
+    }
+    if (status == 401)
+        return l10n::t(QStringLiteral("بيانات الدخول غير صحيحة"));
+    if (path == QLatin1String("/auth/demo-signup") && status == 409)
+        return l10n::tr("Dit e-mailadres is al in gebruik of de proefomgeving is vol.",
+                        "This email is already in use or the preview is full.",
+                        "هذا البريد مستخدم بالفعل أو أن النسخة التجريبية ممتلئة.");
+    return l10n::tr("Actie mislukt (%1)", "Action failed (%1)", "فشل الإجراء (%1)").arg(status);
+}
+
+QCoro::Task<Json> Api::request(QString path, QString method, std::optional<Json> body) {
+    QByteArray payload;
+    if (body)
+        payload = json::dump(*body);
+    QPointer<Api> self(this);
+    const RawResponse r = co_await send(method, path, headers(true), payload);
+    if (!self)
+        throw NetworkError(QStringLiteral("The service client was closed"));
+    const QString text = answerText(r.body, r.contentType);
+    if (r.status < 400) {
+        Json decoded = json::parse(text.toUtf8());
+        if (isSignInPath(path)) {
+            if (!r.setCookie.isEmpty()) {
+                const QString raw = QString::fromLatin1(r.setCookie);
+                const qsizetype semi = raw.indexOf(QLatin1Char(';'));
+                cookie_ = semi < 0 ? raw : raw.left(semi);
+            }
+            const Json& token = json::member(decoded, "token");
+            if (token.is_string())
+                token_ = json::asText(token);
+            if ((cookie_ || token_) && remember_)
+                co_await saveSession();
+        }
+        if (path == QLatin1String("/auth/logout"))
+            co_await clearSession();
+        co_return decoded;
+    }
+    throw ApiError(main::serverCode(text.toUtf8()), errorMessage(path, r.status));
+}
+
+QCoro::Task<QByteArray> Api::download(QString path) {
+    const RawResponse r = co_await send(QStringLiteral("GET"), path, headers(false));
+    if (r.status >= 400)
+        throw Failure(l10n::tr("Downloaden mislukt (%1)", "Download failed (%1)", "فشل التنزيل (%1)")
+                          .arg(r.status));
+    co_return r.body;
+}
+
+QCoro::Task<Json> Api::upload(QString organizationId, QString filePath) {
+    const QFileInfo info(filePath);
+    if (info.size() > main::kMaxEvidenceBytes)
+        throw Failure(l10n::t(QStringLiteral("الصورة أكبر من 10 MB")));
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(l10n::tr("Bestand kan niet worden gelezen", "Could not read the file", "تعذرت قراءة الملف"));
+    // Read at most one byte past the limit, in case the file grew meanwhile.
+    const QByteArray bytes = file.read(main::kMaxEvidenceBytes + 1);
+    if (bytes.size() > main::kMaxEvidenceBytes)
+        throw Failure(l10n::t(QStringLiteral("الصورة أكبر من 10 MB")));
+    MultipartForm form;
+    form.addFile(QStringLiteral("file"), QStringLiteral("invoice.jpg"), bytes);
+    const RawResponse r = co_await sendForm(
+        QStringLiteral("/organizations/") + segment(organizationId) + QStringLiteral("/documents?workflow=chat"),
+        form);
+    if (r.status >= 400)
+        throw Failure(l10n::tr("Uploaden van factuur mislukt (%1)", "Invoice upload failed (%1)",
+                               "فشل رفع الفاتورة (%1)")
+                          .arg(r.status));
+    Json decoded = json::parse(answerText(r.body, r.contentType).toUtf8());
+    if (!decoded.is_object())
+        throw JsonFormatError(QStringLiteral("FormatException: expected an object"));
+    co_return decoded;
+}
+
+QCoro::Task<QByteArray> Api::original(QString organizationId, QString documentId) {
+    const RawResponse r = co_await send(QStringLiteral("GET"),
+                                        QStringLiteral("/organizations/") + segment(organizationId) +
+                                            QStringLiteral("/documents/") + segment(documentId),
+                                        headers(false));
+    if (r.status >= 400)
+        throw Failure(l10n::t(QStringLiteral("تعذر فتح أصل الفاتورة")));
+    co_return r.body;
+}
+
+QCoro::Task<> Api::saveSession() {
+    Json entry = Json::object();
+    entry["cookie"] = cookie_ ? Json(json::utf8(*cookie_)) : Json(nullptr);
+    entry["token"] = token_ ? Json(json::utf8(*token_)) : Json(nullptr);
+    try {
+        co_await store().write(sessionKey(), QString::fromUtf8(json::dump(entry)));
+    } catch (...) {
+        // Not kept for the next start; this run goes on.
+    }
+}
+
+QCoro::Task<bool> Api::restoreSession() {
+    try {
+        const std::optional<QString> stored = co_await store().read(sessionKey());
+        if (!stored)
+            co_return false;
+        const Json entry = json::parse(stored->toUtf8());
+        if (!entry.is_object())
+            co_return false;
+        const Json& c = json::member(entry, "cookie");
+        const Json& t = json::member(entry, "token");
+        // A missing member counts as null.
+        const auto valid = [](const Json& v) { return v.is_null() || v.is_string(); };
+        if (!valid(c) || !valid(t))
+            co_return false;
+        cookie_ = c.is_string() ? std::optional<QString>(json::asText(c)) : std::nullopt;
+        token_ = t.is_string() ? std::optional<QString>(json::asText(t)) : std::nullopt;
+        co_return cookie_.has_value() || token_.has_value();
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<> Api::clearSession() {
+    forgetSessionInMemory();
+    try {
+        co_await store().remove(sessionKey());
+    } catch (...) {
+        // Stays until the next successful clear or save overwrites it.
+    }
+}
+
+QString Api::segment(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+
+QString Api::queryValue(const QString& value) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(value)).replace(QStringLiteral("%20"), QStringLiteral("+"));
+}
+
+} // namespace kwantel

@@ -1,0 +1,356 @@
+// The service client against the fake service: headers, the error-message
+// table, session capture and the stored session, uploads and downloads.
+#include "core/api.h"
+#include "core/l10n.h"
+#include "support/fake_platform.h"
+#include "support/fake_service.h"
+#include "support/run_task.h"
+#include "support/test_main.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using kwantel::Api;
+using kwantel::ApiError;
+using kwantel::AppLanguage;
+using kwantel::Json;
+using testing::runTask;
+
+namespace {
+QString errorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const kwantel::Failure& e) {
+        return e.printed();
+    }
+    return QStringLiteral("<no failure>");
+}
+} // namespace
+
+class ApiTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testing::FakeService> service;
+    std::unique_ptr<Api> api;
+
+private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        kwantel::l10n::appLanguage().set(AppLanguage::en);
+        service = std::make_unique<testing::FakeService>();
+        api = std::make_unique<Api>(service->baseUrl(), QStringLiteral("https://app.kwantel.test"));
+    }
+    void cleanup() {
+        api.reset();
+        service.reset();
+        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+    }
+
+    void getSendsClientHeadersInOrder() {
+        service->onJson("GET", "/organizations", Json::array({{{"id", "o1"}}}));
+        const Json answer = runTask(api->request(QStringLiteral("/organizations")));
+        QCOMPARE(answer.at(0).at("id"), "o1");
+        const auto r = service->requestsTo("GET", "/organizations").value(0);
+        QCOMPARE(r.header("origin"), QByteArray("https://app.kwantel.test"));
+        QCOMPARE(r.header("x-kwantel-client"), QByteArray("macos"));
+        QCOMPARE(r.header("content-type"), QByteArray("application/json"));
+        QVERIFY(!r.hasHeader("cookie"));
+        QVERIFY(!r.hasHeader("authorization"));
+        const auto h = api->headers(true);
+        QCOMPARE(h.size(), 3);
+        QCOMPARE(h.at(0).first, QByteArray("Origin"));
+        QCOMPARE(h.at(1).first, QByteArray("X-Kwantel-Client"));
+        QCOMPARE(h.at(2).first, QByteArray("Content-Type"));
+    }
+
+    void postSendsJsonBody() {
+        service->onJson("POST", "/auth/profile", {{"ok", true}});
+        runTask(api->request(QStringLiteral("/auth/profile"), QStringLiteral("POST"),
+                             Json{{"fullName", "Ayşe Öztürk"}, {"complete", true}}));
+        const auto r = service->requestsTo("POST", "/auth/profile").value(0);
+        QCOMPARE(r.json.at("fullName"), "Ayşe Öztürk");
+        QCOMPARE(r.json.at("complete"), true);
+        QCOMPARE(r.header("content-type"), QByteArray("application/json"));
+    }
+
+    void errorMessages_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("printed");
+        const int en = int(AppLanguage::en), nl = int(AppLanguage::nl);
+        QTest::newRow("continue 401") << "/auth/continue" << 401 << QByteArray(R"({"message":"BAD_PASSWORD"})")
+                                      << en << "BAD_PASSWORD" << "Exception: The password is incorrect.";
+        QTest::newRow("continue 429") << "/auth/continue" << 429 << QByteArray("{}") << en << ""
+                                      << "Exception: Too many attempts. Try again in a few minutes.";
+        QTest::newRow("continue 400") << "/auth/continue" << 400 << QByteArray("{}") << en << ""
+                                      << "Exception: Choose a password of at least 12 characters.";
+        QTest::newRow("login 401") << "/auth/login" << 401 << QByteArray("{}") << en << ""
+                                   << "Exception: Invalid credentials";
+        QTest::newRow("login 401 nl") << "/auth/login" << 401 << QByteArray("{}") << nl << ""
+                                      << "Exception: Onjuiste inloggegevens";
+        QTest::newRow("demo 409") << "/auth/demo-signup" << 409 << QByteArray("{}") << en << ""
+                                  << "Exception: This email is already in use or the preview is full.";
+        QTest::newRow("other 409") << "/organizations" << 409 << QByteArray("{}") << en << ""
+                                   << "Exception: Action failed (409)";
+        QTest::newRow("code kept") << "/staff" << 422 << QByteArray(R"({"message":"TOO_MANY_HOURS"})") << en
+                                   << "TOO_MANY_HOURS" << "Exception: Action failed (422)";
+        QTest::newRow("numeric message") << "/staff" << 500 << QByteArray(R"({"message":42})") << en << ""
+                                         << "Exception: Action failed (500)";
+        QTest::newRow("html page") << "/staff" << 502 << QByteArray("<html><body>Bad gateway</body></html>")
+                                   << en << "" << "Exception: Action failed (502)";
+        QTest::newRow("dutch general") << "/staff" << 503 << QByteArray("") << nl << ""
+                                       << "Exception: Actie mislukt (503)";
+    }
+    void errorMessages() {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, language);
+        QFETCH(QString, code);
+        QFETCH(QString, printed);
+        kwantel::l10n::appLanguage().set(AppLanguage(language));
+        const bool html = body.startsWith('<');
+        service->on("POST", path, html ? httpkit::Response::bytes(body, "text/html", status)
+                                       : httpkit::Response::json(body, status));
+        try {
+            runTask(api->request(path, QStringLiteral("POST"), Json::object()));
+            QFAIL("no failure");
+        } catch (const ApiError& e) {
+            QCOMPARE(e.code(), code);
+            QCOMPARE(e.printed(), printed);
+        }
+    }
+
+    void successThatIsNotJsonFails_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("empty") << QByteArray() << QByteArray("application/json");
+        QTest::newRow("html") << QByteArray("<html>ok</html>") << QByteArray("text/html");
+        QTest::newRow("truncated") << QByteArray(R"({"token":"abc")") << QByteArray("application/json");
+        QTest::newRow("deeply nested") << QByteArray(100000, '[') << QByteArray("application/json");
+    }
+    void successThatIsNotJsonFails() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        service->on("POST", "/auth/login",
+                    httpkit::Response{200, {{"Content-Type", contentType}, {"Set-Cookie", "kw=1; Path=/"}}, body});
+        QVERIFY_THROWS_EXCEPTION(kwantel::JsonFormatError,
+                                 runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"),
+                                                      Json::object())));
+        QVERIFY(!api->cookie());
+        QVERIFY(testing::store().entries.isEmpty());
+    }
+
+    void answersOfEveryShapeDecode_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("text") << QByteArray(R"("hello")");
+        QTest::newRow("number") << QByteArray("12");
+        QTest::newRow("flag") << QByteArray("true");
+        QTest::newRow("null") << QByteArray("null");
+        QTest::newRow("list of mixed") << QByteArray(R"([1,"a",null,{"id":[]}])");
+    }
+    void answersOfEveryShapeDecode() {
+        QFETCH(QByteArray, body);
+        service->on("GET", "/config", httpkit::Response::json(body));
+        const Json answer = runTask(api->request(QStringLiteral("/config")));
+        QCOMPARE(answer, Json::parse(body.toStdString()));
+    }
+
+    void charsetRule() {
+        // Latin-1 when the content type names no charset and is no JSON.
+        service->on("GET", "/config",
+                    httpkit::Response{200, {{"Content-Type", "text/plain"}}, QByteArray("\"caf\xe9\"")});
+        QCOMPARE(runTask(api->request(QStringLiteral("/config"))), Json("café"));
+        service->on("GET", "/other",
+                    httpkit::Response{200, {{"Content-Type", "application/json"}}, QByteArray("\"caf\xc3\xa9\"")});
+        QCOMPARE(runTask(api->request(QStringLiteral("/other"))), Json("café"));
+    }
+
+    void signInCapturesAndStoresSession() {
+        service->onJson("POST", "/auth/login", {{"token", "tok-123"}, {"user", {{"id", 1}}}}, 200,
+                        {{"Set-Cookie", "kw_session=abc; Path=/; HttpOnly"}});
+        runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), Json{{"email", "a@b.nl"}}));
+        QCOMPARE(api->cookie().value_or(QString()), QStringLiteral("kw_session=abc"));
+        QCOMPARE(api->token().value_or(QString()), QStringLiteral("tok-123"));
+        QCOMPARE(testing::store().entries.value(api->sessionKey()),
+                 QStringLiteral(R"({"cookie":"kw_session=abc","token":"tok-123"})"));
+        QCOMPARE(api->sessionKey(), QStringLiteral("session:") + service->baseUrl());
+
+        service->onJson("GET", "/organizations", Json::array());
+        runTask(api->request(QStringLiteral("/organizations")));
+        const auto r = service->requestsTo("GET", "/organizations").value(0);
+        QCOMPARE(r.header("cookie"), QByteArray("kw_session=abc"));
+        QCOMPARE(r.header("authorization"), QByteArray("Bearer tok-123"));
+    }
+
+    void captureOnlyOnExactSignInPaths() {
+        service->onJson("POST", "/auth/login/other", {{"token", "nope"}}, 200, {{"Set-Cookie", "x=1"}});
+        runTask(api->request(QStringLiteral("/auth/login/other"), QStringLiteral("POST"), Json::object()));
+        QVERIFY(!api->token());
+        QVERIFY(!api->cookie());
+    }
+
+    void signInWithoutRememberIsNotStored() {
+        api->setRemember(false);
+        service->onJson("POST", "/auth/login/mfa", {{"token", "t2"}});
+        runTask(api->request(QStringLiteral("/auth/login/mfa"), QStringLiteral("POST"), Json::object()));
+        QCOMPARE(api->token().value_or(QString()), QStringLiteral("t2"));
+        QVERIFY(!api->cookie());
+        QCOMPARE(testing::store().writes, 0);
+    }
+
+    void signInWithoutSessionKeepsTheOldOne() {
+        service->onJson("POST", "/auth/login", {{"token", "first"}}, 200, {{"Set-Cookie", "kw=1"}});
+        runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), Json::object()));
+        service->onJson("POST", "/auth/continue", {{"token", 12}});
+        runTask(api->request(QStringLiteral("/auth/continue"), QStringLiteral("POST"), Json::object()));
+        QCOMPARE(api->token().value_or(QString()), QStringLiteral("first"));
+        QCOMPARE(api->cookie().value_or(QString()), QStringLiteral("kw=1"));
+    }
+
+    void failedSignInChangesNothing() {
+        service->onJson("POST", "/auth/login", {{"message", "BAD"}, {"token", "x"}}, 401, {{"Set-Cookie", "kw=2"}});
+        QVERIFY_THROWS_EXCEPTION(ApiError, runTask(api->request(QStringLiteral("/auth/login"),
+                                                                QStringLiteral("POST"), Json::object())));
+        QVERIFY(!api->cookie());
+        QVERIFY(!api->token());
+        QCOMPARE(testing::store().writes, 0);
+    }
+
+    void logoutClearsTheStoredSession() {
+        testing::store().entries.insert(api->sessionKey(), QStringLiteral(R"({"cookie":"c","token":"t"})"));
+        QVERIFY(runTask(api->restoreSession()));
+        service->onJson("POST", "/auth/logout", {{"ok", true}});
+        runTask(api->request(QStringLiteral("/auth/logout"), QStringLiteral("POST")));
+        QVERIFY(!testing::store().entries.contains(api->sessionKey()));
+        QVERIFY(!api->cookie());
+        QVERIFY(!api->token());
+        QVERIFY(!runTask(api->restoreSession()));
+    }
+
+    void restoreSession_data() {
+        QTest::addColumn<QString>("stored"); // "<none>" for no entry
+        QTest::addColumn<bool>("restored");
+        QTest::addColumn<QString>("cookie");
+        QTest::addColumn<QString>("token");
+        QTest::newRow("none") << "<none>" << false << "" << "";
+        QTest::newRow("both") << R"({"cookie":"c=1","token":"t"})" << true << "c=1" << "t";
+        QTest::newRow("token only") << R"({"cookie":null,"token":"t"})" << true << "" << "t";
+        QTest::newRow("both null") << R"({"cookie":null,"token":null})" << false << "" << "";
+        QTest::newRow("not json") << "{cookie" << false << "" << "";
+        QTest::newRow("a list") << R"(["c","t"])" << false << "" << "";
+        QTest::newRow("number token") << R"({"cookie":"c","token":5})" << false << "" << "";
+        QTest::newRow("json text") << R"("session")" << false << "" << "";
+    }
+    void restoreSession() {
+        QFETCH(QString, stored);
+        QFETCH(bool, restored);
+        QFETCH(QString, cookie);
+        QFETCH(QString, token);
+        if (stored != QLatin1String("<none>"))
+            testing::store().entries.insert(api->sessionKey(), stored);
+        QCOMPARE(runTask(api->restoreSession()), restored);
+        QCOMPARE(api->cookie().value_or(QString()), cookie);
+        QCOMPARE(api->token().value_or(QString()), token);
+        // A bad entry is not deleted by restoring.
+        QCOMPARE(testing::store().entries.contains(api->sessionKey()), stored != QLatin1String("<none>"));
+    }
+
+    void storeFailuresAreSwallowed() {
+        testing::store().failing = true;
+        QVERIFY(!runTask(api->restoreSession()));
+        service->onJson("POST", "/auth/login", {{"token", "t"}});
+        runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), Json::object()));
+        QCOMPARE(api->token().value_or(QString()), QStringLiteral("t"));
+        runTask(api->clearSession());
+        QVERIFY(!api->token());
+    }
+
+    void clearSessionEmptiesMemoryBeforeWaiting() {
+        testing::store().entries.insert(api->sessionKey(), QStringLiteral(R"({"cookie":"c","token":"t"})"));
+        QVERIFY(runTask(api->restoreSession()));
+        auto pending = api->clearSession();
+        QVERIFY(!api->token());
+        QVERIFY(!api->cookie());
+        runTask(std::move(pending));
+        QVERIFY(testing::store().entries.isEmpty());
+    }
+
+    void uploadSizeLimit_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("exactly the limit") << qint64(10'485'760) << true;
+        QTest::newRow("one byte more") << qint64(10'485'761) << false;
+    }
+    void uploadSizeLimit() {
+        QFETCH(qint64, size);
+        QFETCH(bool, sent);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(size));
+        f.close();
+        service->onJson("POST", "/organizations/org 1/documents", {{"id", "d1"}});
+        if (sent) {
+            const Json doc = runTask(api->upload(QStringLiteral("org 1"), path), 30000);
+            QCOMPARE(doc.at("id"), "d1");
+            const auto r = service->requestsTo("POST", "/organizations/org 1/documents").value(0);
+            QCOMPARE(r.query.queryItemValue(QStringLiteral("workflow")), QStringLiteral("chat"));
+            const auto* part = r.part("file");
+            QVERIFY(part);
+            QCOMPARE(part->fileName, QByteArray("invoice.jpg"));
+            QCOMPARE(part->contentType, QByteArray("application/octet-stream"));
+            QCOMPARE(part->body.size(), size);
+            QVERIFY(!r.header("content-type").startsWith("application/json"));
+        } else {
+            QCOMPARE(errorOf([&] { runTask(api->upload(QStringLiteral("org 1"), path)); }),
+                     QStringLiteral("Exception: The image is larger than 10 MB"));
+            QCOMPARE(service->requests().size(), 0);
+        }
+    }
+
+    void uploadAndDownloadFailures() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.jpg"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("jpeg");
+        f.close();
+        service->onJson("POST", "/organizations/o/documents", {{"message", "X"}}, 500);
+        QCOMPARE(errorOf([&] { runTask(api->upload(QStringLiteral("o"), path)); }),
+                 QStringLiteral("Exception: Invoice upload failed (500)"));
+        service->onJson("GET", "/export.zip", {{"message", "X"}}, 403);
+        QCOMPARE(errorOf([&] { runTask(api->download(QStringLiteral("/export.zip"))); }),
+                 QStringLiteral("Exception: Download failed (403)"));
+        service->onJson("GET", "/organizations/o/documents/d", {{"message", "X"}}, 404);
+        QCOMPARE(errorOf([&] { runTask(api->original(QStringLiteral("o"), QStringLiteral("d"))); }),
+                 QStringLiteral("Exception: Could not open the original invoice"));
+    }
+
+    void downloadSendsNoContentType() {
+        service->on("GET", "/organizations/o/documents/d", httpkit::Response::bytes("PNGDATA", "image/png"));
+        QCOMPARE(runTask(api->original(QStringLiteral("o"), QStringLiteral("d"))), QByteArray("PNGDATA"));
+        QVERIFY(!service->requests().at(0).hasHeader("content-type"));
+        QCOMPARE(service->requests().at(0).header("x-kwantel-client"), QByteArray("macos"));
+    }
+
+    void plainHttpRefusedOutsideLoopback() {
+        Api remote(QStringLiteral("http://kwantel.example/pilot-api"), QStringLiteral("http://kwantel.example"));
+        QVERIFY_THROWS_EXCEPTION(kwantel::NetworkError, runTask(remote.request(QStringLiteral("/config"))));
+    }
+
+    void redirectsAreNotFollowed() {
+        service->on("GET", "/config",
+                    httpkit::Response{302, {{"Location", "http://127.0.0.1:1/elsewhere"}, {"Content-Type", "text/html"}},
+                                      "moved"});
+        // A redirect is a success status with a body that is no JSON.
+        QVERIFY_THROWS_EXCEPTION(kwantel::JsonFormatError, runTask(api->request(QStringLiteral("/config"))));
+        QCOMPARE(service->requests().size(), 1);
+    }
+};
+
+KWANTEL_TEST(ApiTest)
+#include "test_api.moc"

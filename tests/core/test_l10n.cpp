@@ -1,0 +1,112 @@
+// The three languages: the translation table, the language menu, and a
+// switch that re-texts and mirrors everything without losing typed text.
+#include "core/entry.h"
+#include "core/l10n.h"
+#include "support/test_main.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using kwantel::AppLanguage;
+namespace l10n = kwantel::l10n;
+
+class L10nTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { l10n::appLanguage().set(AppLanguage::nl); }
+
+    void startsInDutch() { QCOMPARE(l10n::current(), AppLanguage::nl); }
+
+    void lookup_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("expected");
+        const QString invalid = QString::fromUtf8("بيانات الدخول غير صحيحة");
+        const QString review24 = QString::fromUtf8("راجع الفاتورة");
+        const QString review30 = QString::fromUtf8("مراجعة الفاتورة");
+        const QString unknown = QString::fromUtf8("نص غير معروف");
+        QTest::newRow("dutch") << invalid << int(AppLanguage::nl) << "Onjuiste inloggegevens";
+        QTest::newRow("english") << invalid << int(AppLanguage::en) << "Invalid credentials";
+        QTest::newRow("arabic is the key") << invalid << int(AppLanguage::ar) << invalid;
+        QTest::newRow("unknown in dutch") << unknown << int(AppLanguage::nl) << unknown;
+        QTest::newRow("unknown in english") << unknown << int(AppLanguage::en) << unknown;
+        QTest::newRow("two keys, one text a") << review24 << int(AppLanguage::nl) << "Factuur controleren";
+        QTest::newRow("two keys, one text b") << review30 << int(AppLanguage::nl) << "Factuur controleren";
+        QTest::newRow("last row") << QString::fromUtf8("✓ رُحّل القيد. اسأل عن الربح لرؤية التحديث.")
+                                  << int(AppLanguage::en) << QString::fromUtf8("✓ Posted. Ask about profit to see the update.");
+        QTest::newRow("ten megabytes") << QString::fromUtf8("الصورة أكبر من 10 MB") << int(AppLanguage::nl)
+                                       << "De afbeelding is groter dan 10 MB";
+    }
+    void lookup() {
+        QFETCH(QString, key);
+        QFETCH(int, language);
+        QFETCH(QString, expected);
+        l10n::appLanguage().set(AppLanguage(language));
+        QCOMPARE(l10n::t(key), expected);
+    }
+
+    void trPicksByLanguage() {
+        QCOMPARE(l10n::tr("Ja", "Yes", "نعم"), QStringLiteral("Ja"));
+        l10n::appLanguage().set(AppLanguage::ar);
+        QCOMPARE(l10n::tr("Ja", "Yes", "نعم"), QString::fromUtf8("نعم"));
+        QCOMPARE(l10n::currentName(), QStringLiteral("ar"));
+    }
+
+    void pickerMenu() {
+        std::unique_ptr<QToolButton> picker(l10n::languagePicker());
+        QCOMPARE(picker->toolTip(), QStringLiteral("Kies taal"));
+        const auto actions = picker->menu()->actions();
+        QCOMPARE(actions.size(), 3);
+        QCOMPARE(actions.at(0)->text(), QStringLiteral("Nederlands"));
+        QCOMPARE(actions.at(1)->text(), QStringLiteral("English"));
+        QCOMPARE(actions.at(2)->text(), QString::fromUtf8("العربية"));
+        QVERIFY(actions.at(0)->isChecked());
+
+        QSignalSpy changes(&l10n::appLanguage(), &l10n::LanguageNotifier::changed);
+        actions.at(0)->trigger(); // the current language: nothing changes
+        QCOMPARE(changes.size(), 0);
+        actions.at(1)->trigger();
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(l10n::current(), AppLanguage::en);
+        QCOMPARE(picker->toolTip(), QStringLiteral("Choose language"));
+        QVERIFY(actions.at(1)->isChecked());
+        // Entries stay in their own language.
+        QCOMPARE(actions.at(0)->text(), QStringLiteral("Nederlands"));
+    }
+
+    void switchKeepsTypedTextAndMirrors() {
+        QMainWindow window;
+        kwantel::runEntry(window);
+        auto* field = new QLineEdit(window.centralWidget());
+        field->setObjectName(QStringLiteral("email"));
+        window.show();
+        QTest::keyClicks(field, QStringLiteral("owner@bakkerij.nl"));
+        auto* slogan = window.findChild<QLabel*>(QStringLiteral("slogan"));
+        QVERIFY(slogan);
+        QCOMPARE(slogan->text(), QStringLiteral("Boekhouden zonder gedoe"));
+        QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+
+        auto* picker = window.findChild<QToolButton*>(QStringLiteral("languagePicker"));
+        QVERIFY(picker);
+        picker->menu()->actions().at(2)->trigger();
+        QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        QVERIFY(window.isRightToLeft());
+        QCOMPARE(slogan->text(), QString::fromUtf8("محاسبك ببساطة"));
+        QCOMPARE(field->text(), QStringLiteral("owner@bakkerij.nl"));
+        QVERIFY(field->hasFocus() || !window.isActiveWindow());
+
+        picker->menu()->actions().at(0)->trigger();
+        QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(slogan->text(), QStringLiteral("Boekhouden zonder gedoe"));
+        QCOMPARE(field->text(), QStringLiteral("owner@bakkerij.nl"));
+    }
+};
+
+KWANTEL_TEST(L10nTest)
+#include "test_l10n.moc"

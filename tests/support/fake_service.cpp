@@ -1,0 +1,102 @@
+#include "support/fake_service.h"
+
+#include <QTimer>
+
+namespace testing {
+
+namespace {
+const QString kPrefix = QStringLiteral("/pilot-api");
+QString routeKey(const QByteArray& method, const QString& path) { return QString::fromLatin1(method) + ' ' + path; }
+} // namespace
+
+QByteArray Recorded::header(const QByteArray& name) const {
+    for (const auto& [k, v] : headers)
+        if (k.toLower() == name.toLower())
+            return v;
+    return {};
+}
+
+bool Recorded::hasHeader(const QByteArray& name) const {
+    for (const auto& [k, v] : headers)
+        if (k.toLower() == name.toLower())
+            return true;
+    return false;
+}
+
+const httpkit::Part* Recorded::part(const QByteArray& name) const {
+    for (const auto& p : parts)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+FakeService::FakeService(QObject* parent)
+    : QObject(parent), server_([this](const httpkit::Request& request, httpkit::Server::Reply reply) {
+          Recorded r;
+          r.method = request.method;
+          r.path = request.path.startsWith(kPrefix) ? request.path.mid(kPrefix.size()) : request.path;
+          r.query = request.query;
+          r.headers = request.headers;
+          r.body = request.body;
+          try {
+              r.json = kwantel::json::parse(request.body);
+          } catch (...) {
+              r.json = nullptr;
+          }
+          if (request.body.isEmpty())
+              r.json = nullptr;
+          r.parts = request.parts();
+          requests_.append(r);
+          httpkit::Response response = answer(r);
+          if (delayMs_ > 0)
+              QTimer::singleShot(delayMs_, this, [reply, response] { reply(response); });
+          else
+              reply(std::move(response));
+      }) {
+    port_ = server_.listenLoopback(0);
+}
+
+QString FakeService::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/pilot-api").arg(port_); }
+
+void FakeService::onHandler(const QByteArray& method, const QString& path, Handler handler) {
+    routes_[routeKey(method, path)].append(std::move(handler));
+}
+
+void FakeService::on(const QByteArray& method, const QString& path, httpkit::Response response) {
+    onHandler(method, path, [response](const Recorded&) { return response; });
+}
+
+void FakeService::onJson(const QByteArray& method, const QString& path, const kwantel::Json& body, int status,
+                         httpkit::HeaderList extraHeaders) {
+    httpkit::Response r = httpkit::Response::json(kwantel::json::dump(body), status);
+    r.headers.append(extraHeaders);
+    on(method, path, std::move(r));
+}
+
+httpkit::Response FakeService::answer(const Recorded& r) {
+    const QString key = routeKey(r.method, r.path);
+    auto it = routes_.find(key);
+    if (it == routes_.end() || it->second.isEmpty())
+        return httpkit::Response::json(R"({"message":"NOT_SCRIPTED"})", 404);
+    int& n = served_[key];
+    const int index = std::min<int>(n, int(it->second.size()) - 1);
+    ++n;
+    return it->second.at(index)(r);
+}
+
+QList<Recorded> FakeService::requestsTo(const QByteArray& method, const QString& path) const {
+    QList<Recorded> out;
+    for (const auto& r : requests_)
+        if (r.method == method && r.path == path)
+            out.append(r);
+    return out;
+}
+
+QStringList FakeService::log() const {
+    QStringList out;
+    for (const auto& r : requests_)
+        out.append(QString::fromLatin1(r.method) + ' ' + r.path);
+    return out;
+}
+
+} // namespace testing

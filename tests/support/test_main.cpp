@@ -1,0 +1,44 @@
+#include "support/test_main.h"
+
+#include "support/fake_platform.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace testing {
+namespace {
+std::vector<std::pair<const char*, Factory>>& tests() {
+    static std::vector<std::pair<const char*, Factory>> all;
+    return all;
+}
+} // namespace
+
+int registerTest(const char* name, Factory factory) {
+    tests().emplace_back(name, std::move(factory));
+    return static_cast<int>(tests().size());
+}
+} // namespace testing
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("kwantel-tests"));
+    // "-only Name" runs one class; the remaining arguments go to Qt Test.
+    QStringList args = app.arguments();
+    QString only;
+    if (int i = args.indexOf(QStringLiteral("-only")); i > 0 && i + 1 < args.size()) {
+        only = args.at(i + 1);
+        args.remove(i, 2);
+    }
+    int failed = 0;
+    for (auto& [name, factory] : testing::tests()) {
+        if (!only.isEmpty() && only != QLatin1String(name))
+            continue;
+        testing::installFakePlatform();
+        std::unique_ptr<QObject> test(factory());
+        failed += QTest::qExec(test.get(), args);
+    }
+    return failed == 0 ? 0 : 1;
+}
