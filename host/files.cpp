@@ -1,0 +1,152 @@
+#include "files.h"
+
+#include "core/errors.h"
+#include "core/l10n.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <memory>
+
+namespace kwantel::host {
+
+namespace {
+// The program's biggest window, to put dialogs over.
+QWidget* dialogParent() {
+    return QApplication::activeWindow();
+}
+
+QString joinedFilters(const QStringList& filters) {
+    return filters.join(QStringLiteral(";;"));
+}
+
+// Keeps decoding bounded even for a small file that claims a huge picture.
+constexpr qint64 kMaxImagePixels = 120'000'000;
+constexpr int kLargestOutputWidth = 10'000;
+} // namespace
+
+QString privateFolder() {
+    static std::unique_ptr<QTemporaryDir> folder;
+    if (!folder || !folder->isValid()) {
+        QString base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+        if (base.isEmpty())
+            base = QDir::tempPath();
+        folder = std::make_unique<QTemporaryDir>(base + QStringLiteral("/kwantel-XXXXXX"));
+        if (!folder->isValid())
+            return {};
+        QFile::setPermissions(folder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return folder->path();
+}
+
+platform::PickedFile describeFile(const QString& path) {
+    const QFileInfo info(path);
+    return {info.absoluteFilePath(), info.fileName(), info.size()};
+}
+
+platform::PickedFile prepareImage(const QString& source, int maxWidth, int quality, const QString& folder) {
+    const QFileInfo info(source);
+    if (!info.isFile())
+        throw Failure(QStringLiteral("The image could not be read"));
+    if (info.size() > kMaxImageFileBytes)
+        throw Failure(QStringLiteral("The image is larger than 50 MB"));
+
+    QImageReader reader(source);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.isValid() && qint64(stored.width()) * stored.height() > kMaxImagePixels)
+        throw Failure(QStringLiteral("The image is too large"));
+    QImage image = reader.read();
+    if (image.isNull())
+        throw Failure(QStringLiteral("The image could not be read"));
+
+    const int width = std::clamp(maxWidth, 1, kLargestOutputWidth);
+    if (image.width() > width)
+        image = image.scaledToWidth(width, Qt::SmoothTransformation);
+    // JPEG has no transparency: put transparent parts on white.
+    if (image.hasAlphaChannel()) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        flat.setDevicePixelRatio(image.devicePixelRatio());
+        QPainter(&flat).drawImage(0, 0, image);
+        image = flat;
+    }
+
+    if (folder.isEmpty())
+        throw Failure(QStringLiteral("No private folder for the image"));
+    QString base = info.completeBaseName();
+    if (base.isEmpty())
+        base = QStringLiteral("image");
+    const QString name = base + QStringLiteral(".jpg");
+    // Each prepared image gets a folder of its own, so equal names never meet.
+    const QString own = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::Id128);
+    if (!QDir().mkpath(own))
+        throw Failure(QStringLiteral("The image could not be written"));
+    QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString target = own + QLatin1Char('/') + name;
+
+    QImageWriter writer(target, "jpeg");
+    writer.setQuality(std::clamp(quality, 0, 100));
+    if (!writer.write(image))
+        throw Failure(QStringLiteral("The image could not be written"));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return {target, name, QFileInfo(target).size()};
+}
+
+std::optional<platform::PickedFile> DialogFilePicker::pickFile(const QString& title,
+                                                               const QStringList& filters) {
+    const QString path =
+        QFileDialog::getOpenFileName(dialogParent(), title, QString(), joinedFilters(filters));
+    if (path.isEmpty())
+        return std::nullopt;
+    return describeFile(path);
+}
+
+QList<platform::PickedFile> DialogFilePicker::pickFiles(const QString& title, const QStringList& filters) {
+    QList<platform::PickedFile> files;
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(dialogParent(), title, QString(), joinedFilters(filters));
+    for (const QString& path : paths)
+        files.append(describeFile(path));
+    return files;
+}
+
+std::optional<QString> DialogFilePanels::saveLocation(const QString& title, const QString& suggestedName,
+                                                      const QStringList& filters) {
+    const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                              .filePath(QFileInfo(suggestedName).fileName());
+    const QString path = QFileDialog::getSaveFileName(dialogParent(), title, start, joinedFilters(filters));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> DialogFilePanels::openLocation(const QString& title, const QStringList& filters) {
+    const QString path =
+        QFileDialog::getOpenFileName(dialogParent(), title, QString(), joinedFilters(filters));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<platform::PickedFile> DialogImagePicker::pickImage(Source, int maxWidth, int quality) {
+    const QString title = l10n::tr("Kies een afbeelding", "Choose an image", "اختر صورة");
+    const QString path =
+        QFileDialog::getOpenFileName(dialogParent(), title, QString(), QString::fromLatin1(kImageFilter));
+    if (path.isEmpty())
+        return std::nullopt;
+    return prepareImage(path, maxWidth, quality, privateFolder());
+}
+
+} // namespace kwantel::host

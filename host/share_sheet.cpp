@@ -1,0 +1,178 @@
+#include "share_sheet.h"
+
+#include "core/l10n.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace kwantel::host {
+
+namespace {
+QByteArray mailField(const QString& value) {
+    QString text = value;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return QUrl::toPercentEncoding(text);
+}
+
+std::optional<QString> askSaveLocation(QWidget* parent, const QString& suggestedName) {
+    const QString start =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(suggestedName);
+    const QString path =
+        QFileDialog::getSaveFileName(parent, l10n::tr("Bestand opslaan", "Save file", "حفظ الملف"), start);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+} // namespace
+
+QUrl mailtoUrl(const QString& subject, const QString& body) {
+    QByteArray encoded = QByteArrayLiteral("mailto:?subject=") + mailField(subject);
+    if (!body.isEmpty())
+        encoded += QByteArrayLiteral("&body=") + mailField(body);
+    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+}
+
+ShareDialog::ShareDialog(ShareRequest request, QWidget* parent)
+    : QDialog(parent), request_(std::move(request)) {
+    setObjectName(QStringLiteral("shareDialog"));
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    setClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+    chooseSaveLocation = [this](const QString& name) { return askSaveLocation(this, name); };
+
+    auto* layout = new QVBoxLayout(this);
+    subject_ = new QLabel(this);
+    subject_->setObjectName(QStringLiteral("shareSubject"));
+    subject_->setTextFormat(Qt::PlainText);
+    subject_->setWordWrap(true);
+    layout->addWidget(subject_);
+
+    auto button = [&](const char* name) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        layout->addWidget(b);
+        return b;
+    };
+    if (request_.isFile()) {
+        save_ = button("shareSave");
+        open_ = button("shareOpen");
+        connect(save_, &QPushButton::clicked, this, &ShareDialog::saveFile);
+        connect(open_, &QPushButton::clicked, this, &ShareDialog::openFile);
+    } else {
+        copy_ = button("shareCopy");
+        connect(copy_, &QPushButton::clicked, this, &ShareDialog::copyText);
+    }
+    mail_ = button("shareMail");
+    connect(mail_, &QPushButton::clicked, this, &ShareDialog::mail);
+
+    problem_ = new QLabel(this);
+    problem_->setObjectName(QStringLiteral("shareProblem"));
+    problem_->setTextFormat(Qt::PlainText);
+    problem_->setWordWrap(true);
+    problem_->hide();
+    layout->addWidget(problem_);
+
+    close_ = button("shareClose");
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+
+    l10n::live(this, [this] { retext(); });
+}
+
+void ShareDialog::retext() {
+    setLayoutDirection(l10n::rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    setWindowTitle(l10n::tr("Delen", "Share", "مشاركة"));
+    QString what = request_.subject;
+    if (request_.isFile()) {
+        const QString name = QFileInfo(request_.filePath).fileName();
+        what = what.isEmpty() ? name : what + QLatin1Char('\n') + name;
+    }
+    subject_->setText(what);
+    subject_->setVisible(!what.isEmpty());
+    if (copy_)
+        copy_->setText(l10n::tr("Tekst kopiëren", "Copy text", "نسخ النص"));
+    if (save_)
+        save_->setText(l10n::tr("Bestand opslaan…", "Save file…", "حفظ الملف…"));
+    if (open_)
+        open_->setText(l10n::tr("Openen met standaardprogramma", "Open with default program",
+                                "فتح بالبرنامج الافتراضي"));
+    mail_->setText(l10n::tr("Versturen per e-mail", "Send by e-mail", "إرسال بالبريد الإلكتروني"));
+    close_->setText(l10n::tr("Sluiten", "Close", "إغلاق"));
+}
+
+QString ShareDialog::problem() const {
+    return problem_->isHidden() ? QString() : problem_->text();
+}
+
+void ShareDialog::showProblem(const QString& text) {
+    problem_->setText(text);
+    problem_->show();
+}
+
+void ShareDialog::copyText() {
+    setClipboardText(request_.text);
+    accept();
+}
+
+void ShareDialog::saveFile() {
+    const std::optional<QString> target = chooseSaveLocation(QFileInfo(request_.filePath).fileName());
+    if (!target)
+        return;
+    const QString source = QFileInfo(request_.filePath).absoluteFilePath();
+    const QString destination = QFileInfo(*target).absoluteFilePath();
+    if (destination == source) {
+        accept();
+        return;
+    }
+    // The dialog already asked whether to replace an existing file.
+    if (QFileInfo::exists(destination))
+        QFile::remove(destination);
+    if (!QFile::copy(source, destination)) {
+        showProblem(l10n::tr("Het bestand kon niet worden opgeslagen.", "The file could not be saved.",
+                             "تعذّر حفظ الملف."));
+        return;
+    }
+    accept();
+}
+
+void ShareDialog::openFile() {
+    if (!openUrl(QUrl::fromLocalFile(request_.filePath))) {
+        showProblem(l10n::tr("Geen programma kon het bestand openen.", "No program could open the file.",
+                             "لم يتمكن أي برنامج من فتح الملف."));
+        return;
+    }
+    accept();
+}
+
+void ShareDialog::mail() {
+    const QString body = request_.isFile() ? QString() : request_.text;
+    if (!openUrl(mailtoUrl(request_.subject, body))) {
+        showProblem(l10n::tr("Er is geen e-mailprogramma ingesteld.", "No e-mail program is set up.",
+                             "لم يتم إعداد برنامج بريد إلكتروني."));
+        return;
+    }
+    accept();
+}
+
+void DialogShareSheet::shareText(const QString& text, const QString& subject) {
+    ShareDialog dialog({text, QString(), QString(), subject}, QApplication::activeWindow());
+    dialog.exec();
+}
+
+void DialogShareSheet::shareFile(const QString& path, const QString& mimeType, const QString& subject) {
+    ShareDialog dialog({QString(), path, mimeType, subject}, QApplication::activeWindow());
+    dialog.exec();
+}
+
+} // namespace kwantel::host

@@ -1,0 +1,67 @@
+#pragma once
+// Sharing: a small dialog of our own that copies a text, saves a file, opens
+// it with the desktop's default program, or hands it to the mail program.
+#include "platform/platform.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace kwantel::host {
+
+// What is shared: a text, or a file with its content type.
+struct ShareRequest {
+    QString text;
+    QString filePath;
+    QString mimeType;
+    QString subject;
+    bool isFile() const { return !filePath.isEmpty(); }
+};
+
+// A "mailto:" address with the subject and, when given, the body; every
+// character that could end a field is escaped, line breaks become CRLF.
+QUrl mailtoUrl(const QString& subject, const QString& body = QString());
+
+class ShareDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit ShareDialog(ShareRequest request, QWidget* parent = nullptr);
+
+    // How the dialog reaches the desktop; replaceable for tests.
+    std::function<bool(const QUrl&)> openUrl;
+    std::function<void(const QString&)> setClipboardText;
+    // Where to save a copy; nothing when the user cancelled.
+    std::function<std::optional<QString>(const QString& suggestedName)> chooseSaveLocation;
+
+    void copyText();
+    void saveFile();
+    void openFile();
+    void mail();
+
+    // The last problem shown, empty when there was none.
+    QString problem() const;
+
+  private:
+    void retext();
+    void showProblem(const QString& text);
+
+    ShareRequest request_;
+    QLabel* subject_ = nullptr;
+    QLabel* problem_ = nullptr;
+    QPushButton* copy_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* open_ = nullptr;
+    QPushButton* mail_ = nullptr;
+    QPushButton* close_ = nullptr;
+};
+
+class DialogShareSheet final : public platform::ShareSheet {
+  public:
+    void shareText(const QString& text, const QString& subject) override;
+    void shareFile(const QString& path, const QString& mimeType, const QString& subject) override;
+};
+
+} // namespace kwantel::host

@@ -1,0 +1,157 @@
+#include "single_instance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include <memory>
+
+namespace kwantel::host {
+
+namespace {
+// How long a connected start may take to say what it wants.
+constexpr int kReadTimeoutMs = 3000;
+} // namespace
+
+SingleInstance::SingleInstance(QString serverName, QObject* parent)
+    : QObject(parent), serverName_(std::move(serverName)) {}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultServerName() {
+    QByteArray seed = QDir::homePath().toUtf8();
+    seed += '\n';
+    seed += QByteArrayLiteral(KWANTEL_SERVICE_ENDPOINT);
+    const QByteArray hash = QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().left(16);
+    return QStringLiteral("kwantel-") + QString::fromLatin1(hash);
+}
+
+std::optional<QUrl> SingleInstance::acceptedLink(const QString& text) {
+    if (text.isEmpty() || text.size() > kMaxLineBytes)
+        return std::nullopt;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        return std::nullopt;
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("kwantel"))
+        return url;
+    if ((scheme == QLatin1String("https") || scheme == QLatin1String("http")) && !url.host().isEmpty())
+        return url;
+    return std::nullopt;
+}
+
+std::optional<QUrl> SingleInstance::startLink(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (auto link = acceptedLink(arguments.at(i)))
+            return link;
+    }
+    return std::nullopt;
+}
+
+QByteArray SingleInstance::encode(const std::optional<QUrl>& link) {
+    QByteArray line = link ? link->toEncoded() : QByteArray();
+    line += '\n';
+    return line;
+}
+
+std::optional<SingleInstance::Message> SingleInstance::decode(const QByteArray& bytes) {
+    if (bytes.size() > kMaxLineBytes + 1 || !bytes.endsWith('\n'))
+        return std::nullopt;
+    const QByteArray line = bytes.chopped(1);
+    if (line.contains('\n') || line.contains('\r') || line.contains('\0'))
+        return std::nullopt;
+    if (line.isEmpty())
+        return Message{};
+    // An encoded link is plain ASCII; anything else was not sent by us.
+    for (const char c : line) {
+        if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7e)
+            return std::nullopt;
+    }
+    auto link = acceptedLink(QString::fromLatin1(line));
+    if (!link)
+        return std::nullopt;
+    return Message{std::move(link)};
+}
+
+bool SingleInstance::forward(const std::optional<QUrl>& link, int timeoutMs) {
+    QLocalSocket socket;
+    socket.connectToServer(serverName_);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(encode(link));
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(timeoutMs);
+    return true;
+}
+
+bool SingleInstance::listen() {
+    if (server_ && server_->isListening())
+        return true;
+    // Listening replaces whatever socket has the name, so first make sure no
+    // program answers there. One that does not is gone: its socket goes.
+    {
+        QLocalSocket probe;
+        probe.connectToServer(serverName_);
+        if (probe.waitForConnected(500)) {
+            probe.abort();
+            return false;
+        }
+    }
+    QLocalServer::removeServer(serverName_);
+    if (!server_) {
+        server_ = new QLocalServer(this);
+        server_->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    }
+    return server_->listen(serverName_);
+}
+
+bool SingleInstance::isListening() const {
+    return server_ && server_->isListening();
+}
+
+void SingleInstance::accept() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        auto incoming = std::make_shared<Incoming>();
+        connect(socket, &QLocalSocket::readyRead, this, [socket, incoming] {
+            // Read no further than one byte past the longest message.
+            incoming->buffer += socket->read(kMaxLineBytes + 2 - incoming->buffer.size());
+            if (incoming->buffer.size() > kMaxLineBytes + 1) {
+                incoming->rejected = true;
+                socket->abort();
+            }
+        });
+        connect(socket, &QLocalSocket::disconnected, this,
+                [this, socket, incoming] { finish(socket, *incoming); });
+        QTimer::singleShot(kReadTimeoutMs, socket, [socket, incoming] {
+            incoming->rejected = true;
+            socket->abort();
+        });
+        if (socket->state() != QLocalSocket::ConnectedState)
+            finish(socket, *incoming);
+    }
+}
+
+void SingleInstance::finish(QLocalSocket* socket, Incoming& incoming) {
+    if (incoming.done)
+        return;
+    incoming.done = true;
+    socket->deleteLater();
+    if (incoming.rejected)
+        return;
+    // What arrived together with the end of the connection.
+    incoming.buffer += socket->read(kMaxLineBytes + 2 - incoming.buffer.size());
+    const std::optional<Message> message = decode(incoming.buffer);
+    if (!message)
+        return;
+    if (message->link)
+        Q_EMIT linkReceived(*message->link);
+    Q_EMIT activationRequested();
+}
+
+} // namespace kwantel::host

@@ -1,0 +1,76 @@
+#pragma once
+// One running program per user. A second start hands its link (or just the
+// wish to be shown) to the first one over a local socket and ends.
+//
+// The message is one line: the link in its encoded form followed by "\n",
+// or only "\n" to bring the window to the front. Anything else, including a
+// line longer than 4 KB or more than one line, is ignored.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace kwantel::host {
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr qsizetype kMaxLineBytes = 4096;
+
+    // A decoded message: without a link it only asks for the window.
+    struct Message {
+        std::optional<QUrl> link;
+    };
+
+    explicit SingleInstance(QString serverName, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // The name this user's program listens on: the same for every start by
+    // the same user against the same service, different between users.
+    static QString defaultServerName();
+
+    // A link this program accepts: the "kwantel" scheme, or http(s) with a host.
+    static std::optional<QUrl> acceptedLink(const QString& text);
+    // The first program argument (after the program itself) that is a link.
+    static std::optional<QUrl> startLink(const QStringList& arguments);
+
+    static QByteArray encode(const std::optional<QUrl>& link);
+    // Nothing when `bytes` is not exactly one acceptable line.
+    static std::optional<Message> decode(const QByteArray& bytes);
+
+    // Hands `link` to a program already listening; true when one took it.
+    // Blocks for at most `timeoutMs` (nothing is painted yet at that point).
+    bool forward(const std::optional<QUrl>& link, int timeoutMs = 1000);
+
+    // Starts listening. A socket left behind by a program that ended is
+    // removed; a live one is left alone (and false is returned).
+    bool listen();
+    bool isListening() const;
+    const QString& serverName() const { return serverName_; }
+
+  Q_SIGNALS:
+    void linkReceived(const QUrl& link);
+    // Another start asked for the window (with or without a link).
+    void activationRequested();
+
+  private:
+    // What one connection has sent so far.
+    struct Incoming {
+        QByteArray buffer;
+        bool rejected = false;
+        bool done = false;
+    };
+    void accept();
+    void finish(QLocalSocket* socket, Incoming& incoming);
+
+    QString serverName_;
+    QLocalServer* server_ = nullptr;
+};
+
+} // namespace kwantel::host

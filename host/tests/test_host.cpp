@@ -1,0 +1,695 @@
+// The desktop program's own parts: the window rules, the services it
+// registers, one program per user, and the desktop services themselves.
+#include "core/errors.h"
+#include "files.h"
+#include "pdf_pages.h"
+#include "plugins.h"
+#include "secure_store.h"
+#include "share_sheet.h"
+#include "single_instance.h"
+#include "window.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QCoroTask>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace kwantel;
+using namespace kwantel::host;
+
+namespace {
+
+QString uniqueServerName() {
+    return QStringLiteral("kwantel-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+// Runs a task on the event loop until it ends; rethrows what it threw.
+template <typename T> struct Outcome {
+    bool done = false;
+    std::exception_ptr error;
+    std::optional<T> value;
+};
+struct Nothing {};
+
+template <typename T> QCoro::Task<> settle(QCoro::Task<T> task, Outcome<T>* out) {
+    try {
+        out->value = co_await std::move(task);
+    } catch (...) {
+        out->error = std::current_exception();
+    }
+    out->done = true;
+}
+QCoro::Task<> settleVoid(QCoro::Task<> task, Outcome<Nothing>* out) {
+    try {
+        co_await std::move(task);
+        out->value = Nothing{};
+    } catch (...) {
+        out->error = std::current_exception();
+    }
+    out->done = true;
+}
+template <typename T> bool spinUntilDone(const Outcome<T>& outcome, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!outcome.done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return outcome.done;
+}
+template <typename T> T run(QCoro::Task<T> task, int timeoutMs = 30000) {
+    Outcome<T> outcome;
+    auto runner = settle(std::move(task), &outcome);
+    if (!spinUntilDone(outcome, timeoutMs))
+        throw std::runtime_error("task did not end");
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    return std::move(*outcome.value);
+}
+void run(QCoro::Task<> task, int timeoutMs = 30000) {
+    Outcome<Nothing> outcome;
+    auto runner = settleVoid(std::move(task), &outcome);
+    if (!spinUntilDone(outcome, timeoutMs))
+        throw std::runtime_error("task did not end");
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+}
+
+QByteArray twoPagePdf() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    painter.drawText(100, 100, QStringLiteral("one"));
+    writer.newPage();
+    painter.drawText(100, 100, QStringLiteral("two"));
+    painter.end();
+    return bytes;
+}
+
+// A socket file that nobody listens on, as a crashed program leaves behind.
+bool makeStaleSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    if (encoded.size() >= qsizetype(sizeof(address.sun_path))) {
+        ::close(fd);
+        return false;
+    }
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound;
+}
+
+} // namespace
+
+class TestHost : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void contentSize_data();
+    void contentSize();
+    void minimumWinsOverSmallContent();
+    void mainWindowSetUp();
+    void geometryKeptBetweenRuns();
+
+    void registrationOrder();
+    void registeredServices();
+
+    void startLink_data();
+    void startLink();
+    void decode_data();
+    void decode();
+    void forwardReachesFirstInstance_data();
+    void forwardReachesFirstInstance();
+    void badMessagesDeliverNothing_data();
+    void badMessagesDeliverNothing();
+    void forwardWithoutServerFails();
+    void listenReplacesStaleSocket();
+    void listenLeavesLiveServerAlone();
+
+    void pdfPages();
+    void pdfRefusesGarbage_data();
+    void pdfRefusesGarbage();
+
+    void prepareImage_data();
+    void prepareImage();
+    void prepareImageRefuses_data();
+    void prepareImageRefuses();
+    void privateFolderIsOwnerOnly();
+
+    void mailto_data();
+    void mailto();
+    void shareText();
+    void shareFileSave();
+    void shareFileOpenFails();
+
+    void secureStoreWithoutKeyring();
+    void secureStoreRoundTrip();
+
+  private:
+    QTemporaryDir scratch_;
+};
+
+void TestHost::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("KwantelHostTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("KwantelHostTest"));
+    QVERIFY(scratch_.isValid());
+    // Unless a keyring was asked for, make sure none answers.
+    if (qEnvironmentVariable("KWANTEL_TEST_KEYRING") != QLatin1String("1"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kwantel-test-bus");
+}
+
+void TestHost::init() {
+    QSettings().clear();
+}
+
+// --- window -----------------------------------------------------------------
+
+void TestHost::contentSize_data() {
+    QTest::addColumn<std::optional<QRect>>("available");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("large screen") << std::optional<QRect>(QRect(0, 25, 1920, 1055)) << QSize(1320, 860);
+    QTest::newRow("laptop") << std::optional<QRect>(QRect(0, 25, 1280, 775)) << QSize(1240, 735);
+    QTest::newRow("no screen") << std::optional<QRect>() << QSize(1320, 860);
+    QTest::newRow("small screen") << std::optional<QRect>(QRect(0, 0, 1000, 700)) << QSize(960, 660);
+}
+
+void TestHost::contentSize() {
+    QFETCH(std::optional<QRect>, available);
+    QFETCH(QSize, expected);
+    QCOMPARE(host::contentSize(available), expected);
+}
+
+void TestHost::minimumWinsOverSmallContent() {
+    MainWindow window(nullptr);
+    window.resize(host::contentSize(QRect(0, 0, 1000, 700)));
+    QCOMPARE(window.size(), QSize(1040, 680));
+    QCOMPARE(window.minimumSize(), QSize(1040, 680));
+}
+
+void TestHost::mainWindowSetUp() {
+    QString titleWhileFilling = QStringLiteral("unset");
+    QSize minimumWhileFilling;
+    QWidget* content = nullptr;
+    MainWindow window([&](QMainWindow& w) {
+        titleWhileFilling = w.windowTitle();
+        minimumWhileFilling = w.minimumSize();
+        content = new QWidget;
+        w.setCentralWidget(content);
+    });
+    // The content comes first, before the window is sized and named.
+    QVERIFY(titleWhileFilling.isEmpty());
+    QCOMPARE(minimumWhileFilling, QSize(0, 0));
+    QCOMPARE(window.centralWidget(), content);
+
+    QCOMPARE(window.windowTitle(), QStringLiteral("Kwantel"));
+    QCOMPARE(window.minimumSize(), QSize(1040, 680));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    if (available == QRect(0, 0, 1920, 1080))
+        QCOMPARE(window.size(), QSize(1320, 860));
+    const QSize expected = host::contentSize(available).expandedTo(QSize(1040, 680));
+    QCOMPARE(window.size(), expected);
+    QCOMPARE(window.pos(), centredPosition(available, expected));
+    QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+}
+
+void TestHost::geometryKeptBetweenRuns() {
+    QPoint moved;
+    {
+        MainWindow first(nullptr);
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        moved = first.pos() + QPoint(-37, -21);
+        first.move(moved);
+        QTRY_COMPARE(first.pos(), moved);
+        first.close();
+    }
+    QVERIFY(QSettings().contains(QStringLiteral("KwantelMainWindow/geometry")));
+    MainWindow second(nullptr);
+    QCOMPARE(second.pos(), moved);
+    QCOMPARE(second.size(), host::contentSize(QGuiApplication::primaryScreen()->availableGeometry())
+                                .expandedTo(QSize(1040, 680)));
+}
+
+// --- registration -----------------------------------------------------------
+
+void TestHost::registrationOrder() {
+    platform::Registry registry;
+    registerPlugins(registry);
+    const QStringList expected = {
+        QStringLiteral("AppLinks"),    QStringLiteral("DeviceInfo"),           QStringLiteral("FilePicker"),
+        QStringLiteral("FilePanels"),  QStringLiteral("SecureStore"),          QStringLiteral("GoogleSignIn"),
+        QStringLiteral("PackageInfo"), QStringLiteral("PdfRasterizer"),        QStringLiteral("ShareSheet"),
+        QStringLiteral("AppleSignIn"), QStringLiteral("UrlLauncher"),          QStringLiteral("Clipboard"),
+        QStringLiteral("ImagePicker"), QStringLiteral("PasskeyAuthenticator"),
+    };
+    QCOMPARE(registry.order(), expected);
+}
+
+void TestHost::registeredServices() {
+    platform::Registry registry;
+    registerPlugins(registry);
+    QVERIFY(!registry.googleSignIn().available());
+    QVERIFY(!registry.appleSignIn().available());
+    QVERIFY(!registry.passkeyAuthenticator().available());
+    QCOMPARE(registry.packageInfo().appName(), QStringLiteral("Kwantel"));
+    QCOMPARE(registry.packageInfo().version(), QStringLiteral(KWANTEL_VERSION));
+    QCOMPARE(registry.deviceInfo().model(), QSysInfo::prettyProductName());
+    QCOMPARE(registry.deviceInfo().systemVersion(), QSysInfo::kernelVersion());
+    QVERIFY(dynamic_cast<KeyringStore*>(&registry.secureStore()));
+    QVERIFY(dynamic_cast<PdfPages*>(&registry.pdfRasterizer()));
+    registry.clipboard().setText(QStringLiteral("NL91 ABNA 0417 1643 00"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("NL91 ABNA 0417 1643 00"));
+    QVERIFY(!registry.urlLauncher().open(QUrl(QStringLiteral("relative/path")),
+                                         platform::UrlLauncher::Mode::inAppBrowser));
+}
+
+// --- one program per user ---------------------------------------------------
+
+void TestHost::startLink_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+    const QString program = QStringLiteral("/usr/bin/kwantel");
+    QTest::newRow("nothing") << QStringList{program} << QString();
+    QTest::newRow("scheme link") << QStringList{program, QStringLiteral("kwantel://invite/abc?x=1")}
+                                 << QStringLiteral("kwantel://invite/abc?x=1");
+    QTest::newRow("web link") << QStringList{program,
+                                             QStringLiteral("https://app.kwantel.example/verify?t=1")}
+                              << QStringLiteral("https://app.kwantel.example/verify?t=1");
+    QTest::newRow("first link wins") << QStringList{program, QStringLiteral("--verbose"),
+                                                    QStringLiteral("kwantel://a"),
+                                                    QStringLiteral("kwantel://b")}
+                                     << QStringLiteral("kwantel://a");
+    QTest::newRow("other scheme") << QStringList{program, QStringLiteral("file:///etc/passwd")} << QString();
+    QTest::newRow("web without host") << QStringList{program, QStringLiteral("https:///x")} << QString();
+    QTest::newRow("program name is no link") << QStringList{QStringLiteral("kwantel://a")} << QString();
+}
+
+void TestHost::startLink() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    const std::optional<QUrl> link = SingleInstance::startLink(arguments);
+    QCOMPARE(link.has_value(), !expected.isEmpty());
+    if (link)
+        QCOMPARE(*link, QUrl(expected));
+}
+
+void TestHost::decode_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("link");
+    QTest::newRow("show") << QByteArray("\n") << true << QString();
+    QTest::newRow("link") << QByteArray("kwantel://open/x?id=4\n") << true
+                          << QStringLiteral("kwantel://open/x?id=4");
+    QTest::newRow("round trip") << SingleInstance::encode(QUrl(QStringLiteral("https://h.example/a b?q=é")))
+                                << true << QStringLiteral("https://h.example/a b?q=é");
+    QTest::newRow("empty") << QByteArray() << false << QString();
+    QTest::newRow("no line end") << QByteArray("kwantel://a") << false << QString();
+    QTest::newRow("two lines") << QByteArray("kwantel://a\nkwantel://b\n") << false << QString();
+    QTest::newRow("carriage return") << QByteArray("kwantel://a\r\n") << false << QString();
+    QTest::newRow("other scheme") << QByteArray("javascript:alert(1)\n") << false << QString();
+    QTest::newRow("words") << QByteArray("hello there\n") << false << QString();
+    QTest::newRow("control bytes") << QByteArray("kwantel://a\x01\n", 13) << false << QString();
+    QTest::newRow("longest") << QByteArray("kwantel://a/" + QByteArray(4096 - 12, 'x') + "\n") << true
+                             << QStringLiteral("kwantel://a/") + QString(4096 - 12, QLatin1Char('x'));
+    QTest::newRow("too long") << QByteArray("kwantel://a/" + QByteArray(4097 - 12, 'x') + "\n") << false
+                              << QString();
+}
+
+void TestHost::decode() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    QFETCH(QString, link);
+    const auto message = SingleInstance::decode(bytes);
+    QCOMPARE(message.has_value(), valid);
+    if (!message)
+        return;
+    QCOMPARE(message->link.has_value(), !link.isEmpty());
+    if (message->link)
+        QCOMPARE(*message->link, QUrl(link));
+}
+
+void TestHost::forwardReachesFirstInstance_data() {
+    QTest::addColumn<QString>("link");
+    QTest::newRow("with a link") << QStringLiteral("kwantel://invite/7f3a?org=12");
+    QTest::newRow("just show") << QString();
+}
+
+void TestHost::forwardReachesFirstInstance() {
+    QFETCH(QString, link);
+    const QString name = uniqueServerName();
+    SingleInstance first(name);
+    QVERIFY(first.listen());
+    QSignalSpy links(&first, &SingleInstance::linkReceived);
+    QSignalSpy shows(&first, &SingleInstance::activationRequested);
+
+    SingleInstance second(name);
+    const std::optional<QUrl> sent = link.isEmpty() ? std::nullopt : std::optional<QUrl>(QUrl(link));
+    QVERIFY(second.forward(sent));
+    QTRY_COMPARE(shows.size(), 1);
+    QCOMPARE(links.size(), link.isEmpty() ? 0 : 1);
+    if (!link.isEmpty())
+        QCOMPARE(links.at(0).at(0).toUrl(), QUrl(link));
+}
+
+void TestHost::badMessagesDeliverNothing_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("words") << QByteArray("open the door please\n");
+    QTest::newRow("other scheme") << QByteArray("file:///home/someone/.ssh/id_rsa\n");
+    QTest::newRow("oversized") << QByteArray("kwantel://a/" + QByteArray(20000, 'x') + "\n");
+    QTest::newRow("two lines") << QByteArray("kwantel://a\nkwantel://b\n");
+    QTest::newRow("no line end") << QByteArray("kwantel://a");
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe\n", 4);
+}
+
+void TestHost::badMessagesDeliverNothing() {
+    QFETCH(QByteArray, bytes);
+    const QString name = uniqueServerName();
+    SingleInstance first(name);
+    QVERIFY(first.listen());
+    QSignalSpy links(&first, &SingleInstance::linkReceived);
+    QSignalSpy shows(&first, &SingleInstance::activationRequested);
+
+    QLocalSocket raw;
+    raw.connectToServer(name);
+    QVERIFY(raw.waitForConnected(2000));
+    raw.write(bytes);
+    QVERIFY(raw.waitForBytesWritten(2000) || raw.state() != QLocalSocket::ConnectedState);
+    raw.disconnectFromServer();
+    if (raw.state() != QLocalSocket::UnconnectedState)
+        raw.waitForDisconnected(2000);
+
+    // A good message afterwards is the only thing that arrives.
+    const QUrl good(QStringLiteral("kwantel://after"));
+    QVERIFY(SingleInstance(name).forward(good));
+    QTRY_COMPARE(shows.size(), 1);
+    QCOMPARE(links.size(), 1);
+    QCOMPARE(links.at(0).at(0).toUrl(), good);
+}
+
+void TestHost::forwardWithoutServerFails() {
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!SingleInstance(uniqueServerName()).forward(QUrl(QStringLiteral("kwantel://x"))));
+    QVERIFY(clock.elapsed() < 1000);
+}
+
+void TestHost::listenReplacesStaleSocket() {
+    const QString name = uniqueServerName();
+    const QString path = QDir::tempPath() + QLatin1Char('/') + name;
+    QVERIFY(makeStaleSocket(path));
+    QVERIFY(QFileInfo::exists(path));
+
+    SingleInstance first(name);
+    QVERIFY(first.listen());
+    QSignalSpy links(&first, &SingleInstance::linkReceived);
+    QVERIFY(SingleInstance(name).forward(QUrl(QStringLiteral("kwantel://stale"))));
+    QTRY_COMPARE(links.size(), 1);
+}
+
+void TestHost::listenLeavesLiveServerAlone() {
+    const QString name = uniqueServerName();
+    SingleInstance first(name);
+    QVERIFY(first.listen());
+    QSignalSpy links(&first, &SingleInstance::linkReceived);
+
+    SingleInstance intruder(name);
+    QVERIFY(!intruder.listen());
+    QVERIFY(!intruder.isListening());
+    QVERIFY(SingleInstance(name).forward(QUrl(QStringLiteral("kwantel://still-first"))));
+    QTRY_COMPARE(links.size(), 1);
+}
+
+// --- PDF pages ----------------------------------------------------------------
+
+void TestHost::pdfPages() {
+    const QByteArray pdf = twoPagePdf();
+    PdfPages pages;
+    QCOMPARE(pages.pageCount(pdf), 2);
+    const QImage image = pages.renderPage(pdf, 1, 300);
+    QCOMPARE(image.width(), 300);
+    // A4 keeps its shape: 297 / 210.
+    QVERIFY2(qAbs(image.height() - 424) <= 1, qPrintable(QString::number(image.height())));
+    QVERIFY_THROWS_EXCEPTION(Failure, pages.renderPage(pdf, 2, 300));
+    QVERIFY_THROWS_EXCEPTION(Failure, pages.renderPage(pdf, -1, 300));
+}
+
+void TestHost::pdfRefusesGarbage_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("text") << QByteArray("this is no PDF at all");
+    QTest::newRow("cut short") << twoPagePdf().left(200);
+}
+
+void TestHost::pdfRefusesGarbage() {
+    QFETCH(QByteArray, bytes);
+    PdfPages pages;
+    QVERIFY_THROWS_EXCEPTION(Failure, pages.pageCount(bytes));
+    QVERIFY_THROWS_EXCEPTION(Failure, pages.renderPage(bytes, 0, 100));
+    // A good document still works afterwards.
+    QCOMPARE(pages.pageCount(twoPagePdf()), 2);
+}
+
+// --- images -------------------------------------------------------------------
+
+void TestHost::prepareImage_data() {
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<int>("maxWidth");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("wide photo") << QSize(3000, 1500) << false << 2200 << QSize(2200, 1100);
+    QTest::newRow("small stays") << QSize(800, 600) << false << 2200 << QSize(800, 600);
+    QTest::newRow("exact width") << QSize(2200, 100) << false << 2200 << QSize(2200, 100);
+    QTest::newRow("transparent") << QSize(400, 400) << true << 200 << QSize(200, 200);
+}
+
+void TestHost::prepareImage() {
+    QFETCH(QSize, source);
+    QFETCH(bool, transparent);
+    QFETCH(int, maxWidth);
+    QFETCH(QSize, expected);
+    QImage image(source, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.fill(transparent ? QColor(0, 0, 0, 0) : QColor(20, 120, 90));
+    const QString path = scratch_.filePath(QStringLiteral("receipt.png"));
+    QVERIFY(image.save(path));
+
+    QTemporaryDir out;
+    const platform::PickedFile picked = host::prepareImage(path, maxWidth, 85, out.path());
+    QCOMPARE(picked.name, QStringLiteral("receipt.jpg"));
+    QVERIFY(picked.path.startsWith(out.path() + QLatin1Char('/')));
+    QCOMPARE(picked.size, QFileInfo(picked.path).size());
+    QImageReader reader(picked.path);
+    QCOMPARE(reader.format(), QByteArray("jpeg"));
+    const QImage written = reader.read();
+    QCOMPARE(written.size(), expected);
+    if (transparent)
+        QVERIFY(qGray(written.pixel(100, 100)) > 240); // transparent parts turn white
+    QCOMPARE(QFileInfo(picked.path).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
+}
+
+void TestHost::prepareImageRefuses_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << QStringLiteral("missing");
+    QTest::newRow("not an image") << QStringLiteral("text");
+    QTest::newRow("over 50 MB") << QStringLiteral("huge");
+}
+
+void TestHost::prepareImageRefuses() {
+    QFETCH(QString, kind);
+    const QString path = scratch_.filePath(kind + QStringLiteral(".png"));
+    if (kind == QLatin1String("text")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    } else if (kind == QLatin1String("huge")) {
+        // A real PNG head followed by a hole: large on disk, never read.
+        QImage(10, 10, QImage::Format_RGB32).save(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(kMaxImageFileBytes + 1));
+    }
+    QTemporaryDir out;
+    QVERIFY_THROWS_EXCEPTION(Failure, host::prepareImage(path, 2200, 85, out.path()));
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestHost::privateFolderIsOwnerOnly() {
+    const QString folder = privateFolder();
+    QVERIFY(!folder.isEmpty());
+    QCOMPARE(folder, privateFolder());
+    QVERIFY(QFileInfo(folder).isDir());
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFileInfo(folder).permissions() & others, QFile::Permissions());
+}
+
+// --- share sheet --------------------------------------------------------------
+
+void TestHost::mailto_data() {
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("subject only") << QStringLiteral("Factuur 12") << QString()
+                                  << QByteArray("mailto:?subject=Factuur%2012");
+    QTest::newRow("field characters") << QStringLiteral("A&B=C+D?") << QStringLiteral("x&body=y")
+                                      << QByteArray("mailto:?subject=A%26B%3DC%2BD%3F&body=x%26body%3Dy");
+    QTest::newRow("line breaks") << QStringLiteral("S") << QStringLiteral("one\ntwo\r\nthree")
+                                 << QByteArray("mailto:?subject=S&body=one%0D%0Atwo%0D%0Athree");
+    QTest::newRow("arabic") << QStringLiteral("فاتورة") << QString()
+                            << QByteArray("mailto:?subject=%D9%81%D8%A7%D8%AA%D9%88%D8%B1%D8%A9");
+}
+
+void TestHost::mailto() {
+    QFETCH(QString, subject);
+    QFETCH(QString, body);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(mailtoUrl(subject, body).toEncoded(), expected);
+}
+
+void TestHost::shareText() {
+    QList<QUrl> opened;
+    QString copied;
+    {
+        ShareDialog dialog({QStringLiteral("Betaal €12,00"), {}, {}, QStringLiteral("Herinnering")});
+        dialog.setClipboardText = [&](const QString& text) { copied = text; };
+        QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("shareSave")));
+        QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("shareOpen")));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("shareCopy")), Qt::LeftButton);
+        QCOMPARE(copied, QStringLiteral("Betaal €12,00"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    {
+        ShareDialog dialog({QStringLiteral("Betaal €12,00"), {}, {}, QStringLiteral("Herinnering")});
+        dialog.openUrl = [&](const QUrl& url) {
+            opened.append(url);
+            return true;
+        };
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("shareMail")), Qt::LeftButton);
+        QCOMPARE(opened,
+                 QList<QUrl>{mailtoUrl(QStringLiteral("Herinnering"), QStringLiteral("Betaal €12,00"))});
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+}
+
+void TestHost::shareFileSave() {
+    const QString source = scratch_.filePath(QStringLiteral("factuur-12.pdf"));
+    {
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 content");
+    }
+    const QString target = scratch_.filePath(QStringLiteral("saved.pdf"));
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older file that is replaced");
+    }
+    ShareDialog dialog({{}, source, QStringLiteral("application/pdf"), QStringLiteral("Factuur 12")});
+    QString suggested;
+    dialog.chooseSaveLocation = [&](const QString& name) -> std::optional<QString> {
+        suggested = name;
+        return target;
+    };
+    QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("shareCopy")));
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("shareSave")), Qt::LeftButton);
+    QCOMPARE(suggested, QStringLiteral("factuur-12.pdf"));
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("%PDF-1.4 content"));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestHost::shareFileOpenFails() {
+    const QString source = scratch_.filePath(QStringLiteral("loonstrook.pdf"));
+    ShareDialog dialog({{}, source, QStringLiteral("application/pdf"), QStringLiteral("Loonstrook")});
+    QList<QUrl> opened;
+    dialog.openUrl = [&](const QUrl& url) {
+        opened.append(url);
+        return false;
+    };
+    QVERIFY(dialog.problem().isEmpty());
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("shareOpen")), Qt::LeftButton);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(source)});
+    QVERIFY(!dialog.problem().isEmpty());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+// --- secure store -------------------------------------------------------------
+
+void TestHost::secureStoreWithoutKeyring() {
+    if (qEnvironmentVariable("KWANTEL_TEST_KEYRING") == QLatin1String("1"))
+        QSKIP("a keyring was asked for");
+    KeyringStore store(QStringLiteral("KwantelHostTest"), std::chrono::seconds(20));
+    QVERIFY_THROWS_EXCEPTION(Failure, run(store.read(QStringLiteral("session"))));
+    QVERIFY_THROWS_EXCEPTION(Failure, run(store.write(QStringLiteral("session"), QStringLiteral("s3cret"))));
+    QVERIFY_THROWS_EXCEPTION(Failure, run(store.remove(QStringLiteral("session"))));
+}
+
+void TestHost::secureStoreRoundTrip() {
+    if (qEnvironmentVariable("KWANTEL_TEST_KEYRING") != QLatin1String("1"))
+        QSKIP("needs a keyring: run with KWANTEL_TEST_KEYRING=1 inside a desktop session");
+    KeyringStore store(QStringLiteral("KwantelHostTest"), std::chrono::seconds(20));
+    const QString key = QStringLiteral("roundtrip-") + QUuid::createUuid().toString(QUuid::Id128);
+    QCOMPARE(run(store.read(key)), std::optional<QString>());
+    run(store.write(key, QStringLiteral("välue ✓")));
+    QCOMPARE(run(store.read(key)), std::optional<QString>(QStringLiteral("välue ✓")));
+    run(store.remove(key));
+    QCOMPARE(run(store.read(key)), std::optional<QString>());
+}
+
+// On the offscreen platform the tests get a screen of known size without
+// window frames, so that window sizes and places can be checked exactly.
+int main(int argc, char** argv) {
+    QTemporaryDir config;
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") && config.isValid()) {
+        const QString path = config.filePath(QStringLiteral("screens.json"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(R"({"windowFrameMargins": false, "screens": [{"name": "test", "x": 0, "y": 0,
+                "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            file.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
+        }
+    }
+    QApplication app(argc, argv);
+    TestHost test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_host.moc"
