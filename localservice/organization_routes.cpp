@@ -1,0 +1,92 @@
+// Organisations: the user's list, requesting a new one, the operator flag,
+// the home screen's figures, connections and the data-processing agreement.
+#include "router.h"
+
+#include <QDate>
+
+namespace localservice {
+
+namespace {
+
+const char* const kLegalForms[] = {"EENMANSZAAK", "VOF", "MAATSCHAP", "CV", "OTHER"};
+constexpr char kDpaVersion[] = "2026-01";
+
+httpkit::Response requestOrganization(Call& call) {
+    const std::string name = toStd(fromStd(call.text("name")).trimmed());
+    const std::string legalForm = call.text("legalForm");
+    if (fromStd(name).size() < 3)
+        return error(400, "INVALID_NAME");
+    bool known = false;
+    for (const char* form : kLegalForms)
+        known = known || legalForm == form;
+    if (!known)
+        return error(400, "INVALID_LEGAL_FORM");
+    const std::int64_t owner = call.session().userId;
+    const Json& org = call.state.addOrganization(name, legalForm, owner);
+    return ok(State::organizationRecord(org, "OWNER"));
+}
+
+httpkit::Response ownerOverview(Call& call) {
+    const Json& org = call.organization();
+    Json overview;
+    if (const Json* seeded = call.state.overview(org.at("id").get<std::int64_t>()))
+        overview = *seeded;
+    else
+        overview = Json{{"bankAndCashCents", 0},
+                        {"bankCents", 0},
+                        {"cashCents", 0},
+                        {"knownDueCents", 0},
+                        {"preTaxProfitYearCents", 0},
+                        {"missing", {{"unreviewedDocuments", 0}, {"openBankLines", 0}}},
+                        {"dueGroups", Json::array()}};
+    // The figures are always "as of today".
+    Json answer{{"asOf", QDate::currentDate().toString(Qt::ISODate).toStdString()}};
+    for (auto it = overview.begin(); it != overview.end(); ++it)
+        if (it.key() != "asOf")
+            answer[it.key()] = it.value();
+    return ok(answer);
+}
+
+Json dpaOf(const Json& org) {
+    const Json dpa = org.value("dpa", Json::object());
+    return Json{{"version", dpa.value("version", std::string(kDpaVersion))},
+                {"accepted", dpa.value("accepted", org.value("activation_status", "") == "ACTIVE")},
+                {"acceptedAt", dpa.value("acceptedAt", Json(nullptr))}};
+}
+
+httpkit::Response acceptDpa(Call& call) {
+    call.requireRole({"OWNER"});
+    Json& org = call.organization();
+    if (!call.flag("confirm"))
+        return error(400, "CONFIRM_REQUIRED");
+    const Json current = dpaOf(org);
+    if (call.text("version") != current.at("version").get<std::string>())
+        return error(409, "VERSION_MISMATCH");
+    org["dpa"] = Json{{"version", current.at("version")}, {"accepted", true}, {"acceptedAt", isoNow()}};
+    return ok(Json{{"dpa", dpaOf(org)}});
+}
+
+} // namespace
+
+void registerOrganizationRoutes(Router& router) {
+    router.get("/organizations",
+               [](Call& call) { return ok(call.state.organizationsOf(call.session().userId)); });
+    router.post("/organizations/request", requestOrganization);
+    router.get("/admin/me", [](Call& call) {
+        const Json& user = call.user();
+        return ok(Json{{"admin", user.value("admin", false)}, {"email", user.value("email", "")}});
+    });
+
+    router.get("/organizations/{orgId}/owner-overview", ownerOverview);
+    router.get("/organizations/{orgId}/connections", [](Call& call) {
+        call.requireRole({"OWNER"});
+        return ok(Json{{"connections", Json::array()},
+                       {"available", {{"bank", {{"providers", Json::array({"ENABLE_BANKING"})}}}}}});
+    });
+    router.get("/organizations/{orgId}/agreements", [](Call& call) {
+        return ok(Json{{"dpa", dpaOf(call.organization())}});
+    });
+    router.post("/organizations/{orgId}/agreements/dpa/accept", acceptDpa);
+}
+
+} // namespace localservice
