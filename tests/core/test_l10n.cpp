@@ -1,13 +1,15 @@
 // The three languages: the translation table, the language menu, and a
 // switch that re-texts and mirrors everything without losing typed text.
-#include "core/entry.h"
+#include "core/navigation.h"
+#include "core/root.h"
+#include "support/fake_service.h"
 #include "core/l10n.h"
 #include "support/test_main.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
+#include <QVBoxLayout>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -81,29 +83,35 @@ private Q_SLOTS:
     }
 
     void switchKeepsTypedTextAndMirrors() {
-        QMainWindow window;
-        kwantel::runEntry(window);
-        auto* field = new QLineEdit(window.centralWidget());
-        field->setObjectName(QStringLiteral("email"));
-        window.show();
+        testing::FakeService service;
+        kwantel::Kwantel root(service.baseUrl(), QStringLiteral("http://127.0.0.1"));
+        root.resize(1000, 700);
+        root.show();
+        QTRY_COMPARE(root.screen(), kwantel::Kwantel::Screen::login);
+        auto* page = qobject_cast<kwantel::Page*>(root.navigator()->base());
+        QVERIFY(page);
+        auto* field = new QLineEdit(page);
+        page->column()->addWidget(field);
+        auto* label = new QLabel(page);
+        page->column()->addWidget(label);
+        l10n::live(label, [label] { label->setText(l10n::t(QString::fromUtf8("محاسبك ببساطة"))); });
+        field->setFocus();
         QTest::keyClicks(field, QStringLiteral("owner@bakkerij.nl"));
-        auto* slogan = window.findChild<QLabel*>(QStringLiteral("slogan"));
-        QVERIFY(slogan);
-        QCOMPARE(slogan->text(), QStringLiteral("Boekhouden zonder gedoe"));
+        QCOMPARE(label->text(), QStringLiteral("Boekhouden zonder gedoe"));
         QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
 
-        auto* picker = window.findChild<QToolButton*>(QStringLiteral("languagePicker"));
-        QVERIFY(picker);
+        std::unique_ptr<QToolButton> picker(l10n::languagePicker());
         picker->menu()->actions().at(2)->trigger();
         QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
-        QVERIFY(window.isRightToLeft());
-        QCOMPARE(slogan->text(), QString::fromUtf8("محاسبك ببساطة"));
+        QVERIFY(root.isRightToLeft());
+        QVERIFY(field->isRightToLeft());
+        QCOMPARE(label->text(), QString::fromUtf8("محاسبك ببساطة"));
         QCOMPARE(field->text(), QStringLiteral("owner@bakkerij.nl"));
-        QVERIFY(field->hasFocus() || !window.isActiveWindow());
+        QCOMPARE(root.screen(), kwantel::Kwantel::Screen::login);
 
         picker->menu()->actions().at(0)->trigger();
         QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
-        QCOMPARE(slogan->text(), QStringLiteral("Boekhouden zonder gedoe"));
+        QCOMPARE(label->text(), QStringLiteral("Boekhouden zonder gedoe"));
         QCOMPARE(field->text(), QStringLiteral("owner@bakkerij.nl"));
     }
 };

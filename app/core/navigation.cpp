@@ -1,0 +1,395 @@
+#include "core/navigation.h"
+
+#include "core/async.h"
+#include "core/l10n.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kwantel {
+
+// --- Page -------------------------------------------------------------------
+
+Page::Page(Bar bar, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("page"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    if (bar == Bar::titled) {
+        bar_ = new QWidget(this);
+        bar_->setObjectName(QStringLiteral("appBar"));
+        auto* row = new QHBoxLayout(bar_);
+        row->setContentsMargins(8, 6, 12, 6);
+        back_ = new QToolButton(bar_);
+        back_->setObjectName(QStringLiteral("back"));
+        back_->setAutoRaise(true);
+        back_->setIconSize(QSize(22, 22));
+        connect(back_, &QToolButton::clicked, this, [this] {
+            if (auto* nav = navigator())
+                nav->back();
+        });
+        title_ = new QLabel(bar_);
+        title_->setObjectName(QStringLiteral("pageTitle"));
+        title_->setProperty("role", "heading");
+        title_->setTextFormat(Qt::PlainText);
+        actions_ = new QHBoxLayout;
+        actions_->setSpacing(4);
+        row->addWidget(back_);
+        row->addWidget(title_, 1);
+        row->addLayout(actions_);
+        outer->addWidget(bar_);
+        l10n::live(back_, [this] {
+            back_->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+            back_->setToolTip(l10n::tr("Terug", "Back", "رجوع"));
+            back_->setAccessibleName(back_->toolTip());
+        });
+    }
+    body_ = new QVBoxLayout;
+    body_->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(body_, 1);
+
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Back)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (auto* nav = navigator(); nav && nav->top() == this)
+                nav->back();
+        });
+    }
+}
+
+void Page::setTitle(const QString& title) {
+    setWindowTitle(title);
+    if (title_)
+        title_->setText(title);
+}
+
+QString Page::title() const { return windowTitle(); }
+
+QVBoxLayout* Page::column(int maxWidth) {
+    if (column_)
+        return column_;
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("pageScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* canvas = new QWidget;
+    canvas->setObjectName(QStringLiteral("page"));
+    auto* row = new QHBoxLayout(canvas);
+    row->setContentsMargins(16, 16, 16, 24);
+    auto* holder = new QWidget(canvas);
+    holder->setMaximumWidth(maxWidth);
+    holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    column_ = new QVBoxLayout(holder);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(12);
+    auto* stack = new QVBoxLayout;
+    stack->addWidget(holder);
+    stack->addStretch(1);
+    row->addStretch(0);
+    row->addLayout(stack, 1);
+    row->addStretch(0);
+    scroll->setWidget(canvas);
+    body_->addWidget(scroll);
+    return column_;
+}
+
+void Page::addAction(QWidget* action) {
+    if (actions_)
+        actions_->addWidget(action);
+}
+
+void Page::setCanGoBack(bool can) {
+    canGoBack_ = can;
+    updateBackButton();
+}
+
+void Page::updateBackButton() {
+    if (!back_)
+        return;
+    Navigator* nav = navigator();
+    back_->setVisible(canGoBack_ && nav && nav->pages_.contains(this));
+}
+
+void Page::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateBackButton();
+}
+
+void Page::close(QVariant result) {
+    if (closing_)
+        return;
+    closing_ = true;
+    Q_EMIT closed(result);
+    if (auto* nav = navigator())
+        nav->remove(this);
+    else
+        deleteLater();
+}
+
+Navigator* Page::navigator() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* nav = qobject_cast<Navigator*>(w))
+            return nav;
+    return nullptr;
+}
+
+// --- Navigator --------------------------------------------------------------
+
+Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) { setObjectName(QStringLiteral("navigator")); }
+
+void Navigator::setBase(QWidget* base) {
+    QWidget* old = base_;
+    base_ = base;
+    insertWidget(0, base);
+    if (pages_.isEmpty())
+        setCurrentWidget(base);
+    if (old) {
+        removeWidget(old);
+        old->deleteLater();
+    }
+}
+
+QWidget* Navigator::top() const {
+    for (auto it = pages_.rbegin(); it != pages_.rend(); ++it)
+        if (*it)
+            return *it;
+    return base_;
+}
+
+void Navigator::show(Page* page) {
+    addWidget(page);
+    pages_.append(page);
+    setCurrentWidget(page);
+    page->updateBackButton();
+    connect(page, &QObject::destroyed, this, [this] {
+        pages_.removeAll(nullptr);
+        if (QWidget* t = top())
+            setCurrentWidget(t);
+        Q_EMIT depthChanged(depth());
+    });
+    Q_EMIT depthChanged(depth());
+}
+
+QCoro::Task<QVariant> Navigator::push(Page* page) {
+    Completer<QVariant> result;
+    connect(page, &Page::closed, page, [result](QVariant value) mutable { result.complete(std::move(value)); });
+    connect(page, &QObject::destroyed, [result]() mutable { result.complete(QVariant()); });
+    show(page);
+    co_return co_await result;
+}
+
+bool Navigator::back() {
+    if (pages_.isEmpty())
+        return false;
+    Page* page = pages_.last();
+    if (!page || !page->canGoBack())
+        return false;
+    page->close();
+    return true;
+}
+
+void Navigator::popToBase() {
+    const auto pages = pages_;
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it)
+        if (*it)
+            (*it)->close();
+}
+
+void Navigator::remove(Page* page) {
+    pages_.removeAll(page);
+    removeWidget(page);
+    page->hide();
+    page->deleteLater();
+    if (QWidget* t = top())
+        setCurrentWidget(t);
+    Q_EMIT depthChanged(depth());
+}
+
+Navigator* Navigator::of(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* nav = qobject_cast<Navigator*>(w); nav && nav != widget)
+            return nav;
+    return nullptr;
+}
+
+// --- Messenger --------------------------------------------------------------
+
+Messenger::Messenger(QWidget* host) : QObject(host), host_(host) {
+    setObjectName(QStringLiteral("messenger"));
+    host->installEventFilter(this);
+}
+
+void Messenger::say(const QString& text) {
+    if (!host_)
+        return;
+    lastText_ = text;
+    if (bar_)
+        bar_->deleteLater();
+    auto* bar = new QFrame(host_);
+    bar->setObjectName(QStringLiteral("snackbar"));
+    bar->setProperty("role", "snackbar");
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 10, 16, 10);
+    auto* label = new QLabel(text, bar);
+    label->setObjectName(QStringLiteral("snackbarText"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    row->addWidget(label);
+    bar_ = bar;
+    place();
+    bar->show();
+    bar->raise();
+    QPointer<QFrame> alive(bar);
+    QTimer::singleShot(4000, bar, [alive] {
+        if (alive)
+            alive->deleteLater();
+    });
+}
+
+void Messenger::place() {
+    if (!host_ || !bar_)
+        return;
+    const int width = std::min(host_->width() - 32, 560);
+    bar_->setFixedWidth(std::max(width, 120));
+    bar_->adjustSize();
+    bar_->move((host_->width() - bar_->width()) / 2, host_->height() - bar_->height() - 24);
+}
+
+bool Messenger::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == host_ && event->type() == QEvent::Resize)
+        place();
+    return QObject::eventFilter(watched, event);
+}
+
+Messenger* Messenger::of(QWidget* widget) {
+    if (!widget)
+        return nullptr;
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* m = w->findChild<Messenger*>(QStringLiteral("messenger"), Qt::FindDirectChildrenOnly))
+            return m;
+    if (QWidget* win = widget->window())
+        return win->findChild<Messenger*>(QStringLiteral("messenger"));
+    return nullptr;
+}
+
+void say(QWidget* context, const QString& text) {
+    if (auto* m = Messenger::of(context))
+        m->say(text);
+}
+
+// --- Dialogs ----------------------------------------------------------------
+
+namespace dialogs {
+
+namespace {
+class Dialog final : public QDialog {
+public:
+    using QDialog::QDialog;
+    bool dismissible = true;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && !dismissible)
+            return;
+        QDialog::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (!dismissible) {
+            event->ignore();
+            return;
+        }
+        QDialog::closeEvent(event);
+    }
+};
+} // namespace
+
+QCoro::Task<bool> run(QDialog* dialog) {
+    Completer<bool> result;
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [result](int code) mutable { result.complete(code == QDialog::Accepted); });
+    QObject::connect(dialog, &QObject::destroyed, [result]() mutable { result.complete(false); });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    co_return co_await result;
+}
+
+QCoro::Task<std::optional<QVariant>> choose(QWidget* context, const QString& title, const QString& text,
+                                            QList<Choice> choices, bool dismissible, const QString& objectName) {
+    auto* dialog = new Dialog(context ? context->window() : nullptr);
+    dialog->dismissible = dismissible;
+    dialog->setObjectName(objectName.isEmpty() ? QStringLiteral("dialog") : objectName);
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(12);
+    auto* heading = new QLabel(title, dialog);
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    heading->setProperty("role", "heading");
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+    if (!text.isEmpty()) {
+        auto* body = new QLabel(text, dialog);
+        body->setObjectName(QStringLiteral("dialogText"));
+        body->setTextFormat(Qt::PlainText);
+        body->setWordWrap(true);
+        body->setMinimumWidth(360);
+        layout->addWidget(body);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto chosen = std::make_shared<std::optional<QVariant>>();
+    for (const Choice& c : choices) {
+        auto* b = new QPushButton(c.label, dialog);
+        if (c.primary) {
+            b->setProperty("role", "primary");
+            b->setDefault(true);
+        } else {
+            b->setAutoDefault(false);
+        }
+        QObject::connect(b, &QPushButton::clicked, dialog, [dialog, chosen, value = c.value] {
+            *chosen = value;
+            dialog->accept();
+        });
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    co_await run(dialog);
+    co_return *chosen;
+}
+
+QDialog* bottomSheet(QWidget* context, const QString& objectName) {
+    QWidget* window = context ? context->window() : nullptr;
+    auto* dialog = new Dialog(window);
+    dialog->setObjectName(objectName.isEmpty() ? QStringLiteral("bottomSheet") : objectName);
+    dialog->setWindowFlag(Qt::FramelessWindowHint);
+    if (window) {
+        const int width = std::min(window->width(), 720);
+        dialog->setFixedWidth(width);
+        QTimer::singleShot(0, dialog, [dialog, window] {
+            const QPoint bottom = window->mapToGlobal(QPoint(window->width() / 2, window->height()));
+            dialog->move(bottom.x() - dialog->width() / 2, bottom.y() - dialog->height());
+        });
+    }
+    return dialog;
+}
+
+} // namespace dialogs
+
+} // namespace kwantel

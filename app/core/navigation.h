@@ -1,0 +1,156 @@
+#pragma once
+// Navigation primitives: pages with an app bar, navigation stacks whose push
+// can be awaited for the page's result, the message area (snack bars),
+// dialogs and bottom sheets.
+#include <QCoroTask>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kwantel {
+
+class Navigator;
+
+// A screen on a navigation stack. It has an optional app bar (title, back
+// button, actions) above its body. Closing it hands a result to whoever
+// pushed it.
+class Page : public QWidget {
+    Q_OBJECT
+public:
+    enum class Bar { none, titled };
+    explicit Page(Bar bar = Bar::titled, QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    QString title() const;
+    // The layout below the app bar.
+    QVBoxLayout* body() const { return body_; }
+    // A scrolling column, at most `maxWidth` wide and centred, put into the
+    // body on first use; the usual place for a page's content.
+    QVBoxLayout* column(int maxWidth = 720);
+    // Adds a widget at the end of the app bar.
+    void addAction(QWidget* action);
+
+    // Whether the back action may close this page (a mandatory page says no).
+    bool canGoBack() const { return canGoBack_; }
+    void setCanGoBack(bool can);
+
+    // Closes the page with a result; the pusher's await returns it.
+    void close(QVariant result = {});
+    Navigator* navigator() const;
+
+Q_SIGNALS:
+    void closed(QVariant result);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class Navigator;
+    void updateBackButton();
+
+    QWidget* bar_ = nullptr;
+    QLabel* title_ = nullptr;
+    QToolButton* back_ = nullptr;
+    QHBoxLayout* actions_ = nullptr;
+    QVBoxLayout* body_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    bool canGoBack_ = true;
+    bool closing_ = false;
+};
+
+// A stack of pages. The first page is the stack's base (it can be replaced);
+// pushed pages cover it and go when they close.
+class Navigator : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget* parent = nullptr);
+
+    // Replaces the base widget; pushed pages stay above it.
+    void setBase(QWidget* base);
+    QWidget* base() const { return base_; }
+    // Shows `page` on top; the result is what the page closes with (an
+    // invalid QVariant when it was closed without one or by going back).
+    QCoro::Task<QVariant> push(Page* page);
+    // The same without waiting.
+    void show(Page* page);
+    // Closes the top page when its back action is allowed. Returns whether
+    // a page went.
+    bool back();
+    // Closes every pushed page, leaving the base.
+    void popToBase();
+    int depth() const { return int(pages_.size()); }
+    QWidget* top() const;
+
+    // The nearest navigator up the widget tree.
+    static Navigator* of(QWidget* widget);
+
+Q_SIGNALS:
+    void depthChanged(int depth);
+
+private:
+    friend class Page;
+    void remove(Page* page);
+
+    QPointer<QWidget> base_;
+    QList<QPointer<Page>> pages_;
+};
+
+// The app-wide message area: short messages over the bottom of a widget.
+class Messenger : public QObject {
+    Q_OBJECT
+public:
+    explicit Messenger(QWidget* host);
+    void say(const QString& text);
+    // The messenger of the root that holds `widget`, or none.
+    static Messenger* of(QWidget* widget);
+    QString lastText() const { return lastText_; }
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void place();
+
+    QPointer<QWidget> host_;
+    QPointer<QFrame> bar_;
+    QString lastText_;
+};
+
+// Shows `text` in the nearest message area; nothing when there is none.
+void say(QWidget* context, const QString& text);
+
+namespace dialogs {
+
+struct Choice {
+    QString label;
+    QVariant value;
+    bool primary = false;
+};
+
+// A modal dialog over `context`'s window with a title, a text and buttons.
+// Gives the value of the chosen button, or nothing when it was dismissed
+// (Esc or closing). `dismissible` false ignores Esc.
+QCoro::Task<std::optional<QVariant>> choose(QWidget* context, const QString& title, const QString& text,
+                                            QList<Choice> choices, bool dismissible = true,
+                                            const QString& objectName = {});
+
+// A dialog with the given content; it closes when `accept` or `reject` of
+// the returned dialog is called. Gives true for accept.
+QCoro::Task<bool> run(class QDialog* dialog);
+
+// A bottom sheet: a modal dialog along the bottom of the window.
+class QDialog* bottomSheet(QWidget* context, const QString& objectName = {});
+
+} // namespace dialogs
+
+} // namespace kwantel

@@ -1,0 +1,65 @@
+#pragma once
+// The root of the interface: owns the one service client, restores the
+// stored session and decides what the window shows (the splash, the sign-up
+// flow, the office page, the sign-in screen or the home screen).
+#include "core/json.h"
+#include "core/login.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace kwantel {
+
+class Api;
+class Messenger;
+class Navigator;
+
+class Kwantel : public QWidget {
+    Q_OBJECT
+public:
+    enum class Screen { splash, onboarding, office, login, home };
+
+    explicit Kwantel(QString baseUrl = QString(), QString webOrigin = QString(), QWidget* parent = nullptr);
+    ~Kwantel() override;
+
+    Api& api() { return *api_; }
+    Navigator* navigator() const { return navigator_; }
+    Messenger* messenger() const { return messenger_; }
+    Screen screen() const { return screen_; }
+    const std::optional<Json>& organization() const { return organization_; }
+    bool officeMode() const { return officeMode_; }
+
+    // The start-up road: restores the session and routes. Never fails.
+    QCoro::Task<> restore();
+    void signedIn(const Json& organization);
+    void signedOut();
+    void say(const QString& text);
+
+Q_SIGNALS:
+    // After each start-up road and each change of the top screen.
+    void restored();
+    void screenChanged(kwantel::Kwantel::Screen screen);
+
+private:
+    void rebuild();
+    void applyWidthLimit();
+    Screen wanted() const;
+
+    std::unique_ptr<Api> api_;
+    QWidget* column_ = nullptr;
+    Navigator* navigator_ = nullptr;
+    Messenger* messenger_ = nullptr;
+    Screen screen_ = Screen::splash;
+    bool built_ = false;
+    std::optional<Json> organization_;
+    bool loading_ = true;
+    bool officeMode_ = false;
+    bool needsOnboarding_ = false;
+    std::optional<Prefill> prefill_;
+};
+
+} // namespace kwantel

@@ -1,0 +1,82 @@
+#include "core/widgets.h"
+
+#include <QPainter>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+namespace kwantel {
+
+Card::Card(QWidget* parent) : QFrame(parent), layout_(new QVBoxLayout(this)) {
+    setProperty("role", "card");
+    layout_->setContentsMargins(20, 18, 20, 18);
+    layout_->setSpacing(10);
+}
+
+QLabel* textLabel(QWidget* parent, const QString& role, const QString& objectName) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (!role.isEmpty())
+        label->setProperty("role", role);
+    if (!objectName.isEmpty())
+        label->setObjectName(objectName);
+    return label;
+}
+
+MessageLine::MessageLine(Kind kind, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setProperty("role", kind == Kind::error ? "error" : "info");
+    setObjectName(kind == Kind::error ? QStringLiteral("errorText") : QStringLiteral("infoText"));
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    hide();
+}
+
+void MessageLine::setMessage(const QString& text) {
+    setText(text);
+    setVisible(!text.isEmpty());
+}
+
+QPushButton* primaryButton(QWidget* parent, const QString& objectName) {
+    auto* b = new QPushButton(parent);
+    b->setProperty("role", "primary");
+    b->setCursor(Qt::PointingHandCursor);
+    if (!objectName.isEmpty())
+        b->setObjectName(objectName);
+    return b;
+}
+
+Spinner::Spinner(QWidget* parent, int size, QColor color) : QWidget(parent), size_(size), color_(color) {
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void Spinner::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color_, std::max(2, size_ / 9));
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    const int m = pen.width();
+    p.drawArc(QRectF(m, m, size_ - 2 * m, size_ - 2 * m), -angle_ * 16, 270 * 16);
+}
+
+void Spinner::timerEvent(QTimerEvent* e) {
+    if (e->timerId() != timer_)
+        return;
+    angle_ = (angle_ + 12) % 360;
+    update();
+}
+
+void Spinner::showEvent(QShowEvent*) {
+    if (!timer_)
+        timer_ = startTimer(40);
+}
+
+void Spinner::hideEvent(QHideEvent*) {
+    if (timer_)
+        killTimer(timer_);
+    timer_ = 0;
+}
+
+} // namespace kwantel

@@ -1,0 +1,59 @@
+#pragma once
+// Small shared widgets: cards, message lines, buttons, a spinner and a busy
+// guard. Screens build from these instead of styling widgets one by one.
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace kwantel {
+
+// A white rounded card with a vertical layout.
+class Card : public QFrame {
+    Q_OBJECT
+public:
+    explicit Card(QWidget* parent = nullptr);
+    QVBoxLayout* layout() const { return layout_; }
+
+private:
+    QVBoxLayout* layout_;
+};
+
+// A label for service or user text: plain text, wrapping, selectable when asked.
+QLabel* textLabel(QWidget* parent, const QString& role = {}, const QString& objectName = {});
+// The red error line and the green info line: hidden while empty.
+class MessageLine : public QLabel {
+    Q_OBJECT
+public:
+    enum class Kind { error, info };
+    MessageLine(Kind kind, QWidget* parent = nullptr);
+    void setMessage(const QString& text);
+    void clear() { setMessage({}); }
+};
+
+QPushButton* primaryButton(QWidget* parent, const QString& objectName = {});
+
+// An indeterminate progress ring.
+class Spinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit Spinner(QWidget* parent = nullptr, int size = 22, QColor color = QColor(0x12, 0x61, 0x53));
+    QSize sizeHint() const override { return {size_, size_}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void timerEvent(QTimerEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+private:
+    int size_;
+    QColor color_;
+    int angle_ = 0;
+    int timer_ = 0;
+};
+
+} // namespace kwantel

@@ -1,0 +1,37 @@
+#pragma once
+// The sign-up of a newly registered user and the checks of the profile that
+// start-up and sign-in share.
+#include "core/json.h"
+#include "core/navigation.h"
+
+#include <QCoroTask>
+#include <functional>
+
+namespace kwantel {
+
+class Api;
+
+namespace onboarding {
+// GET /auth/profile: whether the profile is completed (also true when asking fails).
+QCoro::Task<bool> onboardingDone(Api& api);
+// GET /auth/profile: whether the user is a bookkeeper (false when asking fails).
+QCoro::Task<bool> isBookkeeper(Api& api);
+} // namespace onboarding
+
+// The sign-up flow. It cannot be left but by finishing: then it calls
+// `onDone` when given, else closes with true.
+class OnboardingFlow : public Page {
+    Q_OBJECT
+public:
+    OnboardingFlow(Api& api, std::function<void()> onDone = {}, QWidget* parent = nullptr);
+    ~OnboardingFlow() override;
+
+private:
+    QCoro::Task<> finish();
+    struct Ui;
+    Api& api_;
+    std::function<void()> onDone_;
+    std::unique_ptr<Ui> ui_;
+};
+
+} // namespace kwantel

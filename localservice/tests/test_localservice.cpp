@@ -1,0 +1,623 @@
+// The stand-in service, run in-process on a free loopback port with the real
+// seed data and driven over HTTP like the program drives it.
+#include "httpkit.h"
+#include "router.h"
+#include "state.h"
+
+#include <QEventLoop>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace localservice;
+
+namespace {
+
+const QString kPassword = QStringLiteral("kwantel-demo-2026");
+const QByteArray kOrigin = "http://127.0.0.1:8787";
+
+// The program keeps no cookies of its own either: the session travels only
+// in the headers that a request sets.
+class NoCookies : public QNetworkCookieJar {
+  public:
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+struct Answer {
+    int status = 0;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    Json json;
+
+    QByteArray header(const QByteArray& name) const {
+        for (const auto& [k, v] : headers)
+            if (k.compare(name, Qt::CaseInsensitive) == 0)
+                return v;
+        return {};
+    }
+    std::string code() const {
+        return json.is_object() ? json.value("message", std::string()) : std::string();
+    }
+};
+
+QByteArray pdfBytes(const QByteArray& marker) {
+    return "%PDF-1.4\n% " + marker +
+           "\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+}
+
+QByteArray pngBytes() {
+    return QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+                               "1f15c4890000000d49444154789c6360000002000154a24f5d0000000049454e44ae426082");
+}
+
+} // namespace
+
+class TestLocalService : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<State> state_;
+    std::unique_ptr<Router> router_;
+    std::unique_ptr<httpkit::Server> server_;
+    std::unique_ptr<QNetworkAccessManager> nam_;
+    quint16 port_ = 0;
+
+    QUrl url(const QString& path) const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/pilot-api%2").arg(port_).arg(path));
+    }
+
+    Answer wait(QNetworkReply* reply) {
+        QEventLoop loop;
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        timeout.start(5000);
+        if (!reply->isFinished())
+            loop.exec();
+        Answer a;
+        if (!reply->isFinished()) {
+            reply->abort();
+            reply->deleteLater();
+            return a;
+        }
+        a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        a.body = reply->readAll();
+        a.headers = reply->rawHeaderPairs();
+        a.json = Json::parse(a.body.constData(), a.body.constData() + a.body.size(), nullptr, false);
+        reply->deleteLater();
+        return a;
+    }
+
+    QNetworkRequest request(const QString& path, const QString& token, bool json = true) {
+        QNetworkRequest r(url(path));
+        r.setRawHeader("Origin", kOrigin);
+        r.setRawHeader("X-Kwantel-Client", "macos");
+        if (json)
+            r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        if (!token.isEmpty())
+            r.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        return r;
+    }
+
+    Answer send(const QByteArray& method, const QString& path, const QString& token = {},
+                const Json& body = nullptr) {
+        QNetworkRequest r = request(path, token);
+        const QByteArray data = body.is_null() ? QByteArray() : dumpJson(body);
+        return wait(nam_->sendCustomRequest(r, method, data));
+    }
+
+    Answer upload(const QString& path, const QString& token,
+                  const QList<QPair<QByteArray, QByteArray>>& fields, const QByteArray& fileName,
+                  const QByteArray& bytes, const QByteArray& contentType = "application/octet-stream") {
+        auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const auto& [name, value] : fields) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"" + name + "\"");
+            part.setBody(value);
+            multi->append(part);
+        }
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       "form-data; name=\"file\"; filename=\"" + fileName + "\"");
+        file.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+        file.setBody(bytes);
+        multi->append(file);
+        QNetworkReply* reply = nam_->post(request(path, token, false), multi);
+        multi->setParent(reply);
+        return wait(reply);
+    }
+
+    Answer login(const QString& identifier, const QString& password = kPassword) {
+        return send("POST", QStringLiteral("/auth/login"), {},
+                    Json{{"identifier", identifier.toStdString()}, {"password", password.toStdString()}});
+    }
+
+    QString signIn(const QString& email) {
+        const Answer a = login(email);
+        if (a.status != 200 || !a.json.is_object() || !a.json.contains("token"))
+            return {};
+        return QString::fromStdString(a.json.at("token").get<std::string>());
+    }
+
+  private slots:
+    void init() {
+        Options options;
+        options.dataDir = QStringLiteral(KWANTEL_LOCALSERVICE_DATA);
+        options.readingDelayMs = 300;
+        options.log = false;
+        state_ = std::make_unique<State>(options);
+        QString error;
+        QVERIFY2(state_->load(&error), qPrintable(error));
+        router_ = std::make_unique<Router>(*state_);
+        registerAllRoutes(*router_);
+        Router* router = router_.get();
+        server_ = std::make_unique<httpkit::Server>(
+            [router](const httpkit::Request& r, httpkit::Server::Reply reply) {
+                router->dispatch(r, reply);
+            });
+        port_ = server_->listenLoopback(0);
+        QVERIFY(port_ != 0);
+        nam_ = std::make_unique<QNetworkAccessManager>();
+        nam_->setCookieJar(new NoCookies);
+    }
+
+    void cleanup() {
+        nam_.reset();
+        server_.reset();
+        router_.reset();
+        state_.reset();
+    }
+
+    void configIsPublic() {
+        const Answer a = send("GET", QStringLiteral("/config"));
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.json.value("production", false), true);
+        QCOMPARE(a.json.value("registration", true), false);
+        QCOMPARE(a.json.value("aiProvider", std::string()), std::string("openai"));
+    }
+
+    void loginSetsCookieAndToken() {
+        const Answer a = login(QStringLiteral("owner@kwantel.test"));
+        QCOMPARE(a.status, 200);
+        const QString token = QString::fromStdString(a.json.value("token", std::string()));
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32,}$")).match(token).hasMatch());
+
+        const QByteArray setCookie = a.header("Set-Cookie");
+        QVERIFY2(setCookie.startsWith("kw_session="), setCookie.constData());
+        QVERIFY(setCookie.contains("; Path=/"));
+        QVERIFY(setCookie.contains("HttpOnly"));
+        const QByteArray cookie = setCookie.left(setCookie.indexOf(';'));
+        QVERIFY(cookie.size() > int(sizeof("kw_session=")));
+        QVERIFY(!cookie.contains(token.toUtf8()));
+
+        // Either half of the session is enough on its own.
+        QNetworkRequest byCookie = request(QStringLiteral("/organizations"), {});
+        byCookie.setRawHeader("Cookie", cookie);
+        const Answer withCookie = wait(nam_->get(byCookie));
+        QCOMPARE(withCookie.status, 200);
+        QCOMPARE(withCookie.json.size(), std::size_t(1));
+        const Answer withToken = send("GET", QStringLiteral("/organizations"), token);
+        QCOMPARE(withToken.status, 200);
+        QCOMPARE(withToken.json, withCookie.json);
+    }
+
+    void requestWithoutSessionIsUnauthorised() {
+        for (const QString& path : {QStringLiteral("/organizations"), QStringLiteral("/auth/profile"),
+                                    QStringLiteral("/organizations/101/handover-evidence")}) {
+            const Answer a = send("GET", path);
+            QCOMPARE(a.status, 401);
+            QCOMPARE(a.code(), std::string("UNAUTHORIZED"));
+        }
+        const Answer forged = send("GET", QStringLiteral("/organizations"), QString(48, QLatin1Char('a')));
+        QCOMPARE(forged.status, 401);
+        QNetworkRequest r = request(QStringLiteral("/organizations"), {});
+        r.setRawHeader("Cookie", "kw_session=" + QByteArray(48, 'b'));
+        QCOMPARE(wait(nam_->get(r)).status, 401);
+    }
+
+    void wrongPasswordIsRefused() {
+        const Answer wrong = login(QStringLiteral("owner@kwantel.test"), QStringLiteral("kwantel-demo-2025"));
+        QCOMPARE(wrong.status, 401);
+        QCOMPARE(wrong.code(), std::string("INVALID_CREDENTIALS"));
+        QVERIFY(!wrong.json.contains("token"));
+        QVERIFY(wrong.header("Set-Cookie").isEmpty());
+
+        const Answer unknown = login(QStringLiteral("nobody@kwantel.test"));
+        QCOMPARE(unknown.status, 401);
+        QCOMPARE(unknown.code(), std::string("INVALID_CREDENTIALS"));
+
+        // The address in another case and the phone number both identify the owner.
+        QVERIFY(!signIn(QStringLiteral("Owner@Kwantel.TEST")).isEmpty());
+        QCOMPARE(login(QStringLiteral("06 12345001")).status, 200);
+    }
+
+    void tooManyFailuresAreThrottled() {
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(login(QStringLiteral("owner@kwantel.test"), QStringLiteral("wrong-password!")).status,
+                     401);
+        const Answer locked = login(QStringLiteral("owner@kwantel.test"));
+        QCOMPARE(locked.status, 429);
+        QCOMPARE(locked.code(), std::string("TOO_MANY_ATTEMPTS"));
+    }
+
+    void organizationsPerDemoUser_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("firstRole");
+        QTest::addColumn<QString>("userKind");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<bool>("admin");
+        QTest::newRow("one organisation") << "owner@kwantel.test" << 1 << "OWNER"
+                                          << "BUSINESS_OWNER" << true << false;
+        QTest::newRow("several") << "multi@kwantel.test" << 4 << "OWNER"
+                                 << "BUSINESS_OWNER" << true << false;
+        QTest::newRow("bookkeeper without") << "bookkeeper@kwantel.test" << 0 << ""
+                                            << "ACCOUNTANT" << true << false;
+        QTest::newRow("incomplete profile") << "new@kwantel.test" << 0 << ""
+                                            << "" << false << false;
+        QTest::newRow("owner without") << "nobusiness@kwantel.test" << 0 << ""
+                                       << "BUSINESS_OWNER" << true << false;
+        QTest::newRow("pending") << "pending@kwantel.test" << 1 << "OWNER"
+                                 << "BUSINESS_OWNER" << true << false;
+        QTest::newRow("operator") << "admin@kwantel.test" << 1 << "REVIEWER"
+                                  << "BUSINESS_OWNER" << true << true;
+    }
+
+    void organizationsPerDemoUser() {
+        QFETCH(QString, email);
+        QFETCH(int, count);
+        QFETCH(QString, firstRole);
+        QFETCH(QString, userKind);
+        QFETCH(bool, completed);
+        QFETCH(bool, admin);
+        const QString token = signIn(email);
+        QVERIFY(!token.isEmpty());
+
+        const Answer orgs = send("GET", QStringLiteral("/organizations"), token);
+        QCOMPARE(orgs.status, 200);
+        QVERIFY(orgs.json.is_array());
+        QCOMPARE(int(orgs.json.size()), count);
+        for (const Json& o : orgs.json)
+            for (const char* key : {"id", "name", "role", "legal_form", "is_demo", "activation_status"})
+                QVERIFY2(o.contains(key), key);
+        if (count > 0)
+            QCOMPARE(QString::fromStdString(orgs.json[0].value("role", std::string())), firstRole);
+
+        const Answer profile = send("GET", QStringLiteral("/auth/profile"), token);
+        QCOMPARE(profile.status, 200);
+        const Json& p = profile.json.at("profile");
+        QCOMPARE(p.value("completed", !completed), completed);
+        QCOMPARE(
+            QString::fromStdString(p.at("userKind").is_string() ? p.at("userKind").get<std::string>() : ""),
+            userKind);
+        QCOMPARE(send("GET", QStringLiteral("/admin/me"), token).json.value("admin", !admin), admin);
+    }
+
+    void severalOrganisationsShowTheirKinds() {
+        const Answer orgs =
+            send("GET", QStringLiteral("/organizations"), signIn(QStringLiteral("multi@kwantel.test")));
+        QStringList forms, roles;
+        bool demo = false;
+        for (const Json& o : orgs.json) {
+            forms << QString::fromStdString(o.at("legal_form").get<std::string>());
+            roles << QString::fromStdString(o.at("role").get<std::string>());
+            demo = demo || o.at("is_demo").get<bool>();
+        }
+        QVERIFY(forms.contains(QStringLiteral("VOF")));
+        QVERIFY(forms.contains(QStringLiteral("PERSONAL_PILOT")));
+        QVERIFY(roles.contains(QStringLiteral("MANAGER")));
+        QVERIFY(demo);
+    }
+
+    void twoStepSignIn() {
+        const Answer first = login(QStringLiteral("mfa@kwantel.test"));
+        QCOMPARE(first.status, 200);
+        QCOMPARE(first.json.value("mfaRequired", false), true);
+        QVERIFY(!first.json.contains("token"));
+        QVERIFY(first.header("Set-Cookie").isEmpty());
+        QVERIFY(first.json.at("methods").is_array());
+        QCOMPARE(first.json.at("methods")[0], Json("totp"));
+        const Json challenge = first.json.at("challenge");
+
+        const Answer wrong = send("POST", QStringLiteral("/auth/login/mfa"), {},
+                                  Json{{"challenge", challenge}, {"code", "654321"}});
+        QCOMPARE(wrong.status, 401);
+        QVERIFY(!wrong.json.contains("token"));
+
+        const Answer right = send("POST", QStringLiteral("/auth/login/mfa"), {},
+                                  Json{{"challenge", challenge}, {"code", "123456"}});
+        QCOMPARE(right.status, 200);
+        QVERIFY(right.header("Set-Cookie").startsWith("kw_session="));
+        const QString token = QString::fromStdString(right.json.value("token", std::string()));
+        QCOMPARE(send("GET", QStringLiteral("/organizations"), token).status, 200);
+
+        // A challenge serves one sign-in only.
+        QCOMPARE(send("POST", QStringLiteral("/auth/login/mfa"), {},
+                      Json{{"challenge", challenge}, {"code", "123456"}})
+                     .status,
+                 401);
+    }
+
+    void recoveryCodeWorksOnce() {
+        const auto attempt = [this] {
+            const Json challenge = login(QStringLiteral("mfa@kwantel.test")).json.at("challenge");
+            return send("POST", QStringLiteral("/auth/login/mfa"), {},
+                        Json{{"challenge", challenge}, {"code", " 7f3a-91c2 "}});
+        };
+        QCOMPARE(attempt().status, 200);
+        QCOMPARE(attempt().status, 401);
+    }
+
+    void evidenceUploadThenDuplicate() {
+        const QString token = signIn(QStringLiteral("owner@kwantel.test"));
+        const QString path = QStringLiteral("/organizations/101/handover-evidence");
+        const QByteArray pdf = pdfBytes("bank statement");
+        const QList<QPair<QByteArray, QByteArray>> fields{{"kind", "BANK_STATEMENT"}, {"status", "UNKNOWN"}};
+
+        const Answer first = upload(path, token, fields, "afschrift.pdf", pdf);
+        QVERIFY2(first.status < 400, first.body.constData());
+        QCOMPARE(first.json.value("duplicate", true), false);
+        QCOMPARE(first.json.value("kind", std::string()), std::string("BANK_STATEMENT"));
+        QCOMPARE(first.json.value("originalName", std::string()), std::string("afschrift.pdf"));
+        const Json id = first.json.at("id");
+
+        const Answer again = upload(path, token, fields, "copy.pdf", pdf);
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.json.value("duplicate", false), true);
+        QCOMPARE(again.json.at("id"), id);
+
+        const Answer other =
+            upload(path, token, {{"kind", "OTHER"}, {"status", "FINAL"}}, "scan.png", pngBytes());
+        QVERIFY(other.status < 400);
+        QCOMPARE(other.json.value("duplicate", true), false);
+
+        const Answer list = send("GET", path, token);
+        QCOMPARE(list.status, 200);
+        QCOMPARE(list.json.at("items").size(), std::size_t(2));
+
+        QNetworkRequest r =
+            request(path + QLatin1Char('/') + QString::number(id.get<qint64>()), token, false);
+        const Answer original = wait(nam_->get(r));
+        QCOMPARE(original.status, 200);
+        QCOMPARE(original.body, pdf);
+        QCOMPARE(original.header("Content-Type"), QByteArray("application/pdf"));
+    }
+
+    void evidenceRulesAreEnforced() {
+        const QString token = signIn(QStringLiteral("owner@kwantel.test"));
+        const QString path = QStringLiteral("/organizations/101/handover-evidence");
+        // Text under a PDF name, and a CSV for a kind that takes no CSV.
+        QCOMPARE(upload(path, token, {{"kind", "OTHER"}, {"status", "UNKNOWN"}}, "x.pdf", "not really a pdf")
+                     .code(),
+                 std::string("UNSUPPORTED_FILE"));
+        QCOMPARE(
+            upload(path, token, {{"kind", "OTHER"}, {"status", "UNKNOWN"}}, "x.csv", "a;b\r\n1;2\r\n").status,
+            415);
+        QVERIFY(upload(path, token, {{"kind", "SALES_EXPORT"}, {"status", "UNKNOWN"}}, "Sales.CSV",
+                       "a;b\r\n1;2\r\n", "text/csv")
+                    .status < 400);
+        QCOMPARE(upload(path, token, {{"kind", "NOT_A_KIND"}, {"status", "UNKNOWN"}}, "x.pdf", pdfBytes("k"))
+                     .status,
+                 400);
+        // A reviewer looks but does not upload; a stranger sees nothing.
+        const QString reviewer = signIn(QStringLiteral("admin@kwantel.test"));
+        QCOMPARE(
+            upload(path, reviewer, {{"kind", "OTHER"}, {"status", "UNKNOWN"}}, "r.pdf", pdfBytes("r")).status,
+            403);
+        QCOMPARE(send("GET", path, reviewer).status, 200);
+        QCOMPARE(send("GET", QStringLiteral("/organizations/102/handover-evidence"), token).status, 403);
+        QCOMPARE(send("GET", QStringLiteral("/organizations/999/handover-evidence"), token).status, 404);
+    }
+
+    void documentUploadAndOriginal() {
+        const QString token = signIn(QStringLiteral("owner@kwantel.test"));
+        const QByteArray jpeg =
+            QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000") + QByteArray(64, 'x');
+        const Answer up = upload(QStringLiteral("/organizations/101/documents?workflow=chat"), token, {},
+                                 "invoice.jpg", jpeg);
+        QVERIFY2(up.status < 400, up.body.constData());
+        QVERIFY(up.json.at("id").is_number_integer());
+        QCOMPARE(up.json.value("workflow", std::string()), std::string("chat"));
+        QCOMPARE(up.json.value("ai_state", std::string()), std::string("PROCESSING"));
+        const QString id = QString::number(up.json.at("id").get<qint64>());
+
+        const Answer original =
+            wait(nam_->get(request(QStringLiteral("/organizations/101/documents/") + id, token, false)));
+        QCOMPARE(original.status, 200);
+        QCOMPARE(original.body, jpeg);
+        QCOMPARE(original.header("Content-Type"), QByteArray("image/jpeg"));
+
+        // After the reading delay the document is ready for review.
+        QTRY_VERIFY_WITH_TIMEOUT(send("GET", QStringLiteral("/organizations/101/documents"), token)
+                                         .json.at(0)
+                                         .value("ai_state", "") == std::string("READY_FOR_REVIEW"),
+                                 3000);
+        QCOMPARE(send("GET", QStringLiteral("/organizations/101/documents/424242"), token).status, 404);
+    }
+
+    void badOriginIsRefused() {
+        QNetworkRequest r(url(QStringLiteral("/auth/login")));
+        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        r.setRawHeader("Origin", "http://evil.example");
+        const Answer a = wait(nam_->post(
+            r, dumpJson(Json{{"identifier", "owner@kwantel.test"}, {"password", kPassword.toStdString()}})));
+        QCOMPARE(a.status, 403);
+        QCOMPARE(a.code(), std::string("BAD_ORIGIN"));
+        QVERIFY(a.header("Set-Cookie").isEmpty());
+        // Without any Origin the request is served.
+        QNetworkRequest plain(url(QStringLiteral("/config")));
+        QCOMPARE(wait(nam_->get(plain)).status, 200);
+    }
+
+    void logoutEndsTheSession() {
+        const QString token = signIn(QStringLiteral("owner@kwantel.test"));
+        const Answer out = send("POST", QStringLiteral("/auth/logout"), token);
+        QCOMPARE(out.status, 200);
+        QCOMPARE(out.json, Json({{"ok", true}}));
+        QVERIFY(out.header("Set-Cookie").contains("Max-Age=0"));
+        QCOMPARE(send("GET", QStringLiteral("/organizations"), token).status, 401);
+    }
+
+    void lastPasskeyCannotBeRemoved() {
+        const QString token = signIn(QStringLiteral("owner@kwantel.test"));
+        const Answer list = send("GET", QStringLiteral("/auth/passkeys"), token);
+        QCOMPARE(list.json.size(), std::size_t(2));
+        QVERIFY(list.json[1].at("last_used_at").is_null());
+        const QString first = QString::fromStdString(list.json[0].at("id").get<std::string>());
+        const QString second = QString::fromStdString(list.json[1].at("id").get<std::string>());
+        QCOMPARE(send("DELETE", QStringLiteral("/auth/passkeys/") + first, token).status, 200);
+        const Answer refused = send("DELETE", QStringLiteral("/auth/passkeys/") + second, token);
+        QCOMPARE(refused.status, 409);
+        QCOMPARE(refused.code(), std::string("LAST_SECURE_METHOD"));
+        QCOMPARE(send("GET", QStringLiteral("/auth/passkeys"), token).json.size(), std::size_t(1));
+        QCOMPARE(send("GET", QStringLiteral("/auth/security"), token).json.value("strong", false), true);
+    }
+
+    void twoStepSetUpMakesTheAccountStrong() {
+        const QString token = signIn(QStringLiteral("pending@kwantel.test"));
+        const Answer before = send("GET", QStringLiteral("/auth/security"), token);
+        QCOMPARE(before.json, Json({{"required", true}, {"strong", false}}));
+        QCOMPARE(send("GET", QStringLiteral("/auth/mfa"), token).json.value("enabled", true), false);
+
+        const Answer setup = send("POST", QStringLiteral("/auth/mfa/setup"), token);
+        QCOMPARE(setup.status, 200);
+        QVERIFY(setup.json.value("otpauthUri", std::string()).rfind("otpauth://totp/", 0) == 0);
+        QCOMPARE(send("POST", QStringLiteral("/auth/mfa/confirm"), token, Json{{"code", "000000"}}).status,
+                 400);
+        const Answer confirmed =
+            send("POST", QStringLiteral("/auth/mfa/confirm"), token, Json{{"code", "123456"}});
+        QCOMPARE(confirmed.status, 200);
+        QCOMPARE(confirmed.json.at("recoveryCodes").size(), std::size_t(8));
+        QCOMPARE(send("GET", QStringLiteral("/auth/security"), token).json.value("strong", false), true);
+        QCOMPARE(send("GET", QStringLiteral("/auth/mfa"), token).json.value("recoveryCodesLeft", 0), 8);
+        // The next sign-in asks for the second step.
+        QCOMPARE(login(QStringLiteral("pending@kwantel.test")).json.value("mfaRequired", false), true);
+    }
+
+    void continueRoadCreatesAccounts() {
+        state_->config["registration"] = true;
+        const Json address = "fresh@kwantel.test";
+        const Answer unknown =
+            send("POST", QStringLiteral("/auth/continue"), {},
+                 Json{{"email", address}, {"password", "long-enough-pass"}, {"lang", "nl"}});
+        QCOMPARE(unknown.status, 200);
+        QCOMPARE(unknown.json.value("exists", true), false);
+        QVERIFY(!unknown.json.contains("token"));
+
+        const Answer weak =
+            send("POST", QStringLiteral("/auth/continue"), {},
+                 Json{{"email", address}, {"password", "short"}, {"lang", "nl"}, {"create", true}});
+        QCOMPARE(weak.status, 400);
+
+        const Answer created = send(
+            "POST", QStringLiteral("/auth/continue"), {},
+            Json{{"email", address}, {"password", "long-enough-pass"}, {"lang", "nl"}, {"create", true}});
+        QCOMPARE(created.status, 200);
+        const QString token = QString::fromStdString(created.json.value("token", std::string()));
+        QVERIFY(!token.isEmpty());
+        QVERIFY(created.header("Set-Cookie").startsWith("kw_session="));
+        const Answer profile = send("GET", QStringLiteral("/auth/profile"), token);
+        QCOMPARE(profile.json.at("profile").value("completed", true), false);
+        QCOMPARE(profile.json.value("emailVerified", true), false);
+
+        // An existing account on the same road: a wrong password is 401.
+        const Answer wrong =
+            send("POST", QStringLiteral("/auth/continue"), {},
+                 Json{{"email", "owner@kwantel.test"}, {"password", "wrong-password!"}, {"lang", "en"}});
+        QCOMPARE(wrong.status, 401);
+    }
+
+    void profileCompletes() {
+        const QString token = signIn(QStringLiteral("new@kwantel.test"));
+        QCOMPARE(
+            send("POST", QStringLiteral("/auth/profile"), token, Json{{"userKind", "BUSINESS_OWNER"}}).status,
+            200);
+        QCOMPARE(send("POST", QStringLiteral("/auth/profile"), token, Json{{"complete", true}}).status, 400);
+        const Answer done = send("POST", QStringLiteral("/auth/profile"), token,
+                                 Json{{"firstName", " Lotte "},
+                                      {"lastName", "Smit"},
+                                      {"phone", "06 1234 5678"},
+                                      {"complete", true}});
+        QCOMPARE(done.status, 200);
+        QCOMPARE(done.json.at("profile").value("completed", false), true);
+        QCOMPARE(done.json.at("profile").value("firstName", std::string()), std::string("Lotte"));
+
+        const Answer requested = send("POST", QStringLiteral("/organizations/request"), token,
+                                      Json{{"name", "Smit Bloemen"}, {"legalForm", "EENMANSZAAK"}});
+        QCOMPARE(requested.status, 200);
+        QCOMPARE(requested.json.value("role", std::string()), std::string("OWNER"));
+        QCOMPARE(requested.json.value("activation_status", std::string()),
+                 std::string("PENDING_VERIFICATION"));
+        QCOMPARE(send("GET", QStringLiteral("/organizations"), token).json.size(), std::size_t(1));
+    }
+
+    void passwordResetThroughTheOutbox() {
+        QCOMPARE(send("POST", QStringLiteral("/auth/password-reset/request"), {},
+                      Json{{"email", "nobody@kwantel.test"}, {"lang", "en"}})
+                     .status,
+                 200);
+        QVERIFY(state_->outbox().empty());
+        QCOMPARE(send("POST", QStringLiteral("/auth/password-reset/request"), {},
+                      Json{{"email", "owner@kwantel.test"}, {"lang", "en"}})
+                     .status,
+                 200);
+        QCOMPARE(state_->outbox().size(), std::size_t(1));
+        const QString link = QString::fromStdString(state_->outbox().back().link);
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^kwantel://reset-password#token=([0-9a-f]{64})$")).match(link);
+        QVERIFY2(m.hasMatch(), qPrintable(link));
+        const std::string token = m.captured(1).toStdString();
+
+        const Answer confirmed = send("POST", QStringLiteral("/auth/password-reset/confirm"), {},
+                                      Json{{"token", token}, {"password", "a brand new secret"}});
+        QCOMPARE(confirmed.status, 200);
+        QCOMPARE(confirmed.json.value("email", std::string()), std::string("owner@kwantel.test"));
+        QCOMPARE(login(QStringLiteral("owner@kwantel.test")).status, 401);
+        QCOMPARE(login(QStringLiteral("owner@kwantel.test"), QStringLiteral("a brand new secret")).status,
+                 200);
+        // The link works once.
+        QCOMPARE(send("POST", QStringLiteral("/auth/password-reset/confirm"), {},
+                      Json{{"token", token}, {"password", "yet another secret"}})
+                     .status,
+                 400);
+    }
+
+    void chatConversationRoundTrip() {
+        const QString token = signIn(QStringLiteral("owner@kwantel.test"));
+        const QString root = QStringLiteral("/organizations/101/conversations");
+        QCOMPARE(send("GET", root, token).json, Json::array());
+        const Answer created = send("POST", root, token, Json{{"locale", "en"}});
+        QVERIFY(created.status < 400);
+        const QString route = root + QLatin1Char('/') + QString::number(created.json.at("id").get<qint64>());
+        QCOMPARE(
+            send("POST", route + QStringLiteral("/messages"), token, Json{{"message", "What is my profit?"}})
+                .status,
+            200);
+        const Json messages = send("GET", route, token).json.at("messages");
+        QCOMPARE(messages.back().value("role", std::string()), std::string("assistant"));
+        QVERIFY(messages.back().at("payload").at("cards").at(0).at("amountCents").is_number_integer());
+
+        const Answer up = upload(QStringLiteral("/organizations/101/documents?workflow=chat"), token, {},
+                                 "invoice.jpg", QByteArray::fromHex("ffd8ffe0") + QByteArray(32, 'y'));
+        const Json docId = up.json.at("id");
+        QCOMPARE(
+            send("POST", route + QStringLiteral("/attachments"), token, Json{{"documentId", docId}}).status,
+            200);
+        const QString review = route + QStringLiteral("/documents/") + QString::number(docId.get<qint64>()) +
+                               QStringLiteral("/review");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            send("GET", review, token).json.at("analysis").value("state", "") == std::string("READ"), 3000);
+        QCOMPARE(send("GET", review, token).json.at("analysis").value("provider", ""),
+                 std::string("synthetic-mock"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalService)
+#include "test_localservice.moc"
