@@ -25,12 +25,14 @@ DesktopDashboard::DesktopDashboard(Api& api, QString organizationId, QString tit
     titles->setSpacing(4);
     kicker_ = textLabel(this, QStringLiteral("kicker"), QStringLiteral("overviewKicker"));
     heading_ = textLabel(this, QStringLiteral("title"), QStringLiteral("overviewTitle"));
+    alignLeading(heading_);
     asOf_ = textLabel(this, QStringLiteral("muted"), QStringLiteral("overviewAsOf"));
     titles->addWidget(kicker_);
     titles->addWidget(heading_);
     titles->addWidget(asOf_);
     refresh_ = new QPushButton(this);
     refresh_->setObjectName(QStringLiteral("dashboardRefresh"));
+    refresh_->setProperty("role", "outlined");
     refresh_->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 18));
     header->addLayout(titles, 1);
     header->addWidget(refresh_, 0, Qt::AlignBottom);

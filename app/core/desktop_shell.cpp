@@ -4,6 +4,7 @@
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "core/notifiers.h"
+#include "core/widgets.h"
 #include "getting_started/notice_cards.h"
 
 #include <QEvent>
@@ -152,6 +153,7 @@ DesktopShell::DesktopShell(QString title, QString subtitle, QList<DesktopSection
     titleLabel_->setObjectName(QStringLiteral("shellTitle"));
     titleLabel_->setTextFormat(Qt::PlainText);
     titleLabel_->setWordWrap(true);
+    alignLeading(titleLabel_);
     subtitleLabel_ = new QLabel(sidebar);
     subtitleLabel_->setObjectName(QStringLiteral("shellSubtitle"));
     subtitleLabel_->setTextFormat(Qt::PlainText);

@@ -507,6 +507,7 @@ void Home::buildBusiness(QVBoxLayout* column) {
 
     n.kicker = textLabel(parent, QStringLiteral("kicker"), QStringLiteral("overviewKicker"));
     n.name = textLabel(parent, QStringLiteral("title"), QStringLiteral("organizationName"));
+    alignLeading(n.name);
     n.subtitle = textLabel(parent, QStringLiteral("muted"), QStringLiteral("organizationSubtitle"));
     column->addSpacing(4);
     column->addWidget(n.kicker);
@@ -560,6 +561,7 @@ void Home::buildPersonal(QVBoxLayout* column) {
     Narrow& n = *narrow_;
     QWidget* parent = n.root;
     n.name = textLabel(parent, QStringLiteral("title"), QStringLiteral("organizationName"));
+    alignLeading(n.name);
     n.personalSubtitle = textLabel(parent, QStringLiteral("muted"), QStringLiteral("personalSubtitle"));
     column->addWidget(n.name);
     column->addWidget(n.personalSubtitle);
@@ -792,21 +794,10 @@ QCoro::Task<> Home::rentDeposit() {
 
 QCoro::Task<> Home::showAccountMenu() {
     QPointer<Home> self(this);
-    QDialog* sheet = dialogs::bottomSheet(this, QStringLiteral("accountMenu"));
-    auto* outer = new QVBoxLayout(sheet);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(sheet);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("sheetContent"));
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(12, 10, 12, 16);
-    layout->setSpacing(2);
-    auto* handle = new QFrame(content);
-    handle->setObjectName(QStringLiteral("dragHandle"));
-    handle->setFixedSize(40, 4);
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    const home_tiles::Sheet body = home_tiles::scrollingSheet(this, QStringLiteral("accountMenu"), 12, 2);
+    QDialog* sheet = body.dialog;
+    QWidget* content = body.content;
+    QVBoxLayout* layout = body.layout;
     layout->addSpacing(8);
 
     auto chosen = std::make_shared<QString>();
@@ -841,6 +832,7 @@ QCoro::Task<> Home::showAccountMenu() {
                                          : l10n::tr("Onderneming", "Business", "نشاط تجاري");
     Row org = entry(QString(), QStringLiteral("office"), json::text(organization_, "name"), kind, "menuInfo");
     org.tile->setClickable(false);
+    alignLeading(org.title);
     auto* divider = new QFrame(content);
     divider->setObjectName(QStringLiteral("divider"));
     divider->setFixedHeight(1);
@@ -864,12 +856,7 @@ QCoro::Task<> Home::showAccountMenu() {
     entry(QStringLiteral("signout"), QStringLiteral("logout"), kSignOut(), QString());
     Row remove = entry(QStringLiteral("delete"), QStringLiteral("delete"), kDeleteAccount(), QString());
     remove.title->setProperty("role", "rowTitleDanger");
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
-    if (QWidget* window = this->window()) {
-        sheet->setMaximumHeight(window->height());
-        sheet->resize(sheet->width(), std::min(content->sizeHint().height() + 4, window->height()));
-    }
+    body.fit(this);
 
     co_await dialogs::run(sheet);
     if (!self || chosen->isEmpty())

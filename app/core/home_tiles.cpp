@@ -77,10 +77,8 @@ void sheetRow(QVBoxLayout* layout, QWidget* parent, const QString& label, const 
 
 } // namespace
 
-QDialog* home_tiles::showWithdrawableSheet(QWidget* context, const Json& withdrawable) {
-    const auto value = estimate(withdrawable);
-    const bool isShortfall = value && *value < 0;
-    QDialog* sheet = dialogs::bottomSheet(context, QStringLiteral("withdrawableSheet"));
+home_tiles::Sheet home_tiles::scrollingSheet(QWidget* context, const QString& objectName, int margin, int spacing) {
+    QDialog* sheet = dialogs::bottomSheet(context, objectName);
     auto* outer = new QVBoxLayout(sheet);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(sheet);
@@ -89,12 +87,31 @@ QDialog* home_tiles::showWithdrawableSheet(QWidget* context, const Json& withdra
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("sheetContent"));
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 12, 24, 24);
-    layout->setSpacing(12);
+    layout->setContentsMargins(margin, 10, margin, margin);
+    layout->setSpacing(spacing);
     auto* handle = new QFrame(content);
     handle->setObjectName(QStringLiteral("dragHandle"));
     handle->setFixedSize(40, 4);
     layout->addWidget(handle, 0, Qt::AlignHCenter);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    return {sheet, content, layout};
+}
+
+void home_tiles::Sheet::fit(QWidget* context) const {
+    QWidget* window = context ? context->window() : nullptr;
+    const int room = window ? window->height() : QWIDGETSIZE_MAX;
+    dialog->setMaximumHeight(room);
+    dialog->resize(dialog->width(), std::min(content->sizeHint().height() + 4, room));
+}
+
+QDialog* home_tiles::showWithdrawableSheet(QWidget* context, const Json& withdrawable) {
+    const auto value = estimate(withdrawable);
+    const bool isShortfall = value && *value < 0;
+    const Sheet body = scrollingSheet(context, QStringLiteral("withdrawableSheet"), 24, 12);
+    QDialog* sheet = body.dialog;
+    QWidget* content = body.content;
+    QVBoxLayout* layout = body.layout;
 
     auto* titleRow = new QHBoxLayout;
     auto* title = textLabel(content, QStringLiteral("heading"), QStringLiteral("sheetTitle"));
@@ -156,11 +173,7 @@ QDialog* home_tiles::showWithdrawableSheet(QWidget* context, const Json& withdra
                            "An estimate from your posted books. Missing receipts or sales change this amount.",
                            "تقدير من دفاترك المرحّلة. الإيصالات أو المبيعات الناقصة تغيّر هذا المبلغ."));
     layout->addWidget(note);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
-    if (QWidget* window = context ? context->window() : nullptr)
-        sheet->setMaximumHeight(window->height());
-    sheet->resize(sheet->width(), std::min(content->sizeHint().height() + 8, sheet->maximumHeight()));
+    body.fit(context);
     dialogs::run(sheet);
     return sheet;
 }

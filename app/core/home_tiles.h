@@ -15,6 +15,7 @@
 
 class QDialog;
 class QLabel;
+class QVBoxLayout;
 
 namespace kwantel {
 
@@ -30,6 +31,16 @@ bool shortfall(const Json& withdrawable);
 QDialog* showWithdrawableSheet(QWidget* context, const Json& withdrawable);
 // Cents as money text that stays left to right in Arabic.
 QString money(const Json& cents);
+
+// A bottom sheet with a drag handle whose content scrolls when it is taller
+// than the window. Fill `layout`, then call fit() before running it.
+struct Sheet {
+    QDialog* dialog;
+    QWidget* content;
+    QVBoxLayout* layout;
+    void fit(QWidget* context) const;
+};
+Sheet scrollingSheet(QWidget* context, const QString& objectName, int margin, int spacing);
 } // namespace home_tiles
 
 // A card that reacts to a click, Enter and Space.

@@ -45,9 +45,10 @@ QFrame#divider { background: #D5E3DC; }
 QFrame#dragHandle { background: #C4D3CC; border-radius: 2px; }
 QWidget#sheetContent { background: #FFFFFF; }
 QPushButton[role="outlined"] {
-    background: transparent; color: #126153; border: 1px solid #126153; border-radius: 8px; padding: 8px 18px;
+    background: transparent; color: #126153; border: 1px solid #126153; border-radius: 8px; padding: 7px 16px;
     font-weight: 600;
 }
+QPushButton[role="outlined"]:hover { background: #E3F1EB; }
 QFrame[role="notice"] { border-radius: 12px; }
 QFrame[role="notice"][tone="amber"] { background: #FFF4E5; border: 1px solid #F1C98A; }
 QFrame[role="notice"][tone="green"] { background: #E3F1EB; border: 1px solid #B7D8CA; }
@@ -75,9 +76,13 @@ QLabel#sidebarBrand { color: #FFFFFF; font-size: 14pt; font-weight: 700; }
 QLabel#shellTitle { color: #FFFFFF; font-weight: 700; font-size: 11pt; }
 QLabel#shellSubtitle { color: #B9D3C9; font-size: 9pt; }
 QScrollArea#sidebarScroll, QWidget#sidebarEntries { background: transparent; }
+QFrame#sidebar QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }
+QFrame#sidebar QScrollBar::handle:vertical { background: #2F6A5D; border-radius: 3px; min-height: 24px; }
+QFrame#sidebar QScrollBar::add-line, QFrame#sidebar QScrollBar::sub-line { height: 0; }
+QFrame#sidebar QScrollBar::add-page, QFrame#sidebar QScrollBar::sub-page { background: none; }
 QLabel[role="sidebarGroup"] { color: #8FB5A8; font-size: 8pt; font-weight: 600; letter-spacing: 1px; padding: 4px 10px 2px 10px; }
 QPushButton[role="navItem"], QPushButton[role="sidebarAccount"] {
-    color: #D7E7E0; background: transparent; border: none; border-radius: 8px; padding: 7px 10px; text-align: left;
+    color: #D7E7E0; background: transparent; border: none; border-radius: 8px; padding: 6px 10px; text-align: left;
 }
 QPushButton[role="navItem"]:hover, QPushButton[role="sidebarAccount"]:hover { background: #134C41; }
 QPushButton[role="navItem"][selected="true"] { background: #1E6B5B; color: #FFFFFF; font-weight: 700; }

@@ -1,5 +1,7 @@
 #include "core/widgets.h"
 
+#include "core/l10n.h"
+
 #include <QPainter>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -44,6 +46,13 @@ QPushButton* primaryButton(QWidget* parent, const QString& objectName) {
     if (!objectName.isEmpty())
         b->setObjectName(objectName);
     return b;
+}
+
+void alignLeading(QLabel* label) {
+    l10n::live(label, [label] {
+        const Qt::Alignment vertical = label->alignment() & Qt::AlignVertical_Mask;
+        label->setAlignment(Qt::AlignAbsolute | (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | vertical);
+    });
 }
 
 Spinner::Spinner(QWidget* parent, int size, QColor color) : QWidget(parent), size_(size), color_(color) {

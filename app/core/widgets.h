@@ -36,6 +36,10 @@ public:
 
 QPushButton* primaryButton(QWidget* parent, const QString& objectName = {});
 
+// Keeps a wrapping label on the interface's leading side whatever the
+// direction of its own text (a Dutch name in the Arabic interface).
+void alignLeading(QLabel* label);
+
 // An indeterminate progress ring.
 class Spinner : public QWidget {
     Q_OBJECT

@@ -78,6 +78,7 @@ AccountReminders::AccountReminders(Api& api, QWidget* parent) : QWidget(parent),
     emailText_ = email.text;
     resendButton_ = new QPushButton(emailNotice_);
     resendButton_->setObjectName(QStringLiteral("resendEmail"));
+    resendButton_->setProperty("role", "outlined");
     email.buttons->addWidget(resendButton_);
     email.buttons->addStretch(1);
     layout->addWidget(emailNotice_);
@@ -89,6 +90,7 @@ AccountReminders::AccountReminders(Api& api, QWidget* parent) : QWidget(parent),
     turnOnButton_ = primaryButton(securityNotice_, QStringLiteral("turnOnSecurity"));
     laterButton_ = new QPushButton(securityNotice_);
     laterButton_->setObjectName(QStringLiteral("securityLater"));
+    laterButton_->setProperty("role", "outlined");
     security.buttons->addWidget(turnOnButton_);
     security.buttons->addWidget(laterButton_);
     security.buttons->addStretch(1);
@@ -207,6 +209,7 @@ DpaConsentCard::DpaConsentCard(Api& api, QString organizationId, QWidget* parent
     text_ = notice.text;
     readButton_ = new QPushButton(notice.frame);
     readButton_->setObjectName(QStringLiteral("dpaRead"));
+    readButton_->setProperty("role", "outlined");
     agreeButton_ = primaryButton(notice.frame, QStringLiteral("dpaAgree"));
     notice.buttons->addWidget(readButton_);
     notice.buttons->addWidget(agreeButton_);

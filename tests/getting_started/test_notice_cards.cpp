@@ -56,15 +56,18 @@ QString isolated(const QString& s) { return QChar(0x2066) + s + QChar(0x2069); }
 
 } // namespace
 
-class AccountRemindersTest : public QObject {
+// A fresh fake service and client for every test, in English.
+class CardTest : public QObject {
     Q_OBJECT
+protected:
     std::unique_ptr<testing::FakeService> service;
     std::unique_ptr<Api> api;
 
-    bool shown(QWidget* w) { return w && w->isVisible(); }
+    static bool shown(QWidget* w) { return w && w->isVisible(); }
 
 private Q_SLOTS:
     void init() {
+        testing::installFakePlatform();
         kwantel::l10n::appLanguage().set(AppLanguage::en);
         service = std::make_unique<testing::FakeService>();
         api = std::make_unique<Api>(service->baseUrl(), kOrigin);
@@ -74,6 +77,12 @@ private Q_SLOTS:
         service.reset();
         kwantel::l10n::appLanguage().set(AppLanguage::nl);
     }
+};
+
+class AccountRemindersTest : public CardTest {
+    Q_OBJECT
+
+private Q_SLOTS:
 
     void showsWhatTheProfileAsksFor_data() {
         QTest::addColumn<QString>("profile");
@@ -219,25 +228,10 @@ private Q_SLOTS:
     }
 };
 
-class DpaConsentCardTest : public QObject {
+class DpaConsentCardTest : public CardTest {
     Q_OBJECT
-    std::unique_ptr<testing::FakeService> service;
-    std::unique_ptr<Api> api;
-
-    bool shown(QWidget* w) { return w && w->isVisible(); }
 
 private Q_SLOTS:
-    void init() {
-        testing::installFakePlatform();
-        kwantel::l10n::appLanguage().set(AppLanguage::en);
-        service = std::make_unique<testing::FakeService>();
-        api = std::make_unique<Api>(service->baseUrl(), kOrigin);
-    }
-    void cleanup() {
-        api.reset();
-        service.reset();
-        kwantel::l10n::appLanguage().set(AppLanguage::nl);
-    }
 
     void acceptSendsVersionAndDisappears() {
         service->onJson("GET", "/organizations/107/agreements", {{"dpa", {{"version", "2026-01"}, {"accepted", false}}}});
