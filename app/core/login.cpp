@@ -548,6 +548,22 @@ QCoro::Task<> Login::enter() {
         setBusy(false);
 }
 
+QCoro::Task<std::optional<Json>> Login::submit(QString path, Json body) {
+    QPointer<Login> self(this);
+    setBusy(true);
+    std::optional<Json> answer;
+    try {
+        answer = co_await api_.request(path, QStringLiteral("POST"), std::move(body));
+    } catch (const std::exception& e) {
+        if (self)
+            setError(printedError(e));
+    }
+    if (!self)
+        co_return std::nullopt;
+    setBusy(false);
+    co_return answer;
+}
+
 QCoro::Task<> Login::sendReset() {
     if (ui_->busy)
         co_return;
@@ -557,27 +573,18 @@ QCoro::Task<> Login::sendReset() {
         co_return;
     }
     QPointer<Login> self(this);
-    setBusy(true);
     setError({});
     setInfo({});
-    try {
-        Json body = Json::object();
-        body["email"] = json::utf8(email);
-        body["lang"] = json::utf8(l10n::currentName());
-        co_await api_.request(QStringLiteral("/auth/password-reset/request"), QStringLiteral("POST"), body);
-        if (!self)
-            co_return;
-        setInfo(l10n::tr("Als dit account bestaat, ontvangt u zo een herstellink. Kijk ook bij spam.",
-                         "If this account exists, you will receive a reset link shortly. Check spam too.",
-                         "إذا كان هذا الحساب موجوداً فسيصلك رابط إعادة التعيين قريباً. تحقق من البريد غير "
-                         "المرغوب فيه أيضاً."));
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        setError(printedError(e));
-    }
-    if (self)
-        setBusy(false);
+    Json body = Json::object();
+    body["email"] = json::utf8(email);
+    body["lang"] = json::utf8(l10n::currentName());
+    const std::optional<Json> answer = co_await submit(QStringLiteral("/auth/password-reset/request"), body);
+    if (!self || !answer)
+        co_return;
+    setInfo(l10n::tr("Als dit account bestaat, ontvangt u zo een herstellink. Kijk ook bij spam.",
+                     "If this account exists, you will receive a reset link shortly. Check spam too.",
+                     "إذا كان هذا الحساب موجوداً فسيصلك رابط إعادة التعيين قريباً. تحقق من البريد غير "
+                     "المرغوب فيه أيضاً."));
 }
 
 QCoro::Task<> Login::requestBusiness() {
@@ -589,30 +596,21 @@ QCoro::Task<> Login::requestBusiness() {
         co_return;
     }
     QPointer<Login> self(this);
-    setBusy(true);
     setError({});
-    try {
-        Json body = Json::object();
-        body["name"] = json::utf8(name);
-        body["legalForm"] = json::utf8(ui_->legalForm);
-        const Json organization =
-            co_await api_.request(QStringLiteral("/organizations/request"), QStringLiteral("POST"), body);
-        if (!self)
-            co_return;
-        if (!isOrganization(organization))
-            throw Failure(l10n::tr("Deze onderneming kan niet worden geopend.", "This organization cannot be opened.",
-                                   "لا يمكن فتح هذه المؤسسة."));
-        setBusy(false);
-        if (onSignedIn_)
-            onSignedIn_(organization);
+    Json body = Json::object();
+    body["name"] = json::utf8(name);
+    body["legalForm"] = json::utf8(ui_->legalForm);
+    const std::optional<Json> organization = co_await submit(QStringLiteral("/organizations/request"), body);
+    if (!self || !organization)
         co_return;
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        setError(printedError(e));
+    if (!isOrganization(*organization)) {
+        setError(Failure(l10n::tr("Deze onderneming kan niet worden geopend.", "This organization cannot be opened.",
+                                  "لا يمكن فتح هذه المؤسسة."))
+                     .printed());
+        co_return;
     }
-    if (self)
-        setBusy(false);
+    if (onSignedIn_)
+        onSignedIn_(*organization);
 }
 
 } // namespace kwantel

@@ -44,6 +44,10 @@ private:
     // A sign-in request: the remember box decides first whether the session
     // it brings is stored.
     QCoro::Task<Json> signInRequest(QString path, Json body);
+    // Sends one request as the screen's operation: busy meanwhile, a failure
+    // as the error text. Gives the answer; nothing after a failure or when
+    // the screen has gone.
+    QCoro::Task<std::optional<Json>> submit(QString path, Json body);
 
     void setBusy(bool busy);
     void setError(const QString& text);

@@ -116,6 +116,19 @@ class LoginTest : public QObject {
         typeInto(field("password"), password);
     }
     void signIn() { QTest::mouseClick(button("submit"), Qt::LeftButton); }
+    // Opens the screen, waits for its mode and signs in with these credentials.
+    void signInWith(bool registration, const QString& email, const QString& password) {
+        make();
+        waitForMode(registration);
+        type(email, password);
+        signIn();
+    }
+    // The plain road that ends at one organisation.
+    void scriptPlainRoad() {
+        scriptStart(false);
+        service->onJson("POST", "/auth/login", Json{{"token", "t"}});
+        service->onJson("GET", "/organizations", Json::array({{{"id", 1}}}));
+    }
     bool idle() const { return button("submit")->isEnabled(); }
 
 private Q_SLOTS:
@@ -269,10 +282,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         scriptStart(registration);
         service->onJson("POST", registration ? "/auth/continue" : "/auth/login", Json{{"message", "NO"}}, status);
-        make();
-        waitForMode(registration);
-        type(QStringLiteral("a@b.nl"), QStringLiteral("wrong password"));
-        signIn();
+        signInWith(registration, QStringLiteral("a@b.nl"), QStringLiteral("wrong password"));
         QTRY_COMPARE(errorText(), expected);
         QTRY_VERIFY(idle());
         QCOMPARE(field("password")->text(), QStringLiteral("wrong password"));
@@ -297,10 +307,7 @@ private Q_SLOTS:
         QFETCH(bool, escape);
         scriptStart(true);
         service->onJson("POST", "/auth/continue", Json{{"exists", false}});
-        make();
-        waitForMode(true);
-        type(QStringLiteral("  nieuw@example.nl "), QStringLiteral("a long password 1"));
-        signIn();
+        signInWith(true, QStringLiteral("  nieuw@example.nl "), QStringLiteral("a long password 1"));
         QDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = openDialog(QStringLiteral("confirmNewAccount"))));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Create a new account?"));
@@ -335,10 +342,7 @@ private Q_SLOTS:
         service->onJson("POST", "/auth/continue", Json{{"exists", true}, {"created", true}, {"token", "t-new"}});
         scriptProfile(true);
         service->onJson("GET", "/organizations", Json::array({{{"id", 9}}}));
-        make();
-        waitForMode(true);
-        type(QStringLiteral("nieuw@example.nl"), password);
-        signIn();
+        signInWith(true, QStringLiteral("nieuw@example.nl"), password);
         QDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = openDialog(QStringLiteral("confirmNewAccount"))));
         buttonLabelled(dialog, QStringLiteral("Create account"))->click();
@@ -359,26 +363,33 @@ private Q_SLOTS:
         QCOMPARE(errorText(), QString());
     }
 
+    void unfinishedProfileOpensSignUpBeforeOrganizations_data() {
+        QTest::addColumn<bool>("completed");
+        QTest::newRow("sign-up completed") << true;
+        QTest::newRow("sign-up left unfinished") << false;
+    }
     void unfinishedProfileOpensSignUpBeforeOrganizations() {
+        QFETCH(bool, completed);
         scriptStart(true);
         service->onJson("POST", "/auth/continue", Json{{"exists", true}, {"token", "t"}});
         scriptProfile(false);
-        scriptProfile(true);
+        scriptProfile(completed);
         service->onJson("GET", "/organizations", Json::array({{{"id", 5}}}));
-        make();
-        waitForMode(true);
-        type(QStringLiteral("new@kwantel.test"), QStringLiteral("kwantel-demo-2026"));
-        signIn();
+        signInWith(true, QStringLiteral("new@kwantel.test"), QStringLiteral("kwantel-demo-2026"));
         QTRY_COMPARE(nav->depth(), 1);
         auto* flow = qobject_cast<kwantel::OnboardingFlow*>(nav->top());
         QVERIFY(flow);
         QTest::qWait(100);
         QCOMPARE(service->count("GET", "/organizations"), 0);
         QVERIFY(!idle());
-        flow->close(true); // the flow finished
-        QTRY_COMPARE(opened.size(), 1);
+        flow->close(completed ? QVariant(true) : QVariant());
+        QTRY_VERIFY(idle());
+        QTRY_COMPARE(service->count("GET", "/auth/profile"), 2);
+        QTest::qWait(50);
         QCOMPARE(nav->depth(), 0);
-        QCOMPARE(service->count("GET", "/auth/profile"), 2);
+        QCOMPARE(opened.size(), completed ? 1 : 0);
+        QCOMPARE(service->count("GET", "/organizations"), completed ? 1 : 0);
+        QCOMPARE(errorText(), QString());
     }
 
     // --- Two-step codes ---
@@ -478,10 +489,7 @@ private Q_SLOTS:
     void twoStepDialogCancelled() {
         scriptStart(false);
         service->onJson("POST", "/auth/login", Json{{"mfaRequired", true}, {"challenge", "c-4"}});
-        make();
-        waitForMode(false);
-        type(QStringLiteral("mfa@kwantel.test"), QStringLiteral("kwantel-demo-2026"));
-        signIn();
+        signInWith(false, QStringLiteral("mfa@kwantel.test"), QStringLiteral("kwantel-demo-2026"));
         QDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = openDialog(QStringLiteral("twoStepDialog"))));
         QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("twoStepCode")), QStringLiteral("123456"));
@@ -528,10 +536,7 @@ private Q_SLOTS:
         service->onJson("POST", "/auth/continue", Json{{"exists", true}, {"token", "t"}});
         scriptProfile(true, kind.toUtf8().constData());
         service->onJson("GET", "/organizations", parsed(organizations));
-        make();
-        waitForMode(registration);
-        type(QStringLiteral("user@example.nl"), QStringLiteral("kwantel-demo-2026"));
-        signIn();
+        signInWith(registration, QStringLiteral("user@example.nl"), QStringLiteral("kwantel-demo-2026"));
         QTRY_VERIFY(service->count("GET", "/organizations") == 1);
         QTRY_VERIFY(idle());
         QTest::qWait(50);
@@ -558,10 +563,7 @@ private Q_SLOTS:
         scriptStart(false);
         service->onJson("POST", "/auth/login", Json{{"token", "t"}});
         service->onJson("GET", "/organizations", parsed(organizations));
-        make();
-        waitForMode(false);
-        type(QStringLiteral("user@example.nl"), QStringLiteral("kwantel-demo-2026"));
-        signIn();
+        signInWith(false, QStringLiteral("user@example.nl"), QStringLiteral("kwantel-demo-2026"));
         QTRY_COMPARE(errorText(), QStringLiteral("Exception: The list of organizations could not be read."));
         QTRY_VERIFY(idle());
         QVERIFY(opened.isEmpty());
@@ -575,10 +577,7 @@ private Q_SLOTS:
         service->onJson("POST", "/auth/continue", Json{{"exists", true}, {"token", "t"}});
         scriptProfile(true);
         service->onJson("GET", "/organizations", Json::array());
-        make();
-        waitForMode(true);
-        type(QStringLiteral("owner@example.nl"), QStringLiteral("kwantel-demo-2026"));
-        signIn();
+        signInWith(true, QStringLiteral("owner@example.nl"), QStringLiteral("kwantel-demo-2026"));
         QTRY_VERIFY(find<QWidget>("businessForm")->isVisible());
         QTRY_VERIFY(idle());
     }
@@ -706,9 +705,7 @@ private Q_SLOTS:
     }
     void busyWhileWaiting() {
         QFETCH(bool, reset);
-        scriptStart(false);
-        service->onJson("POST", "/auth/login", Json{{"token", "t"}});
-        service->onJson("GET", "/organizations", Json::array({{{"id", 1}}}));
+        scriptPlainRoad();
         service->onJson("POST", "/auth/password-reset/request", Json{{"ok", true}});
         make();
         waitForMode(false);
@@ -732,9 +729,7 @@ private Q_SLOTS:
     }
 
     void enterInPasswordFieldSignsIn() {
-        scriptStart(false);
-        service->onJson("POST", "/auth/login", Json{{"token", "t"}});
-        service->onJson("GET", "/organizations", Json::array({{{"id", 1}}}));
+        scriptPlainRoad();
         make();
         waitForMode(false);
         type(QStringLiteral("a@b.nl"), QStringLiteral("pw"));
@@ -891,9 +886,7 @@ private Q_SLOTS:
     }
 
     void screenGoneWhileWaiting() {
-        scriptStart(false);
-        service->onJson("POST", "/auth/login", Json{{"token", "t"}});
-        service->onJson("GET", "/organizations", Json::array({{{"id", 1}}}));
+        scriptPlainRoad();
         make();
         waitForMode(false);
         type(QStringLiteral("a@b.nl"), QStringLiteral("pw"));
