@@ -672,6 +672,26 @@ class TestLocalService : public QObject {
         QCOMPARE(list.json[0].value("original_name", std::string()), std::string("kassabon-supermarkt.pdf"));
         QCOMPARE(list.json[0].value("ai_state", std::string()), std::string("READY_FOR_REVIEW"));
     }
+
+    void invitationIsAcceptedOnceByTheInvitedAddress() {
+        const Json token = "b04202ad4abbc95ad20b6810e2d41c47f51273507d22f6ce79d9cda83f9f5590";
+        const QString stranger = signIn(QStringLiteral("multi@kwantel.test"));
+        QCOMPARE(
+            send("POST", QStringLiteral("/auth/invitations/accept"), stranger, Json{{"token", token}}).status,
+            403);
+
+        const QString owner = signIn(QStringLiteral("owner@kwantel.test"));
+        const Answer accepted =
+            send("POST", QStringLiteral("/auth/invitations/accept"), owner, Json{{"token", token}});
+        QCOMPARE(accepted.status, 200);
+        QCOMPARE(accepted.json.value("organizationId", 0), 103);
+        const Answer orgs = send("GET", QStringLiteral("/organizations"), owner);
+        QCOMPARE(orgs.json.size(), std::size_t(2));
+        QCOMPARE(orgs.json[1].value("role", std::string()), std::string("REVIEWER"));
+        QCOMPARE(
+            send("POST", QStringLiteral("/auth/invitations/accept"), owner, Json{{"token", token}}).status,
+            410);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLocalService)
