@@ -53,7 +53,9 @@ httpkit::Response listDocuments(Call& call) {
         records.push_back(call.state.documentRecord(f));
     // Newest first; ISO times sort as text.
     std::stable_sort(records.begin(), records.end(), [](const Json& a, const Json& b) {
-        return a.value("created_at", std::string()) > b.value("created_at", std::string());
+        const Json& left = a.contains("created_at") ? a.at("created_at") : Json();
+        const Json& right = b.contains("created_at") ? b.at("created_at") : Json();
+        return left.is_string() && right.is_string() && left.get<std::string>() > right.get<std::string>();
     });
     Json list = Json::array();
     for (Json& r : records)
