@@ -88,6 +88,8 @@ class State {
 
     const Options& options() const { return options_; }
     Json config;
+    // The chamber of commerce register as far as the demo knows it.
+    Json kvk = Json::array();
 
     // ---- users -------------------------------------------------------------
     Json* userById(std::int64_t id);

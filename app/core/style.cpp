@@ -21,6 +21,9 @@ QLabel[role="title"] { font-size: 20pt; font-weight: 600; color: #0B5D4B; }
 QLabel[role="heading"] { font-size: 14pt; font-weight: 600; }
 QLabel[role="muted"] { color: #53635C; }
 QLabel[role="error"] { color: #B3261E; }
+QLabel[role="info"] { color: #1E7A4F; }
+QPushButton[role="text"] { background: transparent; border: none; color: #126153; padding: 6px 10px; font-weight: 600; }
+QPushButton[role="text"]:disabled { color: #9DB8AE; }
 QLabel[role="chip"] {
     background: #DCEBE4; color: #0B5D4B; border-radius: 10px; padding: 2px 10px;
 }

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <functional>
+#include <optional>
 
 namespace kwantel {
 
@@ -16,6 +17,9 @@ namespace onboarding {
 QCoro::Task<bool> onboardingDone(Api& api);
 // GET /auth/profile: whether the user is a bookkeeper (false when asking fails).
 QCoro::Task<bool> isBookkeeper(Api& api);
+// Asks whether a new account is to be made for `email` (trimmed): true for
+// "Create account", false for "Fix email", nothing when dismissed.
+QCoro::Task<std::optional<bool>> confirmNewAccount(QWidget* context, QString email);
 } // namespace onboarding
 
 // The sign-up flow. It cannot be left but by finishing: then it calls

@@ -617,6 +617,81 @@ class TestLocalService : public QObject {
         QCOMPARE(send("GET", review, token).json.at("analysis").value("provider", ""),
                  std::string("synthetic-mock"));
     }
+    void kvkSearchFindsWholeWords() {
+        const QString token = signIn(QStringLiteral("new@kwantel.test"));
+        const Answer hit = send("GET", QStringLiteral("/kvk/search?q=Bakkerij"), token);
+        QCOMPARE(hit.status, 200);
+        QCOMPARE(hit.json.at("results").size(), std::size_t(1));
+        QCOMPARE(hit.json.at("results")[0].value("kvkNumber", std::string()), std::string("90000101"));
+        QCOMPARE(send("GET", QStringLiteral("/kvk/search?q=Bakk"), token).json.at("results").size(),
+                 std::size_t(0));
+        QCOMPARE(send("GET", QStringLiteral("/kvk/search?q=90000202"), token).json.at("results").size(),
+                 std::size_t(1));
+        const Answer bv = send("GET", QStringLiteral("/kvk/profile/90000204"), token);
+        QCOMPARE(bv.json.value("supported", true), false);
+        QCOMPARE(send("GET", QStringLiteral("/kvk/profile/90000202"), token)
+                     .json.value("legalForm", std::string()),
+                 std::string("VOF"));
+        QCOMPARE(send("GET", QStringLiteral("/kvk/profile/12345678"), token).status, 404);
+    }
+
+    void sitePagesAreServedOutsideTheApi() {
+        const Answer terms = wait(nam_->get(
+            QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/verwerkersovereenkomst/").arg(port_)))));
+        QCOMPARE(terms.status, 200);
+        QVERIFY(terms.header("Content-Type").startsWith("text/html"));
+        QVERIFY(terms.body.contains("Verwerkersovereenkomst"));
+        // API routes are not reachable without the prefix.
+        QCOMPARE(
+            wait(nam_->get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/config").arg(port_)))))
+                .status,
+            404);
+    }
+
+    void exportHoldsTheOriginals() {
+        const QString token = signIn(QStringLiteral("multi@kwantel.test"));
+        const Answer zip =
+            wait(nam_->get(request(QStringLiteral("/organizations/105/export.zip"), token, false)));
+        QCOMPARE(zip.status, 200);
+        QCOMPARE(zip.header("Content-Type"), QByteArray("application/zip"));
+        QVERIFY(zip.body.startsWith("PK\x03\x04"));
+        // End of central directory: four entries (two documents, README, index).
+        const qsizetype end = zip.body.lastIndexOf("PK\x05\x06");
+        QVERIFY(end > 0);
+        QCOMPARE(quint8(zip.body[end + 10]), quint8(4));
+        QVERIFY(zip.body.contains("documents/5000-kassabon-supermarkt.pdf"));
+        QCOMPARE(
+            wait(nam_->get(request(QStringLiteral("/organizations/101/export.zip"), token, false))).status,
+            403);
+    }
+
+    void seededDocumentsAreListedNewestFirst() {
+        const Answer list = send("GET", QStringLiteral("/organizations/105/documents"),
+                                 signIn(QStringLiteral("multi@kwantel.test")));
+        QCOMPARE(list.json.size(), std::size_t(2));
+        QCOMPARE(list.json[0].value("original_name", std::string()), std::string("kassabon-supermarkt.pdf"));
+        QCOMPARE(list.json[0].value("ai_state", std::string()), std::string("READY_FOR_REVIEW"));
+    }
+
+    void invitationIsAcceptedOnceByTheInvitedAddress() {
+        const Json token = "b04202ad4abbc95ad20b6810e2d41c47f51273507d22f6ce79d9cda83f9f5590";
+        const QString stranger = signIn(QStringLiteral("multi@kwantel.test"));
+        QCOMPARE(
+            send("POST", QStringLiteral("/auth/invitations/accept"), stranger, Json{{"token", token}}).status,
+            403);
+
+        const QString owner = signIn(QStringLiteral("owner@kwantel.test"));
+        const Answer accepted =
+            send("POST", QStringLiteral("/auth/invitations/accept"), owner, Json{{"token", token}});
+        QCOMPARE(accepted.status, 200);
+        QCOMPARE(accepted.json.value("organizationId", 0), 103);
+        const Answer orgs = send("GET", QStringLiteral("/organizations"), owner);
+        QCOMPARE(orgs.json.size(), std::size_t(2));
+        QCOMPARE(orgs.json[1].value("role", std::string()), std::string("REVIEWER"));
+        QCOMPARE(
+            send("POST", QStringLiteral("/auth/invitations/accept"), owner, Json{{"token", token}}).status,
+            410);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLocalService)
