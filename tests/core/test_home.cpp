@@ -642,5 +642,90 @@ private Q_SLOTS:
     }
 };
 
+
+// The home tiles' withdrawable estimate and its explanation.
+class HomeTilesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        kwantel::l10n::appLanguage().set(AppLanguage::en);
+    }
+    void cleanup() { kwantel::l10n::appLanguage().set(AppLanguage::nl); }
+
+    void estimate_data() {
+        QTest::addColumn<QString>("withdrawable");
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("net") << R"({"netCents":612300,"cents":1})" << true << qint64(612300);
+        QTest::newRow("cents when net absent") << R"({"cents":-1})" << true << qint64(-1);
+        QTest::newRow("cents when net null") << R"({"netCents":null,"cents":5})" << true << qint64(5);
+        QTest::newRow("digits as text") << R"({"netCents":"1250"})" << true << qint64(1250);
+        QTest::newRow("not whole") << R"({"netCents":"12.5"})" << false << qint64(0);
+        QTest::newRow("a fraction") << R"({"netCents":12.5})" << false << qint64(0);
+        QTest::newRow("nothing") << R"({})" << false << qint64(0);
+        QTest::newRow("not a map") << R"([1])" << false << qint64(0);
+    }
+    void estimate() {
+        QFETCH(QString, withdrawable);
+        QFETCH(bool, known);
+        QFETCH(qint64, value);
+        const auto estimate = kwantel::home_tiles::estimate(kwantel::json::parse(withdrawable.toUtf8()));
+        QCOMPARE(estimate.has_value(), known);
+        if (known)
+            QCOMPARE(*estimate, value);
+    }
+
+    void cashCardAndSheet_data() {
+        QTest::addColumn<qint64>("net");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("warning");
+        QTest::newRow("zero") << qint64(0) << "Withdrawable" << false;
+        QTest::newRow("short by a cent") << qint64(-1) << "Shortfall" << true;
+    }
+    void cashCardAndSheet() {
+        QFETCH(qint64, net);
+        QFETCH(QString, label);
+        QFETCH(bool, warning);
+        testing::FakeService service;
+        kwantel::Api api(service.baseUrl(), QStringLiteral("http://127.0.0.1:9"));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        int records = 0;
+        auto* tiles = new kwantel::HomeTiles(api, "101", {}, [&records] { ++records; }, {});
+        layout->addWidget(tiles);
+        window.resize(700, 700);
+        window.show();
+        // Before the first overview: dashes, "Withdrawable", nothing to open.
+        const QString dash = QChar(0x2066) + QStringLiteral("—") + QChar(0x2069);
+        QCOMPARE(tiles->findChild<QLabel*>("cashAmount")->text(), dash);
+        QCOMPARE(tiles->findChild<QLabel*>("withdrawableAmount")->text(), dash);
+        QCOMPARE(tiles->findChild<QLabel*>("withdrawableLabel")->text(), QStringLiteral("Withdrawable"));
+        QTest::mouseClick(tiles->findChild<QWidget*>("withdrawableHalf"), Qt::LeftButton);
+        QTest::qWait(30);
+        QVERIFY(!QApplication::activeModalWidget());
+
+        tiles->setSummary(Json{{"bankAndCashCents", 500},
+                               {"withdrawable",
+                                {{"netCents", net}, {"bankAndCashCents", 500}, {"knownDueCents", 300},
+                                 {"taxReserveCents", 201}}}});
+        QCOMPARE(tiles->findChild<QLabel*>("withdrawableLabel")->text(), label);
+        QCOMPARE(tiles->findChild<QLabel*>("withdrawableAmount")->property("shortfall").toBool(), net < 0);
+        QTest::mouseClick(tiles->findChild<QWidget*>("cashHalf"), Qt::LeftButton);
+        QCOMPARE(records, 1);
+        QTest::mouseClick(tiles->findChild<QWidget*>("withdrawableHalf"), Qt::LeftButton);
+        QDialog* sheet = waitForDialog("withdrawableSheet");
+        QVERIFY(sheet);
+        QCOMPARE(sheet->findChild<QLabel*>("sheetResultLabel")->text(), label);
+        QCOMPARE(sheet->findChild<QLabel*>("sheetKnownDue")->text(),
+                 QChar(0x2066) + QString(QChar(0x2212)) + QStringLiteral(" €3,00") + QChar(0x2069));
+        QCOMPARE(bool(sheet->findChild<QLabel*>("sheetWarning")), warning);
+        sheet->reject();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+};
+
 KWANTEL_TEST(HomeTest)
+KWANTEL_TEST(HomeTilesTest)
 #include "test_home.moc"

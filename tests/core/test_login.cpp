@@ -829,7 +829,7 @@ private Q_SLOTS:
         root.resize(900, 800);
         root.show();
         QTRY_COMPARE(root.screen(), kwantel::Kwantel::Screen::login);
-        login = qobject_cast<Login*>(root.navigator()->base());
+        login = root.findChild<Login*>(); // inside the wide sign-in's wrapper
         QVERIFY(login);
         QTRY_COMPARE(service->count("GET", "/config"), 1);
         QCOMPARE(heading(), QStringLiteral("Inloggen op uw account"));
@@ -845,7 +845,7 @@ private Q_SLOTS:
         QVERIFY(arabic);
         arabic->trigger();
         QCOMPARE(kwantel::l10n::current(), AppLanguage::ar);
-        QCOMPARE(root.navigator()->base(), login.data()); // the same screen, not a new one
+        QCOMPARE(root.findChild<Login*>(), login.data()); // the same screen, not a new one
         QVERIFY(login->isRightToLeft());
         QCOMPARE(heading(), QString::fromUtf8("سجّل الدخول إلى حسابك"));
         QCOMPARE(button("submit")->text(), QString::fromUtf8("ادخل إلى حسابك"));

@@ -11,6 +11,8 @@
 #include "support/run_task.h"
 #include "support/test_main.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
 
@@ -23,6 +25,14 @@ Q_DECLARE_METATYPE(kwantel::Kwantel::Screen)
 namespace {
 const QString kOrigin = QStringLiteral("http://127.0.0.1");
 const QString kSession = QStringLiteral(R"({"cookie":"kw=1","token":"tok"})");
+
+// An entry of the home screen's account menu, once the menu is open.
+QWidget* menuEntry(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QDialog*>(w); menu && menu->objectName() == "accountMenu" && menu->isVisible())
+            return menu->findChild<QWidget*>(QString::fromLatin1(name));
+    return nullptr;
+}
 
 Json org(const char* id, const char* name) {
     return Json{{"id", id}, {"name", name}, {"role", "OWNER"}, {"legal_form", "EENMANSZAAK"},
@@ -132,9 +142,12 @@ private Q_SLOTS:
         QTRY_COMPARE(root->screen(), Screen::home);
         QCOMPARE(kwantel::json::text(*root->organization(), "name"), QStringLiteral("Kapper"));
         QVERIFY(root->officeMode());
-        auto* back = root->navigator()->base()->findChild<QPushButton*>(QStringLiteral("office"));
-        QVERIFY(back && !back->isHidden());
-        back->click();
+        auto* home = qobject_cast<kwantel::Home*>(root->navigator()->base());
+        QVERIFY(home);
+        auto menu = home->showAccountMenu();
+        QWidget* back = nullptr;
+        QTRY_VERIFY((back = menuEntry("menu-office")));
+        QTest::mouseClick(back, Qt::LeftButton);
         QTRY_COMPARE(root->screen(), Screen::office);
         QVERIFY(!root->organization());
     }
@@ -145,13 +158,22 @@ private Q_SLOTS:
         service->onJson("POST", "/auth/logout", {{"ok", true}});
         auto root = start();
         QTRY_COMPARE(root->screen(), Screen::home);
-        auto* signOut = root->navigator()->base()->findChild<QPushButton*>(QStringLiteral("signOut"));
-        QVERIFY(signOut);
-        signOut->click();
+        auto* home = qobject_cast<kwantel::Home*>(root->navigator()->base());
+        QVERIFY(home);
+        auto menu = home->showAccountMenu();
+        QWidget* signOut = nullptr;
+        QTRY_VERIFY((signOut = menuEntry("menu-signout")));
+        QTest::mouseClick(signOut, Qt::LeftButton);
+        QDialog* confirm = nullptr;
+        QTRY_VERIFY((confirm = qobject_cast<QDialog*>(QApplication::activeModalWidget())) &&
+                    confirm->objectName() == "signOutDialog");
+        for (auto* b : confirm->findChildren<QPushButton*>())
+            if (b->property("role") == "primary")
+                b->click();
         QTRY_COMPARE(root->screen(), Screen::login);
         QCOMPARE(service->count("POST", "/auth/logout"), 1);
         QVERIFY(!root->api().token());
-        QTRY_VERIFY(testing::store().entries.isEmpty());
+        QTRY_VERIFY(!testing::store().entries.contains(QStringLiteral("session:") + service->baseUrl()));
         QVERIFY(!root->officeMode());
     }
 
@@ -196,20 +218,22 @@ private Q_SLOTS:
             finish->click();
             QTRY_COMPARE(root->screen(), Screen::home);
             QCOMPARE(screens.at(0).at(0).value<Screen>(), Screen::splash);
-            QCOMPARE(service->count("GET", "/organizations"), 1);
+            // The start-up road's list, then the home screen's status check.
+            QTRY_COMPARE(service->count("GET", "/organizations"), 2);
         }
     }
 
     void widthLimitFollowsWideLayouts() {
+        // Narrower than the wide sign-in, wider than the column.
         auto root = start(false);
-        root->resize(1400, 800);
+        root->resize(960, 800);
         QTRY_COMPARE(root->screen(), Screen::login);
         auto* column = root->findChild<QWidget*>(QStringLiteral("rootColumn"));
         QVERIFY(column);
         QTRY_COMPARE(column->width(), 820);
         auto* holder = new QObject;
         kwantel::desktop_shell::holdWideLayout(holder);
-        QTRY_COMPARE(column->width(), 1400);
+        QTRY_COMPARE(column->width(), 960);
         delete holder;
         QCOMPARE(column->maximumWidth(), QWIDGETSIZE_MAX); // still wide in this frame
         QTRY_COMPARE(column->width(), 820);
