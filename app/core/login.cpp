@@ -1,5 +1,7 @@
 #include "core/login.h"
 
+#include "core/icons.h"
+
 #include "core/api.h"
 #include "core/l10n.h"
 #include "core/two_step.h"
@@ -29,25 +31,6 @@ constexpr int kMinBusinessName = 3;
 // An organisation record can be opened only as an object with an id.
 bool isOrganization(const Json& org) {
     return org.is_object() && !json::display(json::member(org, "id")).isEmpty();
-}
-
-// The app icon with rounded corners, drawn at twice the size for sharp
-// output on high-density screens.
-QPixmap roundedIcon(int size) {
-    const qreal ratio = 2.0;
-    QPixmap out(QSize(size, size) * ratio);
-    out.setDevicePixelRatio(ratio);
-    out.fill(Qt::transparent);
-    const QPixmap source(QStringLiteral(":/assets/google-play-icon.png"));
-    QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, size, size), size * 0.22, size * 0.22);
-    p.setClipPath(clip);
-    if (!source.isNull())
-        p.drawPixmap(QRectF(0, 0, size, size), source, QRectF(source.rect()));
-    return out;
 }
 
 QString organizationsUnreadable() {
@@ -131,7 +114,7 @@ Login::Login(Api& api, std::optional<Prefill> prefill, std::function<void(const 
     auto* icon = new QLabel(ui.signInForm);
     icon->setObjectName(QStringLiteral("brandIcon"));
     icon->setFixedSize(kIconSize, kIconSize);
-    icon->setPixmap(roundedIcon(kIconSize));
+    icon->setPixmap(icons::appIcon(kIconSize));
     icon->setAccessibleName(QStringLiteral("Kwantel"));
     ui.brandName = textLabel(ui.signInForm, QStringLiteral("title"), QStringLiteral("brandName"));
     ui.brandName->setText(QStringLiteral("Kwantel"));
