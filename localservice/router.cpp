@@ -191,6 +191,8 @@ void registerAllRoutes(Router& router) {
     registerDocumentRoutes(router);
     registerConversationRoutes(router);
     registerDevRoutes(router);
+    registerOnboardingRoutes(router);
+    registerOfficeRoutes(router);
 }
 
 } // namespace localservice

@@ -110,6 +110,8 @@ void registerEvidenceRoutes(Router& router);
 void registerDocumentRoutes(Router& router);
 void registerConversationRoutes(Router& router);
 void registerDevRoutes(Router& router);
+void registerOnboardingRoutes(Router& router);
+void registerOfficeRoutes(Router& router);
 
 // All of the above, in one go.
 void registerAllRoutes(Router& router);

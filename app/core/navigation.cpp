@@ -152,6 +152,13 @@ Navigator* Page::navigator() const {
 
 Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) { setObjectName(QStringLiteral("navigator")); }
 
+Navigator::~Navigator() {
+    // The pages go with the navigator; their going must not reach back into
+    // a navigator that is half destroyed.
+    for (QObject* child : children())
+        disconnect(child, &QObject::destroyed, this, nullptr);
+}
+
 void Navigator::setBase(QWidget* base) {
     QWidget* old = base_;
     base_ = base;
