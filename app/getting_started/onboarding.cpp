@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QPainter>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -96,6 +98,50 @@ protected:
             return true;
         }
         return QWidget::eventFilter(watched, event);
+    }
+};
+
+// A search result: the name over a muted line with the KVK number and place.
+class HitDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int kSubtitleRole = Qt::UserRole + 1;
+    static constexpr int kPad = 8;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        QFont bold = option.font;
+        bold.setBold(true);
+        return {option.rect.width(), QFontMetrics(bold).height() + QFontMetrics(option.font).height() + 2 * kPad + 2};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        // The selection and hover background of the style.
+        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, option.widget);
+        painter->save();
+        painter->setLayoutDirection(option.direction);
+        QFont bold = option.font;
+        bold.setBold(true);
+        const QRect text = option.rect.adjusted(12, kPad, -12, -kPad);
+        const QPalette::ColorRole role =
+            option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text;
+        painter->setPen(option.palette.color(role));
+        painter->setFont(bold);
+        const QFontMetrics boldMetrics(bold);
+        const QRect top(text.left(), text.top(), text.width(), boldMetrics.height());
+        // Each text keeps its own direction inside the line (a "B.V." keeps
+        // its full stop at the end in a right-to-left list).
+        const auto isolated = [](const QString& t) { return QStringLiteral("\u2068") + t + QStringLiteral("\u2069"); };
+        painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter,
+                          isolated(boldMetrics.elidedText(index.data().toString(), Qt::ElideRight, top.width())));
+        painter->setFont(option.font);
+        if (!(option.state & QStyle::State_Selected))
+            painter->setPen(option.palette.color(QPalette::PlaceholderText));
+        const QRect bottom(text.left(), top.bottom() + 2, text.width(), QFontMetrics(option.font).height());
+        painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter, isolated(index.data(kSubtitleRole).toString()));
+        painter->restore();
     }
 };
 
@@ -311,6 +357,7 @@ OnboardingFlow::OnboardingFlow(Api& api, std::function<void()> onDone, QWidget* 
     ui.resultList = new QListWidget(ui.steps[1]);
     ui.resultList->setObjectName(QStringLiteral("kvkResults"));
     ui.resultList->setUniformItemSizes(true);
+    ui.resultList->setItemDelegate(new HitDelegate(ui.resultList));
     ui.resultList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ui.resultList->hide();
     businessColumn->addWidget(ui.resultList);
@@ -521,8 +568,8 @@ void OnboardingFlow::showResults() {
         const Json& place = json::member(hit, "place");
         if (!place.is_null())
             subtitle += QStringLiteral(" · ") + json::display(place);
-        auto* item = new QListWidgetItem(json::display(json::member(hit, "name")) + QLatin1Char('\n') + subtitle,
-                                         ui.resultList);
+        auto* item = new QListWidgetItem(json::display(json::member(hit, "name")), ui.resultList);
+        item->setData(HitDelegate::kSubtitleRole, subtitle);
         item->setToolTip(subtitle);
     }
     const int rows = std::min(int(ui.results.size()), 5);
@@ -551,8 +598,10 @@ void OnboardingFlow::render() {
             CardButton::repolish(ui.bars[i]);
         }
     }
-    // Isolated so that the numbers keep their order in Arabic.
-    ui.counter->setText(QStringLiteral("\u2066%1 / 3\u2069").arg(ui.step + 1));
+    // Isolated so that the numbers keep their order in Arabic; the mark
+    // before keeps the line right-aligned there.
+    ui.counter->setText((l10n::rightToLeft() ? QStringLiteral("\u200F") : QString()) +
+                        QStringLiteral("\u2066%1 / 3\u2069").arg(ui.step + 1));
     if (ui.step == 0)
         ui.title->setText(l10n::tr("Wie bent u?", "Who are you?", "من أنت؟"));
     else if (ui.step == 1)

@@ -334,8 +334,9 @@ public:
                 out.moveLeft(item.left() + item.right() - out.right());
             return out;
         };
-        const int leading = rtl ? Qt::AlignRight : Qt::AlignLeft;
-        const int trailing = rtl ? Qt::AlignLeft : Qt::AlignRight;
+        // The painter mirrors left and right itself in a right-to-left layout.
+        const int leading = Qt::AlignLeft;
+        const int trailing = Qt::AlignRight;
 
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -350,8 +351,11 @@ public:
         painter->setFont(boldOf(option.font));
         painter->setPen(kTones.text);
         const QFontMetrics bold(painter->font());
+        // The name keeps its own direction inside the line ("B.V." ends in
+        // its full stop in a right-to-left card too).
         painter->drawText(place(l.name), leading | Qt::AlignVCenter,
-                          bold.elidedText(client->name, Qt::ElideRight, l.name.width()));
+                          QStringLiteral("\u2068") + bold.elidedText(client->name, Qt::ElideRight, l.name.width()) +
+                              QStringLiteral("\u2069"));
         painter->setFont(option.font);
         const QFontMetrics normal(option.font);
         painter->setPen(kTones.muted);

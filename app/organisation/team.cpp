@@ -110,11 +110,13 @@ TeamPage::TeamPage(Api& api, QString organizationId, QWidget* parent)
         radio->setObjectName(QStringLiteral("role-") + role);
         radio->setChecked(role == ui.role);
         auto* description = textLabel(this, QStringLiteral("muted"));
-        description->setContentsMargins(26, 0, 0, 4);
         ui.roles->addButton(radio);
         ui.roleChoices.append({radio, description});
         col->addWidget(radio);
-        col->addWidget(description);
+        auto* indented = new QHBoxLayout; // under the choice's text, on either side
+        indented->addSpacing(26);
+        indented->addWidget(description, 1);
+        col->addLayout(indented);
         connect(radio, &QRadioButton::toggled, this, [this, role](bool on) {
             if (on)
                 ui_->role = role;
@@ -165,6 +167,14 @@ QString TeamPage::path(const QString& below) const {
     return QStringLiteral("/organizations/") + Api::segment(organizationId_) + below;
 }
 
+namespace {
+// An address reads left to right but stands at the start of the line in
+// every language (a label would otherwise follow the text's direction).
+void alignAtStart(QLabel* label) {
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+}
+} // namespace
+
 // Rebuilds the member and invitation cards from the last answer.
 void TeamPage::showTeam() {
     Ui& ui = *ui_;
@@ -187,6 +197,7 @@ void TeamPage::showTeam() {
             auto* texts = new QVBoxLayout;
             auto* title = textLabel(card, QStringLiteral("heading"), QStringLiteral("memberEmail"));
             title->setText(email);
+            alignAtStart(title);
             auto* subtitle = textLabel(card, QStringLiteral("muted"), QStringLiteral("memberRole"));
             subtitle->setText(team::roleText(role));
             texts->addWidget(title);
@@ -216,6 +227,7 @@ void TeamPage::showTeam() {
             card->setProperty("role", "pendingCard");
             auto* title = textLabel(card, QStringLiteral("heading"), QStringLiteral("invitationEmail"));
             title->setText(json::display(json::member(invitation, "email")));
+            alignAtStart(title);
             auto* subtitle = textLabel(card, QStringLiteral("muted"), QStringLiteral("invitationRole"));
             subtitle->setText(team::roleText(json::display(json::member(invitation, "role"))) + QStringLiteral(" · ") +
                               l10n::tr("uitnodiging openstaand", "invitation pending", "الدعوة قيد الانتظار"));

@@ -132,8 +132,10 @@ private Q_SLOTS:
         QTRY_COMPARE(service->count("GET", "/kvk/search"), 1);
         QCOMPARE(service->requestsTo("GET", "/kvk/search").value(0).query.queryItemValue("q"), QStringLiteral("bakkerij"));
         QTRY_COMPARE(results()->count(), 2);
-        QCOMPARE(results()->item(0)->text(), QStringLiteral("Bakkerij Jansen\nKVK 69599084 · Utrecht"));
-        QCOMPARE(results()->item(1)->text(), QStringLiteral("Bakkerij Zoet\nKVK 70000001"));
+        QCOMPARE(results()->item(0)->text(), QStringLiteral("Bakkerij Jansen"));
+        QCOMPARE(results()->item(0)->toolTip(), QStringLiteral("KVK 69599084 · Utrecht"));
+        QCOMPARE(results()->item(1)->text(), QStringLiteral("Bakkerij Zoet"));
+        QCOMPARE(results()->item(1)->toolTip(), QStringLiteral("KVK 70000001"));
         QVERIFY(!stepButton()->isEnabled());
         pickResult(0);
         QTRY_VERIFY(find<QLabel>("kvkChosen")->isVisible());
@@ -358,10 +360,10 @@ private Q_SLOTS:
         QTest::keyClicks(search(), QStringLiteral("ker"));
         QTRY_COMPARE(service->count("GET", "/kvk/search"), 2);
         QTRY_COMPARE(results()->count(), 1);
-        QCOMPARE(results()->item(0)->text().section('\n', 0, 0), QStringLiteral("Bakker Jansen"));
+        QCOMPARE(results()->item(0)->text(), QStringLiteral("Bakker Jansen"));
         QTest::qWait(800); // the late answer arrives and changes nothing
         QCOMPARE(results()->count(), 1);
-        QCOMPARE(results()->item(0)->text().section('\n', 0, 0), QStringLiteral("Bakker Jansen"));
+        QCOMPARE(results()->item(0)->text(), QStringLiteral("Bakker Jansen"));
         QVERIFY(!find<QWidget>("kvkSearching")->isVisible());
     }
 
