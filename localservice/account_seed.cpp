@@ -2,6 +2,7 @@
 // office users and their clients (office.json), the businesses the
 // chamber-of-commerce search knows (kvk.json) and link tokens with fixed
 // values (links.json), so that every road can be walked by hand.
+#include "json_fields.h"
 #include "state.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 namespace localservice {
 
 namespace {
+
+using fields::text;
 
 constexpr std::int64_t kSeededLinkLifetimeMs = 365LL * 24 * 60 * 60 * 1000;
 
@@ -30,16 +33,6 @@ bool readOptional(const QString& path, Json* out, QString* error) {
     }
     *out = std::move(parsed);
     return true;
-}
-
-std::string text(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::int64_t number(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
 }
 
 } // namespace
@@ -85,7 +78,7 @@ bool State::loadAccountData(QString* error) {
             const Json* user = userByEmail(text(m, "email"));
             if (!user)
                 return fail(QStringLiteral("office.json: unknown member %1").arg(fromStd(text(m, "email"))));
-            members.push_back(Json{{"userId", number(*user, "id")}, {"role", text(m, "role")}});
+            members.push_back(Json{{"userId", fields::integer(*user, "id")}, {"role", text(m, "role")}});
         }
         if (org.contains("office"))
             officeClients[std::to_string(id)] = org["office"];
@@ -100,15 +93,15 @@ bool State::loadAccountData(QString* error) {
     }
 
     for (const Json& m : office.value("memberships", Json::array())) {
-        Json* org = organization(number(m, "organization"));
+        Json* org = organization(fields::integer(m, "organization"));
         const Json* user = userByEmail(text(m, "email"));
         if (!org || !user)
             return fail(QStringLiteral("office.json: a membership names an unknown organisation or user"));
-        addMember(*org, number(*user, "id"), text(m, "role"));
+        addMember(*org, fields::integer(*user, "id"), text(m, "role"));
     }
 
     for (const Json& inv : office.value("invitations", Json::array())) {
-        if (!organization(number(inv, "organization")))
+        if (!organization(fields::integer(inv, "organization")))
             return fail(QStringLiteral("office.json: an invitation names an unknown organisation"));
         Json pending = inv;
         pending["token"] = randomHex(32); // never mailed: it only shows as pending
@@ -128,14 +121,14 @@ bool State::loadAccountData(QString* error) {
         if (token.size() != 64 || !user)
             return fail(QStringLiteral("links.json: every link needs a 64-digit token and a known email"));
         if (kind == "invite") {
-            if (!organization(number(link, "organization")))
+            if (!organization(fields::integer(link, "organization")))
                 return fail(QStringLiteral("links.json: an invitation names an unknown organisation"));
             invitations_.push_back(Json{{"token", token},
                                         {"email", text(link, "email")},
-                                        {"organization", number(link, "organization")},
+                                        {"organization", fields::integer(link, "organization")},
                                         {"role", text(link, "role")}});
         } else if (kind == "reset-password" || kind == "verify-email") {
-            addLinkToken(token, kind, number(*user, "id"), kSeededLinkLifetimeMs);
+            addLinkToken(token, kind, fields::integer(*user, "id"), kSeededLinkLifetimeMs);
         } else {
             return fail(QStringLiteral("links.json: unknown kind %1").arg(fromStd(kind)));
         }

@@ -1,6 +1,7 @@
 // The bookkeeping office and an organisation's team: the office's client
 // list with canned VAT states and tasks (office.json), the members and
 // invitations of an organisation, inviting someone and removing access.
+#include "json_fields.h"
 #include "router.h"
 
 #include <QDate>
@@ -10,17 +11,10 @@ namespace localservice {
 
 namespace {
 
+using fields::integer;
+using fields::text;
+
 constexpr int kDueSoonDays = 14;
-
-std::string textOf(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::int64_t idOf(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
-}
 
 QString quarterOf(const QDate& day) {
     return QStringLiteral("%1-Q%2").arg(day.year()).arg((day.month() - 1) / 3 + 1);
@@ -56,16 +50,16 @@ httpkit::Response clients(Call& call) {
     Json list = Json::array();
     int overdue = 0, dueSoon = 0, openTasks = 0, setup = 0;
     for (const Json& record : call.state.organizationsOf(userId)) {
-        const std::int64_t id = idOf(record, "id");
-        const std::string role = textOf(record, "role");
+        const std::int64_t id = integer(record, "id");
+        const std::string role = text(record, "role");
         const Json canned = call.state.officeClients.value(std::to_string(id), Json::object());
         std::string access = "OK";
         if (role == "DATA_ENTRY")
             access = "ROLE_HIDES_FIGURES";
         else if (canned.value("twoStepRequired", false) && !strong)
             access = "TWO_STEP_REQUIRED";
-        Json client{{"id", id}, {"name", textOf(record, "name")}, {"role", role}, {"access", access},
-                    {"activation", textOf(record, "activation_status")}};
+        Json client{{"id", id}, {"name", text(record, "name")}, {"role", role}, {"access", access},
+                    {"activation", text(record, "activation_status")}};
         const Json vat = vatOf(canned);
         if (!vat.is_null())
             client["vat"] = vat;
@@ -73,12 +67,12 @@ httpkit::Response clients(Call& call) {
         if (!tasks.empty())
             client["tasks"] = tasks;
         if (access == "OK" && !vat.is_null()) {
-            overdue += textOf(vat, "status") == "OVERDUE";
-            dueSoon += textOf(vat, "status") == "DUE" && vat.value("daysLeft", 0) <= kDueSoonDays;
+            overdue += text(vat, "status") == "OVERDUE";
+            dueSoon += text(vat, "status") == "DUE" && vat.value("daysLeft", 0) <= kDueSoonDays;
         }
         for (const Json& t : tasks)
             openTasks += int(t.value("count", 0));
-        setup += access != "OK" || textOf(record, "activation_status") != "ACTIVE";
+        setup += access != "OK" || text(record, "activation_status") != "ACTIVE";
         list.push_back(client);
     }
     const std::string asOf = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
@@ -94,21 +88,21 @@ httpkit::Response clients(Call& call) {
 
 httpkit::Response members(Call& call) {
     const Json& org = call.organization();
-    const std::int64_t orgId = idOf(org, "id");
+    const std::int64_t orgId = integer(org, "id");
     const std::int64_t me = call.session().userId;
     Json list = Json::array();
     for (const Json& m : org.value("members", Json::array())) {
-        const Json* user = call.state.userById(idOf(m, "userId"));
-        list.push_back(Json{{"user_id", idOf(m, "userId")},
-                            {"email", user ? textOf(*user, "email") : std::string()},
-                            {"role", textOf(m, "role")},
-                            {"you", idOf(m, "userId") == me}});
+        const Json* user = call.state.userById(integer(m, "userId"));
+        list.push_back(Json{{"user_id", integer(m, "userId")},
+                            {"email", user ? text(*user, "email") : std::string()},
+                            {"role", text(m, "role")},
+                            {"you", integer(m, "userId") == me}});
     }
     Json invitations = Json::array();
     for (const Json& inv : call.state.invitations())
-        if (idOf(inv, "organization") == orgId)
-            invitations.push_back(Json{{"email", textOf(inv, "email")},
-                                       {"role", textOf(inv, "role")},
+        if (integer(inv, "organization") == orgId)
+            invitations.push_back(Json{{"email", text(inv, "email")},
+                                       {"role", text(inv, "role")},
                                        {"created_at", inv.value("created_at", Json(nullptr))},
                                        {"accepted_at", inv.value("accepted", false) ? Json(inv.value("accepted_at", isoNow()))
                                                                                     : Json(nullptr)},
@@ -129,10 +123,10 @@ httpkit::Response invite(Call& call) {
         return error(422, "INVALID_EMAIL");
     if (!invitableRole(role))
         return error(400, "INVALID_ROLE");
-    const std::int64_t orgId = idOf(org, "id");
+    const std::int64_t orgId = integer(org, "id");
     for (const Json& m : org.value("members", Json::array()))
-        if (const Json* user = call.state.userById(idOf(m, "userId")))
-            if (fromStd(textOf(*user, "email")).compare(fromStd(email), Qt::CaseInsensitive) == 0)
+        if (const Json* user = call.state.userById(integer(m, "userId")))
+            if (fromStd(text(*user, "email")).compare(fromStd(email), Qt::CaseInsensitive) == 0)
                 return error(409, "ALREADY_MEMBER");
     const std::string token = randomHex(32);
     call.state.invitations().push_back(Json{{"token", token},
@@ -158,9 +152,9 @@ httpkit::Response changeMember(Call& call) {
         return error(400, "INVALID_ROLE");
     Json& list = org["members"];
     for (auto it = list.begin(); it != list.end(); ++it) {
-        if (idOf(*it, "userId") != userId)
+        if (integer(*it, "userId") != userId)
             continue;
-        if (textOf(*it, "role") == "OWNER")
+        if (text(*it, "role") == "OWNER")
             return error(409, "CANNOT_CHANGE_OWNER");
         if (role->is_null())
             list.erase(it);

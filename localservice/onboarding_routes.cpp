@@ -1,6 +1,7 @@
 // The sign-up's service calls: the chamber-of-commerce (KVK) register search
 // and profile, and the registry check of a requested organisation. The
 // register is the fixed list of kvk.json.
+#include "json_fields.h"
 #include "router.h"
 
 #include <QRegularExpression>
@@ -21,18 +22,13 @@ bool digitsOnly(const QString& text) {
     return digits.match(text).hasMatch();
 }
 
-std::string textOf(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // Like the real register: a number matches from its start, a name only by
 // whole words ("bak" finds nothing, "bakker" does).
 bool found(const Json& business, const QString& query) {
     if (digitsOnly(query))
-        return fromStd(textOf(business, "kvkNumber")).startsWith(query);
+        return fromStd(fields::text(business, "kvkNumber")).startsWith(query);
     const QStringList wanted = words(query);
-    const QStringList name = words(fromStd(textOf(business, "name")));
+    const QStringList name = words(fromStd(fields::text(business, "name")));
     if (wanted.isEmpty())
         return false;
     for (const QString& w : wanted)
@@ -43,7 +39,7 @@ bool found(const Json& business, const QString& query) {
 
 const Json* business(State& state, const std::string& kvkNumber) {
     for (const Json& b : state.kvkRegister)
-        if (textOf(b, "kvkNumber") == kvkNumber)
+        if (fields::text(b, "kvkNumber") == kvkNumber)
             return &b;
     return nullptr;
 }
@@ -58,9 +54,9 @@ httpkit::Response search(Call& call) {
             break;
         if (!found(b, query))
             continue;
-        Json hit{{"name", textOf(b, "name")}, {"kvkNumber", textOf(b, "kvkNumber")}};
-        if (!textOf(b, "place").empty())
-            hit["place"] = textOf(b, "place");
+        Json hit{{"name", fields::text(b, "name")}, {"kvkNumber", fields::text(b, "kvkNumber")}};
+        if (!fields::text(b, "place").empty())
+            hit["place"] = fields::text(b, "place");
         results.push_back(hit);
     }
     return ok(Json{{"results", results}});
@@ -70,10 +66,10 @@ httpkit::Response profile(Call& call) {
     const Json* b = business(call.state, toStd(call.param("kvkNumber")));
     if (!b)
         return error(404, "KVK_NOT_FOUND");
-    return ok(Json{{"kvkNumber", textOf(*b, "kvkNumber")},
-                   {"name", textOf(*b, "name")},
-                   {"legalForm", textOf(*b, "legalForm")},
-                   {"legalFormText", textOf(*b, "legalFormText")},
+    return ok(Json{{"kvkNumber", fields::text(*b, "kvkNumber")},
+                   {"name", fields::text(*b, "name")},
+                   {"legalForm", fields::text(*b, "legalForm")},
+                   {"legalFormText", fields::text(*b, "legalFormText")},
                    {"supported", b->value("supported", true)}});
 }
 

@@ -11,6 +11,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
+#include "support/screens.h"
 #include "support/test_main.h"
 
 #include <QLineEdit>
@@ -90,11 +91,8 @@ private Q_SLOTS:
 };
 KWANTEL_TEST(AccountLinkTest)
 
-class SetPasswordPageTest : public QObject {
+class SetPasswordPageTest : public QObject, public testing::ScreenBench {
     Q_OBJECT
-    std::unique_ptr<testing::FakeService> service;
-    std::unique_ptr<kwantel::Api> api;
-    std::unique_ptr<kwantel::Navigator> nav;
 
     struct Page {
         kwantel::SetPasswordPage* page;
@@ -106,25 +104,16 @@ class SetPasswordPageTest : public QObject {
     Page open() {
         auto* page = new kwantel::SetPasswordPage(*api, kToken);
         nav->show(page);
-        return {page, page->findChild<QLineEdit*>("newPassword"), page->findChild<QLineEdit*>("repeatPassword"),
-                page->findChild<QPushButton*>("savePassword"), page->findChild<QLabel*>("setPasswordError")};
+        return {page, testing::child<QLineEdit>(page, "newPassword"), testing::child<QLineEdit>(page, "repeatPassword"),
+                testing::child<QPushButton>(page, "savePassword"), testing::child<QLabel>(page, "setPasswordError")};
     }
 
 private Q_SLOTS:
     void init() {
-        kwantel::l10n::appLanguage().set(AppLanguage::en);
-        service = std::make_unique<testing::FakeService>();
-        api = std::make_unique<kwantel::Api>(service->baseUrl(), kWebOrigin);
-        nav = std::make_unique<kwantel::Navigator>();
-        nav->setBase(new QWidget);
-        nav->resize(500, 700);
-        nav->QWidget::show();
+        openBench({500, 700}, kWebOrigin);
     }
     void cleanup() {
-        nav.reset();
-        api.reset();
-        service.reset();
-        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+        closeBench();
     }
 
     void checksBeforeSending_data() {
@@ -152,13 +141,8 @@ private Q_SLOTS:
     void savesAndClosesWithTheCredentials() {
         service->onJson("POST", "/auth/password-reset/confirm", {{"ok", true}, {"email", "sanne@example.nl"}});
         auto* page = new kwantel::SetPasswordPage(*api, kToken);
-        QVariant result;
-        bool closed = false;
-        auto pushed = [&]() -> QCoro::Task<> {
-            result = co_await nav->push(page);
-            closed = true;
-        };
-        auto task = pushed();
+        testing::Pushed pushed;
+        testing::pushAndRecord(nav.get(), page, &pushed);
         auto* password = page->findChild<QLineEdit*>("newPassword");
         auto* repeat = page->findChild<QLineEdit*>("repeatPassword");
         QCOMPARE(password->echoMode(), QLineEdit::Password);
@@ -167,10 +151,10 @@ private Q_SLOTS:
         QTest::keyClicks(password, QStringLiteral(" lange zin 2026 "));
         QTest::keyClicks(repeat, QStringLiteral(" lange zin 2026 "));
         QTest::keyClick(repeat, Qt::Key_Return); // Enter in the repeat field saves
-        QTRY_VERIFY(closed);
+        QTRY_VERIFY(pushed.closed);
         const auto r = service->requestsTo("POST", "/auth/password-reset/confirm").value(0);
         QCOMPARE(r.json, Json({{"token", kToken.toStdString()}, {"password", " lange zin 2026 "}}));
-        const QVariantMap credentials = result.toMap();
+        const QVariantMap credentials = pushed.result.toMap();
         QCOMPARE(credentials.value("email").toString(), QStringLiteral("sanne@example.nl"));
         QCOMPARE(credentials.value("password").toString(), QStringLiteral(" lange zin 2026 "));
     }
@@ -178,18 +162,13 @@ private Q_SLOTS:
     void answerWithoutEmailGivesAnEmptyAddress() {
         service->onJson("POST", "/auth/password-reset/confirm", Json::array());
         auto* page = new kwantel::SetPasswordPage(*api, kToken);
-        QVariant result;
-        bool closed = false;
-        auto pushed = [&]() -> QCoro::Task<> {
-            result = co_await nav->push(page);
-            closed = true;
-        };
-        auto task = pushed();
+        testing::Pushed pushed;
+        testing::pushAndRecord(nav.get(), page, &pushed);
         QTest::keyClicks(page->findChild<QLineEdit*>("newPassword"), QStringLiteral("correct horse battery"));
         QTest::keyClicks(page->findChild<QLineEdit*>("repeatPassword"), QStringLiteral("correct horse battery"));
         QTest::mouseClick(page->findChild<QPushButton*>("savePassword"), Qt::LeftButton);
-        QTRY_VERIFY(closed);
-        QCOMPARE(result.toMap().value("email").toString(), QString());
+        QTRY_VERIFY(pushed.closed);
+        QCOMPARE(pushed.result.toMap().value("email").toString(), QString());
     }
 
     void failureKeepsThePageOpen() {
@@ -253,6 +232,12 @@ class RootLinksTest : public QObject {
         service->onJson("GET", "/auth/profile",
                         {{"profile", {{"completed", completed}, {"userKind", "BUSINESS_OWNER"}}}});
     }
+    // A stored session of a user with these organisations.
+    void signedInWith(const Json& organizations) {
+        storeSession();
+        profile();
+        service->onJson("GET", "/organizations", organizations);
+    }
     // Starts the root and waits until its start-up road has ended.
     void start() {
         root = std::make_unique<Kwantel>(service->baseUrl(), kWebOrigin);
@@ -289,9 +274,7 @@ private Q_SLOTS:
     void startLinkWaitsForTheStartUpRoad() {
         // The program was started by a link while the session is still being
         // restored: the link is handled only after the road has ended.
-        storeSession();
-        profile();
-        service->onJson("GET", "/organizations", Json::array({org(7, "Bakkerij")}));
+        signedInWith(Json::array({org(7, "Bakkerij")}));
         service->onJson("POST", "/auth/email/confirm", {{"ok", true}});
         service->setDelay(150);
         kwantel::platform::registry().appLinks().setInitialLink(QUrl(verifyLink));
@@ -353,9 +336,7 @@ private Q_SLOTS:
     }
 
     void resetWhileSignedInEndsOnTheSignInScreen() {
-        storeSession();
-        profile();
-        service->onJson("GET", "/organizations", Json::array({org(7, "Bakkerij")}));
+        signedInWith(Json::array({org(7, "Bakkerij")}));
         service->onJson("POST", "/auth/password-reset/confirm", {{"ok", true}, {"email", "sanne@example.nl"}});
         start();
         QCOMPARE(root->screen(), Kwantel::Screen::home);
@@ -377,9 +358,7 @@ private Q_SLOTS:
     }
 
     void resetFromTheOfficeClearsOfficeMode() {
-        storeSession();
-        profile();
-        service->onJson("GET", "/organizations", Json::array({org(7, "A"), org(8, "B")}));
+        signedInWith(Json::array({org(7, "A"), org(8, "B")}));
         service->onJson("POST", "/auth/password-reset/confirm", {{"email", "kantoor@example.nl"}});
         start();
         QCOMPARE(root->screen(), Kwantel::Screen::office);
@@ -403,9 +382,7 @@ private Q_SLOTS:
     }
 
     void leavingThePasswordPageChangesNothing() {
-        storeSession();
-        profile();
-        service->onJson("GET", "/organizations", Json::array({org(7, "Bakkerij")}));
+        signedInWith(Json::array({org(7, "Bakkerij")}));
         start();
         auto* home = root->navigator()->base();
         deliver(resetLink);
@@ -449,9 +426,7 @@ private Q_SLOTS:
     }
 
     void inviteWhileTheOfficeShowsOpensTheOrganisation() {
-        storeSession();
-        profile();
-        service->onJson("GET", "/organizations", Json::array({org(7, "A"), org(8, "B")}));
+        signedInWith(Json::array({org(7, "A"), org(8, "B")}));
         service->onJson("POST", "/auth/invitations/accept", {{"organizationId", "8"}});
         start();
         QCOMPARE(root->screen(), Kwantel::Screen::office);
@@ -466,9 +441,7 @@ private Q_SLOTS:
     }
 
     void acceptedInviteOfAnUnlistedOrganisationKeepsTheScreen() {
-        storeSession();
-        profile();
-        service->onJson("GET", "/organizations", Json::array({org(7, "A")}));
+        signedInWith(Json::array({org(7, "A")}));
         service->onJson("POST", "/auth/invitations/accept", {{"organizationId", 99}});
         start();
         auto* home = root->navigator()->base();
@@ -479,9 +452,7 @@ private Q_SLOTS:
     }
 
     void refusedInviteSaysSo() {
-        storeSession();
-        profile();
-        service->onJson("GET", "/organizations", Json::array({org(7, "A")}));
+        signedInWith(Json::array({org(7, "A")}));
         service->onJson("POST", "/auth/invitations/accept", {{"message", "INVITATION_EMAIL_MISMATCH"}}, 403);
         start();
         deliver(inviteLink);

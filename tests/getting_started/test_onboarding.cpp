@@ -7,6 +7,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
+#include "support/screens.h"
 #include "support/test_main.h"
 
 #include <QAbstractButton>
@@ -31,20 +32,12 @@ Json hit(const char* name, const char* number, const char* place = nullptr) {
 }
 } // namespace
 
-class OnboardingFlowTest : public QObject {
+class OnboardingFlowTest : public QObject, public testing::ScreenBench {
     Q_OBJECT
-    std::unique_ptr<testing::FakeService> service;
-    std::unique_ptr<kwantel::Api> api;
-    std::unique_ptr<kwantel::Navigator> nav;
     OnboardingFlow* flow = nullptr;
     int done = 0;
 
-    template <typename T> T* find(const char* name) const {
-        T* w = flow->findChild<T*>(QLatin1String(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
+    template <typename T> T* find(const char* name) const { return testing::child<T>(flow, name); }
     QPushButton* stepButton() const { return find<QPushButton>("stepButton"); }
     QLineEdit* search() const { return find<QLineEdit>("kvkSearch"); }
     QListWidget* results() const { return find<QListWidget>("kvkResults"); }
@@ -83,22 +76,22 @@ class OnboardingFlowTest : public QObject {
         find<QCheckBox>("consent")->setChecked(true);
     }
     void scriptProfile() { service->onJson("POST", "/auth/profile", {{"ok", true}}); }
+    // Passes step 1 with a typed name and the "not finished" tick.
+    void typedBusiness(const char* card, const QString& name) {
+        chooseKind(card);
+        find<QCheckBox>("notFinished")->setChecked(true);
+        typeSearch(name);
+        QTest::mouseClick(stepButton(), Qt::LeftButton);
+        QTRY_COMPARE(flow->step(), 2);
+    }
 
 private Q_SLOTS:
     void init() {
-        kwantel::l10n::appLanguage().set(AppLanguage::en);
-        service = std::make_unique<testing::FakeService>();
-        api = std::make_unique<kwantel::Api>(service->baseUrl(), QStringLiteral("https://app.kwantel.test"));
-        nav = std::make_unique<kwantel::Navigator>();
-        nav->resize(600, 800);
-        nav->QWidget::show();
+        openBench({600, 800});
         makeFlow();
     }
     void cleanup() {
-        nav.reset();
-        api.reset();
-        service.reset();
-        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+        closeBench();
     }
 
     void ownerSignsUpWithAChosenBusiness() {
@@ -200,11 +193,7 @@ private Q_SLOTS:
     void ownerWhoOwnsAnOrganisationRequestsNone() {
         scriptProfile();
         service->onJson("GET", "/organizations", Json::array({{{"id", 3}, {"role", "OWNER"}}}));
-        chooseKind("ownerCard");
-        find<QCheckBox>("notFinished")->setChecked(true);
-        typeSearch(QStringLiteral("Bakkerij De Zon"));
-        QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(flow->step(), 2);
+        typedBusiness("ownerCard", QStringLiteral("Bakkerij De Zon"));
         QCOMPARE(service->count("GET", "/organizations"), 1);
         QCOMPARE(service->count("POST", "/organizations/request"), 0);
         QCOMPARE(service->log().filter("/kvk/profile"), QStringList());
@@ -286,11 +275,7 @@ private Q_SLOTS:
     void legalPagesOpenInTheInAppBrowser() {
         scriptProfile();
         service->onJson("GET", "/organizations", Json::array({{{"id", 3}, {"role", "OWNER"}}}));
-        chooseKind("ownerCard");
-        find<QCheckBox>("notFinished")->setChecked(true);
-        typeSearch(QStringLiteral("Zon"));
-        QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(flow->step(), 2);
+        typedBusiness("ownerCard", QStringLiteral("Zon"));
         for (const char* link : {"termsLink", "privacyLink", "agreementLink"})
             QTest::mouseClick(find<QPushButton>(link), Qt::LeftButton);
         const auto& opened = testing::launcher().opened;
@@ -434,22 +419,14 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         scriptProfile();
         service->onJson("GET", "/organizations", Json::array({{{"id", 3}, {"role", "OWNER"}}}));
-        chooseKind("bookkeeperCard");
-        find<QCheckBox>("notFinished")->setChecked(true);
-        typeSearch(QStringLiteral("Kantoor"));
-        QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(flow->step(), 2);
+        typedBusiness("bookkeeperCard", QStringLiteral("Kantoor"));
         fillPerson(mobile);
         QCOMPARE(stepButton()->isEnabled(), accepted);
     }
 
     void stepTwoNeedsNamesAndConsent() {
         scriptProfile();
-        chooseKind("bookkeeperCard");
-        find<QCheckBox>("notFinished")->setChecked(true);
-        typeSearch(QStringLiteral("Kantoor"));
-        QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(flow->step(), 2);
+        typedBusiness("bookkeeperCard", QStringLiteral("Kantoor"));
         QTest::keyClicks(find<QLineEdit>("firstName"), QStringLiteral("   "));
         QTest::keyClicks(find<QLineEdit>("lastName"), QStringLiteral("Smit"));
         QTest::keyClicks(find<QLineEdit>("mobile"), QStringLiteral("0612345678"));
@@ -476,11 +453,7 @@ private Q_SLOTS:
         scriptProfile();
         service->onJson("GET", "/organizations", Json::array({{{"id", 3}, {"role", "OWNER"}}}));
         service->onJson("GET", "/organizations/3/agreements", {{"message", "DOWN"}}, 500);
-        chooseKind("ownerCard");
-        find<QCheckBox>("notFinished")->setChecked(true);
-        typeSearch(QStringLiteral("Zon"));
-        QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(flow->step(), 2);
+        typedBusiness("ownerCard", QStringLiteral("Zon"));
         fillPerson();
         QTest::mouseClick(stepButton(), Qt::LeftButton);
         QTRY_COMPARE(error(), QStringLiteral("Exception: Action failed (500)"));
@@ -517,13 +490,8 @@ private Q_SLOTS:
         nav->setBase(new QWidget);
         auto* pushed = new OnboardingFlow(*api);
         flow = pushed;
-        QVariant result;
-        bool closed = false;
-        auto push = [&]() -> QCoro::Task<> {
-            result = co_await nav->push(pushed);
-            closed = true;
-        };
-        auto task = push();
+        testing::Pushed record;
+        testing::pushAndRecord(nav.get(), pushed, &record);
         QVERIFY(!nav->back());
         QTest::keyClick(pushed, Qt::Key_Escape);
         QCOMPARE(nav->top(), pushed);
@@ -535,8 +503,8 @@ private Q_SLOTS:
         QTRY_COMPARE(flow->step(), 2);
         fillPerson();
         QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_VERIFY(closed);
-        QCOMPARE(result, QVariant(true));
+        QTRY_VERIFY(record.closed);
+        QCOMPARE(record.result, QVariant(true));
         // The demo organisation's agreement is not asked for.
         QCOMPARE(service->count("GET", "/organizations/3/agreements"), 0);
     }

@@ -7,6 +7,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
+#include "support/screens.h"
 #include "support/test_main.h"
 
 #include <QAbstractButton>
@@ -141,21 +142,13 @@ private Q_SLOTS:
 };
 KWANTEL_TEST(OfficeRulesTest)
 
-class OfficePageTest : public QObject {
+class OfficePageTest : public QObject, public testing::ScreenBench {
     Q_OBJECT
-    std::unique_ptr<testing::FakeService> service;
-    std::unique_ptr<kwantel::Api> api;
-    std::unique_ptr<kwantel::Navigator> nav;
     OfficePage* page = nullptr;
     QList<Json> opened;
     int signedOut = 0;
 
-    template <typename T> T* find(const char* name) const {
-        T* w = page->findChild<T*>(QLatin1String(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
+    template <typename T> T* find(const QString& name) const { return testing::child<T>(page, name); }
     QListView* list() const { return find<QListView>("officeClients"); }
     int shown() const { return list()->model()->rowCount(); }
     QStringList shownNames() const {
@@ -177,20 +170,12 @@ class OfficePageTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        kwantel::l10n::appLanguage().set(AppLanguage::en);
-        service = std::make_unique<testing::FakeService>();
-        api = std::make_unique<kwantel::Api>(service->baseUrl(), QStringLiteral("https://app.kwantel.test"));
-        nav = std::make_unique<kwantel::Navigator>();
-        nav->resize(760, 900);
-        nav->QWidget::show();
+        openBench({760, 900});
         opened.clear();
         signedOut = 0;
     }
     void cleanup() {
-        nav.reset();
-        api.reset();
-        service.reset();
-        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+        closeBench();
     }
 
     void showsTotalsTilesAndCards() {

@@ -7,6 +7,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
+#include "support/screens.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -39,19 +40,11 @@ Json team() {
 }
 } // namespace
 
-class TeamPageTest : public QObject {
+class TeamPageTest : public QObject, public testing::ScreenBench {
     Q_OBJECT
-    std::unique_ptr<testing::FakeService> service;
-    std::unique_ptr<kwantel::Api> api;
-    std::unique_ptr<kwantel::Navigator> nav;
     TeamPage* page = nullptr;
 
-    template <typename T> T* find(const QString& name) const {
-        T* w = page->findChild<T*>(name);
-        if (!w)
-            qFatal("no widget %s", qPrintable(name));
-        return w;
-    }
+    template <typename T> T* find(const QString& name) const { return testing::child<T>(page, name); }
     QStringList texts(const char* name) const {
         QStringList out;
         for (QLabel* l : page->findChildren<QLabel*>(QLatin1String(name)))
@@ -93,19 +86,10 @@ class TeamPageTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        kwantel::l10n::appLanguage().set(AppLanguage::en);
-        service = std::make_unique<testing::FakeService>();
-        api = std::make_unique<kwantel::Api>(service->baseUrl(), QStringLiteral("https://app.kwantel.test"));
-        nav = std::make_unique<kwantel::Navigator>();
-        nav->setBase(new QWidget);
-        nav->resize(640, 900);
-        nav->QWidget::show();
+        openBench({640, 900});
     }
     void cleanup() {
-        nav.reset();
-        api.reset();
-        service.reset();
-        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+        closeBench();
     }
 
     void listsMembersAndOpenInvitations() {
