@@ -198,6 +198,7 @@ void registerAllRoutes(Router& router) {
     registerExportRoutes(router);
     registerSitePages(router);
     registerDevRoutes(router);
+    registerOfficeRoutes(router);
 }
 
 } // namespace localservice

@@ -116,6 +116,7 @@ void registerKvkRoutes(Router& router);
 void registerExportRoutes(Router& router);
 void registerSitePages(Router& router);
 void registerDevRoutes(Router& router);
+void registerOfficeRoutes(Router& router);
 
 // All of the above, in one go.
 void registerAllRoutes(Router& router);

@@ -211,7 +211,7 @@ bool State::load(QString* error) {
             documents_[intOf(d, "organization")].push_back(std::move(file));
         }
     }
-    return true;
+    return loadAccountData(error);
 }
 
 // ---- users -----------------------------------------------------------------

@@ -72,6 +72,7 @@ Kwantel::Kwantel(QString baseUrl, QString webOrigin, QWidget* parent)
     });
     applyWidthLimit();
     rebuild();
+    holdLinks();
     QTimer::singleShot(0, this, [this] { restore(); });
 }
 
@@ -212,6 +213,10 @@ QCoro::Task<> Kwantel::restore() {
     }
     loading_ = false;
     rebuild();
+    if (!listening_) {
+        listening_ = true;
+        listenForLinks();
+    }
     Q_EMIT restored();
 }
 
@@ -224,6 +229,8 @@ void Kwantel::signedIn(const Json& organization) {
     organization_ = organization;
     prefill_.reset();
     rebuild();
+    if (auto invite = std::exchange(pendingInvite_, std::nullopt))
+        acceptInvite(*invite); // not waited for
 }
 
 void Kwantel::signedOut() {

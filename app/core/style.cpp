@@ -98,6 +98,33 @@ QLabel#brandPointIcon { background: rgba(255, 255, 255, 36); border-radius: 10px
 QLabel#brandPointText { color: #E9F5EF; font-size: 11pt; }
 QLabel#brandFooter { color: #A9CFC2; }
 QWidget#signInPane { background: #F4F8F6; }
+QWidget[role="choice"] {
+    background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 12px;
+}
+QWidget[role="choice"]:hover { border-color: #9DB8AE; }
+QWidget[role="choice"]:focus { border: 2px solid #9DB8AE; }
+QWidget[role="choice"][selected="true"] { background: #E8F3EE; border: 2px solid #126153; }
+QFrame[role="stepBar"] { background: #D5E3DC; border: none; border-radius: 3px; }
+QFrame[role="stepBar"][filled="true"] { background: #126153; }
+QPushButton[role="link"] {
+    background: transparent; border: none; color: #0B5D4B; text-decoration: underline; padding: 2px 4px;
+}
+QWidget[role="tile"] { background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 12px; }
+QWidget[role="tile"]:focus { border: 2px solid #9DB8AE; }
+QWidget[role="tile"][tone="red"][selected="true"] { background: #FBE9E7; border: 2px solid #B3261E; }
+QWidget[role="tile"][tone="amber"][selected="true"] { background: #FFF3E0; border: 2px solid #B26A00; }
+QWidget[role="tile"][tone="green"][selected="true"] { background: #E6F3EC; border: 2px solid #1E7D4F; }
+QWidget[role="tile"][tone="grey"][selected="true"] { background: #EEF1F0; border: 2px solid #53635C; }
+QLabel[role="tileNumber"] { font-size: 20pt; font-weight: 600; }
+QLabel[role="tileNumber"][tone="red"] { color: #B3261E; }
+QLabel[role="tileNumber"][tone="amber"] { color: #B26A00; }
+QLabel[role="tileNumber"][tone="green"] { color: #1E7D4F; }
+QLabel[role="tileNumber"][tone="grey"] { color: #53635C; }
+QLabel[role="note"] { color: #6B7A73; font-size: 8.5pt; }
+QLabel[role="info"] { color: #1E7D4F; }
+QListView#officeClients { background: transparent; border: none; }
+QFrame[role="pendingCard"] { background: #E8F4EE; border: 1px solid #BFDCCB; border-radius: 12px; }
+QFrame[role="divider"] { color: #D5E3DC; }
 )";
 } // namespace
 

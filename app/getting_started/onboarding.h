@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <functional>
 #include <optional>
+#include <memory>
 
 namespace kwantel {
 
@@ -22,16 +23,31 @@ QCoro::Task<bool> isBookkeeper(Api& api);
 QCoro::Task<std::optional<bool>> confirmNewAccount(QWidget* context, QString email);
 } // namespace onboarding
 
-// The sign-up flow. It cannot be left but by finishing: then it calls
-// `onDone` when given, else closes with true.
+// The sign-up flow in three steps (who the user is, the business or office,
+// the person and the consent), each sent to the service as soon as it is
+// done. It cannot be left but by finishing: then it calls `onDone` when
+// given, else closes with true.
 class OnboardingFlow : public Page {
     Q_OBJECT
 public:
     OnboardingFlow(Api& api, std::function<void()> onDone = {}, QWidget* parent = nullptr);
     ~OnboardingFlow() override;
 
+    int step() const;
+    bool canContinue() const;
+    // The step button ("Next", "Start now").
+    QCoro::Task<> next();
+    // The back arrow: one step back, nothing sent.
+    void stepBack();
+
 private:
-    QCoro::Task<> finish();
+    void onSearch();
+    QCoro::Task<> search(QString query);
+    void choose(int row);
+    void showResults();
+    void setBusy(bool busy);
+    void render();
+
     struct Ui;
     Api& api_;
     std::function<void()> onDone_;

@@ -184,7 +184,7 @@ private Q_SLOTS:
         service->onJson("POST", "/auth/logout", {{"message", "DOWN"}}, 503);
         auto root = start();
         QTRY_COMPARE(root->screen(), Screen::office);
-        auto* signOut = root->navigator()->base()->findChild<QPushButton*>(QStringLiteral("signOut"));
+        auto* signOut = root->navigator()->base()->findChild<QAbstractButton*>(QStringLiteral("signOut"));
         QVERIFY(signOut);
         signOut->click();
         // The service's refusal does not keep the user signed in here.
