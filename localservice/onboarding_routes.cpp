@@ -45,7 +45,8 @@ const Json* business(State& state, const std::string& kvkNumber) {
 }
 
 httpkit::Response search(Call& call) {
-    const QString query = call.request.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).trimmed();
+    const QString query =
+        call.request.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).trimmed();
     if (query.size() < 2)
         return error(400, "QUERY_TOO_SHORT");
     Json results = Json::array();
