@@ -62,7 +62,8 @@ bool State::loadAccountData(QString* error) {
         if (!seed.is_object() || text(seed, "email").empty() || text(seed, "password").empty())
             return fail(QStringLiteral("office.json: every user needs an email and a password"));
         if (userByEmail(text(seed, "email")))
-            return fail(QStringLiteral("office.json: user %1 exists already").arg(fromStd(text(seed, "email"))));
+            return fail(
+                QStringLiteral("office.json: user %1 exists already").arg(fromStd(text(seed, "email"))));
         Json& user = addUser(text(seed, "email"), text(seed, "password"));
         user["phone"] = text(seed, "phone");
         user["emailVerified"] = seed.value("emailVerified", true);

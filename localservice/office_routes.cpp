@@ -58,7 +58,10 @@ httpkit::Response clients(Call& call) {
             access = "ROLE_HIDES_FIGURES";
         else if (canned.value("twoStepRequired", false) && !strong)
             access = "TWO_STEP_REQUIRED";
-        Json client{{"id", id}, {"name", text(record, "name")}, {"role", role}, {"access", access},
+        Json client{{"id", id},
+                    {"name", text(record, "name")},
+                    {"role", role},
+                    {"access", access},
                     {"activation", text(record, "activation_status")}};
         const Json vat = vatOf(canned);
         if (!vat.is_null())
@@ -75,7 +78,8 @@ httpkit::Response clients(Call& call) {
         setup += access != "OK" || text(record, "activation_status") != "ACTIVE";
         list.push_back(client);
     }
-    const std::string asOf = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
+    const std::string asOf =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
     return ok(Json{{"totals",
                     {{"clients", list.size()},
                      {"vatOverdue", overdue},
@@ -101,12 +105,13 @@ httpkit::Response members(Call& call) {
     Json invitations = Json::array();
     for (const Json& inv : call.state.invitations())
         if (integer(inv, "organization") == orgId)
-            invitations.push_back(Json{{"email", text(inv, "email")},
-                                       {"role", text(inv, "role")},
-                                       {"created_at", inv.value("created_at", Json(nullptr))},
-                                       {"accepted_at", inv.value("accepted", false) ? Json(inv.value("accepted_at", isoNow()))
-                                                                                    : Json(nullptr)},
-                                       {"revoked_at", inv.value("revoked_at", Json(nullptr))}});
+            invitations.push_back(
+                Json{{"email", text(inv, "email")},
+                     {"role", text(inv, "role")},
+                     {"created_at", inv.value("created_at", Json(nullptr))},
+                     {"accepted_at", inv.value("accepted", false) ? Json(inv.value("accepted_at", isoNow()))
+                                                                  : Json(nullptr)},
+                     {"revoked_at", inv.value("revoked_at", Json(nullptr))}});
     return ok(Json{{"members", list}, {"invitations", invitations}});
 }
 
@@ -148,7 +153,8 @@ httpkit::Response changeMember(Call& call) {
         return error(409, "CANNOT_CHANGE_SELF");
     const Json& body = call.body();
     const auto role = body.find("role");
-    if (role == body.end() || (!role->is_null() && !(role->is_string() && invitableRole(role->get<std::string>()))))
+    if (role == body.end() ||
+        (!role->is_null() && !(role->is_string() && invitableRole(role->get<std::string>()))))
         return error(400, "INVALID_ROLE");
     Json& list = org["members"];
     for (auto it = list.begin(); it != list.end(); ++it) {

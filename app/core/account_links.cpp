@@ -19,7 +19,8 @@ namespace kwantel {
 
 namespace {
 
-const QString kKinds[] = {QStringLiteral("reset-password"), QStringLiteral("invite"), QStringLiteral("verify-email")};
+const QString kKinds[] = {QStringLiteral("reset-password"), QStringLiteral("invite"),
+                          QStringLiteral("verify-email")};
 
 bool knownKind(const QString& kind) {
     for (const QString& k : kKinds)
@@ -64,7 +65,8 @@ std::optional<AccountLink> AccountLink::parse(const QUrl& uri, const QString& we
         token = tokenParameter(QUrlQuery(uri.fragment(QUrl::FullyEncoded)));
     if (!token && uri.hasQuery())
         token = tokenParameter(QUrlQuery(uri));
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));
     if (!token || !pattern.match(*token).hasMatch())
         return std::nullopt;
     return AccountLink{kind, *token};
@@ -183,7 +185,8 @@ void SetPasswordPage::setHidden(bool hidden) {
     const auto mode = hidden ? QLineEdit::Password : QLineEdit::Normal;
     ui_->password->setEchoMode(mode);
     ui_->repeat->setEchoMode(mode);
-    ui_->eye->setIcon(QIcon(hidden ? QStringLiteral(":/icons/eye.svg") : QStringLiteral(":/icons/eye_off.svg")));
+    ui_->eye->setIcon(
+        QIcon(hidden ? QStringLiteral(":/icons/eye.svg") : QStringLiteral(":/icons/eye_off.svg")));
     retext();
 }
 
@@ -199,8 +202,9 @@ void SetPasswordPage::retext() {
     ui_->save->setText(ui_->busy ? QString()
                                  : l10n::tr("Opslaan en inloggen", "Save and sign in", "احفظ وسجّل الدخول"));
     ui_->save->setAccessibleName(l10n::tr("Opslaan en inloggen", "Save and sign in", "احفظ وسجّل الدخول"));
-    ui_->eye->setToolTip(ui_->hidden ? l10n::tr("Wachtwoord tonen", "Show password", "إظهار كلمة المرور")
-                                     : l10n::tr("Wachtwoord verbergen", "Hide password", "إخفاء كلمة المرور"));
+    ui_->eye->setToolTip(ui_->hidden
+                             ? l10n::tr("Wachtwoord tonen", "Show password", "إظهار كلمة المرور")
+                             : l10n::tr("Wachtwoord verbergen", "Hide password", "إخفاء كلمة المرور"));
     ui_->showError();
 }
 
@@ -226,8 +230,8 @@ QCoro::Task<> SetPasswordPage::save() {
     body["token"] = json::utf8(token_);
     body["password"] = json::utf8(password);
     try {
-        const Json answer =
-            co_await api_.request(QStringLiteral("/auth/password-reset/confirm"), QStringLiteral("POST"), body);
+        const Json answer = co_await api_.request(QStringLiteral("/auth/password-reset/confirm"),
+                                                  QStringLiteral("POST"), body);
         if (!self)
             co_return;
         // A password manager could offer to keep the new password here; the
@@ -250,7 +254,9 @@ QCoro::Task<> SetPasswordPage::save() {
 // --- The root's link handling -------------------------------------------------------
 
 namespace {
-bool hasId(const Json& org) { return org.is_object() && !json::display(json::member(org, "id")).isEmpty(); }
+bool hasId(const Json& org) {
+    return org.is_object() && !json::display(json::member(org, "id")).isEmpty();
+}
 } // namespace
 
 // Links that arrive while the start-up road still runs are kept, and handled
@@ -306,8 +312,9 @@ QCoro::Task<> Kwantel::openLink(QUrl uri) {
             organization_.reset();
             officeMode_ = false;
             needsOnboarding_ = false;
-            prefill_ = Prefill{{QStringLiteral("email"), credentials.value(QStringLiteral("email")).toString()},
-                               {QStringLiteral("password"), credentials.value(QStringLiteral("password")).toString()}};
+            prefill_ = Prefill{
+                {QStringLiteral("email"), credentials.value(QStringLiteral("email")).toString()},
+                {QStringLiteral("password"), credentials.value(QStringLiteral("password")).toString()}};
             rebuild();
         } else if (link->kind == QLatin1String("invite")) {
             if (!signedInNow) {
@@ -330,7 +337,8 @@ QCoro::Task<> Kwantel::openLink(QUrl uri) {
                              "تم تأكيد بريدك الإلكتروني."));
             } catch (...) {
                 if (self)
-                    say(l10n::tr("Deze link is verlopen of al gebruikt.", "This link expired or was already used.",
+                    say(l10n::tr("Deze link is verlopen of al gebruikt.",
+                                 "This link expired or was already used.",
                                  "انتهت صلاحية هذا الرابط أو استُخدم من قبل."));
             }
         }

@@ -36,13 +36,13 @@ struct AccountLink {
 // without a result when the user leaves it.
 class SetPasswordPage : public Page {
     Q_OBJECT
-public:
+  public:
     SetPasswordPage(Api& api, QString token, QWidget* parent = nullptr);
     ~SetPasswordPage() override;
 
     QCoro::Task<> save();
 
-private:
+  private:
     void setBusy(bool busy);
     void setHidden(bool hidden);
     void retext();

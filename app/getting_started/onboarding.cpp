@@ -9,8 +9,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRegularExpression>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -47,8 +47,9 @@ constexpr int kKvkDigits = 8;
 // A card that is chosen by clicking it (or Space): a title, a line and a
 // check mark while chosen.
 class ChoiceCard final : public CardButton {
-public:
-    ChoiceCard(const QString& objectName, QWidget* parent) : CardButton(QStringLiteral("choice"), objectName, parent) {
+  public:
+    ChoiceCard(const QString& objectName, QWidget* parent)
+        : CardButton(QStringLiteral("choice"), objectName, parent) {
         setCheckable(true);
         setAutoExclusive(true);
         auto* row = new QHBoxLayout;
@@ -60,7 +61,8 @@ public:
         check->setObjectName(objectName + QStringLiteral("Check"));
         check->setPixmap(QIcon(QStringLiteral(":/icons/check.svg")).pixmap(24, 24));
         check->hide();
-        for (QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(line), static_cast<QWidget*>(check)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(title), static_cast<QWidget*>(line), static_cast<QWidget*>(check)})
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(title);
         texts->addWidget(line);
@@ -76,7 +78,7 @@ public:
 
 // A tick with a text that wraps; clicking the text toggles the tick too.
 class Tick final : public QWidget {
-public:
+  public:
     Tick(const QString& objectName, QWidget* parent) : QWidget(parent) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
@@ -91,7 +93,7 @@ public:
     QCheckBox* box;
     QLabel* text;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == text && event->type() == QEvent::MouseButtonRelease && box->isEnabled()) {
             box->toggle();
@@ -103,7 +105,7 @@ protected:
 
 // A search result: the name over a muted line with the KVK number and place.
 class HitDelegate final : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
     static constexpr int kSubtitleRole = Qt::UserRole + 1;
     static constexpr int kPad = 8;
@@ -111,10 +113,12 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         QFont bold = option.font;
         bold.setBold(true);
-        return {option.rect.width(), QFontMetrics(bold).height() + QFontMetrics(option.font).height() + 2 * kPad + 2};
+        return {option.rect.width(),
+                QFontMetrics(bold).height() + QFontMetrics(option.font).height() + 2 * kPad + 2};
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem plain = option;
         initStyleOption(&plain, index);
         plain.text.clear();
@@ -133,14 +137,18 @@ public:
         const QRect top(text.left(), text.top(), text.width(), boldMetrics.height());
         // Each text keeps its own direction inside the line (a "B.V." keeps
         // its full stop at the end in a right-to-left list).
-        const auto isolated = [](const QString& t) { return QStringLiteral("\u2068") + t + QStringLiteral("\u2069"); };
-        painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter,
-                          isolated(boldMetrics.elidedText(index.data().toString(), Qt::ElideRight, top.width())));
+        const auto isolated = [](const QString& t) {
+            return QStringLiteral("\u2068") + t + QStringLiteral("\u2069");
+        };
+        painter->drawText(
+            top, Qt::AlignLeft | Qt::AlignVCenter,
+            isolated(boldMetrics.elidedText(index.data().toString(), Qt::ElideRight, top.width())));
         painter->setFont(option.font);
         if (!(option.state & QStyle::State_Selected))
             painter->setPen(option.palette.color(QPalette::PlaceholderText));
         const QRect bottom(text.left(), top.bottom() + 2, text.width(), QFontMetrics(option.font).height());
-        painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter, isolated(index.data(kSubtitleRole).toString()));
+        painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter,
+                          isolated(index.data(kSubtitleRole).toString()));
         painter->restore();
     }
 };
@@ -175,20 +183,22 @@ QCoro::Task<> requestBusiness(Api& api, QString typedName, std::optional<Json> c
         kvkNumber = json::display(json::member(*chosen, "kvkNumber"));
         const Json profile = co_await api.request(QStringLiteral("/kvk/profile/") + Api::segment(kvkNumber));
         if (json::member(profile, "supported") != Json(true))
-            throw Failure(l10n::tr("Deze rechtsvorm (%1) ondersteunen we nog niet. Kwantel werkt nu voor "
-                                   "eenmanszaken en vennootschappen onder firma (vof).",
-                                   "We do not support this legal form (%1) yet. Kwantel works for sole traders "
-                                   "and partnerships (vof) now.",
-                                   "لا ندعم هذا الشكل القانوني (%1) بعد. يعمل Kwantel الآن للمؤسسات الفردية "
-                                   "وشركات التضامن (vof).")
-                              .arg(json::display(json::member(profile, "legalFormText"))));
+            throw Failure(
+                l10n::tr("Deze rechtsvorm (%1) ondersteunen we nog niet. Kwantel werkt nu voor "
+                         "eenmanszaken en vennootschappen onder firma (vof).",
+                         "We do not support this legal form (%1) yet. Kwantel works for sole traders "
+                         "and partnerships (vof) now.",
+                         "لا ندعم هذا الشكل القانوني (%1) بعد. يعمل Kwantel الآن للمؤسسات الفردية "
+                         "وشركات التضامن (vof).")
+                    .arg(json::display(json::member(profile, "legalFormText"))));
         name = json::display(json::member(profile, "name"));
         legalForm = json::display(json::member(profile, "legalForm"));
     }
     Json body = Json::object();
     body["name"] = json::utf8(name);
     body["legalForm"] = json::utf8(legalForm);
-    const Json requested = co_await api.request(QStringLiteral("/organizations/request"), QStringLiteral("POST"), body);
+    const Json requested =
+        co_await api.request(QStringLiteral("/organizations/request"), QStringLiteral("POST"), body);
     if (kvkNumber.isEmpty() || json::display(json::member(requested, "id")).isEmpty())
         co_return;
     Json check = Json::object();
@@ -215,8 +225,8 @@ QCoro::Task<> acceptAgreements(Api& api) {
         Json body = Json::object();
         body["version"] = json::member(dpa, "version");
         body["confirm"] = true;
-        co_await api.request(organizationPath(org, QStringLiteral("/agreements/dpa/accept")), QStringLiteral("POST"),
-                             body);
+        co_await api.request(organizationPath(org, QStringLiteral("/agreements/dpa/accept")),
+                             QStringLiteral("POST"), body);
     }
 }
 
@@ -471,7 +481,9 @@ OnboardingFlow::OnboardingFlow(Api& api, std::function<void()> onDone, QWidget* 
 
 OnboardingFlow::~OnboardingFlow() = default;
 
-int OnboardingFlow::step() const { return ui_->step; }
+int OnboardingFlow::step() const {
+    return ui_->step;
+}
 
 bool OnboardingFlow::canContinue() const {
     const Ui& ui = *ui_;
@@ -574,7 +586,8 @@ void OnboardingFlow::showResults() {
     }
     const int rows = std::min(int(ui.results.size()), 5);
     if (rows > 0)
-        ui.resultList->setFixedHeight(ui.resultList->sizeHintForRow(0) * rows + 2 * ui.resultList->frameWidth() + 2);
+        ui.resultList->setFixedHeight(ui.resultList->sizeHintForRow(0) * rows +
+                                      2 * ui.resultList->frameWidth() + 2);
 }
 
 void OnboardingFlow::setBusy(bool busy) {
@@ -638,36 +651,39 @@ void OnboardingFlow::render() {
                                       "اكتب رقم KVK كاملاً (8 أرقام): بقي %1.")
                                  .arg(ui.digitsToGo));
     else if (ui.hint == Ui::Hint::nothingFound)
-        ui.hintText->setText(l10n::tr("Nog niets gevonden. KVK zoekt op hele woorden: typ het woord af, of gebruik "
-                                      "het KVK-nummer.",
-                                      "Nothing found yet. KVK searches whole words: finish typing the word, or use "
-                                      "the KVK number.",
-                                      "لم يُعثر على شيء بعد. يبحث KVK عن كلمات كاملة: أكمل كتابة الكلمة، أو "
-                                      "استخدم رقم KVK."));
+        ui.hintText->setText(
+            l10n::tr("Nog niets gevonden. KVK zoekt op hele woorden: typ het woord af, of gebruik "
+                     "het KVK-nummer.",
+                     "Nothing found yet. KVK searches whole words: finish typing the word, or use "
+                     "the KVK number.",
+                     "لم يُعثر على شيء بعد. يبحث KVK عن كلمات كاملة: أكمل كتابة الكلمة، أو "
+                     "استخدم رقم KVK."));
     ui.chosenLine->setVisible(ui.chosen.has_value());
     if (ui.chosen)
         ui.chosenLine->setText(l10n::tr("Gevonden bij KVK: ", "Found at KVK: ", "موجود لدى KVK: ") +
                                json::display(json::member(*ui.chosen, "kvkNumber")));
     ui.notFinished->text->setText(l10n::tr("Mijn KVK-inschrijving is nog niet klaar",
-                                           "My KVK registration is not finished yet", "تسجيلي في KVK لم يكتمل بعد"));
+                                           "My KVK registration is not finished yet",
+                                           "تسجيلي في KVK لم يكتمل بعد"));
     ui.notFinishedNote->setVisible(ui.notFinished->box->isChecked());
-    ui.notFinishedNote->setText(l10n::tr(
-        "Prima: typ hierboven de naam die u wilt gebruiken. Het KVK-nummer kunt u later toevoegen.",
-        "Fine: type the name you want to use above. You can add the KVK number later.",
-        "لا بأس: اكتب أعلاه الاسم الذي تريد استخدامه. يمكنك إضافة رقم KVK لاحقاً."));
+    ui.notFinishedNote->setText(
+        l10n::tr("Prima: typ hierboven de naam die u wilt gebruiken. Het KVK-nummer kunt u later toevoegen.",
+                 "Fine: type the name you want to use above. You can add the KVK number later.",
+                 "لا بأس: اكتب أعلاه الاسم الذي تريد استخدامه. يمكنك إضافة رقم KVK لاحقاً."));
 
     // Step 2
     ui.firstLabel->setText(l10n::tr("Voornaam", "First name", "الاسم الأول"));
     ui.lastLabel->setText(l10n::tr("Achternaam", "Last name", "اسم العائلة"));
     ui.mobileLabel->setText(l10n::tr("Mobiel nummer", "Mobile number", "رقم الجوال"));
     ui.consent->text->setText(
-        bookkeeper ? l10n::tr("Ik ga akkoord met de voorwaarden en de privacyverklaring.",
-                              "I accept the terms and the privacy notice.", "أوافق على الشروط وإشعار الخصوصية.")
-                   : l10n::tr("Ik ga akkoord met de voorwaarden, de privacyverklaring en de "
-                              "verwerkersovereenkomst namens mijn bedrijf.",
-                              "I accept the terms, the privacy notice and the data processing agreement on behalf "
-                              "of my business.",
-                              "أوافق على الشروط وإشعار الخصوصية واتفاقية معالجة البيانات نيابةً عن نشاطي التجاري."));
+        bookkeeper
+            ? l10n::tr("Ik ga akkoord met de voorwaarden en de privacyverklaring.",
+                       "I accept the terms and the privacy notice.", "أوافق على الشروط وإشعار الخصوصية.")
+            : l10n::tr("Ik ga akkoord met de voorwaarden, de privacyverklaring en de "
+                       "verwerkersovereenkomst namens mijn bedrijf.",
+                       "I accept the terms, the privacy notice and the data processing agreement on behalf "
+                       "of my business.",
+                       "أوافق على الشروط وإشعار الخصوصية واتفاقية معالجة البيانات نيابةً عن نشاطي التجاري."));
     ui.terms->setText(l10n::tr("Voorwaarden", "Terms", "الشروط"));
     ui.privacy->setText(l10n::tr("Privacy", "Privacy", "الخصوصية"));
     ui.agreement->setText(

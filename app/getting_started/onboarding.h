@@ -29,7 +29,7 @@ QCoro::Task<std::optional<bool>> confirmNewAccount(QWidget* context, QString ema
 // given, else closes with true.
 class OnboardingFlow : public Page {
     Q_OBJECT
-public:
+  public:
     OnboardingFlow(Api& api, std::function<void()> onDone = {}, QWidget* parent = nullptr);
     ~OnboardingFlow() override;
 
@@ -40,7 +40,7 @@ public:
     // The back arrow: one step back, nothing sent.
     void stepBack();
 
-private:
+  private:
     void onSearch();
     QCoro::Task<> search(QString query);
     void choose(int row);

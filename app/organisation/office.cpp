@@ -25,7 +25,9 @@ namespace office {
 
 namespace {
 // Left-to-right isolation for periods, dates and numbers inside a sentence.
-QString ltr(const QString& text) { return QStringLiteral("\u2066") + text + QStringLiteral("\u2069"); }
+QString ltr(const QString& text) {
+    return QStringLiteral("\u2066") + text + QStringLiteral("\u2069");
+}
 } // namespace
 
 Client Client::fromJson(const Json& client) {
@@ -53,7 +55,8 @@ Client Client::fromJson(const Json& client) {
     c.hasTasks = tasks.is_array() && !tasks.empty();
     for (const Json& task : json::list(client, "tasks"))
         if (task.is_object())
-            c.tasks.append(Task{json::display(json::member(task, "type")), json::display(json::member(task, "count")),
+            c.tasks.append(Task{json::display(json::member(task, "type")),
+                                json::display(json::member(task, "count")),
                                 json::member(task, "severity") == Json("high")});
     return c;
 }
@@ -61,7 +64,8 @@ Client Client::fromJson(const Json& client) {
 bool matches(const Client& client, Filter filter) {
     switch (filter) {
     case Filter::vat:
-        return client.hasVat && (client.vatStatus == QLatin1String("OVERDUE") || client.vatStatus == QLatin1String("DUE")) &&
+        return client.hasVat &&
+               (client.vatStatus == QLatin1String("OVERDUE") || client.vatStatus == QLatin1String("DUE")) &&
                (!client.daysLeft || *client.daysLeft <= 14);
     case Filter::tasks:
         return client.hasTasks;
@@ -92,7 +96,8 @@ QString officeTaskLabel(const QString& type) {
         {"INVOICES_OVERDUE", "Facturen over de termijn", "Invoices overdue", "فواتير متأخرة"},
         {"CUSTOMER_PAYMENTS_OVERDUE", "Betalingen van klanten te laat", "Customer payments overdue",
          "مدفوعات عملاء متأخرة"},
-        {"CUSTOMER_REFUNDS_DUE", "Terugbetalingen aan klanten", "Customer refunds due", "مبالغ مستردة للعملاء"},
+        {"CUSTOMER_REFUNDS_DUE", "Terugbetalingen aan klanten", "Customer refunds due",
+         "مبالغ مستردة للعملاء"},
         {"SUPPLIER_REFUNDS_DUE", "Terugbetalingen van leveranciers", "Supplier refunds due",
          "مبالغ مستردة من الموردين"},
         {"PAYROLL_MISSING", "Loonrun ontbreekt", "Payroll run missing", "مسير الرواتب ناقص"},
@@ -131,12 +136,14 @@ StatusLine vatLine(const Client& client) {
     if (client.vatStatus == QLatin1String("DUE")) {
         if (!client.daysLeft)
             // Due without a count of days: the deadline itself, as a warning.
-            return {l10n::tr("Btw %1 uiterlijk %2", "VAT %1 due by %2", "ضريبة القيمة المضافة %1 مستحقة حتى %2")
-                        .arg(period, deadline),
-                    QStringLiteral("amber")};
-        return {l10n::tr("Btw %1: nog %2 dagen", "VAT %1: %2 days left", "ضريبة القيمة المضافة %1: باقي %2 يوماً")
-                    .arg(period, ltr(client.daysText)),
-                *client.daysLeft <= 7 ? QStringLiteral("amber") : QString()};
+            return {
+                l10n::tr("Btw %1 uiterlijk %2", "VAT %1 due by %2", "ضريبة القيمة المضافة %1 مستحقة حتى %2")
+                    .arg(period, deadline),
+                QStringLiteral("amber")};
+        return {
+            l10n::tr("Btw %1: nog %2 dagen", "VAT %1: %2 days left", "ضريبة القيمة المضافة %1: باقي %2 يوماً")
+                .arg(period, ltr(client.daysText)),
+            *client.daysLeft <= 7 ? QStringLiteral("amber") : QString()};
     }
     return {l10n::tr("Btw-periode nog niet bevestigd", "VAT period not confirmed yet",
                      "فترة ضريبة القيمة المضافة لم تؤكَّد بعد"),
@@ -146,12 +153,13 @@ StatusLine vatLine(const Client& client) {
 StatusLine statusLine(const Client& client) {
     if (client.access == QLatin1String("TWO_STEP_REQUIRED"))
         return {l10n::tr("Zet inloggen in twee stappen aan om cijfers te zien.",
-                         "Turn on two-step sign-in to see figures.", "فعّل تسجيل الدخول بخطوتين لرؤية الأرقام."),
+                         "Turn on two-step sign-in to see figures.",
+                         "فعّل تسجيل الدخول بخطوتين لرؤية الأرقام."),
                 QStringLiteral("amber")};
     if (client.access == QLatin1String("OK"))
         return vatLine(client);
-    return {l10n::tr("Uw rol toont de cijfers van deze klant niet.", "Your role does not show this client’s figures.",
-                     "دورك لا يعرض أرقام هذا العميل."),
+    return {l10n::tr("Uw rol toont de cijfers van deze klant niet.",
+                     "Your role does not show this client’s figures.", "دورك لا يعرض أرقام هذا العميل."),
             QStringLiteral("grey")};
 }
 
@@ -163,7 +171,9 @@ void ClientModel::setClients(QList<Client> clients) {
     endResetModel();
 }
 
-int ClientModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(clients_.size()); }
+int ClientModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(clients_.size());
+}
 
 QVariant ClientModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= clients_.size())
@@ -221,10 +231,10 @@ struct Tones {
 };
 const Tones kTones;
 
-constexpr int kGap = 5;       // between cards
-constexpr int kPad = 16;      // inside a card
-constexpr int kLine = 6;      // between lines
-constexpr int kIcon = 16;     // receipt icon and chevron
+constexpr int kGap = 5;   // between cards
+constexpr int kPad = 16;  // inside a card
+constexpr int kLine = 6;  // between lines
+constexpr int kIcon = 16; // receipt icon and chevron
 constexpr int kChipPadX = 9;
 constexpr int kChipPadY = 3;
 constexpr int kChipGap = 6;
@@ -232,7 +242,7 @@ constexpr int kChipGap = 6;
 // Paints one client as a card. Everything is laid out left to right and
 // mirrored for right-to-left languages.
 class ClientDelegate final : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     static const Client* clientAt(const QModelIndex& index) {
@@ -260,7 +270,9 @@ public:
         font.setPointSizeF(font.pointSizeF() * 0.9);
         return font;
     }
-    static QString chipText(const Task& task) { return officeTaskLabel(task.type) + QStringLiteral(" · ") + task.count; }
+    static QString chipText(const Task& task) {
+        return officeTaskLabel(task.type) + QStringLiteral(" · ") + task.count;
+    }
 
     // The layout in coordinates relative to the item's top left, left to right.
     static Layout layoutFor(const Client& client, const QFont& font, int width) {
@@ -295,7 +307,8 @@ public:
             int x = kPad;
             const int chipHeight = small.height() + 2 * kChipPadY;
             for (int i = 0; i < client.tasks.size(); ++i) {
-                const int w = std::min(small.horizontalAdvance(chipText(client.tasks[i])) + 2 * kChipPadX + 2, inner);
+                const int w =
+                    std::min(small.horizontalAdvance(chipText(client.tasks[i])) + 2 * kChipPadX + 2, inner);
                 if (x > kPad && x + w > kPad + inner) {
                     x = kPad;
                     y += chipHeight + kChipGap;
@@ -320,7 +333,8 @@ public:
         return {width, layoutFor(*client, option.font, width).height};
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const Client* client = clientAt(index);
         if (!client)
             return;
@@ -354,7 +368,8 @@ public:
         // The name keeps its own direction inside the line ("B.V." ends in
         // its full stop in a right-to-left card too).
         painter->drawText(place(l.name), leading | Qt::AlignVCenter,
-                          QStringLiteral("\u2068") + bold.elidedText(client->name, Qt::ElideRight, l.name.width()) +
+                          QStringLiteral("\u2068") +
+                              bold.elidedText(client->name, Qt::ElideRight, l.name.width()) +
                               QStringLiteral("\u2069"));
         painter->setFont(option.font);
         const QFontMetrics normal(option.font);
@@ -383,8 +398,9 @@ public:
         }
         if (!l.pending.isNull()) {
             painter->setPen(kTones.amber);
-            painter->drawText(place(l.pending), leading | Qt::AlignVCenter,
-                              l10n::tr("Verificatie loopt nog", "Verification still pending", "التحقق ما زال جارياً"));
+            painter->drawText(
+                place(l.pending), leading | Qt::AlignVCenter,
+                l10n::tr("Verificatie loopt nog", "Verification still pending", "التحقق ما زال جارياً"));
         }
         if (!l.chips.isEmpty()) {
             const QFont small = smallOf(option.font);
@@ -407,7 +423,7 @@ public:
 
 // A filter tile: a large number in the tile's colour over a small label.
 class Tile final : public CardButton {
-public:
+  public:
     Tile(const QString& objectName, const QString& tone, Filter key, QWidget* parent)
         : CardButton(QStringLiteral("tile"), objectName, parent), key(key) {
         setProperty("tone", tone);
@@ -601,7 +617,9 @@ OfficePage::OfficePage(Api& api, std::function<void(const Json&)> onOpen, std::f
 
 OfficePage::~OfficePage() = default;
 
-office::Filter OfficePage::filter() const { return ui_->filter->filter(); }
+office::Filter OfficePage::filter() const {
+    return ui_->filter->filter();
+}
 
 void OfficePage::stat(office::Filter key) {
     ui_->filter->setFilter(ui_->filter->filter() == key ? office::Filter::all : key);
@@ -654,12 +672,13 @@ void OfficePage::render() {
     }
     ui.emptyNote->setText(l10n::tr("Niets te doen in deze selectie.", "Nothing to do in this selection.",
                                    "لا شيء لفعله في هذا الاختيار."));
-    ui.note->setText(l10n::tr("Een klant voegt uw kantoor toe onder Instellingen › Leden. Btw-termijnen verschijnen "
-                              "zodra de periode bij de activatie is bevestigd.",
-                              "A client adds your office under Settings › Members. VAT deadlines show once the "
-                              "period is confirmed at activation.",
-                              "يضيف العميل مكتبك من الإعدادات › الأعضاء. تظهر مواعيد ضريبة القيمة المضافة بعد "
-                              "تأكيد الفترة عند التفعيل."));
+    ui.note->setText(
+        l10n::tr("Een klant voegt uw kantoor toe onder Instellingen › Leden. Btw-termijnen verschijnen "
+                 "zodra de periode bij de activatie is bevestigd.",
+                 "A client adds your office under Settings › Members. VAT deadlines show once the "
+                 "period is confirmed at activation.",
+                 "يضيف العميل مكتبك من الإعدادات › الأعضاء. تظهر مواعيد ضريبة القيمة المضافة بعد "
+                 "تأكيد الفترة عند التفعيل."));
 }
 
 QCoro::Task<> OfficePage::load() {
@@ -688,7 +707,8 @@ QCoro::Task<> OfficePage::load() {
     } catch (...) {
         if (!self || number != ui_->loadNumber)
             co_return;
-        ui_->error = l10n::tr("Kon het overzicht niet laden", "Could not load the overview", "تعذر تحميل النظرة العامة");
+        ui_->error = l10n::tr("Kon het overzicht niet laden", "Could not load the overview",
+                              "تعذر تحميل النظرة العامة");
     }
     ui_->loading = false;
     render();

@@ -63,7 +63,7 @@ StatusLine vatLine(const Client& client);
 // The clients of the last overview, one row each.
 class ClientModel final : public QAbstractListModel {
     Q_OBJECT
-public:
+  public:
     enum Role { ClientRole = Qt::UserRole + 1, IdRole };
     using QAbstractListModel::QAbstractListModel;
     void setClients(QList<Client> clients);
@@ -71,22 +71,22 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-private:
+  private:
     QList<Client> clients_;
 };
 
 // The clients that pass the selected filter.
 class ClientFilter final : public QSortFilterProxyModel {
     Q_OBJECT
-public:
+  public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
     void setFilter(Filter filter);
     Filter filter() const { return filter_; }
 
-protected:
+  protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
 
-private:
+  private:
     Filter filter_ = Filter::all;
 };
 
@@ -94,7 +94,7 @@ private:
 
 class OfficePage : public Page {
     Q_OBJECT
-public:
+  public:
     OfficePage(Api& api, std::function<void(const Json&)> onOpen, std::function<void()> onSignOut,
                QWidget* parent = nullptr);
     ~OfficePage() override;
@@ -105,10 +105,10 @@ public:
     // A tile's tap: its filter, or back to all when it is already selected.
     void stat(office::Filter key);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QCoro::Task<> signOut();
     void render();
 

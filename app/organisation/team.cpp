@@ -16,7 +16,8 @@
 namespace kwantel {
 
 namespace {
-const QString kRoles[] = {QStringLiteral("MANAGER"), QStringLiteral("REVIEWER"), QStringLiteral("DATA_ENTRY")};
+const QString kRoles[] = {QStringLiteral("MANAGER"), QStringLiteral("REVIEWER"),
+                          QStringLiteral("DATA_ENTRY")};
 } // namespace
 
 QString team::roleText(const QString& role) {
@@ -37,10 +38,11 @@ QString team::roleDescription(const QString& role) {
                         "Works in all your books: entries, VAT, payroll. For your bookkeeping office.",
                         "يعمل في كل دفاترك: القيود والضريبة والرواتب. لمكتب المحاسبة الخاص بك.");
     if (role == QLatin1String("REVIEWER"))
-        return l10n::tr("Ziet cijfers en rapporten, wijzigt niets.", "Sees figures and reports, changes nothing.",
-                        "يرى الأرقام والتقارير ولا يغيّر شيئاً.");
+        return l10n::tr("Ziet cijfers en rapporten, wijzigt niets.",
+                        "Sees figures and reports, changes nothing.", "يرى الأرقام والتقارير ولا يغيّر شيئاً.");
     if (role == QLatin1String("DATA_ENTRY"))
-        return l10n::tr("Stuurt bonnetjes en facturen, ziet geen cijfers.", "Sends receipts and invoices, sees no figures.",
+        return l10n::tr("Stuurt bonnetjes en facturen, ziet geen cijfers.",
+                        "Sends receipts and invoices, sees no figures.",
                         "يرسل الإيصالات والفواتير ولا يرى الأرقام.");
     return {};
 }
@@ -71,7 +73,8 @@ struct TeamPage::Ui {
 };
 
 TeamPage::TeamPage(Api& api, QString organizationId, QWidget* parent)
-    : Page(Bar::titled, parent), api_(api), organizationId_(std::move(organizationId)), ui_(std::make_unique<Ui>()) {
+    : Page(Bar::titled, parent), api_(api), organizationId_(std::move(organizationId)),
+      ui_(std::make_unique<Ui>()) {
     setObjectName(QStringLiteral("teamPage"));
     Ui& ui = *ui_;
     auto* col = column(640);
@@ -144,11 +147,12 @@ TeamPage::TeamPage(Api& api, QString organizationId, QWidget* parent)
 
     l10n::live(this, [this] {
         setTitle(l10n::tr("Team en boekhouder", "Team and bookkeeper", "الفريق والمحاسب"));
-        ui_->intro->setText(l10n::tr("Laat een boekhoudkantoor of medewerker in uw boeken werken. Elke actie wordt op "
-                                     "naam vastgelegd.",
-                                     "Let a bookkeeping office or staff member work in your books. Every action is "
-                                     "recorded by name.",
-                                     "دع مكتب محاسبة أو موظفاً يعمل في دفاترك. تُسجَّل كل عملية باسم صاحبها."));
+        ui_->intro->setText(
+            l10n::tr("Laat een boekhoudkantoor of medewerker in uw boeken werken. Elke actie wordt op "
+                     "naam vastgelegd.",
+                     "Let a bookkeeping office or staff member work in your books. Every action is "
+                     "recorded by name.",
+                     "دع مكتب محاسبة أو موظفاً يعمل في دفاترك. تُسجَّل كل عملية باسم صاحبها."));
         ui_->heading->setText(l10n::tr("Iemand uitnodigen", "Invite someone", "دعوة شخص"));
         ui_->emailLabel->setText(l10n::tr("E-mailadres", "Email address", "البريد الإلكتروني"));
         for (int i = 0; i < ui_->roleChoices.size(); ++i) {
@@ -171,7 +175,8 @@ namespace {
 // An address reads left to right but stands at the start of the line in
 // every language (a label would otherwise follow the text's direction).
 void alignAtStart(QLabel* label) {
-    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                        (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
 }
 } // namespace
 
@@ -229,8 +234,9 @@ void TeamPage::showTeam() {
             title->setText(json::display(json::member(invitation, "email")));
             alignAtStart(title);
             auto* subtitle = textLabel(card, QStringLiteral("muted"), QStringLiteral("invitationRole"));
-            subtitle->setText(team::roleText(json::display(json::member(invitation, "role"))) + QStringLiteral(" · ") +
-                              l10n::tr("uitnodiging openstaand", "invitation pending", "الدعوة قيد الانتظار"));
+            subtitle->setText(
+                team::roleText(json::display(json::member(invitation, "role"))) + QStringLiteral(" · ") +
+                l10n::tr("uitnodiging openstaand", "invitation pending", "الدعوة قيد الانتظار"));
             card->layout()->addWidget(title);
             card->layout()->addWidget(subtitle);
             layout->addWidget(card);
@@ -250,7 +256,8 @@ void TeamPage::render() {
         ui.successLine->clear();
         break;
     case Ui::Success::invited:
-        ui.successLine->setMessage(l10n::tr("Uitnodiging verstuurd.", "Invitation sent.", "تم إرسال الدعوة."));
+        ui.successLine->setMessage(
+            l10n::tr("Uitnodiging verstuurd.", "Invitation sent.", "تم إرسال الدعوة."));
         break;
     case Ui::Success::removed:
         ui.successLine->setMessage(l10n::tr("Toegang ingetrokken.", "Access removed.", "تم إلغاء الوصول."));
@@ -330,8 +337,8 @@ QCoro::Task<> TeamPage::remove(Json member) {
         {l10n::tr("Intrekken", "Remove", "إزالة"), true, true},
     };
     const std::optional<QVariant> answer =
-        co_await dialogs::choose(this, l10n::tr("Toegang intrekken?", "Remove access?", "إلغاء الوصول؟"), email,
-                                 choices, true, QStringLiteral("removeDialog"));
+        co_await dialogs::choose(this, l10n::tr("Toegang intrekken?", "Remove access?", "إلغاء الوصول؟"),
+                                 email, choices, true, QStringLiteral("removeDialog"));
     if (!self || !answer || !answer->toBool())
         co_return;
     Json body = Json::object();

@@ -20,7 +20,7 @@ QString roleDescription(const QString& role);
 
 class TeamPage : public Page {
     Q_OBJECT
-public:
+  public:
     TeamPage(Api& api, QString organizationId, QWidget* parent = nullptr);
     ~TeamPage() override;
 
@@ -28,7 +28,7 @@ public:
     QCoro::Task<> invite();
     QCoro::Task<> remove(Json member);
 
-private:
+  private:
     // Sends one change, then reloads; `success` is the text to show after.
     QCoro::Task<bool> run(QString requestPath, Json body, int success);
     QString path(const QString& below) const;

@@ -49,7 +49,8 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
 
     void makeFlow(bool withDone = true) {
         done = 0;
-        flow = new OnboardingFlow(*api, withDone ? std::function<void()>([this] { ++done; }) : std::function<void()>());
+        flow = new OnboardingFlow(*api, withDone ? std::function<void()>([this] { ++done; })
+                                                 : std::function<void()>());
         nav->setBase(flow);
         QCoreApplication::processEvents(); // lays the flow out
     }
@@ -85,19 +86,18 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(flow->step(), 2);
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         openBench({600, 800});
         makeFlow();
     }
-    void cleanup() {
-        closeBench();
-    }
+    void cleanup() { closeBench(); }
 
     void ownerSignsUpWithAChosenBusiness() {
         scriptProfile();
-        service->onJson("GET", "/kvk/search", {{"results", Json::array({hit("Bakkerij Jansen", "69599084", "Utrecht"),
-                                                                        hit("Bakkerij Zoet", "70000001")})}});
+        service->onJson("GET", "/kvk/search",
+                        {{"results", Json::array({hit("Bakkerij Jansen", "69599084", "Utrecht"),
+                                                  hit("Bakkerij Zoet", "70000001")})}});
         // Step 1 finds no own organisation; step 2 finds the requested one.
         service->onJson("GET", "/organizations", Json::array());
         service->onJson("GET", "/organizations",
@@ -106,12 +106,16 @@ private Q_SLOTS:
                                      {{"id", 6}, {"role", "MANAGER"}, {"is_demo", false}},
                                      {{"id", "78"}, {"role", "OWNER"}}}));
         service->onJson("GET", "/kvk/profile/69599084",
-                        {{"supported", true}, {"name", "Bakkerij Jansen"}, {"legalForm", "EENMANSZAAK"},
+                        {{"supported", true},
+                         {"name", "Bakkerij Jansen"},
+                         {"legalForm", "EENMANSZAAK"},
                          {"legalFormText", "Eenmanszaak"}});
         service->onJson("POST", "/organizations/request", {{"id", 77}, {"name", "Bakkerij Jansen"}});
         service->onJson("POST", "/organizations/77/business-registry/check", {{"ok", true}});
-        service->onJson("GET", "/organizations/77/agreements", {{"dpa", {{"version", "2026-01"}, {"accepted", false}}}});
-        service->onJson("GET", "/organizations/78/agreements", {{"dpa", {{"version", "2026-01"}, {"accepted", true}}}});
+        service->onJson("GET", "/organizations/77/agreements",
+                        {{"dpa", {{"version", "2026-01"}, {"accepted", false}}}});
+        service->onJson("GET", "/organizations/78/agreements",
+                        {{"dpa", {{"version", "2026-01"}, {"accepted", true}}}});
         service->onJson("POST", "/organizations/77/agreements/dpa/accept", {{"dpa", {{"accepted", true}}}});
 
         QVERIFY(!stepButton()->isEnabled());
@@ -123,7 +127,8 @@ private Q_SLOTS:
 
         typeSearch(QStringLiteral("bakkerij"));
         QTRY_COMPARE(service->count("GET", "/kvk/search"), 1);
-        QCOMPARE(service->requestsTo("GET", "/kvk/search").value(0).query.queryItemValue("q"), QStringLiteral("bakkerij"));
+        QCOMPARE(service->requestsTo("GET", "/kvk/search").value(0).query.queryItemValue("q"),
+                 QStringLiteral("bakkerij"));
         QTRY_COMPARE(results()->count(), 2);
         QCOMPARE(results()->item(0)->text(), QStringLiteral("Bakkerij Jansen"));
         QCOMPARE(results()->item(0)->toolTip(), QStringLiteral("KVK 69599084 · Utrecht"));
@@ -142,8 +147,9 @@ private Q_SLOTS:
         QTRY_COMPARE(flow->step(), 2);
 
         QCOMPARE(find<QLabel>("consentText")->text(),
-                 QStringLiteral("I accept the terms, the privacy notice and the data processing agreement on behalf "
-                                "of my business."));
+                 QStringLiteral(
+                     "I accept the terms, the privacy notice and the data processing agreement on behalf "
+                     "of my business."));
         QVERIFY(find<QPushButton>("agreementLink")->isVisible());
         fillPerson(QStringLiteral(" (06) 1234.5678 "));
         QVERIFY(stepButton()->isEnabled());
@@ -151,12 +157,12 @@ private Q_SLOTS:
         QTest::mouseClick(stepButton(), Qt::LeftButton);
         QTRY_COMPARE(done, 1);
 
-        QCOMPARE(service->log(),
-                 QStringList({"POST /auth/profile", "GET /kvk/search", "GET /organizations", "GET /kvk/profile/69599084",
-                              "POST /organizations/request", "POST /organizations/77/business-registry/check",
-                              "GET /organizations", "GET /organizations/77/agreements",
-                              "POST /organizations/77/agreements/dpa/accept", "GET /organizations/78/agreements",
-                              "POST /auth/profile"}));
+        QCOMPARE(service->log(), QStringList({"POST /auth/profile", "GET /kvk/search", "GET /organizations",
+                                              "GET /kvk/profile/69599084", "POST /organizations/request",
+                                              "POST /organizations/77/business-registry/check",
+                                              "GET /organizations", "GET /organizations/77/agreements",
+                                              "POST /organizations/77/agreements/dpa/accept",
+                                              "GET /organizations/78/agreements", "POST /auth/profile"}));
         const auto profiles = service->requestsTo("POST", "/auth/profile");
         QCOMPARE(profiles.value(0).json, Json({{"userKind", "BUSINESS_OWNER"}}));
         QCOMPARE(service->requestsTo("POST", "/organizations/request").value(0).json,
@@ -203,14 +209,16 @@ private Q_SLOTS:
         scriptProfile();
         service->onJson("GET", "/kvk/search", {{"results", Json::array({hit("Bouw B.V.", "71234567")})}});
         service->onJson("GET", "/organizations", Json::array());
-        service->onJson("GET", "/kvk/profile/71234567",
-                        {{"supported", false}, {"legalFormText", "Besloten vennootschap"}, {"name", "Bouw B.V."}});
+        service->onJson(
+            "GET", "/kvk/profile/71234567",
+            {{"supported", false}, {"legalFormText", "Besloten vennootschap"}, {"name", "Bouw B.V."}});
         chooseKind("ownerCard");
         typeSearch(QStringLiteral("71234567"));
         pickResult(0);
         QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(error(), QStringLiteral("Exception: We do not support this legal form (Besloten vennootschap) "
-                                             "yet. Kwantel works for sole traders and partnerships (vof) now."));
+        QTRY_COMPARE(error(),
+                     QStringLiteral("Exception: We do not support this legal form (Besloten vennootschap) "
+                                    "yet. Kwantel works for sole traders and partnerships (vof) now."));
         QCOMPARE(flow->step(), 1);
         QVERIFY(stepButton()->isEnabled());
         QCOMPARE(service->count("POST", "/organizations/request"), 0);
@@ -238,8 +246,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("choose");
         QTest::addColumn<Json>("body");
         QTest::newRow("typed name") << false << Json({{"officeName", "Kantoor Smit"}});
-        QTest::newRow("chosen office") << true
-                                       << Json({{"officeName", "Administratiekantoor Smit"}, {"officeKvk", "81234567"}});
+        QTest::newRow("chosen office")
+            << true << Json({{"officeName", "Administratiekantoor Smit"}, {"officeKvk", "81234567"}});
     }
     void bookkeeperSignsUp() {
         QFETCH(bool, choose);
@@ -260,7 +268,8 @@ private Q_SLOTS:
         QTRY_COMPARE(flow->step(), 2);
         QCOMPARE(service->requestsTo("POST", "/auth/profile").value(1).json, body);
 
-        QCOMPARE(find<QLabel>("consentText")->text(), QStringLiteral("I accept the terms and the privacy notice."));
+        QCOMPARE(find<QLabel>("consentText")->text(),
+                 QStringLiteral("I accept the terms and the privacy notice."));
         QVERIFY(!find<QPushButton>("agreementLink")->isVisible());
         QVERIFY(find<QPushButton>("termsLink")->isVisible());
         fillPerson(QStringLiteral("+31 6 1234 5678"));
@@ -293,7 +302,8 @@ private Q_SLOTS:
         QTest::newRow("one character") << "b" << false << "";
         QTest::newRow("one character and spaces") << "  b  " << false << "";
         QTest::newRow("five digits") << "12345" << false << "Type the full KVK number (8 digits): 3 to go.";
-        QTest::newRow("seven digits") << "1234567" << false << "Type the full KVK number (8 digits): 1 to go.";
+        QTest::newRow("seven digits")
+            << "1234567" << false << "Type the full KVK number (8 digits): 1 to go.";
         QTest::newRow("eight digits") << "12345678" << true << "";
         QTest::newRow("nine digits") << "123456789" << true << "";
         QTest::newRow("Arabic-Indic digits are text") << "١٢٣" << true << "";
@@ -323,8 +333,9 @@ private Q_SLOTS:
         chooseKind("ownerCard");
         typeSearch(QStringLiteral("bak"));
         QTRY_VERIFY(hint()->isVisible());
-        QCOMPARE(hint()->text(), QStringLiteral("Nothing found yet. KVK searches whole words: finish typing the word, "
-                                                "or use the KVK number."));
+        QCOMPARE(hint()->text(),
+                 QStringLiteral("Nothing found yet. KVK searches whole words: finish typing the word, "
+                                "or use the KVK number."));
         // A shorter text clears the hint and sends nothing.
         search()->setText(QStringLiteral("b"));
         QVERIFY(!hint()->isVisible());
@@ -486,7 +497,8 @@ private Q_SLOTS:
 
     void cannotBeLeftButByFinishing() {
         scriptProfile();
-        service->onJson("GET", "/organizations", Json::array({{{"id", 3}, {"role", "OWNER"}, {"is_demo", true}}}));
+        service->onJson("GET", "/organizations",
+                        Json::array({{{"id", 3}, {"role", "OWNER"}, {"is_demo", true}}}));
         nav->setBase(new QWidget);
         auto* pushed = new OnboardingFlow(*api);
         flow = pushed;

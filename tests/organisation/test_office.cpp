@@ -22,7 +22,9 @@ namespace office = kwantel::office;
 Q_DECLARE_METATYPE(Json)
 
 namespace {
-office::Client client(const Json& j) { return office::Client::fromJson(j); }
+office::Client client(const Json& j) {
+    return office::Client::fromJson(j);
+}
 
 Json vatClient(const char* status, std::optional<int> daysLeft) {
     Json vat{{"status", status}, {"period", "2026-Q1"}, {"deadline", "2026-04-30"}};
@@ -32,30 +34,44 @@ Json vatClient(const char* status, std::optional<int> daysLeft) {
 }
 
 Json overview() {
-    return {{"totals", {{"clients", 4}, {"vatOverdue", 1}, {"vatDueSoon", 1}, {"openTasks", 3}, {"noAccess", 2}}},
-            {"asOf", "2026-03-02 09:00"},
-            {"clients",
-             Json::array({
-                 {{"id", 101}, {"name", "Bakkerij De Zon"}, {"role", "MANAGER"}, {"access", "OK"},
-                  {"activation", "ACTIVE"},
-                  {"vat", {{"status", "DUE"}, {"period", "2026-Q1"}, {"deadline", "2026-04-30"}, {"daysLeft", 5}}},
-                  {"tasks", Json::array({{{"type", "BANK_TO_CHECK"}, {"count", 3}, {"severity", "high"}}})}},
-                 {{"id", "102"}, {"name", "De Vries VOF"}, {"role", "OWNER"}, {"access", "OK"},
-                  {"activation", "ACTIVE"},
-                  {"vat", {{"status", "FILED"}, {"period", "2025-Q4"}}}},
-                 {{"id", 103}, {"name", "Studio Noord"}, {"role", "DATA_ENTRY"}, {"access", "NONE"},
-                  {"activation", "PENDING_VERIFICATION"}},
-                 {{"id", 104}, {"name", "Kapsalon"}, {"role", "MANAGER"}, {"access", "TWO_STEP_REQUIRED"},
-                  {"activation", "ACTIVE"},
-                  {"vat", {{"status", "OVERDUE"}, {"period", "2025-Q4"}, {"deadline", "2026-01-31"}}}},
-             })}};
+    return {
+        {"totals", {{"clients", 4}, {"vatOverdue", 1}, {"vatDueSoon", 1}, {"openTasks", 3}, {"noAccess", 2}}},
+        {"asOf", "2026-03-02 09:00"},
+        {"clients",
+         Json::array({
+             {{"id", 101},
+              {"name", "Bakkerij De Zon"},
+              {"role", "MANAGER"},
+              {"access", "OK"},
+              {"activation", "ACTIVE"},
+              {"vat",
+               {{"status", "DUE"}, {"period", "2026-Q1"}, {"deadline", "2026-04-30"}, {"daysLeft", 5}}},
+              {"tasks", Json::array({{{"type", "BANK_TO_CHECK"}, {"count", 3}, {"severity", "high"}}})}},
+             {{"id", "102"},
+              {"name", "De Vries VOF"},
+              {"role", "OWNER"},
+              {"access", "OK"},
+              {"activation", "ACTIVE"},
+              {"vat", {{"status", "FILED"}, {"period", "2025-Q4"}}}},
+             {{"id", 103},
+              {"name", "Studio Noord"},
+              {"role", "DATA_ENTRY"},
+              {"access", "NONE"},
+              {"activation", "PENDING_VERIFICATION"}},
+             {{"id", 104},
+              {"name", "Kapsalon"},
+              {"role", "MANAGER"},
+              {"access", "TWO_STEP_REQUIRED"},
+              {"activation", "ACTIVE"},
+              {"vat", {{"status", "OVERDUE"}, {"period", "2025-Q4"}, {"deadline", "2026-01-31"}}}},
+         })}};
 }
 } // namespace
 
 // The pure rules of the office.
 class OfficeRulesTest : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { kwantel::l10n::appLanguage().set(AppLanguage::en); }
     void cleanup() { kwantel::l10n::appLanguage().set(AppLanguage::nl); }
 
@@ -63,19 +79,23 @@ private Q_SLOTS:
         QTest::addColumn<Json>("client");
         QTest::addColumn<int>("filter");
         QTest::addColumn<bool>("shown");
-        const int vat = int(office::Filter::vat), setup = int(office::Filter::setup), tasks = int(office::Filter::tasks);
+        const int vat = int(office::Filter::vat), setup = int(office::Filter::setup),
+                  tasks = int(office::Filter::tasks);
         QTest::newRow("due in 20 days") << vatClient("DUE", 20) << vat << false;
         QTest::newRow("due in 14 days") << vatClient("DUE", 14) << vat << true;
         QTest::newRow("overdue without days") << vatClient("OVERDUE", std::nullopt) << vat << true;
         QTest::newRow("due without days") << vatClient("DUE", std::nullopt) << vat << true;
         QTest::newRow("filed") << vatClient("FILED", std::nullopt) << vat << false;
         QTest::newRow("no vat") << Json({{"id", 1}}) << vat << false;
-        QTest::newRow("active with access") << Json({{"activation", "ACTIVE"}, {"access", "OK"}}) << setup << false;
-        QTest::newRow("active, two-step") << Json({{"activation", "ACTIVE"}, {"access", "TWO_STEP_REQUIRED"}}) << setup
-                                          << true;
+        QTest::newRow("active with access")
+            << Json({{"activation", "ACTIVE"}, {"access", "OK"}}) << setup << false;
+        QTest::newRow("active, two-step")
+            << Json({{"activation", "ACTIVE"}, {"access", "TWO_STEP_REQUIRED"}}) << setup << true;
         QTest::newRow("no activation") << Json({{"access", "OK"}}) << setup << true;
-        QTest::newRow("pending") << Json({{"activation", "PENDING_VERIFICATION"}, {"access", "OK"}}) << setup << true;
-        QTest::newRow("tasks") << Json({{"tasks", Json::array({{{"type", "X"}, {"count", 1}}})}}) << tasks << true;
+        QTest::newRow("pending") << Json({{"activation", "PENDING_VERIFICATION"}, {"access", "OK"}}) << setup
+                                 << true;
+        QTest::newRow("tasks") << Json({{"tasks", Json::array({{{"type", "X"}, {"count", 1}}})}}) << tasks
+                               << true;
         QTest::newRow("empty tasks") << Json({{"tasks", Json::array()}}) << tasks << false;
         QTest::newRow("no tasks") << Json::object() << tasks << false;
         QTest::newRow("all") << Json::object() << int(office::Filter::all) << true;
@@ -92,21 +112,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tone");
         const QString p = QStringLiteral("\u20662026-Q1\u2069");
-        QTest::newRow("filed") << vatClient("FILED", std::nullopt) << "VAT " + p + " filed" << "green";
+        QTest::newRow("filed") << vatClient("FILED", std::nullopt) << "VAT " + p + " filed"
+                               << "green";
         QTest::newRow("overdue") << vatClient("OVERDUE", std::nullopt)
-                                 << "VAT " + p + " overdue (\u20662026-04-30\u2069)" << "red";
-        QTest::newRow("7 days") << vatClient("DUE", 7) << "VAT " + p + ": \u20667\u2069 days left" << "amber";
-        QTest::newRow("8 days") << vatClient("DUE", 8) << "VAT " + p + ": \u20668\u2069 days left" << "";
-        QTest::newRow("unconfirmed") << vatClient("WAITING", std::nullopt) << "VAT period not confirmed yet" << "grey";
+                                 << "VAT " + p + " overdue (\u20662026-04-30\u2069)"
+                                 << "red";
+        QTest::newRow("7 days") << vatClient("DUE", 7) << "VAT " + p + ": \u20667\u2069 days left"
+                                << "amber";
+        QTest::newRow("8 days") << vatClient("DUE", 8) << "VAT " + p + ": \u20668\u2069 days left"
+                                << "";
+        QTest::newRow("unconfirmed") << vatClient("WAITING", std::nullopt) << "VAT period not confirmed yet"
+                                     << "grey";
         Json twoStep = vatClient("OVERDUE", std::nullopt);
         twoStep["access"] = "TWO_STEP_REQUIRED";
-        QTest::newRow("two-step, vat hidden") << twoStep << "Turn on two-step sign-in to see figures." << "amber";
+        QTest::newRow("two-step, vat hidden") << twoStep << "Turn on two-step sign-in to see figures."
+                                              << "amber";
         Json role = vatClient("FILED", std::nullopt);
         role["access"] = "VIEWER_LIMITED";
-        QTest::newRow("role") << role << "Your role does not show this client’s figures." << "grey";
+        QTest::newRow("role") << role << "Your role does not show this client’s figures."
+                              << "grey";
         Json none = vatClient("FILED", std::nullopt);
         none.erase("vat");
-        QTest::newRow("no vat") << none << "" << "";
+        QTest::newRow("no vat") << none << ""
+                                << "";
     }
     void lines() {
         QFETCH(Json, client);
@@ -121,12 +149,14 @@ private Q_SLOTS:
         QCOMPARE(office::officeTaskLabel("VAT_DUE"), QStringLiteral("VAT return"));
         QCOMPARE(office::officeTaskLabel("BANK_TO_CHECK"), QStringLiteral("Bank lines to check"));
         QCOMPARE(office::officeTaskLabel("NEW_THING"), QStringLiteral("NEW_THING"));
-        const office::Client c = client({{"tasks", Json::array({{{"type", 42}, {"count", 1}, {"severity", "high"}},
-                                                                {{"type", "VAT_DUE"}, {"count", 1}}})}});
+        const office::Client c =
+            client({{"tasks", Json::array({{{"type", 42}, {"count", 1}, {"severity", "high"}},
+                                           {{"type", "VAT_DUE"}, {"count", 1}}})}});
         QCOMPARE(c.tasks.size(), 2);
         QCOMPARE(c.tasks[0].type, QStringLiteral("42")); // turned into text first
         QVERIFY(c.tasks[0].high);
-        QCOMPARE(office::officeTaskLabel(c.tasks[1].type) + " · " + c.tasks[1].count, QStringLiteral("VAT return · 1"));
+        QCOMPARE(office::officeTaskLabel(c.tasks[1].type) + " · " + c.tasks[1].count,
+                 QStringLiteral("VAT return · 1"));
         QVERIFY(!c.tasks[1].high);
         QCOMPARE(office::roleLabel("DATA_ENTRY"), QStringLiteral("Data entry"));
         QCOMPARE(office::roleLabel("AUDITOR"), QStringLiteral("AUDITOR"));
@@ -168,15 +198,13 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         openBench({760, 900});
         opened.clear();
         signedOut = 0;
     }
-    void cleanup() {
-        closeBench();
-    }
+    void cleanup() { closeBench(); }
 
     void showsTotalsTilesAndCards() {
         service->onJson("GET", "/office/clients", overview());
@@ -184,7 +212,8 @@ private Q_SLOTS:
         QVERIFY(find<QWidget>("loadingBar")->isVisible());
         QTRY_VERIFY(list()->isVisible());
         QVERIFY(!find<QWidget>("loadingBar")->isVisible());
-        QCOMPARE(find<QLabel>("totalsLine")->text(), QStringLiteral("4 clients · as of \u20662026-03-02 09:00\u2069"));
+        QCOMPARE(find<QLabel>("totalsLine")->text(),
+                 QStringLiteral("4 clients · as of \u20662026-03-02 09:00\u2069"));
         QCOMPARE(find<QLabel>("tileVatOverdueNumber")->text(), QStringLiteral("1"));
         QCOMPARE(find<QLabel>("tileOpenTasksNumber")->text(), QStringLiteral("3"));
         QCOMPARE(find<QLabel>("tileSetupLabel")->text(), QStringLiteral("Setup"));
@@ -370,7 +399,8 @@ private Q_SLOTS:
         auto* top = qobject_cast<kwantel::Page*>(nav->top());
         QVERIFY(top);
         QCOMPARE(top->objectName(), QStringLiteral("accountUnavailable"));
-        QCOMPARE(top->findChild<QLabel*>("unavailableText")->text(), QStringLiteral("This screen is not available yet."));
+        QCOMPARE(top->findChild<QLabel*>("unavailableText")->text(),
+                 QStringLiteral("This screen is not available yet."));
         QVERIFY(nav->back());
         QTRY_COMPARE(nav->top(), page);
     }

@@ -25,18 +25,19 @@ using kwantel::TeamPage;
 
 namespace {
 Json team() {
-    return {{"members", Json::array({
-                            {{"user_id", 1}, {"email", "sanne@zon.nl"}, {"role", "OWNER"}, {"you", true}},
-                            {{"user_id", 4}, {"email", "fatima@kantoor.nl"}, {"role", "MANAGER"}, {"you", false}},
-                            {{"user_id", 9}, {"email", "eigen@zon.nl"}, {"role", "OWNER"}},
-                            {{"user_id", 5}, {"email", "ik@zon.nl"}, {"role", "REVIEWER"}, {"you", true}},
-                            {{"user_id", "u7"}, {"email", "kassa@zon.nl"}, {"role", "DATA_ENTRY"}},
-                        })},
-            {"invitations", Json::array({
-                                {{"email", "open@zon.nl"}, {"role", "REVIEWER"}},
-                                {{"email", "done@zon.nl"}, {"role", "MANAGER"}, {"accepted_at", "2026-01-02"}},
-                                {{"email", "gone@zon.nl"}, {"role", "MANAGER"}, {"revoked_at", "2026-01-03"}},
-                            })}};
+    return {
+        {"members", Json::array({
+                        {{"user_id", 1}, {"email", "sanne@zon.nl"}, {"role", "OWNER"}, {"you", true}},
+                        {{"user_id", 4}, {"email", "fatima@kantoor.nl"}, {"role", "MANAGER"}, {"you", false}},
+                        {{"user_id", 9}, {"email", "eigen@zon.nl"}, {"role", "OWNER"}},
+                        {{"user_id", 5}, {"email", "ik@zon.nl"}, {"role", "REVIEWER"}, {"you", true}},
+                        {{"user_id", "u7"}, {"email", "kassa@zon.nl"}, {"role", "DATA_ENTRY"}},
+                    })},
+        {"invitations", Json::array({
+                            {{"email", "open@zon.nl"}, {"role", "REVIEWER"}},
+                            {{"email", "done@zon.nl"}, {"role", "MANAGER"}, {"accepted_at", "2026-01-02"}},
+                            {{"email", "gone@zon.nl"}, {"role", "MANAGER"}, {"revoked_at", "2026-01-03"}},
+                        })}};
 }
 } // namespace
 
@@ -84,13 +85,9 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
                 b->click();
     }
 
-private Q_SLOTS:
-    void init() {
-        openBench({640, 900});
-    }
-    void cleanup() {
-        closeBench();
-    }
+  private Q_SLOTS:
+    void init() { openBench({640, 900}); }
+    void cleanup() { closeBench(); }
 
     void listsMembersAndOpenInvitations() {
         service->onJson("GET", "/organizations/101/members", team());
@@ -99,10 +96,10 @@ private Q_SLOTS:
         QVERIFY(find<QWidget>("loadingBar")->isVisible());
         QTRY_COMPARE(texts("memberEmail").size(), 5);
         QVERIFY(!find<QWidget>("loadingBar")->isVisible());
-        QCOMPARE(texts("memberEmail"),
-                 QStringList({"sanne@zon.nl", "fatima@kantoor.nl", "eigen@zon.nl", "ik@zon.nl", "kassa@zon.nl"}));
-        QCOMPARE(texts("memberRole"), QStringList({"Owner", "Bookkeeper / manager", "Owner", "View only",
-                                                   "Send receipts only"}));
+        QCOMPARE(texts("memberEmail"), QStringList({"sanne@zon.nl", "fatima@kantoor.nl", "eigen@zon.nl",
+                                                    "ik@zon.nl", "kassa@zon.nl"}));
+        QCOMPARE(texts("memberRole"),
+                 QStringList({"Owner", "Bookkeeper / manager", "Owner", "View only", "Send receipts only"}));
         QCOMPARE(texts("invitationEmail"), QStringList({"open@zon.nl"}));
         QCOMPARE(texts("invitationRole"), QStringList({"View only · invitation pending"}));
         // Only the bookkeeper and the receipts sender can be removed: not
@@ -147,8 +144,9 @@ private Q_SLOTS:
         QTRY_COMPARE(success(), QStringLiteral("Invitation sent."));
         QCOMPARE(service->requestsTo("POST", "/organizations/101/invitations").value(0).json,
                  Json({{"email", "nieuw@kantoor.nl"}, {"role", "DATA_ENTRY"}, {"lang", "en"}}));
-        QCOMPARE(service->log(), QStringList({"GET /organizations/101/members", "POST /organizations/101/invitations",
-                                              "GET /organizations/101/members"}));
+        QCOMPARE(service->log(),
+                 QStringList({"GET /organizations/101/members", "POST /organizations/101/invitations",
+                              "GET /organizations/101/members"}));
         QCOMPARE(email()->text(), QString());
         QVERIFY(!send()->isEnabled());
         QVERIFY(find<QRadioButton>("role-DATA_ENTRY")->isChecked());
