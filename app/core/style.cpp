@@ -33,6 +33,8 @@ QPushButton[role="primary"] {
 QPushButton[role="primary"]:hover { background: #0B5D4B; }
 QPushButton[role="primary"]:disabled { background: #9DB8AE; }
 QMenu#languageMenu::item { min-height: 40px; padding: 4px 24px; }
+QLabel[role="strong"] { font-weight: 600; }
+QLabel[role="code"] { font-family: "Noto Sans Mono", "DejaVu Sans Mono", monospace; font-size: 11pt; }
 )";
 } // namespace
 
