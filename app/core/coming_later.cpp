@@ -1,5 +1,7 @@
 #include "core/coming_later.h"
 
+#include "core/passkey_auth.h"
+
 #include "core/api.h"
 #include "core/icons.h"
 #include "core/l10n.h"
@@ -52,16 +54,10 @@ QWidget* ComingLater::notice(QWidget* parent) {
 }
 
 QCoro::Task<> openSecuritySetup(QWidget* context, Api& api, bool mandatory) {
-    Q_UNUSED(api);
-    Q_UNUSED(mandatory);
     Navigator* navigator = Navigator::of(context);
     if (!navigator)
         co_return;
-    // Until the set-up screen is in this build, even the required set-up can
-    // be left: a page that cannot be left and offers nothing would lock the
-    // user out of the program.
-    auto* page = new ComingLater(
-        [] { return l10n::tr("Beveilig uw account", "Secure your account", "أمّن حسابك"); });
+    auto* page = new SecuritySetupPage(api, mandatory);
     page->setObjectName(QStringLiteral("securitySetup"));
     co_await navigator->push(page);
 }

@@ -1,5 +1,9 @@
 #include "core/home.h"
 
+#include "core/passkey_auth.h"
+#include "core/two_step.h"
+#include "organisation/team.h"
+
 #include "core/api.h"
 #include "core/coming_later.h"
 #include "core/desktop_dashboard.h"
@@ -760,6 +764,13 @@ void Home::updateDashboard() {
 
 // --- openings ----------------------------------------------------------------------
 
+namespace {
+Page* named(Page* page, const QString& objectName) {
+    page->setObjectName(objectName);
+    return page;
+}
+} // namespace
+
 QCoro::Task<> Home::openPage(Page* page, bool reload) {
     QPointer<Home> self(this);
     Navigator* navigator = Navigator::of(this);
@@ -871,15 +882,17 @@ void Home::act(const QString& entry) {
         if (onOffice_)
             onOffice_();
     } else if (entry == QLatin1String("team"))
-        openPage(laterPage(kTeam, QStringLiteral("teamPage")), false);
+        openPage(named(new TeamPage(api_, json::display(json::member(organization_, "id"))),
+                       QStringLiteral("teamPage")),
+                 false);
     else if (entry == QLatin1String("export"))
         exportBooks();
     else if (entry == QLatin1String("admin"))
         openPage(laterPage(kControlPanel, QStringLiteral("adminPanel")), false);
     else if (entry == QLatin1String("passkeys"))
-        openPage(laterPage(kPasskeys, QStringLiteral("passkeysPage")), false);
+        openPage(named(new PasskeysPage(api_), QStringLiteral("passkeysPage")), false);
     else if (entry == QLatin1String("twostep"))
-        openPage(laterPage(kTwoStep, QStringLiteral("twoStepPage")), false);
+        openPage(named(new TwoStepPage(api_), QStringLiteral("twoStepPage")), false);
     else if (entry == QLatin1String("signout"))
         confirmLogout();
     else if (entry == QLatin1String("delete"))

@@ -125,6 +125,8 @@ QLabel[role="info"] { color: #1E7D4F; }
 QListView#officeClients { background: transparent; border: none; }
 QFrame[role="pendingCard"] { background: #E8F4EE; border: 1px solid #BFDCCB; border-radius: 12px; }
 QFrame[role="divider"] { color: #D5E3DC; }
+QLabel[role="strong"] { font-weight: 600; }
+QLabel[role="code"] { font-family: "Noto Sans Mono", "DejaVu Sans Mono", monospace; font-size: 11pt; }
 )";
 } // namespace
 

@@ -1,11 +1,98 @@
 #pragma once
-// Two-step sign-in: the dialog that asks for the code from an authenticator
-// app (or a recovery code).
+// Two-step sign-in: the dialog that asks for a code from the authenticator
+// app (or a recovery code) during sign-in, and the page where a signed-in
+// user turns two-step sign-in on or off.
+#include "core/json.h"
+#include "core/navigation.h"
+
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
-class QWidget;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
 
-namespace kwantel::two_step { QCoro::Task<std::optional<QString>> askTwoStepCode(QWidget* context); }
+namespace kwantel {
+
+class Api;
+class MessageLine;
+
+namespace two_step {
+
+// Shows the modal dialog "Code from your app" over `context`'s window. Gives
+// the typed text with the spaces around it removed (letters and inner spaces
+// stay, so recovery codes pass), or nothing after "Cancel" or Esc.
+QCoro::Task<std::optional<QString>> askTwoStepCode(QWidget* context);
+
+} // namespace two_step
+
+// Turning two-step sign-in on (linking a codes app, receiving recovery codes)
+// and off. Closes with nothing; its callers ask the service afterwards.
+class TwoStepPage : public Page {
+    Q_OBJECT
+  public:
+    explicit TwoStepPage(Api& api, QWidget* parent = nullptr);
+    ~TwoStepPage() override;
+
+    // Reads the status (GET /auth/mfa).
+    QCoro::Task<> load();
+
+  private:
+    struct MfaSetup {
+        QString secret;
+        QString otpauthUri;
+    };
+    // The error line shows either nothing, a failure's printed text (from
+    // loading) or the fixed text of a failed action.
+    enum class ErrorKind { none, printed, actionFailed };
+
+    // Runs one POST with the busy flag; any failure becomes the fixed text.
+    // Gives the answer, or nothing when it failed.
+    QCoro::Task<std::optional<Json>> run(QString path, std::optional<Json> body);
+    QCoro::Task<> turnOn();
+    QCoro::Task<> confirm();
+    QCoro::Task<> turnOff();
+    void openInCodesApp();
+    void copyCodes();
+    // Pushes the state into the widgets, texts included.
+    void render();
+
+    Api& api_;
+    std::optional<Json> status_;
+    std::optional<MfaSetup> setup_;
+    std::optional<QStringList> recoveryCodes_;
+    bool busy_ = false;
+    ErrorKind errorKind_ = ErrorKind::none;
+    QString printedError_;
+
+    QLabel* intro_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* notAvailable_ = nullptr;
+    QPushButton* turnOn_ = nullptr;
+    QWidget* codesBox_ = nullptr;
+    QLabel* codesDone_ = nullptr;
+    QLabel* codes_ = nullptr;
+    QPushButton* copy_ = nullptr;
+    QWidget* setupBox_ = nullptr;
+    QLabel* step1_ = nullptr;
+    QPushButton* openInApp_ = nullptr;
+    QLabel* keyHint_ = nullptr;
+    QLabel* secret_ = nullptr;
+    QLabel* step2_ = nullptr;
+    QLineEdit* setupCode_ = nullptr;
+    QPushButton* confirm_ = nullptr;
+    QWidget* offBox_ = nullptr;
+    QLabel* onLine_ = nullptr;
+    QLabel* offHeading_ = nullptr;
+    QLabel* passwordLabel_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    QLabel* offCodeLabel_ = nullptr;
+    QLineEdit* offCode_ = nullptr;
+    QPushButton* turnOff_ = nullptr;
+    MessageLine* error_ = nullptr;
+};
+
+} // namespace kwantel

@@ -341,7 +341,11 @@ private Q_SLOTS:
         // A second check while the page is open opens nothing more.
         testing::runTask(home->checkSecurity());
         QCOMPARE(h.navigator->depth(), 1);
-        h.navigator->back();
+        // The required set-up cannot be left by going back ...
+        QVERIFY(!h.navigator->back());
+        QCOMPARE(h.navigator->depth(), 1);
+        // ... only by making the account strong; then home reloads.
+        qobject_cast<kwantel::Page*>(h.navigator->top())->close(true);
         QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 2);
     }
 

@@ -473,15 +473,15 @@ private Q_SLOTS:
         type(QStringLiteral("mfa@kwantel.test"), QStringLiteral("kwantel-demo-2026"));
         QTest::keyClick(field("password"), Qt::Key_Return);
         QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openDialog(QStringLiteral("twoStepDialog"))));
+        QTRY_VERIFY((dialog = openDialog(QStringLiteral("twoStepCodeDialog"))));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Code from your app"));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogText"))->text(),
                  QStringLiteral("Open your codes app (such as Passwords on iPhone) and type the 6 digits. No access? Use a recovery code."));
-        auto* code = dialog->findChild<QLineEdit*>(QStringLiteral("twoStepCode"));
+        auto* code = dialog->findChild<QLineEdit*>(QStringLiteral("code"));
         QCOMPARE(code->echoMode(), QLineEdit::Normal);
         QTest::keyClicks(code, QStringLiteral("  12 34 56 "));
-        QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("twoStepCancel"))->text(), QStringLiteral("Cancel"));
-        dialog->findChild<QPushButton*>(QStringLiteral("twoStepContinue"))->click();
+        QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->text(), QStringLiteral("Cancel"));
+        dialog->findChild<QPushButton*>(QStringLiteral("continue"))->click();
         QTRY_COMPARE(opened.size(), 1);
         QCOMPARE(service->requestsTo("POST", "/auth/login/mfa").value(0).json.at("code"), "12 34 56");
     }
@@ -491,9 +491,9 @@ private Q_SLOTS:
         service->onJson("POST", "/auth/login", Json{{"mfaRequired", true}, {"challenge", "c-4"}});
         signInWith(false, QStringLiteral("mfa@kwantel.test"), QStringLiteral("kwantel-demo-2026"));
         QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openDialog(QStringLiteral("twoStepDialog"))));
-        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("twoStepCode")), QStringLiteral("123456"));
-        dialog->findChild<QPushButton*>(QStringLiteral("twoStepCancel"))->click();
+        QTRY_VERIFY((dialog = openDialog(QStringLiteral("twoStepCodeDialog"))));
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("code")), QStringLiteral("123456"));
+        dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
         QTRY_VERIFY(idle());
         QTest::qWait(50);
         QCOMPARE(service->count("POST", "/auth/login/mfa"), 0);
