@@ -32,6 +32,8 @@ class Call {
 
     const httpkit::Request& request;
     State& state;
+    // Holds the answer back this long (a reading still under way).
+    int replyDelayMs = 0;
 
     // A path parameter by name, as text.
     QString param(const std::string& name) const;
@@ -87,7 +89,9 @@ class Router {
 
     // Answers one request (the httpkit handler).
     void dispatch(const httpkit::Request& request, const httpkit::Server::Reply& reply);
-    httpkit::Response handle(const httpkit::Request& request);
+    // `delayMs`, when given, receives how long the handler wants its answer
+    // held back.
+    httpkit::Response handle(const httpkit::Request& request, int* delayMs = nullptr);
 
   private:
     struct Route {
@@ -109,6 +113,7 @@ void registerOrganizationRoutes(Router& router);
 void registerEvidenceRoutes(Router& router);
 void registerDocumentRoutes(Router& router);
 void registerConversationRoutes(Router& router);
+void registerBookingRoutes(Router& router);
 void registerDevRoutes(Router& router);
 
 // All of the above, in one go.
