@@ -1,10 +1,34 @@
 // The document chat: one conversation per language, canned answers to
 // questions, attached invoices and the review of their (synthetic) reading.
+#include "booking.h"
 #include "router.h"
 
 #include <QDate>
 
 namespace localservice {
+
+std::string chatText(const std::string& locale, const char* nl, const char* en, const char* ar) {
+    return locale == "en" ? en : locale == "ar" ? ar : nl;
+}
+
+Json chatMessage(State& state, const char* role, const std::string& body, Json payload) {
+    return Json{{"id", state.nextId()},
+                {"role", role},
+                {"body", body},
+                {"payload", payload},
+                {"created_at", isoNow()}};
+}
+
+std::int64_t documentIdOf(const Json& value) {
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    if (value.is_string()) {
+        bool ok = false;
+        const qlonglong id = fromStd(value.get<std::string>()).toLongLong(&ok);
+        return ok ? id : 0;
+    }
+    return 0;
+}
 
 namespace {
 
@@ -14,19 +38,6 @@ std::string today() {
 
 std::string yearStart() {
     return QDate(QDate::currentDate().year(), 1, 1).toString(Qt::ISODate).toStdString();
-}
-
-// One text in the conversation's language.
-std::string say(const std::string& locale, const char* nl, const char* en, const char* ar) {
-    return locale == "en" ? en : locale == "ar" ? ar : nl;
-}
-
-Json message(State& state, const char* role, const std::string& body, Json payload = nullptr) {
-    return Json{{"id", state.nextId()},
-                {"role", role},
-                {"body", body},
-                {"payload", payload},
-                {"created_at", isoNow()}};
 }
 
 Json& conversation(Call& call) {
@@ -56,8 +67,8 @@ httpkit::Response createConversation(Call& call) {
            {"locale", locale},
            {"created_at", isoNow()},
            {"messages", Json::array()}};
-    c["messages"].push_back(message(call.state, "assistant",
-                                    say(locale, "Hallo! Vraag naar uw cijfers of fotografeer een factuur.",
+    c["messages"].push_back(chatMessage(call.state, "assistant",
+                                    chatText(locale, "Hallo! Vraag naar uw cijfers of fotografeer een factuur.",
                                         "Hello! Ask about your figures or photograph an invoice.",
                                         "مرحباً! اسأل عن أرقامك أو صوّر فاتورة.")));
     call.state.conversations(orgId).push_back(c);
@@ -84,13 +95,13 @@ Json answerTo(Call& call, const std::string& locale, const QString& question) {
         std::int64_t profit = 0;
         if (const Json* overview = call.state.overview(orgId))
             profit = overview->value("preTaxProfitYearCents", std::int64_t(0));
-        Json card{{"label", say(locale, "Winst vóór belasting", "Profit before tax", "الربح قبل الضريبة")},
+        Json card{{"label", chatText(locale, "Winst vóór belasting", "Profit before tax", "الربح قبل الضريبة")},
                   {"amountCents", profit},
                   {"period", {{"start", yearStart()}, {"end", today()}}},
                   {"sourceCount", 37},
                   {"status", "INCOMPLETE"}};
-        return message(call.state, "assistant",
-                       say(locale, "Dit is uw winst tot nu toe dit jaar, op basis van de geboekte stukken.",
+        return chatMessage(call.state, "assistant",
+                       chatText(locale, "Dit is uw winst tot nu toe dit jaar, op basis van de geboekte stukken.",
                            "This is your profit so far this year, based on what has been booked.",
                            "هذا ربحك حتى الآن هذا العام بناءً على ما تم تسجيله."),
                        Json{{"cards", Json::array({card})}});
@@ -98,17 +109,17 @@ Json answerTo(Call& call, const std::string& locale, const QString& question) {
     if (mentions(question, {"ontbreekt", "missing", "ينقص"})) {
         const bool anyDocument = !call.state.documents(orgId).empty();
         Json next{{"code", anyDocument ? "SEND_BANK_STATEMENT" : "PHOTO_FIRST_INVOICE"}, {"asOf", today()}};
-        return message(call.state, "assistant",
-                       anyDocument ? say(locale, "Het bankafschrift van vorige maand ontbreekt nog.",
+        return chatMessage(call.state, "assistant",
+                       anyDocument ? chatText(locale, "Het bankafschrift van vorige maand ontbreekt nog.",
                                          "Last month's bank statement is still missing.",
                                          "كشف الحساب البنكي للشهر الماضي ما زال ناقصاً.")
-                                   : say(locale, "Er is nog geen enkele inkoopfactuur. Begin met een foto.",
+                                   : chatText(locale, "Er is nog geen enkele inkoopfactuur. Begin met een foto.",
                                          "There is no purchase invoice yet. Start with a photo.",
                                          "لا توجد فاتورة شراء بعد. ابدأ بصورة."),
                        Json{{"nextAction", next}});
     }
-    return message(call.state, "assistant",
-                   say(locale, "Ik kan vragen over winst, btw en ontbrekende stukken beantwoorden.",
+    return chatMessage(call.state, "assistant",
+                   chatText(locale, "Ik kan vragen over winst, btw en ontbrekende stukken beantwoorden.",
                        "I can answer questions about profit, VAT and missing documents.",
                        "يمكنني الإجابة عن أسئلة الربح والضريبة والمستندات الناقصة."));
 }
@@ -119,20 +130,9 @@ httpkit::Response postMessage(Call& call) {
     if (text.isEmpty())
         return error(400, "EMPTY_MESSAGE");
     const std::string locale = c.at("locale").get<std::string>();
-    c["messages"].push_back(message(call.state, "user", toStd(text)));
+    c["messages"].push_back(chatMessage(call.state, "user", toStd(text)));
     c["messages"].push_back(answerTo(call, locale, text));
     return ok(Json{{"ok", true}});
-}
-
-std::int64_t documentIdOf(const Json& value) {
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    if (value.is_string()) {
-        bool ok = false;
-        const qlonglong id = fromStd(value.get<std::string>()).toLongLong(&ok);
-        return ok ? id : 0;
-    }
-    return 0;
 }
 
 httpkit::Response attachDocument(Call& call) {
@@ -142,48 +142,27 @@ httpkit::Response attachDocument(Call& call) {
     const StoredFile* doc = call.state.document(orgId, docId);
     if (!doc)
         return error(404, "DOCUMENT_NOT_FOUND");
+    // The invoice is read while it is attached: the answer comes once the
+    // reading is done, so the review opened next shows it.
+    call.replyDelayMs = int(std::max<std::int64_t>(0, doc->storedMs + call.state.options().readingDelayMs - nowMs()));
     const std::string locale = c.at("locale").get<std::string>();
-    c["messages"].push_back(message(call.state, "user", doc->record.value("original_name", "document"),
+    c["messages"].push_back(chatMessage(call.state, "user", doc->record.value("original_name", "document"),
                                     Json{{"documentId", docId}}));
-    c["messages"].push_back(message(call.state, "assistant",
-                                    say(locale, "Ik lees de factuur. Controleer daarna de gegevens.",
+    c["messages"].push_back(chatMessage(call.state, "assistant",
+                                    chatText(locale, "Ik lees de factuur. Controleer daarna de gegevens.",
                                         "I am reading the invoice. Check the details afterwards.",
                                         "أقرأ الفاتورة الآن. راجع التفاصيل بعد ذلك."),
                                     Json{{"documentId", docId}}));
     return ok(Json{{"ok", true}});
 }
 
-// The synthetic reading of a document: seeded with the document, or a
-// plausible invoice of a wholesaler.
-Json readingOf(const StoredFile& doc) {
-    if (doc.record.contains("reading"))
-        return doc.record.at("reading");
-    return Json{
-        {"supplier", "Groothandel Van Dijk B.V."},
-        {"invoiceNumber", "F2026-" + std::to_string(1000 + doc.record.at("id").get<std::int64_t>() % 9000)},
-        {"invoiceDate",
-         QDate::currentDate().addDays(-3).toString(QStringLiteral("dd-MM-yyyy")).toStdString()},
-        {"net", "100.00"},
-        {"vat", "21.00"},
-        {"gross", "121.00"},
-        {"category", "OTHER_EXPENSE"}};
-}
-
 httpkit::Response documentReview(Call& call) {
     conversation(call); // the conversation must exist
     const std::int64_t orgId = call.organization().at("id").get<std::int64_t>();
-    const StoredFile* doc = call.state.document(orgId, call.idParam("docId"));
+    StoredFile* doc = call.state.document(orgId, call.idParam("docId"));
     if (!doc)
         return error(404, "NOT_FOUND");
-    const bool ready = call.state.readingState(*doc) == "READY_FOR_REVIEW";
-    Json analysis{{"state", ready ? "READ" : "PROCESSING"}, {"provider", "synthetic-mock"}};
-    if (ready)
-        analysis["result"] = readingOf(*doc);
-    return ok(Json{{"documentId", doc->record.at("id")},
-                   {"analysis", analysis},
-                   {"invoice", nullptr},
-                   {"journal", nullptr},
-                   {"revision", 1}});
+    return ok(reviewOf(call.state, orgId, *doc));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "router.h"
 
 #include <QTextStream>
+#include <QTimer>
 
 namespace localservice {
 
@@ -137,7 +138,7 @@ const Session* Router::findSession(const httpkit::Request& request) const {
     return nullptr;
 }
 
-httpkit::Response Router::handle(const httpkit::Request& request) {
+httpkit::Response Router::handle(const httpkit::Request& request, int* delayMs) {
     const QByteArray origin = request.header("origin");
     if (!origin.isEmpty() && QString::fromUtf8(origin) != state_.options().origin)
         return error(403, "BAD_ORIGIN");
@@ -170,7 +171,10 @@ httpkit::Response Router::handle(const httpkit::Request& request) {
             return error(401, "UNAUTHORIZED");
         Call call(request, state_, std::move(params), session);
         try {
-            return route.handler(call);
+            httpkit::Response response = route.handler(call);
+            if (delayMs)
+                *delayMs = call.replyDelayMs;
+            return response;
         } catch (const ApiError& e) {
             return error(e.status, e.code);
         } catch (const Json::exception&) {
@@ -181,10 +185,14 @@ httpkit::Response Router::handle(const httpkit::Request& request) {
 }
 
 void Router::dispatch(const httpkit::Request& request, const httpkit::Server::Reply& reply) {
-    httpkit::Response response = handle(request);
+    int delayMs = 0;
+    httpkit::Response response = handle(request, &delayMs);
     if (state_.options().log)
         logLine(request.method, request.path, response.status);
-    reply(std::move(response));
+    if (delayMs > 0)
+        QTimer::singleShot(delayMs, [reply, response] { reply(response); });
+    else
+        reply(std::move(response));
 }
 
 void registerAllRoutes(Router& router) {
@@ -197,6 +205,7 @@ void registerAllRoutes(Router& router) {
     registerKvkRoutes(router);
     registerExportRoutes(router);
     registerSitePages(router);
+    registerBookingRoutes(router);
     registerDevRoutes(router);
     registerOfficeRoutes(router);
 }

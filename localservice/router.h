@@ -32,6 +32,8 @@ class Call {
 
     const httpkit::Request& request;
     State& state;
+    // Holds the answer back this long (a reading still under way).
+    int replyDelayMs = 0;
 
     // A path parameter by name, as text.
     QString param(const std::string& name) const;
@@ -89,7 +91,9 @@ class Router {
 
     // Answers one request (the httpkit handler).
     void dispatch(const httpkit::Request& request, const httpkit::Server::Reply& reply);
-    httpkit::Response handle(const httpkit::Request& request);
+    // `delayMs`, when given, receives how long the handler wants its answer
+    // held back.
+    httpkit::Response handle(const httpkit::Request& request, int* delayMs = nullptr);
 
   private:
     struct Route {
@@ -115,6 +119,7 @@ void registerConversationRoutes(Router& router);
 void registerKvkRoutes(Router& router);
 void registerExportRoutes(Router& router);
 void registerSitePages(Router& router);
+void registerBookingRoutes(Router& router);
 void registerDevRoutes(Router& router);
 void registerOfficeRoutes(Router& router);
 

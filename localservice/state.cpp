@@ -490,6 +490,16 @@ Json& State::conversations(std::int64_t orgId) {
     return it->second;
 }
 
+Json& State::invoices(std::int64_t orgId) {
+    auto [it, inserted] = invoices_.try_emplace(orgId, Json::array());
+    return it->second;
+}
+
+Json& State::journals(std::int64_t orgId) {
+    auto [it, inserted] = journals_.try_emplace(orgId, Json::array());
+    return it->second;
+}
+
 const Json* State::overview(std::int64_t orgId) const {
     const auto it = overviews_.find(std::to_string(orgId));
     if (it != overviews_.end() && it->is_object())

@@ -76,6 +76,9 @@ struct StoredFile {
     QByteArray contentType;
     QByteArray sha256;
     std::int64_t storedMs = 0;
+    // The chat's booking of a document: its review revision, a rejected
+    // proposal, the purchase invoice made from it.
+    Json booking = Json::object();
 };
 
 class State {
@@ -149,6 +152,9 @@ class State {
 
     // Conversations of the document chat, per organisation.
     Json& conversations(std::int64_t orgId);
+    // Purchase invoices and their journals, per organisation.
+    Json& invoices(std::int64_t orgId);
+    Json& journals(std::int64_t orgId);
 
     // Canned figures of an organisation's home screen, or null.
     const Json* overview(std::int64_t orgId) const;
@@ -182,6 +188,8 @@ class State {
     std::map<std::int64_t, std::vector<StoredFile>> evidence_;
     std::map<std::int64_t, std::vector<StoredFile>> documents_;
     std::map<std::int64_t, Json> conversations_;
+    std::map<std::int64_t, Json> invoices_;
+    std::map<std::int64_t, Json> journals_;
     std::int64_t nextId_ = 5000;
     std::int64_t nextUserId_ = 1000;
     std::int64_t nextOrgId_ = 900;

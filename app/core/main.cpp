@@ -1,7 +1,10 @@
 #include "core/main.h"
 
+#include "core/l10n.h"
+
 #include <nlohmann/json.hpp>
 
+#include <QDate>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimeZone>
@@ -140,6 +143,90 @@ bool supportedHandoverFile(const QByteArray& bytes, const QString& fileName, con
         return false;
     return startsWith(bytes, {37, 80, 68, 70, 45}) || startsWith(bytes, {137, 80, 78, 71, 13, 10, 26, 10}) ||
            startsWith(bytes, {255, 216, 255});
+}
+
+std::optional<std::int64_t> cents(const QString& text) {
+    static const QRegularExpression amount(QStringLiteral("^([0-9]+)(?:[.,]([0-9]{1,2}))?$"));
+    const auto m = amount.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString whole = m.captured(1);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    // Up to 13 digits of whole euros: the cents and every sum or product the
+    // checks make of them stay far inside 64 bits.
+    if (whole.size() > 13)
+        return std::nullopt;
+    const QString fraction = m.captured(2).leftJustified(2, QLatin1Char('0'));
+    return whole.toLongLong() * 100 + fraction.toLongLong();
+}
+
+QString normalizeInvoiceDateText(const QString& text) {
+    static const QRegularExpression iso(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})$"));
+    static const QRegularExpression dayFirst(QStringLiteral("^([0-9]{1,2})[-/.]([0-9]{1,2})[-/.]([0-9]{4})$"));
+    static const QRegularExpression named(
+        QStringLiteral("^(?:([0-9]{1,2}) ([a-z]+) ([0-9]{4})|([a-z]+) ([0-9]{4}) ([0-9]{1,2}))$"));
+    static const QStringList months = {
+        QStringLiteral("januari"), QStringLiteral("februari"), QStringLiteral("maart"),
+        QStringLiteral("april"),   QStringLiteral("mei"),      QStringLiteral("juni"),
+        QStringLiteral("juli"),    QStringLiteral("augustus"), QStringLiteral("september"),
+        QStringLiteral("oktober"), QStringLiteral("november"), QStringLiteral("december")};
+
+    const QString work = text.simplified().toLower();
+    int year = 0, month = 0, day = 0;
+    if (const auto m = iso.match(work); m.hasMatch()) {
+        year = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        day = m.captured(3).toInt();
+    } else if (const auto m = dayFirst.match(work); m.hasMatch()) {
+        day = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        year = m.captured(3).toInt();
+    } else if (const auto m = named.match(work); m.hasMatch()) {
+        const bool dayFirstForm = m.capturedLength(1) > 0;
+        const QString name = m.captured(dayFirstForm ? 2 : 4);
+        month = int(months.indexOf(name)) + 1;
+        day = m.captured(dayFirstForm ? 1 : 6).toInt();
+        year = m.captured(dayFirstForm ? 3 : 5).toInt();
+        if (month == 0)
+            return text;
+    } else {
+        return text;
+    }
+    if (!QDate::isValid(year, month, day))
+        return text;
+    return QStringLiteral("%1-%2-%3")
+        .arg(year, 4, 10, QLatin1Char('0'))
+        .arg(month, 2, 10, QLatin1Char('0'))
+        .arg(day, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<int> purchaseVatRate(const QString& taxCode) {
+    static const std::pair<const char*, int> rates[] = {
+        {"INPUT_9", 9},     {"INPUT_21", 21},   {"NO_VAT", 0},      {"COST_VAT_9", 9},
+        {"COST_VAT_21", 21}, {"RC_NL_21", 0},    {"RC_NL_9", 0},     {"RC_EU_21", 0},
+        {"RC_EU_9", 0},     {"RC_NONEU_21", 0}, {"RC_NONEU_9", 0},
+    };
+    for (const auto& [code, rate] : rates)
+        if (taxCode == QLatin1String(code))
+            return rate;
+    return std::nullopt;
+}
+
+bool reviewVatMatches(std::int64_t netCents, std::int64_t vatCents, const QString& taxCode) {
+    const std::optional<int> rate = purchaseVatRate(taxCode);
+    if (!rate)
+        return false;
+    // An amount so large that its VAT does not fit cannot match.
+    std::int64_t product = 0;
+    if (__builtin_mul_overflow(netCents, std::int64_t(*rate), &product) ||
+        __builtin_add_overflow(product, std::int64_t(50), &product))
+        return false;
+    return vatCents == product / 100;
+}
+
+QString isolateLtr(const QString& text) {
+    return l10n::rightToLeft() ? QChar(0x2066) + text + QChar(0x2069) : text;
 }
 
 } // namespace kwantel::main

@@ -7,6 +7,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 namespace kwantel::main {
 
 // Cents as "€1234,56" ("-€12,34" when negative); "—" for anything that is not
@@ -30,5 +33,26 @@ inline constexpr qint64 kMaxCsvEvidenceBytes = 2'097'152;
 bool allowsXmlEvidence(const QString& kind);
 bool allowsCsvEvidence(const QString& kind);
 bool supportedHandoverFile(const QByteArray& bytes, const QString& fileName, const QString& kind);
+
+// A typed euro amount ("12,5", " 7.05 ", "12") as integer cents; nothing for
+// anything else (a sign, thousands separators, three decimals, an empty text,
+// or more whole euros than fit).
+std::optional<std::int64_t> cents(const QString& text);
+
+// An invoice date as printed ("3-1-2025", "03/01/2025", "3 januari 2025",
+// "januari 2025 3") as "YYYY-MM-DD"; any text it cannot read, or a date that
+// does not exist, comes back exactly as given.
+QString normalizeInvoiceDateText(const QString& text);
+
+// The VAT rate in percent that a purchase VAT treatment charges on the
+// invoice (reverse charges: 0), or nothing for an unknown treatment.
+std::optional<int> purchaseVatRate(const QString& taxCode);
+// Whether `vatCents` is the VAT of `netCents` at the treatment's rate,
+// rounded half up to whole cents. An unknown treatment never matches.
+bool reviewVatMatches(std::int64_t netCents, std::int64_t vatCents, const QString& taxCode);
+
+// Keeps an amount or another left-to-right run in its order while the
+// interface is right to left (U+2066 ... U+2069); unchanged otherwise.
+QString isolateLtr(const QString& text);
 
 } // namespace kwantel::main

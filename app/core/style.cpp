@@ -32,6 +32,7 @@ QFrame[role="snackbar"] { background: #2F3B36; border-radius: 8px; }
 QFrame[role="snackbar"] QLabel { color: #FFFFFF; }
 QPushButton[role="primary"] {
     background: #126153; color: white; border: none; border-radius: 8px; padding: 8px 18px; font-weight: 600;
+    text-align: center;
 }
 QPushButton[role="primary"]:hover { background: #0B5D4B; }
 QPushButton[role="primary"]:disabled { background: #9DB8AE; }
@@ -127,6 +128,26 @@ QFrame[role="pendingCard"] { background: #E8F4EE; border: 1px solid #BFDCCB; bor
 QFrame[role="divider"] { color: #D5E3DC; }
 QLabel[role="strong"] { font-weight: 600; }
 QLabel[role="code"] { font-family: "Noto Sans Mono", "DejaVu Sans Mono", monospace; font-size: 11pt; }
+QLabel[role="strong"] { font-weight: 600; }
+QLabel[role="small"] { color: #53635C; font-size: 9pt; }
+QLabel[role="note"] { color: #7A4A12; }
+QPushButton[role="outlined"] {
+    background: transparent; color: #126153; border: 1px solid #126153; border-radius: 8px; padding: 6px 14px;
+    text-align: center;
+}
+QPushButton[role="outlined"]:hover { background: #E4F0EA; }
+QPushButton[role="outlined"]:disabled { color: #9DB8AE; border-color: #9DB8AE; }
+QPushButton[role="text"] {
+    background: transparent; color: #0B5D4B; border: none; border-radius: 6px; padding: 6px 10px; font-weight: 600;
+    text-align: center;
+}
+QPushButton[role="text"]:hover { background: #E4F0EA; }
+QPushButton[role="text"]:disabled { color: #9DB8AE; }
+QFrame[role="reviewCard"] { background: #FFF9E8; border: 1px solid #EBDDB0; border-radius: 12px; }
+QFrame[role="proposalCard"] { background: #EAF6EF; border: 1px solid #BFE0CC; border-radius: 12px; }
+QFrame[role="autoPostCard"] { background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 10px; }
+QListView#chatList { background: #F4F8F6; border: none; }
+QWidget#chatBottom { background: #F4F8F6; }
 )";
 } // namespace
 

@@ -1,0 +1,439 @@
+#include "documents/chat.h"
+
+#include "core/api.h"
+#include "core/l10n.h"
+#include "core/widgets.h"
+#include "documents/chat_list.h"
+#include "documents/handover_unavailable.h"
+#include "documents/icons.h"
+#include "documents/invoice_review.h"
+#include "documents/shared.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kwantel {
+
+namespace {
+constexpr int kColumn = 760;
+
+QString whatIsMissing() {
+    return l10n::tr("Wat ontbreekt?", "What is missing?", "ما الذي ينقصني؟");
+}
+} // namespace
+
+Chat::Chat(Api& api, const Json& organization, Options options, QWidget* parent)
+    : Page(Bar::titled, parent), api_(api), orgId_(json::display(json::member(organization, "id"))),
+      startWithCamera_(options.startWithCamera),
+      isOwner_(options.owner.value_or(json::text(organization, "role") == QLatin1String("OWNER"))),
+      isDemo_(json::flag(organization, "is_demo")),
+      personalPilot_(json::text(organization, "legal_form") == QLatin1String("PERSONAL_PILOT")),
+      documentId_(std::move(options.documentId)) {
+    setObjectName(QStringLiteral("chat"));
+    build();
+    QTimer::singleShot(0, this, [this] { start(); });
+}
+
+Chat::~Chat() = default;
+
+std::optional<QString> Chat::nextActionLabel(const QString& code) {
+    return documents::nextActionLabel(code);
+}
+
+std::optional<QString> Chat::handoverKind(const QString& code) {
+    if (code == QLatin1String("SEND_FIRST_SALES_REPORT") || code == QLatin1String("SEND_OLDER_SALES_REPORT"))
+        return QStringLiteral("SALES_EXPORT");
+    if (code == QLatin1String("SEND_BANK_STATEMENT"))
+        return QStringLiteral("BANK_STATEMENT");
+    if (code == QLatin1String("SEND_VAT_RETURN"))
+        return QStringLiteral("VAT_RETURN");
+    if (code == QLatin1String("SEND_VAT_RECEIPT"))
+        return QStringLiteral("VAT_RECEIPT");
+    return std::nullopt;
+}
+
+QString Chat::root() const {
+    return QStringLiteral("/organizations/") + Api::segment(orgId_);
+}
+
+QString Chat::route() const {
+    return root() + QStringLiteral("/conversations/") + Api::segment(conversationId_.value_or(QString()));
+}
+
+QString Chat::errorText() const {
+    return error_->text();
+}
+
+void Chat::build() {
+    // The introduction above the messages.
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("chatIntro"));
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(0, 8, 0, 4);
+    headerLayout->setSpacing(10);
+    auto* intro = new Card(header);
+    auto* introTop = new QHBoxLayout;
+    auto* spark = new QLabel(intro);
+    spark->setPixmap(documents::icon(documents::Glyph::spark).pixmap(22, 22));
+    auto* introHeading = textLabel(intro, QStringLiteral("heading"), QStringLiteral("introHeading"));
+    introTop->addWidget(spark);
+    introTop->addWidget(introHeading, 1);
+    auto* introText = textLabel(intro, QStringLiteral("muted"), QStringLiteral("introText"));
+    intro->layout()->addLayout(introTop);
+    intro->layout()->addWidget(introText);
+    headerLayout->addWidget(intro);
+    whatMissing_ = new QPushButton(header);
+    whatMissing_->setObjectName(QStringLiteral("whatIsMissing"));
+    whatMissing_->setProperty("role", "outlined");
+    whatMissing_->setIcon(documents::icon(documents::Glyph::help));
+    headerLayout->addWidget(whatMissing_, 0, Qt::AlignLeading);
+
+    list_ = new documents::ChatList(this);
+    list_->setHeader(header);
+    list_->setOwner(isOwner_);
+    body()->addWidget(list_, 1);
+
+    // The error line, the busy bar and the input row, in the same column.
+    auto* bottom = new QWidget(this);
+    bottom->setObjectName(QStringLiteral("chatBottom"));
+    auto* centre = new QHBoxLayout(bottom);
+    centre->setContentsMargins(12, 4, 12, 12);
+    auto* holder = new QWidget(bottom);
+    holder->setMaximumWidth(kColumn - 24);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    error_ = new MessageLine(MessageLine::Kind::error, holder);
+    error_->setObjectName(QStringLiteral("chatError"));
+    progress_ = new QProgressBar(holder);
+    progress_->setObjectName(QStringLiteral("chatProgress"));
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setFixedHeight(4);
+    progress_->hide();
+    auto* input = new QHBoxLayout;
+    input->setSpacing(6);
+    const auto toolButton = [holder](const char* name, documents::Glyph glyph) {
+        auto* b = new QToolButton(holder);
+        b->setObjectName(QLatin1String(name));
+        b->setIcon(documents::icon(glyph));
+        b->setIconSize(QSize(22, 22));
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        return b;
+    };
+    camera_ = toolButton("cameraButton", documents::Glyph::camera);
+    gallery_ = toolButton("galleryButton", documents::Glyph::gallery);
+    question_ = new QLineEdit(holder);
+    question_->setObjectName(QStringLiteral("question"));
+    question_->setClearButtonEnabled(true);
+    question_->setMinimumHeight(36);
+    send_ = toolButton("sendButton", documents::Glyph::send);
+    input->addWidget(camera_);
+    input->addWidget(gallery_);
+    input->addWidget(question_, 1);
+    input->addWidget(send_);
+    column->addWidget(error_);
+    column->addWidget(progress_);
+    column->addLayout(input);
+    centre->addStretch(0);
+    centre->addWidget(holder, 1);
+    centre->addStretch(0);
+    body()->addWidget(bottom);
+
+    connect(whatMissing_, &QPushButton::clicked, this, [this] { send(whatIsMissing()); });
+    connect(camera_, &QToolButton::clicked, this, [this] { captureFromButton(Source::camera); });
+    connect(gallery_, &QToolButton::clicked, this, [this] { captureFromButton(Source::gallery); });
+    connect(send_, &QToolButton::clicked, this, [this] { send(question_->text()); });
+    connect(question_, &QLineEdit::returnPressed, this, [this] { send(question_->text()); });
+    connect(list_, &documents::ChatList::nextActionClicked, this, &Chat::openNextAction);
+    connect(list_, &documents::ChatList::reviewClicked, this,
+            [this](const QString& documentId) { openReviewQuietly(documentId); });
+
+    l10n::live(this, [=, this] {
+        setTitle(l10n::tr("Uw slimme boekhouder", "Your smart accountant", "محاسبك الذكي"));
+        introHeading->setText(l10n::tr("Vraag het gewoon", "Just ask", "اسأل فقط"));
+        introText->setText(l10n::t(QStringLiteral(
+            "اسأل عن أرقام الدفتر أو صوّر فاتورة. ستظهر الفترة والمصدر وحالة اكتمال البيانات.")));
+        whatMissing_->setText(whatIsMissing());
+        camera_->setToolTip(l10n::tr("Factuur fotograferen", "Photograph an invoice", "صوّر فاتورة"));
+        gallery_->setToolTip(l10n::t(QStringLiteral("اختر صورة محفوظة")));
+        send_->setToolTip(l10n::tr("Versturen", "Send", "إرسال"));
+        for (QToolButton* b : {camera_, gallery_, send_})
+            b->setAccessibleName(b->toolTip());
+        question_->setPlaceholderText(l10n::t(QStringLiteral("اكتب سؤالك…")));
+        list_->relayout();
+    });
+    refresh();
+}
+
+void Chat::refresh() {
+    whatMissing_->setEnabled(!busy_ && conversationId_.has_value());
+    camera_->setEnabled(!busy_);
+    gallery_->setEnabled(!busy_);
+    send_->setEnabled(!busy_);
+    progress_->setVisible(busy_);
+    list_->setBusy(busy_);
+}
+
+void Chat::setBusy(bool busy) {
+    busy_ = busy;
+    refresh();
+}
+
+void Chat::setError(const QString& text) {
+    error_->setMessage(text);
+}
+
+void Chat::showMessages(const Json& messages) {
+    list_->showMessages(documents::decodeMessages(messages));
+}
+
+// --- operations ---------------------------------------------------------------
+
+QCoro::Task<> Chat::start() {
+    QPointer<Chat> self(this);
+    try {
+        const Json conversations = co_await api_.request(root() + QStringLiteral("/conversations"));
+        if (!self)
+            co_return;
+        if (!conversations.is_array())
+            throw JsonFormatError(documents::unexpectedAnswer());
+        // The conversation of the language shown now; the chat keeps it.
+        const QString language = l10n::currentName();
+        std::optional<QString> id;
+        for (const Json& item : conversations)
+            if (json::text(item, "locale") == language) {
+                id = json::display(json::member(item, "id"));
+                break;
+            }
+        if (!id) {
+            const Json body{{"locale", json::utf8(language)}};
+            const Json created = co_await api_.request(root() + QStringLiteral("/conversations"),
+                                                       QStringLiteral("POST"), body);
+            if (!self)
+                co_return;
+            id = json::display(json::member(created, "id"));
+        }
+        if (id->isEmpty())
+            throw JsonFormatError(documents::unexpectedAnswer());
+        conversationId_ = id;
+        refresh();
+        co_await reload();
+        if (!self)
+            co_return;
+        if (documentId_) {
+            bool mentioned = false;
+            const documents::ChatModel* model = list_->chatModel();
+            for (int i = 0; i < model->messageCount() && !mentioned; ++i)
+                mentioned = model->message(model->rowOfMessage(i))->documentId == documentId_;
+            if (!mentioned) {
+                const Json body{{"documentId", json::utf8(*documentId_)}};
+                co_await api_.request(route() + QStringLiteral("/attachments"), QStringLiteral("POST"), body);
+                if (!self)
+                    co_return;
+                co_await reload();
+                if (!self)
+                    co_return;
+            }
+            co_await openReview(*documentId_);
+            if (!self)
+                co_return;
+        }
+        if (startWithCamera_)
+            co_await camera(Source::camera);
+    } catch (const std::exception& e) {
+        if (self)
+            setError(printedError(e));
+    }
+}
+
+QCoro::Task<> Chat::reload() {
+    QPointer<Chat> self(this);
+    if (!conversationId_)
+        co_return;
+    const Json conversation = co_await api_.request(route());
+    if (!self)
+        co_return;
+    const Json& messages = json::member(conversation, "messages");
+    if (!messages.is_array())
+        throw JsonFormatError(documents::unexpectedAnswer());
+    showMessages(messages);
+}
+
+QCoro::Task<> Chat::send(QString text) {
+    QPointer<Chat> self(this);
+    const QString message = text.trimmed();
+    if (!conversationId_ || message.isEmpty())
+        co_return;
+    setBusy(true);
+    try {
+        const Json body{{"message", json::utf8(message)}};
+        co_await api_.request(route() + QStringLiteral("/messages"), QStringLiteral("POST"), body);
+        if (!self)
+            co_return;
+        question_->clear();
+        co_await reload();
+    } catch (const std::exception& e) {
+        if (self)
+            setError(printedError(e));
+    }
+    if (self)
+        setBusy(false);
+}
+
+QCoro::Task<> Chat::camera(Source source) {
+    QPointer<Chat> self(this);
+    if (!conversationId_)
+        co_return;
+    Json config;
+    std::optional<QString> configFailure;
+    try {
+        config = co_await api_.request(QStringLiteral("/config"));
+    } catch (const std::exception& e) {
+        configFailure = printedError(e);
+    }
+    if (!self)
+        co_return;
+    if (configFailure) {
+        setError(*configFailure);
+        co_return;
+    }
+    if (!config.is_object() || json::text(config, "aiProvider") != QLatin1String("openai")) {
+        setError(l10n::tr("Factuur lezen is tijdelijk niet beschikbaar. Probeer het later opnieuw.",
+                          "Invoice reading is temporarily unavailable. Please try again later.",
+                          "قراءة الفواتير غير متاحة مؤقتاً. يرجى المحاولة لاحقاً."));
+        co_return;
+    }
+
+    // Asked every time: the photo leaves for the reader only on a yes.
+    const QList<dialogs::Choice> choices = {
+        {l10n::tr("Annuleren", "Cancel", "إلغاء"), false, false},
+        {l10n::tr("Akkoord en doorgaan", "Agree and continue", "موافقة ومتابعة"), true, true}};
+    const std::optional<QVariant> consent = co_await dialogs::choose(
+        this, l10n::tr("Factuur lezen", "Read invoice", "قراءة الفاتورة"),
+        l10n::tr(
+            "Uw foto wordt versleuteld bewaard op de Kwantel-server en voor het lezen naar OpenAI gestuurd. "
+            "Controleer het resultaat voordat u verdergaat.",
+            "Your photo is stored encrypted on the Kwantel server and sent to OpenAI for reading. Check the "
+            "result before further processing.",
+            "تُحفظ صورتك مشفّرة على خادم Kwantel وتُرسل إلى OpenAI لقراءتها. راجع النتيجة قبل المتابعة."),
+        choices, true, QStringLiteral("consentDialog"));
+    if (!self)
+        co_return;
+    if (!consent || consent->typeId() != QMetaType::Bool || !consent->toBool())
+        co_return;
+
+    // The camera is served from the photo library on this computer.
+    const Source asked = source == Source::camera ? Source::gallery : source;
+    const std::optional<platform::PickedFile> picked =
+        platform::registry().imagePicker().pickImage(asked, 2200, 85);
+    if (!self || !picked)
+        co_return;
+
+    setBusy(true);
+    try {
+        const Json uploaded = co_await api_.upload(orgId_, picked->path);
+        if (!self)
+            co_return;
+        const Json& id = json::member(uploaded, "id");
+        if (json::display(id).isEmpty())
+            throw JsonFormatError(documents::unexpectedAnswer());
+        const QString documentId = json::display(id);
+        Json body = Json::object();
+        body["documentId"] = id;
+        co_await api_.request(route() + QStringLiteral("/attachments"), QStringLiteral("POST"), body);
+        if (!self)
+            co_return;
+        co_await reload();
+        if (!self)
+            co_return;
+        co_await openReview(documentId);
+    } catch (const std::exception& e) {
+        if (self)
+            setError(printedError(e));
+    }
+    if (self)
+        setBusy(false);
+}
+
+QCoro::Task<> Chat::captureFromButton(Source source) {
+    try {
+        co_await camera(source);
+    } catch (...) {
+        // A failing dialog or picker ends the capture without a message.
+    }
+}
+
+QCoro::Task<> Chat::openReview(QString documentId) {
+    QPointer<Chat> self(this);
+    if (!conversationId_)
+        co_return;
+    const Json review = co_await api_.request(route() + QStringLiteral("/documents/") +
+                                              Api::segment(documentId) + QStringLiteral("/review"));
+    if (!self)
+        co_return;
+    if (!review.is_object())
+        throw JsonFormatError(documents::unexpectedAnswer());
+    showReview(review, documentId);
+}
+
+QCoro::Task<> Chat::openReviewQuietly(QString documentId) {
+    try {
+        co_await openReview(documentId);
+    } catch (...) {
+        // The link's failure leaves the card as it was.
+    }
+}
+
+void Chat::showReview(Json review, const QString& requestedId) {
+    if (json::display(json::member(review, "documentId")).isEmpty())
+        review["documentId"] = json::utf8(requestedId);
+    const QString key = json::display(json::member(review, "documentId"));
+    if (review_ && review_->key() == key) {
+        review_->setReview(std::move(review));
+        return;
+    }
+    if (review_) {
+        list_->setFooter(nullptr);
+        review_->hide();
+        review_->deleteLater();
+    }
+    Review::OnDone onDone = [this, key] { return reviewDone(key); };
+    review_ = new Review(api_, orgId_, *conversationId_, std::move(review), std::move(onDone), personalPilot_,
+                         list_->viewport());
+    list_->setFooter(review_);
+    // Bring the new card into view once it has its place.
+    QTimer::singleShot(0, list_, [list = list_] {
+        list->doItemsLayout();
+        list->scrollTo(list->chatModel()->index(list->chatModel()->footerRow(), 0),
+                       QAbstractItemView::PositionAtTop);
+    });
+}
+
+QCoro::Task<> Chat::reviewDone(QString documentId) {
+    QPointer<Chat> self(this);
+    co_await openReview(documentId);
+    if (!self)
+        co_return;
+    co_await reload();
+}
+
+void Chat::openNextAction(const QString& code) {
+    if (!isOwner_)
+        return;
+    if (code == QLatin1String("PHOTO_FIRST_INVOICE")) {
+        captureFromButton(Source::camera);
+        return;
+    }
+    if (Navigator* nav = Navigator::of(this))
+        nav->show(new HandoverUnavailable(api_, orgId_, isDemo_, handoverKind(code)));
+}
+
+} // namespace kwantel

@@ -1,0 +1,206 @@
+#pragma once
+// The review card of one uploaded purchase invoice: what the service read,
+// the stored image, the booking proposal or the manual form, and the road
+// from there to an approved booking (create the invoice, draft, link, and
+// post only on an explicit approval). It lives below the chat's messages.
+#include "core/json.h"
+
+#include <QCoroTask>
+#include <QFrame>
+#include <QImage>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace kwantel {
+
+class Api;
+class MessageLine;
+class ProposalCard;
+
+namespace documents {
+class ImageBox;
+}
+
+class Review : public QFrame {
+    Q_OBJECT
+  public:
+    // Run after every successful action; the chat fetches the review again
+    // and reloads the conversation.
+    using OnDone = std::function<QCoro::Task<>()>;
+
+    Review(Api& api, QString orgId, QString conversationId, Json review, OnDone onDone, bool readOnly,
+           QWidget* parent = nullptr);
+    ~Review() override;
+
+    // The review's document id in text form: while the chat shows the same
+    // document, this card (with its form and key) stays and only gets the
+    // newer review.
+    QString key() const;
+    const Json& review() const { return review_; }
+    void setReview(Json review);
+
+    // Fills the form from a reading; nothing unless it carries a result.
+    void fillFromAnalysis(const Json& analysis);
+    // The deductible part applies to deductible and reverse-charged VAT.
+    bool deductibleApplies() const;
+    QString root() const;
+
+    // Takes a proposal envelope: a proposal on offer or an automatic posting.
+    void useProposal(const Json& envelope);
+
+    enum class Action { confirm, reject, draft, retryReading, approve, undo };
+    // Runs one action with the busy flag, then the chat's refresh; failures
+    // go to the card's error line.
+    QCoro::Task<> execute(Action action);
+    // "Edit": the manual form in place of the proposal.
+    void edit();
+
+    // What the card holds, for tests.
+    bool busy() const { return busy_; }
+    QString errorText() const { return error_.value_or(QString()); }
+    const std::optional<QString>& idempotencyKey() const { return idempotencyKey_; }
+    std::optional<bool> readerOn() const { return readerOn_; }
+    const std::optional<QString>& expenseAccountId() const { return expenseAccountId_; }
+    const std::optional<QString>& taxCode() const { return taxCode_; }
+
+  Q_SIGNALS:
+    void busyChanged(bool busy);
+
+  private:
+    struct Account {
+        QString id;
+        QString code;
+        QString name;
+    };
+
+    void start();
+    QCoro::Task<> loadOriginal();
+    QCoro::Task<> loadProposal();
+    QCoro::Task<> loadConfig();
+    QCoro::Task<> loadAccounts();
+
+    QCoro::Task<> confirmProposal();
+    QCoro::Task<> draft();
+    QCoro::Task<> retryReading();
+    QCoro::Task<> approve(Json journal, Json revision = nullptr);
+    QCoro::Task<> reject();
+    QCoro::Task<> undo();
+    void run(Action action);
+
+    // The purchase invoice: the service's, or the one this card created when
+    // the service's review does not show it yet (so a retry never creates a
+    // second one).
+    Json invoice() const;
+    const Json& journal() const;
+    const Json& analysisInForce() const;
+    Json invoiceBody() const;
+    void checkForm() const;
+    QString reviewPath() const;
+    QString statusText() const;
+    void chooseExpenseAccount();
+
+    void build();
+    void retext();
+    void refresh();
+    void setBusy(bool busy);
+    void setError(const QString& text);
+    void rebuildAccountChoice();
+
+    Api& api_;
+    QString orgId_;
+    QString conversationId_;
+    Json review_;
+    OnDone onDone_;
+    bool readOnly_;
+
+    // The card's state.
+    std::optional<QString> expenseAccountId_;
+    std::optional<QString> taxCode_;
+    std::optional<QString> idempotencyKey_;
+    std::optional<QString> error_;
+    bool busy_ = false;
+    QList<Account> expenseAccounts_;
+    QList<Account> assetAccounts_;
+    bool asset_ = false;
+    std::optional<QString> expenseCode_;
+    std::optional<Json> freshAnalysis_;
+    std::optional<Json> proposal_;
+    std::optional<Json> lines_;
+    bool editing_ = false;
+    bool autoPosted_ = false;
+    std::optional<bool> readerOn_;
+    std::optional<Json> createdInvoice_;
+    bool created_ = false; // this action created an invoice or a draft
+    QString accountChoiceKey_;
+
+    // Widgets.
+    QLabel* title_ = nullptr;
+    QLabel* readOnlyNote_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* retry_ = nullptr;
+    documents::ImageBox* image_ = nullptr;
+    QFrame* autoCard_ = nullptr;
+    QLabel* autoTitle_ = nullptr;
+    QLabel* autoText_ = nullptr;
+    QPushButton* undo_ = nullptr;
+    ProposalCard* proposalCard_ = nullptr;
+    QLabel* invoiceLine_ = nullptr;
+    QWidget* form_ = nullptr;
+    QList<QPair<QLabel*, QLineEdit*>> fields_;
+    QLineEdit* supplierField_ = nullptr;
+    QLineEdit* numberField_ = nullptr;
+    QLineEdit* dateField_ = nullptr;
+    QLineEdit* netField_ = nullptr;
+    QLineEdit* vatField_ = nullptr;
+    QLineEdit* grossField_ = nullptr;
+    QCheckBox* assetSwitch_ = nullptr;
+    QLabel* assetHint_ = nullptr;
+    QLabel* monthsLabel_ = nullptr;
+    QLineEdit* monthsField_ = nullptr;
+    QLabel* accountLabel_ = nullptr;
+    QComboBox* accountChoice_ = nullptr;
+    QLabel* taxLabel_ = nullptr;
+    QComboBox* taxChoice_ = nullptr;
+    QLabel* reverseNote_ = nullptr;
+    QLabel* deductibleLabel_ = nullptr;
+    QLineEdit* deductibleField_ = nullptr;
+    QPushButton* saveDraft_ = nullptr;
+    QLabel* draftNote_ = nullptr;
+    QPushButton* approve_ = nullptr;
+    QLabel* posted_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    MessageLine* errorLine_ = nullptr;
+};
+
+namespace documents {
+
+// The stored invoice image, scaled to fit; a file that is no image (a PDF
+// shows its first page) says so in words.
+class ImageBox : public QWidget {
+    Q_OBJECT
+  public:
+    explicit ImageBox(QWidget* parent = nullptr);
+    void setBytes(const QByteArray& bytes);
+    // Whether the stored file has arrived (decodable or not).
+    bool loaded() const { return loaded_; }
+    bool hasImage() const { return !image_.isNull(); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QImage image_;
+    bool loaded_ = false;
+};
+
+} // namespace documents
+
+} // namespace kwantel

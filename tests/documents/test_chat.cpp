@@ -1,0 +1,683 @@
+// The document chat against the fake service: the conversation of the
+// interface language, questions, next-step cards, the invoice capture with
+// its consent and size limit, the road from a photo to a posted booking, a
+// chat closed while a request is under way, and the cost of a long chat.
+#include "core/api.h"
+#include "core/l10n.h"
+#include "core/navigation.h"
+#include "documents/chat.h"
+#include "documents/chat_list.h"
+#include "documents/documents_support.h"
+#include "documents/handover_unavailable.h"
+#include "documents/invoice_review.h"
+#include "support/run_task.h"
+#include "support/test_main.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QToolButton>
+
+using namespace kwantel;
+using namespace doctest;
+using documents::Piece;
+
+namespace {
+
+const QString kUnavailable =
+    QStringLiteral("Invoice reading is temporarily unavailable. Please try again later.");
+
+Json stepMessage(const char* code) {
+    return Json{{"role", "assistant"},
+                {"body", "There is no purchase invoice yet."},
+                {"payload", {{"nextAction", {{"code", code}, {"asOf", "2026-02-01"}}}}}};
+}
+
+} // namespace
+
+class ChatTest : public QObject {
+    Q_OBJECT
+    ChatFixture f;
+
+  private Q_SLOTS:
+    void init() { f.setUp(); }
+    void cleanup() { f.tearDown(); }
+
+    void usesTheConversationOfTheLanguage() {
+        scriptConversation(*f.service, {Json::array()});
+        f.open();
+        QTRY_COMPARE(f.chat->conversationId(), std::optional<QString>(QStringLiteral("7")));
+        QTRY_COMPARE(f.service->count("GET", kConversation), 1);
+        QCOMPARE(f.service->count("POST", kRoot + QStringLiteral("/conversations")), 0);
+        QVERIFY(f.chat->findChild<QPushButton*>(QStringLiteral("whatIsMissing"))->isEnabled());
+    }
+
+    void createsAConversationForANewLanguage() {
+        l10n::appLanguage().set(AppLanguage::ar);
+        f.service->onJson("GET", kRoot + QStringLiteral("/conversations"),
+                          Json::array({Json{{"id", 3}, {"locale", "nl"}}}));
+        f.service->onJson("POST", kRoot + QStringLiteral("/conversations"), Json{{"id", 9}, {"locale", "ar"}},
+                          201);
+        f.service->onJson("GET", kRoot + QStringLiteral("/conversations/9"),
+                          Json{{"messages", Json::array()}});
+        f.open();
+        QTRY_COMPARE(f.chat->conversationId(), std::optional<QString>(QStringLiteral("9")));
+        const auto posts = f.service->requestsTo("POST", kRoot + QStringLiteral("/conversations"));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.at(0).json, (Json{{"locale", "ar"}}));
+        // The language is read once: a later change keeps this conversation.
+        l10n::appLanguage().set(AppLanguage::en);
+        QTRY_COMPARE(f.service->count("GET", kRoot + QStringLiteral("/conversations/9")), 1);
+        QCOMPARE(f.chat->conversationId(), std::optional<QString>(QStringLiteral("9")));
+    }
+
+    void failedOpeningKeepsTheChatInert() {
+        f.service->onJson("GET", kRoot + QStringLiteral("/conversations"), Json{{"message", "NOPE"}}, 500);
+        f.open();
+        QTRY_COMPARE(f.chat->errorText(), QStringLiteral("Exception: Action failed (500)"));
+        QVERIFY(!f.chat->findChild<QPushButton*>(QStringLiteral("whatIsMissing"))->isEnabled());
+        QTest::keyClicks(f.question(), QStringLiteral("Hello"));
+        QTest::keyClick(f.question(), Qt::Key_Return);
+        QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
+        QTest::qWait(100);
+        QCOMPARE(f.service->log(),
+                 QStringList{QStringLiteral("GET ") + kRoot + QStringLiteral("/conversations")});
+    }
+
+    void attachesOnlyWhenNoMessageRefersToTheDocument_data() {
+        QTest::addColumn<bool>("referenced");
+        QTest::newRow("already referenced") << true;
+        QTest::newRow("not referenced yet") << false;
+    }
+    void attachesOnlyWhenNoMessageRefersToTheDocument() {
+        QFETCH(bool, referenced);
+        const Json withDocument =
+            Json::array({Json{{"role", "user"}, {"body", "invoice.jpg"}, {"payload", {{"documentId", 55}}}}});
+        scriptConversation(*f.service, {referenced ? withDocument : Json::array(), withDocument});
+        f.service->onJson("POST", kConversation + QStringLiteral("/attachments"), Json{{"ok", true}});
+        f.service->onJson("GET", reviewPath(), review(proposed()));
+        f.open(organization(), ChatOptions{false, QStringLiteral("55"), std::nullopt});
+        QTRY_VERIFY(f.chat->review());
+        QCOMPARE(f.chat->review()->key(), QStringLiteral("55"));
+        QStringList expected = {QStringLiteral("GET ") + kRoot + QStringLiteral("/conversations"),
+                                QStringLiteral("GET ") + kConversation};
+        if (!referenced)
+            expected << QStringLiteral("POST ") + kConversation + QStringLiteral("/attachments")
+                     << QStringLiteral("GET ") + kConversation;
+        expected << QStringLiteral("GET ") + reviewPath();
+        QCOMPARE(bookingLog(*f.service), expected);
+        if (!referenced)
+            QCOMPARE(f.service->requestsTo("POST", kConversation + QStringLiteral("/attachments")).at(0).json,
+                     (Json{{"documentId", "55"}}));
+    }
+
+    void readerOtherThanOpenAiNeverOpensThePicker_data() {
+        QTest::addColumn<QByteArray>("config");
+        QTest::newRow("another reader") << QByteArray(R"({"aiProvider":"tesseract"})");
+        QTest::newRow("no reader") << QByteArray(R"({"aiProvider":null})");
+        QTest::newRow("not a map") << QByteArray(R"(["openai"])");
+        QTest::newRow("a bare text") << QByteArray(R"("openai")");
+    }
+    void readerOtherThanOpenAiNeverOpensThePicker() {
+        QFETCH(QByteArray, config);
+        scriptConversation(*f.service, {Json::array()});
+        f.service->on("GET", QStringLiteral("/config"), httpkit::Response::json(config));
+        testing::picker().files.append(photo(f.dir));
+        f.open();
+        QTRY_VERIFY(f.chat->conversationId());
+        QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
+        QTRY_COMPARE(f.chat->errorText(), kUnavailable);
+        QVERIFY(!consentDialog(f.nav.get()));
+        QVERIFY(testing::picker().imageRequests.isEmpty());
+        QCOMPARE(f.service->count("POST", kRoot + QStringLiteral("/documents")), 0);
+    }
+
+    void failingReaderConfigurationShowsItsText() {
+        scriptConversation(*f.service, {Json::array()});
+        f.service->onJson("GET", QStringLiteral("/config"), Json{{"message", "DOWN"}}, 503);
+        f.open();
+        QTRY_VERIFY(f.chat->conversationId());
+        QTest::mouseClick(f.button("galleryButton"), Qt::LeftButton);
+        QTRY_COMPARE(f.chat->errorText(), QStringLiteral("Exception: Action failed (503)"));
+        QVERIFY(testing::picker().imageRequests.isEmpty());
+    }
+
+    void consentIsAskedEveryTime() {
+        scriptConversation(*f.service, {Json::array()});
+        f.service->onJson("GET", QStringLiteral("/config"), readerOn());
+        f.open();
+        QTRY_VERIFY(f.chat->conversationId());
+        QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
+        QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Cancel")));
+        QTest::qWait(100);
+        QVERIFY(testing::picker().imageRequests.isEmpty());
+        QVERIFY(f.chat->errorText().isEmpty());
+        QVERIFY(!f.chat->busy());
+
+        // Dismissed with Esc: the same.
+        QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
+        QTRY_VERIFY(consentDialog(f.nav.get()));
+        QTest::keyClick(consentDialog(f.nav.get()), Qt::Key_Escape);
+        QTest::qWait(100);
+        QVERIFY(testing::picker().imageRequests.isEmpty());
+
+        // Asked again, and a yes opens the picker (nothing picked: no message).
+        QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
+        QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Agree and continue")));
+        QTRY_COMPARE(testing::picker().imageRequests.size(), 1);
+        QCOMPARE(testing::picker().imageRequests.at(0), std::make_pair(2200, 85));
+        QTest::qWait(50);
+        QVERIFY(f.chat->errorText().isEmpty());
+        QCOMPARE(f.service->count("POST", kRoot + QStringLiteral("/documents")), 0);
+        QCOMPARE(f.service->count("GET", QStringLiteral("/config")), 3);
+    }
+
+    void imageSizeLimit_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("exactly the limit") << qint64(10'485'760) << true;
+        QTest::newRow("one byte more") << qint64(10'485'761) << false;
+    }
+    void imageSizeLimit() {
+        QFETCH(qint64, size);
+        QFETCH(bool, sent);
+        scriptConversation(*f.service, {Json::array()});
+        f.service->onJson("GET", QStringLiteral("/config"), readerOn());
+        f.service->onJson("POST", kRoot + QStringLiteral("/documents"), Json{{"id", 55}}, 201);
+        f.service->onJson("POST", kConversation + QStringLiteral("/attachments"), Json{{"ok", true}});
+        f.service->onJson("GET", reviewPath(), review());
+        testing::picker().files.append(photo(f.dir, size));
+        f.open();
+        QTRY_VERIFY(f.chat->conversationId());
+        QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
+        QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Agree and continue")));
+        if (sent) {
+            QTRY_VERIFY_WITH_TIMEOUT(f.chat->review(), 20000);
+            const auto uploads = f.service->requestsTo("POST", kRoot + QStringLiteral("/documents"));
+            QCOMPARE(uploads.size(), 1);
+            QCOMPARE(uploads.at(0).part("file")->body.size(), size);
+            QVERIFY(f.chat->errorText().isEmpty());
+        } else {
+            QTRY_COMPARE(f.chat->errorText(), QStringLiteral("Exception: The image is larger than 10 MB"));
+            QCOMPARE(f.service->count("POST", kRoot + QStringLiteral("/documents")), 0);
+        }
+        QTRY_VERIFY(!f.chat->busy());
+        QVERIFY(f.button("cameraButton")->isEnabled());
+    }
+
+    void failedUploadShowsItsText() {
+        scriptConversation(*f.service, {Json::array()});
+        f.service->onJson("GET", QStringLiteral("/config"), readerOn());
+        f.service->onJson("POST", kRoot + QStringLiteral("/documents"), Json{{"message", "X"}}, 500);
+        testing::picker().files.append(photo(f.dir));
+        f.open();
+        QTRY_VERIFY(f.chat->conversationId());
+        QTest::mouseClick(f.button("galleryButton"), Qt::LeftButton);
+        QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Agree and continue")));
+        QTRY_COMPARE(f.chat->errorText(), QStringLiteral("Exception: Invoice upload failed (500)"));
+        QCOMPARE(f.service->count("POST", kConversation + QStringLiteral("/attachments")), 0);
+        QVERIFY(!f.chat->busy());
+    }
+
+    void questionsAreSentTrimmed() {
+        scriptConversation(*f.service, {Json::array()});
+        f.service->onJson("POST", kConversation + QStringLiteral("/messages"), Json{{"ok", true}});
+        f.open();
+        QTRY_VERIFY(f.chat->conversationId());
+        QTRY_COMPARE(f.service->count("GET", kConversation), 1);
+        QTest::keyClicks(f.question(), QStringLiteral("   "));
+        QTest::keyClick(f.question(), Qt::Key_Return);
+        QTest::mouseClick(f.button("sendButton"), Qt::LeftButton);
+        QTest::qWait(100);
+        QCOMPARE(f.service->count("POST", kConversation + QStringLiteral("/messages")), 0);
+
+        f.question()->setText(QStringLiteral("  What is my profit?  "));
+        QTest::keyClick(f.question(), Qt::Key_Return);
+        QTRY_COMPARE(f.service->count("GET", kConversation), 2);
+        QCOMPARE(f.service->requestsTo("POST", kConversation + QStringLiteral("/messages")).at(0).json,
+                 (Json{{"message", "What is my profit?"}}));
+        QVERIFY(f.question()->text().isEmpty());
+
+        QTest::mouseClick(f.chat->findChild<QPushButton*>(QStringLiteral("whatIsMissing")), Qt::LeftButton);
+        QTRY_COMPARE(f.service->count("POST", kConversation + QStringLiteral("/messages")), 2);
+        QCOMPARE(f.service->requestsTo("POST", kConversation + QStringLiteral("/messages")).at(1).json,
+                 (Json{{"message", "What is missing?"}}));
+    }
+
+    void anEarlierFailureStaysShown() {
+        scriptConversation(*f.service, {Json::array()});
+        f.service->onJson("POST", kConversation + QStringLiteral("/messages"), Json{{"message", "X"}}, 500);
+        f.service->onJson("POST", kConversation + QStringLiteral("/messages"), Json{{"ok", true}});
+        f.open();
+        QTRY_VERIFY(f.chat->conversationId());
+        f.question()->setText(QStringLiteral("First"));
+        QTest::keyClick(f.question(), Qt::Key_Return);
+        QTRY_COMPARE(f.chat->errorText(), QStringLiteral("Exception: Action failed (500)"));
+        QCOMPARE(f.question()->text(), QStringLiteral("First"));
+        QTest::keyClick(f.question(), Qt::Key_Return);
+        QTRY_COMPARE(f.service->count("GET", kConversation), 2);
+        QVERIFY(f.question()->text().isEmpty());
+        QCOMPARE(f.chat->errorText(), QStringLiteral("Exception: Action failed (500)"));
+    }
+
+    void nextStepCards_data() {
+        QTest::addColumn<QByteArray>("role");
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<bool>("button");
+        QTest::addColumn<bool>("askOwner");
+        QTest::newRow("owner, known code")
+            << QByteArray("OWNER") << QByteArray("SEND_VAT_RETURN") << true << false;
+        QTest::newRow("owner, unknown code")
+            << QByteArray("OWNER") << QByteArray("SOMETHING_NEW") << false << false;
+        QTest::newRow("manager, known code")
+            << QByteArray("MANAGER") << QByteArray("CHOOSE_PATH") << false << true;
+        QTest::newRow("manager, unknown code")
+            << QByteArray("MANAGER") << QByteArray("SOMETHING_NEW") << false << false;
+    }
+    void nextStepCards() {
+        QFETCH(QByteArray, role);
+        QFETCH(QByteArray, code);
+        QFETCH(bool, button);
+        QFETCH(bool, askOwner);
+        scriptConversation(*f.service, {Json::array({stepMessage(code.constData())})});
+        f.open(organization(role.constData()));
+        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
+        const QList<Piece::Kind> kinds = f.kinds(0);
+        QVERIFY(kinds.contains(Piece::Kind::stepHeading));
+        QCOMPARE(f.pieceText(0, Piece::Kind::stepHeading), QStringLiteral("Next step"));
+        QCOMPARE(f.pieceText(0, Piece::Kind::stepNote),
+                 QStringLiteral("From this organization’s files · completeness unverified · 2026-02-01"));
+        QCOMPARE(kinds.contains(Piece::Kind::stepButton), button);
+        QCOMPARE(kinds.contains(Piece::Kind::ownerNote), askOwner);
+        if (askOwner)
+            QCOMPARE(f.pieceText(0, Piece::Kind::ownerNote),
+                     QStringLiteral("Ask the owner to complete this step."));
+        if (button)
+            QCOMPARE(f.pieceText(0, Piece::Kind::stepButton), QStringLiteral("Send a file"));
+    }
+
+    void nextStepOpensTheHandover_data() {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QString>("kind"); // empty: none
+        QTest::newRow("VAT receipt") << QByteArray("SEND_VAT_RECEIPT") << QStringLiteral("VAT_RECEIPT");
+        QTest::newRow("bank dates") << QByteArray("CHECK_BANK_DATES") << QString();
+        QTest::newRow("older sales report")
+            << QByteArray("SEND_OLDER_SALES_REPORT") << QStringLiteral("SALES_EXPORT");
+        QTest::newRow("choose path") << QByteArray("CHOOSE_PATH") << QString();
+    }
+    void nextStepOpensTheHandover() {
+        QFETCH(QByteArray, code);
+        QFETCH(QString, kind);
+        scriptConversation(*f.service, {Json::array({stepMessage(code.constData())})});
+        f.open();
+        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
+        f.clickPainted(0, documents::ChatList::Button::nextAction);
+        QTRY_VERIFY(qobject_cast<HandoverUnavailable*>(f.nav->top()));
+        auto* page = qobject_cast<HandoverUnavailable*>(f.nav->top());
+        QCOMPARE(page->startKind(), kind.isEmpty() ? std::nullopt : std::optional<QString>(kind));
+        QCOMPARE(page->orgId(), QStringLiteral("101"));
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("unavailableHeading"))->text(),
+                 QStringLiteral("Not available yet"));
+        // The chat waits for nothing and does not reload when it closes.
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("unavailableBack")), Qt::LeftButton);
+        QTRY_COMPARE(f.nav->top(), static_cast<QWidget*>(f.chat.data()));
+        QTest::qWait(50);
+        QCOMPARE(f.service->count("GET", kConversation), 1);
+    }
+
+    void photoFirstInvoiceStartsTheCapture() {
+        scriptConversation(*f.service, {Json::array({stepMessage("PHOTO_FIRST_INVOICE")})});
+        f.service->onJson("GET", QStringLiteral("/config"), readerOn());
+        f.open();
+        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
+        QCOMPARE(f.pieceText(0, Piece::Kind::stepButton), QStringLiteral("Take a photo"));
+        f.clickPainted(0, documents::ChatList::Button::nextAction);
+        QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Cancel")));
+        QCOMPARE(f.service->count("GET", QStringLiteral("/config")), 1);
+        QCOMPARE(f.nav->depth(), 0);
+    }
+
+    void keyboardTakesTheStepOfTheCurrentMessage() {
+        scriptConversation(*f.service, {Json::array({stepMessage("SEND_BANK_STATEMENT")})});
+        f.open();
+        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
+        documents::ChatList* list = f.chat->list();
+        list->setFocus();
+        list->setCurrentIndex(list->chatModel()->index(list->chatModel()->rowOfMessage(0), 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<HandoverUnavailable*>(f.nav->top()));
+        QCOMPARE(qobject_cast<HandoverUnavailable*>(f.nav->top())->startKind(),
+                 std::optional<QString>(QStringLiteral("BANK_STATEMENT")));
+    }
+
+    void figureCardsAndServiceText() {
+        l10n::appLanguage().set(AppLanguage::nl);
+        const Json card{{"label", "Winst"},
+                        {"amountCents", 123456},
+                        {"period", {{"start", "2026-01-01"}, {"end", "2026-03-31"}}},
+                        {"sourceCount", 37},
+                        {"status", "INCOMPLETE"}};
+        const Json messages =
+            Json::array({Json{{"role", "assistant"},
+                              {"body", "<b>Uw winst</b>"},
+                              {"payload", {{"cards", Json::array({card})}}}},
+                         Json{{"role", "assistant"}, {"body", 42}},
+                         Json{{"role", "assistant"}, {"body", {{"text", "x"}}}, {"payload", "not a map"}},
+                         Json{{"role", "user"}, {"body", "Hoeveel winst?"}}, "not a message"});
+        f.service->onJson("GET", kRoot + QStringLiteral("/conversations"),
+                          Json::array({Json{{"id", 7}, {"locale", "nl"}}}));
+        f.service->onJson("GET", kConversation, Json{{"messages", messages}});
+        f.open();
+        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 5);
+        QCOMPARE(f.pieceText(0, Piece::Kind::body), QStringLiteral("<b>Uw winst</b>"));
+        QCOMPARE(f.pieceText(0, Piece::Kind::figureBox),
+                 QStringLiteral("Winst: €1234,56\n2026-01-01 → 2026-03-31 · Bronnen: 37 · INCOMPLETE"));
+        QCOMPARE(f.pieceText(1, Piece::Kind::body), QStringLiteral("42"));
+        QCOMPARE(f.pieceText(2, Piece::Kind::body), QStringLiteral(R"({"text":"x"})"));
+        QVERIFY(!f.chat->list()->chatModel()->message(1)->mine);
+        QVERIFY(f.chat->list()->chatModel()->message(f.chat->list()->chatModel()->rowOfMessage(3))->mine);
+        // The user's own message stands at the end side, the service's at the start.
+        documents::ChatList* list = f.chat->list();
+        const QRect theirs = list->chatDelegate()->geometry(list->chatModel()->rowOfMessage(0)).bubble;
+        const QRect mine = list->chatDelegate()->geometry(list->chatModel()->rowOfMessage(3)).bubble;
+        QVERIFY(mine.right() > theirs.right());
+        QVERIFY(theirs.width() <= 520);
+    }
+
+    void reviewLinkOpensTheReview() {
+        const Json messages = Json::array(
+            {Json{{"role", "assistant"}, {"body", "I am reading it."}, {"payload", {{"documentId", 55}}}},
+             Json{{"role", "assistant"}, {"body", "Another one."}, {"payload", {{"documentId", "66"}}}}});
+        scriptConversation(*f.service, {messages});
+        f.service->onJson("GET", reviewPath(), review(proposed()));
+        f.service->onJson("GET", reviewPath(QStringLiteral("66")), Json{{"message", "GONE"}}, 404);
+        f.open();
+        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 2);
+        QCOMPARE(f.pieceText(0, Piece::Kind::reviewLink), QStringLiteral("Review invoice"));
+        f.clickPainted(1, documents::ChatList::Button::review);
+        QTRY_COMPARE(f.service->count("GET", reviewPath(QStringLiteral("66"))), 1);
+        QTest::qWait(50);
+        QVERIFY(!f.chat->review());
+        QVERIFY(f.chat->errorText().isEmpty());
+        f.clickPainted(0, documents::ChatList::Button::review);
+        QTRY_VERIFY(f.chat->review());
+        QCOMPARE(f.chat->review()->key(), QStringLiteral("55"));
+    }
+
+    void closedWhileAQuestionIsUnderWay() {
+        scriptConversation(*f.service, {Json::array()});
+        f.service->onJson("POST", kConversation + QStringLiteral("/messages"), Json{{"ok", true}});
+        f.open();
+        QTRY_COMPARE(f.service->count("GET", kConversation), 1);
+        f.service->setDelay(300);
+        f.question()->setText(QStringLiteral("Profit?"));
+        QTest::keyClick(f.question(), Qt::Key_Return);
+        QTRY_COMPARE(f.service->count("POST", kConversation + QStringLiteral("/messages")), 1);
+        f.nav.reset();
+        QVERIFY(!f.chat);
+        QTest::qWait(700);
+        // The late answer was dropped: no reload followed it.
+        QCOMPARE(f.service->count("GET", kConversation), 1);
+    }
+
+    void closedWhileTheCaptureIsUnderWay() {
+        scriptConversation(*f.service, {Json::array()});
+        f.service->onJson("GET", QStringLiteral("/config"), readerOn());
+        f.service->onJson("POST", kRoot + QStringLiteral("/documents"), Json{{"id", 55}}, 201);
+        testing::picker().files.append(photo(f.dir));
+        f.open();
+        QTRY_VERIFY(f.chat->conversationId());
+        QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
+        QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Agree and continue")));
+        f.service->setDelay(300);
+        QTRY_COMPARE(f.service->count("POST", kRoot + QStringLiteral("/documents")), 1);
+        f.nav.reset();
+        QTest::qWait(700);
+        QCOMPARE(f.service->count("POST", kConversation + QStringLiteral("/attachments")), 0);
+    }
+
+    void closedWhileTheConsentIsAsked() {
+        scriptConversation(*f.service, {Json::array()});
+        f.service->onJson("GET", QStringLiteral("/config"), readerOn());
+        testing::picker().files.append(photo(f.dir));
+        f.open();
+        QTRY_VERIFY(f.chat->conversationId());
+        QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
+        QTRY_VERIFY(consentDialog(f.nav.get()));
+        f.nav.reset();
+        QTest::qWait(100);
+        QVERIFY(testing::picker().imageRequests.isEmpty());
+    }
+
+    void closedWhileABookingIsUnderWay() {
+        const Json withDocument =
+            Json::array({Json{{"role", "user"}, {"body", "invoice.jpg"}, {"payload", {{"documentId", 55}}}}});
+        scriptConversation(*f.service, {withDocument});
+        f.service->onJson("GET", reviewPath(), review(proposed()));
+        f.service->onJson("GET", kRoot + QStringLiteral("/accounts"), accounts());
+        f.service->onJson("GET", QStringLiteral("/config"), readerOn());
+        f.service->onJson("POST", kRoot + QStringLiteral("/invoices"), Json{{"id", 77}}, 201);
+        f.open(organization(), ChatOptions{false, QStringLiteral("55"), std::nullopt});
+        QTRY_VERIFY(f.chat->review());
+        QTRY_VERIFY(
+            f.chat->review()->findChild<QPushButton*>(QStringLiteral("confirmProposal"))->isVisible());
+        f.service->setDelay(300);
+        QTest::mouseClick(f.chat->review()->findChild<QPushButton*>(QStringLiteral("confirmProposal")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(f.service->count("POST", kRoot + QStringLiteral("/invoices")), 1);
+        f.nav.reset();
+        QTest::qWait(700);
+        QCOMPARE(f.service->count("POST", kRoot + QStringLiteral("/invoices/77/draft")), 0);
+    }
+};
+
+// The main road: a photo becomes a posted booking, one request after the
+// other in the order the booking needs.
+class ChatRoadTest : public QObject {
+    Q_OBJECT
+    ChatFixture f;
+
+  private Q_SLOTS:
+    void init() { f.setUp(); }
+    void cleanup() { f.tearDown(); }
+
+    void photoToPostedBooking() {
+        const Json attached =
+            Json::array({Json{{"role", "user"}, {"body", "invoice.jpg"}, {"payload", {{"documentId", 55}}}},
+                         Json{{"role", "assistant"},
+                              {"body", "I am reading the invoice."},
+                              {"payload", {{"documentId", 55}}}}});
+        Json posted = attached;
+        posted.push_back(Json{{"role", "assistant"}, {"body", "Posted: Groothandel Van Dijk · €12,10"}});
+        scriptConversation(*f.service, {Json::array(), attached, posted});
+        f.service->onJson("GET", QStringLiteral("/config"), readerOn());
+        f.service->onJson("POST", kRoot + QStringLiteral("/documents"),
+                          Json{{"id", 55}, {"ai_state", "READY"}}, 201);
+        f.service->onJson("POST", kConversation + QStringLiteral("/attachments"), Json{{"ok", true}});
+        f.service->on("GET", kRoot + QStringLiteral("/documents/55"),
+                      httpkit::Response::bytes(pngBytes(), "image/png"));
+        f.service->onJson("GET", kRoot + QStringLiteral("/accounts"), accounts());
+        const Json invoice{{"id", 77},
+                           {"supplier", "Groothandel Van Dijk"},
+                           {"invoice_number", "F-1001"},
+                           {"gross_cents", 1210}};
+        f.service->onJson("GET", reviewPath(), review(proposed()));
+        f.service->onJson("GET", reviewPath(),
+                          review(proposed(), invoice, Json{{"id", 88}, {"status", "DRAFT"}}, 3));
+        f.service->onJson("GET", reviewPath(),
+                          review(proposed(), invoice, Json{{"id", 88}, {"status", "POSTED"}}, 4));
+        f.service->onJson("POST", kRoot + QStringLiteral("/invoices"), Json{{"id", 77}}, 201);
+        f.service->onJson("POST", kRoot + QStringLiteral("/invoices/77/draft"),
+                          Json{{"id", 88}, {"status", "DRAFT"}}, 201);
+        f.service->onJson("POST", kConversation + QStringLiteral("/journals/88/link"), Json{{"ok", true}});
+        f.service->onJson("POST", kConversation + QStringLiteral("/journals/88/approve"),
+                          Json{{"id", 88}, {"status", "POSTED"}});
+        testing::picker().files.append(photo(f.dir, 4096));
+
+        f.open();
+        QTRY_VERIFY(f.chat->conversationId());
+        QTRY_COMPARE(f.service->count("GET", kConversation), 1);
+        const int captureStart = int(f.service->requests().size());
+        QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
+        QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Agree and continue")));
+        QTRY_VERIFY(f.chat->review());
+        Review* card = f.chat->review();
+        auto* confirm = card->findChild<QPushButton*>(QStringLiteral("confirmProposal"));
+        QTRY_VERIFY(confirm->isVisible());
+        QTRY_COMPARE(f.service->count("GET", kRoot + QStringLiteral("/accounts")), 1);
+        QTRY_VERIFY(!f.chat->busy());
+
+        // The capture: reader check, upload, attachment, reload, review.
+        QStringList capture = f.service->log().mid(captureStart);
+        QCOMPARE(
+            capture.mid(0, 5),
+            (QStringList{QStringLiteral("GET /config"),
+                         QStringLiteral("POST ") + kRoot + QStringLiteral("/documents"),
+                         QStringLiteral("POST ") + kConversation + QStringLiteral("/attachments"),
+                         QStringLiteral("GET ") + kConversation, QStringLiteral("GET ") + reviewPath()}));
+        const auto upload = f.service->requestsTo("POST", kRoot + QStringLiteral("/documents")).at(0);
+        QCOMPARE(upload.query.queryItemValue(QStringLiteral("workflow")), QStringLiteral("chat"));
+        QCOMPARE(upload.part("file")->fileName, QByteArray("invoice.jpg"));
+        QCOMPARE(upload.part("file")->body.size(), 4096);
+        QCOMPARE(f.service->requestsTo("POST", kConversation + QStringLiteral("/attachments")).at(0).json,
+                 (Json{{"documentId", 55}}));
+        // The card's own start asked for the image, the reader and the accounts,
+        // and not for the proposal, which came with the reading.
+        QCOMPARE(f.service->count("GET", kRoot + QStringLiteral("/documents/55")), 1);
+        QCOMPARE(f.service->count("GET", kRoot + QStringLiteral("/documents/55/proposal")), 0);
+        QCOMPARE(plain(card->findChild<QLabel*>(QStringLiteral("proposalAmount"))->text()),
+                 QStringLiteral("€ 10,00 + VAT 21% € 2,10 = € 12,10"));
+
+        const int bookingStart = int(f.service->requests().size());
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_VERIFY(card->findChild<QLabel*>(QStringLiteral("postedText"))->isVisible());
+        QTRY_VERIFY(!card->busy());
+        QCOMPARE(
+            bookingLog(*f.service, bookingStart),
+            (QStringList{QStringLiteral("POST ") + kRoot + QStringLiteral("/invoices"),
+                         QStringLiteral("POST ") + kRoot + QStringLiteral("/invoices/77/draft"),
+                         QStringLiteral("POST ") + kConversation + QStringLiteral("/journals/88/link"),
+                         QStringLiteral("GET ") + reviewPath(),
+                         QStringLiteral("POST ") + kConversation + QStringLiteral("/journals/88/approve"),
+                         QStringLiteral("GET ") + reviewPath(), QStringLiteral("GET ") + kConversation}));
+
+        const Json expectedInvoice = Json::parse(R"({
+            "documentId": 55, "supplier": "Groothandel Van Dijk", "invoiceNumber": "F-1001",
+            "invoiceDate": "2026-01-03", "vatDate": "2026-01-03", "currency": "EUR",
+            "net": "10.00", "vat": "2.10", "gross": "12.10",
+            "lines": [{"description": "Purchases", "expenseAccountId": "12", "net": "10.00", "vat": "2.10",
+                       "taxCode": "INPUT_21"}]})");
+        const auto created = f.service->requestsTo("POST", kRoot + QStringLiteral("/invoices")).at(0);
+        QCOMPARE(created.json, expectedInvoice);
+        QCOMPARE(created.json.dump(), expectedInvoice.dump()); // the keys in their order
+        QVERIFY(
+            f.service->requestsTo("POST", kRoot + QStringLiteral("/invoices/77/draft")).at(0).body.isEmpty());
+        QCOMPARE(
+            f.service->requestsTo("POST", kConversation + QStringLiteral("/journals/88/link")).at(0).json,
+            Json::object());
+        const Json approval =
+            f.service->requestsTo("POST", kConversation + QStringLiteral("/journals/88/approve")).at(0).json;
+        QCOMPARE(approval.at("revision"), Json(3));
+        const QString key = QString::fromStdString(approval.at("idempotencyKey").get<std::string>());
+        static const QRegularExpression v4(
+            QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+        QVERIFY2(v4.match(key).hasMatch(), qPrintable(key));
+        QCOMPARE(approval.size(), 2u);
+
+        // The card shows the posted stage and the chat the new message.
+        QCOMPARE(plain(card->findChild<QLabel*>(QStringLiteral("invoiceLine"))->text()),
+                 QStringLiteral("Groothandel Van Dijk · F-1001 · €12,10"));
+        QVERIFY(!confirm->isVisible());
+        QVERIFY(!card->findChild<QPushButton*>(QStringLiteral("approveEntry"))->isVisible());
+        QCOMPARE(f.chat->list()->chatModel()->messageCount(), 3);
+        QCOMPARE(f.chat->review(), card);
+        QVERIFY(card->errorText().isEmpty());
+    }
+};
+
+// How long a chat of 500 messages takes to build and to scroll.
+class ChatBenchmark : public QObject {
+    Q_OBJECT
+    ChatFixture f;
+    QByteArray answer;
+
+    static Json longConversation(int count) {
+        Json messages = Json::array();
+        for (int i = 0; i < count; ++i) {
+            Json m{{"id", i}, {"role", i % 2 ? "assistant" : "user"}};
+            if (i % 2 == 0) {
+                m["body"] =
+                    "How much did I spend on rent and energy in the first quarter, and is anything missing? "
+                    "Question " +
+                    std::to_string(i);
+            } else {
+                m["body"] =
+                    "Based on the booked documents this is what I can see for the period you asked about. "
+                    "Some sources may still be missing, so check the completeness note below. Answer " +
+                    std::to_string(i);
+                Json payload = Json::object();
+                if (i % 3 == 1)
+                    payload["cards"] =
+                        Json::array({Json{{"label", "Rent and energy"},
+                                          {"amountCents", 123456 + i},
+                                          {"period", {{"start", "2026-01-01"}, {"end", "2026-03-31"}}},
+                                          {"sourceCount", 12},
+                                          {"status", "COMPLETE"}}});
+                if (i % 7 == 3)
+                    payload["nextAction"] = Json{{"code", "SEND_BANK_STATEMENT"}, {"asOf", "2026-03-31"}};
+                if (i % 11 == 5)
+                    payload["documentId"] = 1000 + i;
+                m["payload"] = payload;
+            }
+            messages.push_back(m);
+        }
+        return Json{{"id", 7}, {"locale", "en"}, {"messages", messages}};
+    }
+
+  private Q_SLOTS:
+    void initTestCase() { answer = json::dump(longConversation(500)); }
+    void init() {
+        f.setUp();
+        f.service->onJson("GET", kRoot + QStringLiteral("/conversations"), Json::array());
+        f.service->onJson("POST", kRoot + QStringLiteral("/conversations"), Json{{"message", "X"}}, 500);
+        f.open();
+        f.nav->resize(820, 900);
+        QTRY_VERIFY(!f.chat->errorText().isEmpty());
+    }
+    void cleanup() { f.tearDown(); }
+
+    void buildChatFrom500Messages() {
+        documents::ChatList* list = f.chat->list();
+        QBENCHMARK {
+            f.chat->showMessages(Json::array());
+            const Json parsed = json::parse(answer);
+            f.chat->showMessages(json::member(parsed, "messages"));
+            list->doItemsLayout();
+            list->viewport()->repaint();
+        }
+        QCOMPARE(list->chatModel()->messageCount(), 500);
+        QVERIFY(list->verticalScrollBar()->maximum() > 20000);
+    }
+
+    void scrollThrough500Messages() {
+        documents::ChatList* list = f.chat->list();
+        f.chat->showMessages(json::member(json::parse(answer), "messages"));
+        list->doItemsLayout();
+        QScrollBar* bar = list->verticalScrollBar();
+        QVERIFY(bar->maximum() > 100 * 120);
+        // 100 frames of 120 pixels each, from the top down.
+        QBENCHMARK {
+            for (int frame = 0; frame < 100; ++frame) {
+                bar->setValue(frame * 120);
+                list->viewport()->repaint();
+            }
+        }
+    }
+};
+
+KWANTEL_TEST(ChatTest)
+KWANTEL_TEST(ChatRoadTest)
+KWANTEL_TEST(ChatBenchmark)
+#include "test_chat.moc"
