@@ -1,6 +1,8 @@
 #include "core/home.h"
 
 #include "core/passkey_auth.h"
+#include "documents/chat.h"
+#include "documents/invoice_review.h"
 #include "core/two_step.h"
 #include "organisation/team.h"
 
@@ -401,6 +403,11 @@ QList<DesktopSection> Home::sections() {
     add("questions", "forum", {"Vragen", "Questions", "الأسئلة"}, 1100, nullptr);
     add("documents", "archive", {"Documenten", "Documents", "المستندات"}, 1100, nullptr);
     add("chat", "chat", kChat, 900, nullptr);
+    list.last().builder = [self]() -> QWidget* {
+        auto* chat = new Chat(self->api_, self->organization_);
+        chat->setObjectName(QStringLiteral("section-page-chat"));
+        return chat;
+    };
     add("staff", "badge", kEmployees, 1100, &organisation);
     const QString form = json::text(organization_, "legal_form");
     if (form == QLatin1String("VOF") || form == QLatin1String("MAATSCHAP") || form == QLatin1String("CV"))
@@ -784,8 +791,11 @@ QCoro::Task<> Home::openPage(Page* page, bool reload) {
 }
 
 QCoro::Task<> Home::chat(bool startWithCamera, std::optional<QString> documentId) {
-    Page* page = laterPage(kChat, QStringLiteral("chatPage"));
-    page->setProperty("startWithCamera", startWithCamera);
+    ChatOptions options;
+    options.startWithCamera = startWithCamera;
+    options.documentId = documentId;
+    auto* page = new Chat(api_, organization_, options);
+    page->setObjectName(QStringLiteral("chatPage"));
     if (documentId)
         page->setProperty("documentId", *documentId);
     co_await openPage(page, true);

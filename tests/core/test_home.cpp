@@ -384,9 +384,13 @@ private Q_SLOTS:
             QVERIFY2(target, qPrintable(name));
             QTest::mouseClick(target, Qt::LeftButton);
             QTRY_COMPARE(h.navigator->depth(), 1);
-            QVERIFY(h.navigator->top()->findChild<QLabel*>("notAvailable"));
-            QCOMPARE(h.navigator->top()->findChild<QLabel*>("notAvailable")->text(),
-                     QStringLiteral("Not available yet"));
+            if (name == QLatin1String("askAccountant")) {
+                QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("chatPage"));
+            } else {
+                QVERIFY(h.navigator->top()->findChild<QLabel*>("notAvailable"));
+                QCOMPARE(h.navigator->top()->findChild<QLabel*>("notAvailable")->text(),
+                         QStringLiteral("Not available yet"));
+            }
             h.navigator->back();
             QTRY_COMPARE(h.navigator->depth(), 0);
             if (reload)
