@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -47,6 +48,12 @@ MainWindow::MainWindow(std::function<void(QMainWindow&)> fillContent, QWidget* p
     const QByteArray saved = settings.value(geometryKey()).toByteArray();
     if (!saved.isEmpty())
         restoreGeometry(saved);
+
+    // A quit that does not close the window keeps its place too.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            saveWindowGeometry();
+    });
 }
 
 void MainWindow::bringToFront() {

@@ -5,6 +5,8 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+
 namespace localservice {
 
 namespace {
@@ -46,10 +48,18 @@ httpkit::Response uploadDocument(Call& call) {
 
 httpkit::Response listDocuments(Call& call) {
     const std::int64_t orgId = call.organization().at("id").get<std::int64_t>();
+    std::vector<Json> records;
+    for (const StoredFile& f : call.state.documents(orgId))
+        records.push_back(call.state.documentRecord(f));
+    // Newest first; ISO times sort as text.
+    std::stable_sort(records.begin(), records.end(), [](const Json& a, const Json& b) {
+        const Json& left = a.contains("created_at") ? a.at("created_at") : Json();
+        const Json& right = b.contains("created_at") ? b.at("created_at") : Json();
+        return left.is_string() && right.is_string() && left.get<std::string>() > right.get<std::string>();
+    });
     Json list = Json::array();
-    const std::vector<StoredFile>& docs = call.state.documents(orgId);
-    for (auto it = docs.rbegin(); it != docs.rend(); ++it) // newest first
-        list.push_back(call.state.documentRecord(*it));
+    for (Json& r : records)
+        list.push_back(std::move(r));
     return ok(list);
 }
 

@@ -121,6 +121,11 @@ void Router::add(const char* method, const char* pattern, Handler handler, Acces
         Route{QByteArray(method), splitPath(QString::fromUtf8(pattern)), std::move(handler), access});
 }
 
+void Router::page(const char* path, Handler handler) {
+    routes_.push_back(Route{QByteArray("GET"), splitPath(QString::fromUtf8(path)), std::move(handler),
+                            Access::Public, false});
+}
+
 const Session* Router::findSession(const httpkit::Request& request) const {
     const QByteArray authorization = request.header("authorization");
     if (authorization.startsWith("Bearer ")) {
@@ -139,13 +144,12 @@ httpkit::Response Router::handle(const httpkit::Request& request, int* delayMs) 
         return error(403, "BAD_ORIGIN");
 
     const QString prefix = QString::fromLatin1(kApiPrefix);
-    if (request.path != prefix && !request.path.startsWith(prefix + QLatin1Char('/')))
-        return error(404, "NOT_FOUND");
-    const QStringList segments = splitPath(request.path.mid(prefix.size()));
+    const bool api = request.path == prefix || request.path.startsWith(prefix + QLatin1Char('/'));
+    const QStringList segments = splitPath(api ? request.path.mid(prefix.size()) : request.path);
 
     bool pathMatched = false;
     for (const Route& route : routes_) {
-        if (route.segments.size() != segments.size())
+        if (route.api != api || route.segments.size() != segments.size())
             continue;
         std::map<std::string, QString> params;
         bool match = true;
@@ -198,8 +202,12 @@ void registerAllRoutes(Router& router) {
     registerEvidenceRoutes(router);
     registerDocumentRoutes(router);
     registerConversationRoutes(router);
+    registerKvkRoutes(router);
+    registerExportRoutes(router);
+    registerSitePages(router);
     registerBookingRoutes(router);
     registerDevRoutes(router);
+    registerOfficeRoutes(router);
 }
 
 } // namespace localservice

@@ -86,6 +86,8 @@ class Router {
     void del(const char* pattern, Handler h, Access a = Access::Session) {
         add("DELETE", pattern, std::move(h), a);
     }
+    // A public page of the web site, outside "/pilot-api" (terms, privacy).
+    void page(const char* path, Handler handler);
 
     // Answers one request (the httpkit handler).
     void dispatch(const httpkit::Request& request, const httpkit::Server::Reply& reply);
@@ -99,6 +101,7 @@ class Router {
         QStringList segments;
         Handler handler;
         Access access;
+        bool api = true;
     };
     const Session* findSession(const httpkit::Request& request) const;
 
@@ -113,8 +116,12 @@ void registerOrganizationRoutes(Router& router);
 void registerEvidenceRoutes(Router& router);
 void registerDocumentRoutes(Router& router);
 void registerConversationRoutes(Router& router);
+void registerKvkRoutes(Router& router);
+void registerExportRoutes(Router& router);
+void registerSitePages(Router& router);
 void registerBookingRoutes(Router& router);
 void registerDevRoutes(Router& router);
+void registerOfficeRoutes(Router& router);
 
 // All of the above, in one go.
 void registerAllRoutes(Router& router);

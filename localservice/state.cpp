@@ -176,6 +176,16 @@ bool State::load(QString* error) {
             overviews_ = overviews;
     }
 
+    const QString kvkPath = dir.filePath(QStringLiteral("kvk.json"));
+    if (QFile::exists(kvkPath)) {
+        if (!readJsonFile(kvkPath, &kvk, error))
+            return false;
+        if (!kvk.is_array()) {
+            *error = QStringLiteral("kvk.json must hold a list");
+            return false;
+        }
+    }
+
     const QString documentsPath = dir.filePath(QStringLiteral("documents.json"));
     if (QFile::exists(documentsPath)) {
         Json seeded;
@@ -201,7 +211,7 @@ bool State::load(QString* error) {
             documents_[intOf(d, "organization")].push_back(std::move(file));
         }
     }
-    return true;
+    return loadAccountData(error);
 }
 
 // ---- users -----------------------------------------------------------------

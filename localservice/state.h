@@ -91,6 +91,8 @@ class State {
 
     const Options& options() const { return options_; }
     Json config;
+    // The chamber of commerce register as far as the demo knows it.
+    Json kvk = Json::array();
 
     // ---- users -------------------------------------------------------------
     Json* userById(std::int64_t id);
@@ -156,6 +158,20 @@ class State {
 
     // Canned figures of an organisation's home screen, or null.
     const Json* overview(std::int64_t orgId) const;
+
+    // ---- sign-up, office and link demo data (account_seed.cpp) -------------
+    // Reads office.json, kvk.json and links.json of the data folder when
+    // present: office users and their clients, the register the sign-up
+    // searches, and fixed link tokens.
+    bool loadAccountData(QString* error);
+    // A link token with a fixed value (seeded demo links).
+    void addLinkToken(const std::string& token, const std::string& kind, std::int64_t userId,
+                      std::int64_t lifetimeMs);
+    Json& invitations() { return invitations_; }
+    // Canned office figures per organisation id ("vat", "tasks", ...).
+    Json officeClients = Json::object();
+    // The businesses the chamber-of-commerce search knows.
+    Json kvkRegister = Json::array();
 
   private:
     Options options_;

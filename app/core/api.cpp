@@ -157,7 +157,8 @@ void Api::checkTransport() const {
                                 "تم رفض اتصال غير آمن"));
 }
 
-QCoro::Task<RawResponse> Api::send(QString method, QString path, Headers headers, QByteArray body) {
+QCoro::Task<RawResponse> Api::send(QString method, QString path, Headers headers, QByteArray body,
+                                   qint64 maxBytes) {
     checkTransport();
     QNetworkRequest req(QUrl(baseUrl_ + path));
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -170,7 +171,23 @@ QCoro::Task<RawResponse> Api::send(QString method, QString path, Headers headers
     QPointer<QNetworkAccessManager> client(client_);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         client_->sendCustomRequest(req, method.toLatin1(), body), [](QNetworkReply* r) { r->deleteLater(); });
+    auto tooLarge = std::make_shared<bool>(false);
+    if (maxBytes >= 0) {
+        QNetworkReply* r = reply.get();
+        QObject::connect(r, &QNetworkReply::downloadProgress, r, [r, maxBytes, tooLarge](qint64 received, qint64) {
+            if (received > maxBytes && !*tooLarge) {
+                *tooLarge = true;
+                r->abort();
+            }
+        });
+    }
     co_await reply.get();
+    if (*tooLarge) {
+        RawResponse out;
+        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        out.tooLarge = true;
+        co_return out;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw NetworkError(reply->errorString());

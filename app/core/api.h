@@ -47,6 +47,7 @@ struct RawResponse {
     QByteArray body;
     QByteArray contentType;
     QByteArray setCookie;
+    bool tooLarge = false;
 };
 
 class Api : public QObject {
@@ -97,7 +98,10 @@ public:
 
     // Sends a request through the same client and returns the whole answer,
     // whatever its status. For the multipart uploads of other screens.
-    QCoro::Task<RawResponse> send(QString method, QString path, Headers headers, QByteArray body = {});
+    // With `maxBytes`, reading stops once the answer grows past it and the
+    // answer is marked `tooLarge`.
+    QCoro::Task<RawResponse> send(QString method, QString path, Headers headers, QByteArray body = {},
+                                  qint64 maxBytes = -1);
     QCoro::Task<RawResponse> sendForm(QString path, const MultipartForm& form);
 
     // Percent-encodes one path segment built from an id or a typed value.

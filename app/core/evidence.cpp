@@ -57,10 +57,10 @@ QCoro::Task<Json> Api::uploadHandoverEvidence(QString organizationId, QByteArray
 QCoro::Task<Api::Original> Api::handoverOriginal(QString organizationId, QString evidenceId) {
     const RawResponse r = co_await send(QStringLiteral("GET"),
                                         evidencePath(organizationId) + QLatin1Char('/') + segment(evidenceId),
-                                        headers(false));
+                                        headers(false), {}, main::kMaxEvidenceBytes);
     if (r.status >= 400)
         throw Failure(l10n::tr("Bestand openen mislukt", "Could not open file", "تعذر فتح الملف"));
-    if (r.body.size() > main::kMaxEvidenceBytes)
+    if (r.tooLarge || r.body.size() > main::kMaxEvidenceBytes)
         throw Failure(l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 MB"));
     QString mime = QString::fromLatin1(r.contentType).section(QLatin1Char(';'), 0, 0).trimmed();
     if (r.contentType.isEmpty())

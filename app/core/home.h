@@ -1,13 +1,37 @@
 #pragma once
-// The home screen of one organisation.
+// The home screen of one organisation: it loads the owner overview (or, for
+// the personal workspace, its documents), keeps the activation status, the
+// operator flag and whether a bank provider is offered, forces the required
+// security set-up, shows the one-time welcome card, and shows one of three
+// layouts: the wide shell with sections when the window is at least 1000
+// pixels wide (never for the personal workspace), else the personal
+// workspace's scanner or the business column.
 #include "core/json.h"
 #include "core/navigation.h"
 
+#include <QPointer>
 #include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
 
 namespace kwantel {
 
+class AccountReminders;
 class Api;
+class DesktopDashboard;
+class DesktopShell;
+class HomeTiles;
+class MessageLine;
+class Spinner;
+struct DesktopSection;
+
+namespace desktop_shell {
+class WidthWatcher;
+}
 
 class Home : public Page {
     Q_OBJECT
@@ -19,12 +43,90 @@ public:
 
     const Json& organization() const { return organization_; }
 
+    // Values derived from the organisation record.
+    QString id() const;
+    bool personalPilot() const;
+    bool owner() const;
+    bool demo() const;
+    bool pending() const;
+
+    // The loaded state.
+    const std::optional<Json>& overview() const { return overview_; }
+    const Json& personalDocuments() const { return personalDocuments_; }
+    const QString& activationStatus() const { return activationStatus_; }
+    bool isAdmin() const { return isAdmin_; }
+    bool hasBankProviders() const { return hasBankProviders_; }
+    bool showWelcome() const { return showWelcome_; }
+    const std::optional<QString>& errorText() const { return errorText_; }
+
+    // The wide shell while it is shown, else none.
+    DesktopShell* shell() const;
+    DesktopDashboard* dashboard() const;
+
+    // Reloads the home data: the documents or the owner overview, and the
+    // activation status (not waited for).
+    QCoro::Task<> refresh();
+    QCoro::Task<> refreshStatus();
+    QCoro::Task<> checkSecurity();
+    QCoro::Task<> dismissWelcome();
+
+    // The account menu and what it, and the layouts, open.
+    QCoro::Task<> showAccountMenu();
+    QCoro::Task<> chat(bool startWithCamera = false, std::optional<QString> documentId = std::nullopt);
+    QCoro::Task<> records();
+    QCoro::Task<> payroll();
+    QCoro::Task<> handover();
+    QCoro::Task<> bankConnections();
+    QCoro::Task<> rentDeposit();
+    QCoro::Task<> confirmLogout();
+    QCoro::Task<> requestDeletion();
+    QCoro::Task<> exportBooks();
+
 private:
+    struct Narrow;
+
+    QCoro::Task<> loadAdmin();
+    QCoro::Task<> loadProviders();
     QCoro::Task<> signOut();
+    // Pushes `page` on the root's stack over Home; reloads when it closes
+    // when `reload`.
+    QCoro::Task<> openPage(Page* page, bool reload);
+    void act(const QString& entry);
+
+    void applyLayout(bool wideWindow);
+    void desktop();
+    QList<DesktopSection> sections();
+    QWidget* buildNarrow();
+    void buildBusiness(QVBoxLayout* column);
+    void buildPersonal(QVBoxLayout* column);
+    // Pushes the current state into whichever layout is shown.
+    void updateView();
+    void updateBusiness();
+    void updatePersonal();
+    void updateDashboard();
+    void retextNarrow();
+
     Api& api_;
     Json organization_;
     std::function<void()> onSignedOut_;
     std::function<void()> onOffice_;
+
+    std::optional<Json> overview_;
+    QString activationStatus_ = QStringLiteral("ACTIVE");
+    bool isAdmin_ = false;
+    bool hasBankProviders_ = false;
+    bool showWelcome_ = false;
+    Json personalDocuments_ = Json::array();
+    std::optional<QString> errorText_;
+    bool securityPageOpen_ = false;
+    int refreshing_ = 0;
+
+    desktop_shell::WidthWatcher* watcher_ = nullptr;
+    QWidget* current_ = nullptr;
+    QPointer<DesktopShell> shell_;
+    QPointer<DesktopDashboard> dashboard_;
+    std::optional<std::pair<bool, bool>> dashboardNotices_;
+    std::unique_ptr<Narrow> narrow_;
 };
 
 } // namespace kwantel

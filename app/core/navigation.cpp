@@ -152,6 +152,14 @@ Navigator* Page::navigator() const {
 
 Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) { setObjectName(QStringLiteral("navigator")); }
 
+Navigator::~Navigator() {
+    // The pages go with the stack; their going must not reach back into a
+    // stack that is half destroyed.
+    // (Closed pages wait for their deferred delete, so ask every child.)
+    for (Page* page : findChildren<Page*>(Qt::FindDirectChildrenOnly))
+        disconnect(page, nullptr, this, nullptr);
+}
+
 void Navigator::setBase(QWidget* base) {
     QWidget* old = base_;
     base_ = base;
@@ -385,6 +393,10 @@ QDialog* bottomSheet(QWidget* context, const QString& objectName) {
         QTimer::singleShot(0, dialog, [dialog, window] {
             const QPoint bottom = window->mapToGlobal(QPoint(window->width() / 2, window->height()));
             dialog->move(bottom.x() - dialog->width() / 2, bottom.y() - dialog->height());
+            // A window without a frame is not always given the keyboard:
+            // take it, so that Esc and Tab act in the sheet.
+            dialog->activateWindow();
+            dialog->setFocus();
         });
     }
     return dialog;

@@ -76,6 +76,7 @@ class Navigator : public QStackedWidget {
     Q_OBJECT
 public:
     explicit Navigator(QWidget* parent = nullptr);
+    ~Navigator() override;
 
     // Replaces the base widget; pushed pages stay above it.
     void setBase(QWidget* base);

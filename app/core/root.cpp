@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/brand_start.h"
+#include "core/desktop_sign_in.h"
 #include "core/home.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
@@ -71,6 +72,7 @@ Kwantel::Kwantel(QString baseUrl, QString webOrigin, QWidget* parent)
     });
     applyWidthLimit();
     rebuild();
+    holdLinks();
     QTimer::singleShot(0, this, [this] { restore(); });
 }
 
@@ -101,7 +103,8 @@ void Kwantel::rebuild() {
             if (home && json::member(home->organization(), "id") == json::member(*organization_, "id"))
                 return;
         } else if (next == Screen::login) {
-            auto* login = qobject_cast<Login*>(navigator_->base());
+            auto* signIn = qobject_cast<DesktopSignIn*>(navigator_->base());
+            auto* login = signIn ? signIn->login() : qobject_cast<Login*>(navigator_->base());
             if (login && login->prefill() == prefill_)
                 return;
         } else {
@@ -132,14 +135,15 @@ void Kwantel::rebuild() {
             [self] { if (self) self->signedOut(); });
         break;
     case Screen::login:
-        screen = new Login(
+        // In a wide window the sign-in screen gets the two-pane layout.
+        screen = new DesktopSignIn(new Login(
             *api_, prefill_, [self](const Json& org) { if (self) self->signedIn(org); },
             [self] {
                 if (!self)
                     return;
                 self->officeMode_ = true;
                 self->rebuild();
-            });
+            }));
         break;
     case Screen::home: {
         std::function<void()> onOffice;
@@ -209,6 +213,10 @@ QCoro::Task<> Kwantel::restore() {
     }
     loading_ = false;
     rebuild();
+    if (!listening_) {
+        listening_ = true;
+        listenForLinks();
+    }
     Q_EMIT restored();
 }
 
@@ -221,6 +229,8 @@ void Kwantel::signedIn(const Json& organization) {
     organization_ = organization;
     prefill_.reset();
     rebuild();
+    if (auto invite = std::exchange(pendingInvite_, std::nullopt))
+        acceptInvite(*invite); // not waited for
 }
 
 void Kwantel::signedOut() {

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -39,6 +40,16 @@ public:
     void signedOut();
     void say(const QString& text);
 
+    // Account links (account_links.cpp): listened to once the first start-up
+    // road has ended. None of these fails.
+    QCoro::Task<> listenForLinks();
+    QCoro::Task<> openLink(QUrl uri);
+    QCoro::Task<> acceptInvite(QString token);
+    // The invitation kept until the next sign-in, and the credentials handed
+    // to the sign-in screen after a new password was chosen.
+    const std::optional<QString>& pendingInvite() const { return pendingInvite_; }
+    const std::optional<Prefill>& prefill() const { return prefill_; }
+
 Q_SIGNALS:
     // After each start-up road and each change of the top screen.
     void restored();
@@ -60,6 +71,10 @@ private:
     bool officeMode_ = false;
     bool needsOnboarding_ = false;
     std::optional<Prefill> prefill_;
+    std::optional<QString> pendingInvite_;
+    void holdLinks();
+    bool listening_ = false;
+    QList<QUrl> earlyLinks_; // arrived before the first start-up road ended
 };
 
 } // namespace kwantel

@@ -21,6 +21,9 @@ QLabel[role="title"] { font-size: 20pt; font-weight: 600; color: #0B5D4B; }
 QLabel[role="heading"] { font-size: 14pt; font-weight: 600; }
 QLabel[role="muted"] { color: #53635C; }
 QLabel[role="error"] { color: #B3261E; }
+QLabel[role="info"] { color: #1E7A4F; }
+QPushButton[role="text"] { background: transparent; border: none; color: #126153; padding: 6px 10px; font-weight: 600; }
+QPushButton[role="text"]:disabled { color: #9DB8AE; }
 QLabel[role="chip"] {
     background: #DCEBE4; color: #0B5D4B; border-radius: 10px; padding: 2px 10px;
 }
@@ -34,21 +37,100 @@ QPushButton[role="primary"] {
 QPushButton[role="primary"]:hover { background: #0B5D4B; }
 QPushButton[role="primary"]:disabled { background: #9DB8AE; }
 QMenu#languageMenu::item { min-height: 40px; padding: 4px 24px; }
-QLabel[role="strong"] { font-weight: 600; }
-QLabel[role="small"] { color: #53635C; font-size: 9pt; }
-QLabel[role="note"] { color: #7A4A12; }
+QLabel[role="kicker"] { font-size: 9pt; font-weight: 600; color: #53635C; letter-spacing: 1px; }
+QLabel[role="small"] { font-size: 9pt; color: #53635C; }
+QLabel[role="smallError"] { font-size: 9pt; color: #B3261E; }
+QLabel[role="rowTitle"] { font-weight: 600; }
+QLabel[role="rowTitleStrong"] { font-weight: 700; }
+QLabel[role="rowTitleDanger"] { color: #B3261E; }
+QLabel[role="tileTitle"] { font-weight: 700; }
+QLabel[role="noticeTitle"] { font-weight: 700; }
+QFrame#divider { background: #D5E3DC; }
+QFrame#dragHandle { background: #C4D3CC; border-radius: 2px; }
+QWidget#sheetContent { background: #FFFFFF; }
 QPushButton[role="outlined"] {
-    background: transparent; color: #126153; border: 1px solid #126153; border-radius: 8px; padding: 6px 14px;
-    text-align: center;
+    background: transparent; color: #126153; border: 1px solid #126153; border-radius: 8px; padding: 7px 16px;
+    font-weight: 600;
 }
-QPushButton[role="outlined"]:hover { background: #E4F0EA; }
+QPushButton[role="outlined"]:hover { background: #E3F1EB; }
+QFrame[role="notice"] { border-radius: 12px; }
+QFrame[role="notice"][tone="amber"] { background: #FFF4E5; border: 1px solid #F1C98A; }
+QFrame[role="notice"][tone="green"] { background: #E3F1EB; border: 1px solid #B7D8CA; }
+QFrame[role="tile"] { background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 12px; }
+QFrame[role="tile"]:hover, QFrame[role="listRow"]:hover, QFrame[role="menuRow"]:hover { background: #EEF4F1; }
+QFrame[role="listRow"], QFrame[role="menuRow"], QFrame[role="menuInfo"] { border-radius: 8px; }
+QLabel[role="tileIcon"] { border-radius: 10px; }
+QLabel[role="tileIcon"][tint="blue"] { background: rgba(30, 90, 168, 31); }
+QLabel[role="tileIcon"][tint="purple"] { background: rgba(107, 63, 160, 31); }
+QFrame[role="cashCard"] { background: #0F2F28; border-radius: 14px; }
+QFrame#cashDivider { background: #3A5A52; }
+QFrame[role="cashHalf"] { border-radius: 10px; padding: 8px; }
+QFrame[role="cashHalf"]:hover { background: #16403A; }
+QLabel[role="cashLabel"] { color: #B9D3C9; }
+QLabel[role="cashAmount"] { color: #E9F5EF; font-size: 18pt; font-weight: 700; }
+QLabel[role="withdrawableAmount"] { color: #E0A040; font-size: 18pt; font-weight: 700; }
+QLabel[role="withdrawableAmount"][shortfall="true"] { color: #F08A80; }
+QLabel[role="sheetAmount"] { font-weight: 700; }
+QLabel[role="sheetResult"] { font-size: 16pt; font-weight: 700; }
+QLabel[role="sheetResult"][shortfall="true"] { color: #B3261E; }
+QWidget#homeBar { background: #F4F8F6; border-bottom: 1px solid #D5E3DC; }
+QLabel#homeBrand { font-size: 14pt; font-weight: 700; color: #0B5D4B; }
+QFrame#sidebar { background: #0B3F35; }
+QLabel#sidebarBrand { color: #FFFFFF; font-size: 14pt; font-weight: 700; }
+QLabel#shellTitle { color: #FFFFFF; font-weight: 700; font-size: 11pt; }
+QLabel#shellSubtitle { color: #B9D3C9; font-size: 9pt; }
+QScrollArea#sidebarScroll, QWidget#sidebarEntries { background: transparent; }
+QFrame#sidebar QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }
+QFrame#sidebar QScrollBar::handle:vertical { background: #2F6A5D; border-radius: 3px; min-height: 24px; }
+QFrame#sidebar QScrollBar::add-line, QFrame#sidebar QScrollBar::sub-line { height: 0; }
+QFrame#sidebar QScrollBar::add-page, QFrame#sidebar QScrollBar::sub-page { background: none; }
+QLabel[role="sidebarGroup"] { color: #8FB5A8; font-size: 8pt; font-weight: 600; letter-spacing: 1px; padding: 4px 10px 2px 10px; }
+QPushButton[role="navItem"], QPushButton[role="sidebarAccount"] {
+    color: #D7E7E0; background: transparent; border: none; border-radius: 8px; padding: 6px 10px; text-align: left;
+}
+QPushButton[role="navItem"]:hover, QPushButton[role="sidebarAccount"]:hover { background: #134C41; }
+QPushButton[role="navItem"][selected="true"] { background: #1E6B5B; color: #FFFFFF; font-weight: 700; }
+QFrame#sidebarDivider { background: #2A5C51; }
+QWidget#shellContent { background: #F4F8F6; }
+QFrame#brandPane { background: #0B5D4B; }
+QLabel#brandPaneName { color: #FFFFFF; font-size: 18pt; font-weight: 700; }
+QLabel#brandHeadline { color: #FFFFFF; font-size: 26pt; font-weight: 700; }
+QLabel#brandPointIcon { background: rgba(255, 255, 255, 36); border-radius: 10px; }
+QLabel#brandPointText { color: #E9F5EF; font-size: 11pt; }
+QLabel#brandFooter { color: #A9CFC2; }
+QWidget#signInPane { background: #F4F8F6; }
+QWidget[role="choice"] {
+    background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 12px;
+}
+QWidget[role="choice"]:hover { border-color: #9DB8AE; }
+QWidget[role="choice"]:focus { border: 2px solid #9DB8AE; }
+QWidget[role="choice"][selected="true"] { background: #E8F3EE; border: 2px solid #126153; }
+QFrame[role="stepBar"] { background: #D5E3DC; border: none; border-radius: 3px; }
+QFrame[role="stepBar"][filled="true"] { background: #126153; }
+QPushButton[role="link"] {
+    background: transparent; border: none; color: #0B5D4B; text-decoration: underline; padding: 2px 4px;
+}
+QWidget[role="tile"] { background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 12px; }
+QWidget[role="tile"]:focus { border: 2px solid #9DB8AE; }
+QWidget[role="tile"][tone="red"][selected="true"] { background: #FBE9E7; border: 2px solid #B3261E; }
+QWidget[role="tile"][tone="amber"][selected="true"] { background: #FFF3E0; border: 2px solid #B26A00; }
+QWidget[role="tile"][tone="green"][selected="true"] { background: #E6F3EC; border: 2px solid #1E7D4F; }
+QWidget[role="tile"][tone="grey"][selected="true"] { background: #EEF1F0; border: 2px solid #53635C; }
+QLabel[role="tileNumber"] { font-size: 20pt; font-weight: 600; }
+QLabel[role="tileNumber"][tone="red"] { color: #B3261E; }
+QLabel[role="tileNumber"][tone="amber"] { color: #B26A00; }
+QLabel[role="tileNumber"][tone="green"] { color: #1E7D4F; }
+QLabel[role="tileNumber"][tone="grey"] { color: #53635C; }
+QLabel[role="note"] { color: #6B7A73; font-size: 8.5pt; }
+QLabel[role="info"] { color: #1E7D4F; }
+QListView#officeClients { background: transparent; border: none; }
+QFrame[role="pendingCard"] { background: #E8F4EE; border: 1px solid #BFDCCB; border-radius: 12px; }
+QFrame[role="divider"] { color: #D5E3DC; }
+QLabel[role="strong"] { font-weight: 600; }
+QLabel[role="caution"] { color: #7A4A12; }
+QPushButton[role="outlined"], QPushButton[role="text"] { text-align: center; }
 QPushButton[role="outlined"]:disabled { color: #9DB8AE; border-color: #9DB8AE; }
-QPushButton[role="text"] {
-    background: transparent; color: #0B5D4B; border: none; border-radius: 6px; padding: 6px 10px; font-weight: 600;
-    text-align: center;
-}
 QPushButton[role="text"]:hover { background: #E4F0EA; }
-QPushButton[role="text"]:disabled { color: #9DB8AE; }
 QFrame[role="reviewCard"] { background: #FFF9E8; border: 1px solid #EBDDB0; border-radius: 12px; }
 QFrame[role="proposalCard"] { background: #EAF6EF; border: 1px solid #BFE0CC; border-radius: 12px; }
 QFrame[role="autoPostCard"] { background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 10px; }

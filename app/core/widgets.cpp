@@ -1,6 +1,10 @@
 #include "core/widgets.h"
 
+#include "core/l10n.h"
+
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -44,6 +48,41 @@ QPushButton* primaryButton(QWidget* parent, const QString& objectName) {
     if (!objectName.isEmpty())
         b->setObjectName(objectName);
     return b;
+}
+
+void alignLeading(QLabel* label) {
+    l10n::live(label, [label] {
+        const Qt::Alignment vertical = label->alignment() & Qt::AlignVertical_Mask;
+        label->setAlignment(Qt::AlignAbsolute | (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | vertical);
+    });
+}
+
+CardButton::CardButton(const QString& role, const QString& objectName, QWidget* parent)
+    : QAbstractButton(parent), layout_(new QVBoxLayout(this)) {
+    setObjectName(objectName);
+    setProperty("role", role);
+    setProperty("selected", false);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    layout_->setContentsMargins(16, 14, 16, 14);
+    layout_->setSpacing(2);
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        setProperty("selected", on);
+        repolish(this);
+    });
+}
+
+void CardButton::repolish(QWidget* widget) {
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+void CardButton::paintEvent(QPaintEvent*) {
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 Spinner::Spinner(QWidget* parent, int size, QColor color) : QWidget(parent), size_(size), color_(color) {

@@ -1,6 +1,7 @@
 #pragma once
 // Small shared widgets: cards, message lines, buttons, a spinner and a busy
 // guard. Screens build from these instead of styling widgets one by one.
+#include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -35,6 +36,27 @@ public:
 };
 
 QPushButton* primaryButton(QWidget* parent, const QString& objectName = {});
+
+// Keeps a wrapping label on the interface's leading side whatever the
+// direction of its own text (a Dutch name in the Arabic interface).
+void alignLeading(QLabel* label);
+// A card that acts as a button (a choice card, a filter tile): any content in
+// its layout, drawn by the stylesheet through its "role" property; a dynamic
+// property "selected" follows the checked state.
+class CardButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    CardButton(const QString& role, const QString& objectName, QWidget* parent = nullptr);
+    QVBoxLayout* layout() const { return layout_; }
+    // Re-applies the stylesheet after a dynamic property changed.
+    static void repolish(QWidget* widget);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QVBoxLayout* layout_;
+};
 
 // An indeterminate progress ring.
 class Spinner : public QWidget {

@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 #include <functional>
+#include <optional>
+#include <memory>
 
 namespace kwantel {
 
@@ -16,18 +18,36 @@ namespace onboarding {
 QCoro::Task<bool> onboardingDone(Api& api);
 // GET /auth/profile: whether the user is a bookkeeper (false when asking fails).
 QCoro::Task<bool> isBookkeeper(Api& api);
+// Asks whether a new account is to be made for `email` (trimmed): true for
+// "Create account", false for "Fix email", nothing when dismissed.
+QCoro::Task<std::optional<bool>> confirmNewAccount(QWidget* context, QString email);
 } // namespace onboarding
 
-// The sign-up flow. It cannot be left but by finishing: then it calls
-// `onDone` when given, else closes with true.
+// The sign-up flow in three steps (who the user is, the business or office,
+// the person and the consent), each sent to the service as soon as it is
+// done. It cannot be left but by finishing: then it calls `onDone` when
+// given, else closes with true.
 class OnboardingFlow : public Page {
     Q_OBJECT
-public:
+  public:
     OnboardingFlow(Api& api, std::function<void()> onDone = {}, QWidget* parent = nullptr);
     ~OnboardingFlow() override;
 
-private:
-    QCoro::Task<> finish();
+    int step() const;
+    bool canContinue() const;
+    // The step button ("Next", "Start now").
+    QCoro::Task<> next();
+    // The back arrow: one step back, nothing sent.
+    void stepBack();
+
+  private:
+    void onSearch();
+    QCoro::Task<> search(QString query);
+    void choose(int row);
+    void showResults();
+    void setBusy(bool busy);
+    void render();
+
     struct Ui;
     Api& api_;
     std::function<void()> onDone_;

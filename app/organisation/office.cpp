@@ -4,58 +4,719 @@
 #include "core/l10n.h"
 #include "core/widgets.h"
 
-#include <QListWidget>
-#include <QPushButton>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace kwantel {
 
+namespace office {
+
+namespace {
+// Left-to-right isolation for periods, dates and numbers inside a sentence.
+QString ltr(const QString& text) {
+    return QStringLiteral("\u2066") + text + QStringLiteral("\u2069");
+}
+} // namespace
+
+Client Client::fromJson(const Json& client) {
+    Client c;
+    c.id = json::display(json::member(client, "id"));
+    c.name = json::display(json::member(client, "name"));
+    c.role = json::display(json::member(client, "role"));
+    c.access = json::display(json::member(client, "access"));
+    const Json& vat = json::member(client, "vat");
+    c.hasVat = vat.is_object();
+    if (c.hasVat) {
+        c.vatStatus = json::display(json::member(vat, "status"));
+        c.vatPeriod = json::display(json::member(vat, "period"));
+        c.vatDeadline = json::display(json::member(vat, "deadline"));
+        const Json& days = json::member(vat, "daysLeft");
+        if (days.is_number()) {
+            c.daysLeft = days.get<double>();
+            c.daysText = json::display(days);
+        }
+    }
+    const Json& activation = json::member(client, "activation");
+    if (!activation.is_null())
+        c.activation = json::display(activation);
+    const Json& tasks = json::member(client, "tasks");
+    c.hasTasks = tasks.is_array() && !tasks.empty();
+    for (const Json& task : json::list(client, "tasks"))
+        if (task.is_object())
+            c.tasks.append(Task{json::display(json::member(task, "type")),
+                                json::display(json::member(task, "count")),
+                                json::member(task, "severity") == Json("high")});
+    return c;
+}
+
+bool matches(const Client& client, Filter filter) {
+    switch (filter) {
+    case Filter::vat:
+        return client.hasVat &&
+               (client.vatStatus == QLatin1String("OVERDUE") || client.vatStatus == QLatin1String("DUE")) &&
+               (!client.daysLeft || *client.daysLeft <= 14);
+    case Filter::tasks:
+        return client.hasTasks;
+    case Filter::setup:
+        if (client.activation == QStringLiteral("ACTIVE"))
+            return client.access != QLatin1String("OK");
+        return true;
+    case Filter::all:
+        break;
+    }
+    return true;
+}
+
+QString officeTaskLabel(const QString& type) {
+    struct Label {
+        const char* code;
+        const char* nl;
+        const char* en;
+        const char* ar;
+    };
+    static const Label labels[] = {
+        {"BANK_TO_CHECK", "Banklijnen te controleren", "Bank lines to check", "حركات بنكية للمراجعة"},
+        {"INVOICES_TO_CONFIRM", "Facturen te bevestigen", "Invoices to confirm", "فواتير للتأكيد"},
+        {"SUPPLIER_CREDITS_TO_CONFIRM", "Creditnota's te bevestigen", "Credit notes to confirm",
+         "إشعارات دائنة للتأكيد"},
+        {"CUSTOMER_INVOICES_TO_CONFIRM", "Verkoopfacturen te bevestigen", "Sales invoices to confirm",
+         "فواتير مبيعات للتأكيد"},
+        {"INVOICES_OVERDUE", "Facturen over de termijn", "Invoices overdue", "فواتير متأخرة"},
+        {"CUSTOMER_PAYMENTS_OVERDUE", "Betalingen van klanten te laat", "Customer payments overdue",
+         "مدفوعات عملاء متأخرة"},
+        {"CUSTOMER_REFUNDS_DUE", "Terugbetalingen aan klanten", "Customer refunds due",
+         "مبالغ مستردة للعملاء"},
+        {"SUPPLIER_REFUNDS_DUE", "Terugbetalingen van leveranciers", "Supplier refunds due",
+         "مبالغ مستردة من الموردين"},
+        {"PAYROLL_MISSING", "Loonrun ontbreekt", "Payroll run missing", "مسير الرواتب ناقص"},
+        {"VAT_DUE", "Btw-aangifte", "VAT return", "إقرار ضريبة القيمة المضافة"},
+    };
+    for (const Label& l : labels)
+        if (type == QLatin1String(l.code))
+            return l10n::tr(l.nl, l.en, l.ar);
+    return type;
+}
+
+QString roleLabel(const QString& role) {
+    if (role == QLatin1String("OWNER"))
+        return l10n::tr("Eigenaar", "Owner", "المالك");
+    if (role == QLatin1String("MANAGER"))
+        return l10n::tr("Beheerder", "Manager", "مدير");
+    if (role == QLatin1String("REVIEWER"))
+        return l10n::tr("Controleur", "Reviewer", "مراجع");
+    if (role == QLatin1String("DATA_ENTRY"))
+        return l10n::tr("Invoer", "Data entry", "إدخال البيانات");
+    return role;
+}
+
+StatusLine vatLine(const Client& client) {
+    if (!client.hasVat)
+        return {};
+    const QString period = ltr(client.vatPeriod);
+    const QString deadline = ltr(client.vatDeadline);
+    if (client.vatStatus == QLatin1String("FILED"))
+        return {l10n::tr("Btw %1 aangegeven", "VAT %1 filed", "ضريبة القيمة المضافة %1 مقدَّمة").arg(period),
+                QStringLiteral("green")};
+    if (client.vatStatus == QLatin1String("OVERDUE"))
+        return {l10n::tr("Btw %1 te laat (%2)", "VAT %1 overdue (%2)", "ضريبة القيمة المضافة %1 متأخرة (%2)")
+                    .arg(period, deadline),
+                QStringLiteral("red")};
+    if (client.vatStatus == QLatin1String("DUE")) {
+        if (!client.daysLeft)
+            // Due without a count of days: the deadline itself, as a warning.
+            return {
+                l10n::tr("Btw %1 uiterlijk %2", "VAT %1 due by %2", "ضريبة القيمة المضافة %1 مستحقة حتى %2")
+                    .arg(period, deadline),
+                QStringLiteral("amber")};
+        return {
+            l10n::tr("Btw %1: nog %2 dagen", "VAT %1: %2 days left", "ضريبة القيمة المضافة %1: باقي %2 يوماً")
+                .arg(period, ltr(client.daysText)),
+            *client.daysLeft <= 7 ? QStringLiteral("amber") : QString()};
+    }
+    return {l10n::tr("Btw-periode nog niet bevestigd", "VAT period not confirmed yet",
+                     "فترة ضريبة القيمة المضافة لم تؤكَّد بعد"),
+            QStringLiteral("grey")};
+}
+
+StatusLine statusLine(const Client& client) {
+    if (client.access == QLatin1String("TWO_STEP_REQUIRED"))
+        return {l10n::tr("Zet inloggen in twee stappen aan om cijfers te zien.",
+                         "Turn on two-step sign-in to see figures.",
+                         "فعّل تسجيل الدخول بخطوتين لرؤية الأرقام."),
+                QStringLiteral("amber")};
+    if (client.access == QLatin1String("OK"))
+        return vatLine(client);
+    return {l10n::tr("Uw rol toont de cijfers van deze klant niet.",
+                     "Your role does not show this client’s figures.", "دورك لا يعرض أرقام هذا العميل."),
+            QStringLiteral("grey")};
+}
+
+// --- models ----------------------------------------------------------------------
+
+void ClientModel::setClients(QList<Client> clients) {
+    beginResetModel();
+    clients_ = std::move(clients);
+    endResetModel();
+}
+
+int ClientModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(clients_.size());
+}
+
+QVariant ClientModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= clients_.size())
+        return {};
+    const Client& c = clients_.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return c.name;
+    case IdRole:
+        return c.id;
+    case ClientRole:
+        return index.row();
+    default:
+        return {};
+    }
+}
+
+void ClientFilter::setFilter(Filter filter) {
+    filter_ = filter;
+    invalidateFilter();
+}
+
+bool ClientFilter::filterAcceptsRow(int row, const QModelIndex&) const {
+    const auto* model = qobject_cast<const ClientModel*>(sourceModel());
+    return model && row < model->rowCount() && matches(model->client(row), filter_);
+}
+
+namespace {
+
+// The colours of the cards, as in the books: red, amber, green and grey.
+struct Tones {
+    QColor text{0x1A, 0x24, 0x20};
+    QColor muted{0x53, 0x63, 0x5C};
+    QColor red{0xB3, 0x26, 0x1E};
+    QColor amber{0xB2, 0x6A, 0x00};
+    QColor green{0x1E, 0x7D, 0x4F};
+    QColor border{0xD5, 0xE3, 0xDC};
+    QColor focus{0x12, 0x61, 0x53};
+    QColor hover{0xF7, 0xFB, 0xF9};
+    QColor chipHigh{0xFC, 0xE4, 0xE2};
+    QColor chipNormal{0xE3, 0xF1, 0xEA};
+
+    QColor of(const QString& tone) const {
+        if (tone == QLatin1String("red"))
+            return red;
+        if (tone == QLatin1String("amber"))
+            return amber;
+        if (tone == QLatin1String("green"))
+            return green;
+        if (tone == QLatin1String("grey"))
+            return muted;
+        return text;
+    }
+};
+const Tones kTones;
+
+constexpr int kGap = 5;   // between cards
+constexpr int kPad = 16;  // inside a card
+constexpr int kLine = 6;  // between lines
+constexpr int kIcon = 16; // receipt icon and chevron
+constexpr int kChipPadX = 9;
+constexpr int kChipPadY = 3;
+constexpr int kChipGap = 6;
+
+// Paints one client as a card. Everything is laid out left to right and
+// mirrored for right-to-left languages.
+class ClientDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static const Client* clientAt(const QModelIndex& index) {
+        const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(index.model());
+        const auto* model = proxy ? qobject_cast<const ClientModel*>(proxy->sourceModel())
+                                  : qobject_cast<const ClientModel*>(index.model());
+        const QModelIndex source = proxy ? proxy->mapToSource(index) : index;
+        if (!model || !source.isValid() || source.row() >= model->rowCount())
+            return nullptr;
+        return &model->client(source.row());
+    }
+
+    struct Layout {
+        QRect card, name, role, chevron, statusIcon, status, pending;
+        QList<QPair<QRect, int>> chips; // rect and task index
+        int height = 0;
+    };
+
+    static QFont boldOf(QFont font) {
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 1.08);
+        return font;
+    }
+    static QFont smallOf(QFont font) {
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+        return font;
+    }
+    static QString chipText(const Task& task) {
+        return officeTaskLabel(task.type) + QStringLiteral(" · ") + task.count;
+    }
+
+    // The layout in coordinates relative to the item's top left, left to right.
+    static Layout layoutFor(const Client& client, const QFont& font, int width) {
+        Layout l;
+        const QFontMetrics bold(boldOf(font));
+        const QFontMetrics normal(font);
+        const QFontMetrics small(smallOf(font));
+        const int inner = std::max(width - 2 * kPad, 80);
+        int y = kGap + kPad;
+        const QString role = roleLabel(client.role);
+        const int roleWidth = std::min(normal.horizontalAdvance(role) + 2, inner / 3);
+        l.chevron = QRect(kPad + inner - kIcon, y + (bold.height() - kIcon) / 2, kIcon, kIcon);
+        l.role = QRect(l.chevron.left() - 6 - roleWidth, y, roleWidth, bold.height());
+        l.name = QRect(kPad, y, std::max(l.role.left() - 12 - kPad, 20), bold.height());
+        y += bold.height() + kLine;
+        const StatusLine status = statusLine(client);
+        if (!status.text.isEmpty()) {
+            const bool vat = client.access == QLatin1String("OK");
+            const int textLeft = vat ? kPad + kIcon + 6 : kPad;
+            const QRect bounds = normal.boundingRect(QRect(textLeft, y, kPad + inner - textLeft, 10000),
+                                                     Qt::TextWordWrap, status.text);
+            l.status = QRect(textLeft, y, kPad + inner - textLeft, bounds.height());
+            if (vat)
+                l.statusIcon = QRect(kPad, y + (normal.height() - kIcon) / 2, kIcon, kIcon);
+            y += bounds.height() + kLine;
+        }
+        if (client.activation && *client.activation != QLatin1String("ACTIVE")) {
+            l.pending = QRect(kPad, y, inner, normal.height());
+            y += normal.height() + kLine;
+        }
+        if (!client.tasks.isEmpty()) {
+            int x = kPad;
+            const int chipHeight = small.height() + 2 * kChipPadY;
+            for (int i = 0; i < client.tasks.size(); ++i) {
+                const int w =
+                    std::min(small.horizontalAdvance(chipText(client.tasks[i])) + 2 * kChipPadX + 2, inner);
+                if (x > kPad && x + w > kPad + inner) {
+                    x = kPad;
+                    y += chipHeight + kChipGap;
+                }
+                l.chips.append({QRect(x, y, w, chipHeight), i});
+                x += w + kChipGap;
+            }
+            y += chipHeight + kLine;
+        }
+        y += kPad - kLine;
+        l.card = QRect(0, kGap, width, y - kGap);
+        l.height = y + kGap;
+        return l;
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const Client* client = clientAt(index);
+        if (!client)
+            return {0, 0};
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        const int width = view ? view->viewport()->width() : option.rect.width();
+        return {width, layoutFor(*client, option.font, width).height};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const Client* client = clientAt(index);
+        if (!client)
+            return;
+        const bool rtl = option.direction == Qt::RightToLeft;
+        const QRect item = option.rect;
+        const Layout l = layoutFor(*client, option.font, item.width());
+        // Places a left-to-right rectangle into the item, mirrored when needed.
+        const auto place = [&](const QRect& r) {
+            QRect out = r.translated(item.topLeft());
+            if (rtl)
+                out.moveLeft(item.left() + item.right() - out.right());
+            return out;
+        };
+        // The painter mirrors left and right itself in a right-to-left layout.
+        const int leading = Qt::AlignLeft;
+        const int trailing = Qt::AlignRight;
+
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setLayoutDirection(option.direction);
+        const bool focused = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(place(l.card)).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        painter->fillPath(card, (option.state & QStyle::State_MouseOver) ? kTones.hover : QColor(Qt::white));
+        painter->setPen(QPen(focused ? kTones.focus : kTones.border, focused ? 1.6 : 1.0));
+        painter->drawPath(card);
+
+        painter->setFont(boldOf(option.font));
+        painter->setPen(kTones.text);
+        const QFontMetrics bold(painter->font());
+        // The name keeps its own direction inside the line ("B.V." ends in
+        // its full stop in a right-to-left card too).
+        painter->drawText(place(l.name), leading | Qt::AlignVCenter,
+                          QStringLiteral("\u2068") +
+                              bold.elidedText(client->name, Qt::ElideRight, l.name.width()) +
+                              QStringLiteral("\u2069"));
+        painter->setFont(option.font);
+        const QFontMetrics normal(option.font);
+        painter->setPen(kTones.muted);
+        painter->drawText(place(l.role), trailing | Qt::AlignVCenter,
+                          normal.elidedText(roleLabel(client->role), Qt::ElideRight, l.role.width()));
+        {
+            const QRect chevron = place(l.chevron);
+            painter->save();
+            if (rtl) {
+                // The chevron points the other way in a mirrored layout.
+                painter->translate(chevron.center());
+                painter->scale(-1, 1);
+                painter->translate(-chevron.center());
+            }
+            QIcon(QStringLiteral(":/icons/chevron.svg")).paint(painter, chevron);
+            painter->restore();
+        }
+
+        const StatusLine status = statusLine(*client);
+        if (!status.text.isEmpty()) {
+            if (!l.statusIcon.isNull())
+                QIcon(QStringLiteral(":/icons/receipt.svg")).paint(painter, place(l.statusIcon));
+            painter->setPen(kTones.of(status.tone));
+            painter->drawText(place(l.status), leading | Qt::AlignTop | Qt::TextWordWrap, status.text);
+        }
+        if (!l.pending.isNull()) {
+            painter->setPen(kTones.amber);
+            painter->drawText(
+                place(l.pending), leading | Qt::AlignVCenter,
+                l10n::tr("Verificatie loopt nog", "Verification still pending", "التحقق ما زال جارياً"));
+        }
+        if (!l.chips.isEmpty()) {
+            const QFont small = smallOf(option.font);
+            painter->setFont(small);
+            const QFontMetrics sm(small);
+            for (const auto& [rect, i] : l.chips) {
+                const Task& task = client->tasks.at(i);
+                const QRect r = place(rect);
+                QPainterPath chip;
+                chip.addRoundedRect(QRectF(r), r.height() / 2.0, r.height() / 2.0);
+                painter->fillPath(chip, task.high ? kTones.chipHigh : kTones.chipNormal);
+                painter->setPen(task.high ? kTones.red : kTones.green);
+                painter->drawText(r.adjusted(kChipPadX, 0, -kChipPadX, 0), Qt::AlignCenter,
+                                  sm.elidedText(chipText(task), Qt::ElideRight, r.width() - 2 * kChipPadX));
+            }
+        }
+        painter->restore();
+    }
+};
+
+// A filter tile: a large number in the tile's colour over a small label.
+class Tile final : public CardButton {
+  public:
+    Tile(const QString& objectName, const QString& tone, Filter key, QWidget* parent)
+        : CardButton(QStringLiteral("tile"), objectName, parent), key(key) {
+        setProperty("tone", tone);
+        number = new QLabel(this);
+        number->setObjectName(objectName + QStringLiteral("Number"));
+        number->setProperty("role", "tileNumber");
+        number->setProperty("tone", tone);
+        number->setTextFormat(Qt::PlainText);
+        number->setAlignment(Qt::AlignCenter);
+        label = textLabel(this, QStringLiteral("muted"), objectName + QStringLiteral("Label"));
+        label->setAlignment(Qt::AlignCenter);
+        for (QWidget* w : {static_cast<QWidget*>(number), static_cast<QWidget*>(label)})
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout()->setContentsMargins(8, 10, 8, 10);
+        layout()->addWidget(number);
+        layout()->addWidget(label);
+        layout()->addStretch(1);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    void setSelected(bool on) {
+        if (property("selected").toBool() == on)
+            return;
+        setProperty("selected", on);
+        repolish(this);
+    }
+    Filter key;
+    QLabel* number;
+    QLabel* label;
+};
+
+} // namespace
+} // namespace office
+
+// --- OfficePage -----------------------------------------------------------------
+
+struct OfficePage::Ui {
+    // State
+    std::optional<Json> totals; // of the last overview; none when it had none
+    bool loaded = false;
+    QString asOf;
+    QString error;
+    int loadNumber = 0;
+    bool loading = false;
+
+    // Widgets
+    QProgressBar* loadingBar = nullptr;
+    MessageLine* errorLine = nullptr;
+    QLabel* totalsLine = nullptr;
+    QWidget* tilesRow = nullptr;
+    QList<office::Tile*> tiles;
+    QLabel* emptyNote = nullptr;
+    QListView* list = nullptr;
+    QWidget* filler = nullptr;
+    QLabel* note = nullptr;
+    office::ClientModel* model = nullptr;
+    office::ClientFilter* filter = nullptr;
+};
+
 OfficePage::OfficePage(Api& api, std::function<void(const Json&)> onOpen, std::function<void()> onSignOut,
                        QWidget* parent)
-    : Page(Bar::titled, parent), api_(api), onOpen_(std::move(onOpen)), onSignOut_(std::move(onSignOut)) {
+    : Page(Bar::titled, parent), api_(api), onOpen_(std::move(onOpen)), onSignOut_(std::move(onSignOut)),
+      ui_(std::make_unique<Ui>()) {
     setObjectName(QStringLiteral("officePage"));
+    Ui& ui = *ui_;
+
+    const auto iconButton = [this](const QString& name, const QString& icon) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setAutoRaise(true);
+        b->setIcon(QIcon(icon));
+        b->setIconSize(QSize(22, 22));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        return b;
+    };
+    auto* refresh = iconButton(QStringLiteral("refresh"), QStringLiteral(":/icons/refresh.svg"));
+    auto* account = iconButton(QStringLiteral("myAccount"), QStringLiteral(":/icons/account.svg"));
+    auto* signOutButton = iconButton(QStringLiteral("signOut"), QStringLiteral(":/icons/logout.svg"));
+    addAction(refresh);
     addAction(l10n::languagePicker(this));
-    auto* signOutButton = new QPushButton(this);
-    signOutButton->setObjectName(QStringLiteral("signOut"));
+    addAction(account);
     addAction(signOutButton);
-    auto* col = column(720);
-    clients_ = new QListWidget(this);
-    clients_->setObjectName(QStringLiteral("clients"));
-    clients_->setMinimumHeight(320);
-    col->addWidget(clients_);
-    error_ = new MessageLine(MessageLine::Kind::error, this);
-    col->addWidget(error_);
-    connect(clients_, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { open(item->data(Qt::UserRole).toString()); });
-    connect(signOutButton, &QPushButton::clicked, this, [this] { signOut(); });
-    l10n::live(this, [this, signOutButton] {
-        setTitle(l10n::tr("Mijn kantoor", "My office", "مكتبي"));
-        signOutButton->setText(l10n::tr("Uitloggen", "Sign out", "تسجيل الخروج"));
+
+    auto* outer = new QHBoxLayout;
+    outer->setContentsMargins(16, 8, 16, 12);
+    auto* holder = new QWidget(this);
+    holder->setMaximumWidth(760);
+    auto* col = new QVBoxLayout(holder);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    outer->addStretch(0);
+    outer->addWidget(holder, 1);
+    outer->addStretch(0);
+    body()->addLayout(outer, 1);
+
+    ui.loadingBar = new QProgressBar(holder);
+    ui.loadingBar->setObjectName(QStringLiteral("loadingBar"));
+    ui.loadingBar->setRange(0, 0);
+    ui.loadingBar->setTextVisible(false);
+    ui.loadingBar->setFixedHeight(4);
+    col->addWidget(ui.loadingBar);
+    ui.errorLine = new MessageLine(MessageLine::Kind::error, holder);
+    ui.errorLine->setObjectName(QStringLiteral("officeError"));
+    col->addWidget(ui.errorLine);
+    ui.totalsLine = textLabel(holder, QStringLiteral("muted"), QStringLiteral("totalsLine"));
+    col->addWidget(ui.totalsLine);
+
+    ui.tilesRow = new QWidget(holder);
+    auto* tilesLayout = new QHBoxLayout(ui.tilesRow);
+    tilesLayout->setContentsMargins(0, 0, 0, 0);
+    tilesLayout->setSpacing(8);
+    const std::tuple<const char*, const char*, office::Filter> tiles[] = {
+        {"tileVatOverdue", "red", office::Filter::vat},
+        {"tileVatDueSoon", "amber", office::Filter::vat},
+        {"tileOpenTasks", "green", office::Filter::tasks},
+        {"tileSetup", "grey", office::Filter::setup},
+    };
+    for (const auto& [name, tone, key] : tiles) {
+        auto* tile = new office::Tile(QLatin1String(name), QLatin1String(tone), key, ui.tilesRow);
+        ui.tiles.append(tile);
+        tilesLayout->addWidget(tile, 1);
+        connect(tile, &QAbstractButton::clicked, this, [this, key = key] { stat(key); });
+    }
+    col->addWidget(ui.tilesRow);
+
+    ui.emptyNote = textLabel(holder, QStringLiteral("muted"), QStringLiteral("emptyNote"));
+    ui.emptyNote->setAlignment(Qt::AlignCenter);
+    col->addWidget(ui.emptyNote);
+
+    ui.model = new office::ClientModel(this);
+    ui.filter = new office::ClientFilter(this);
+    ui.filter->setSourceModel(ui.model);
+    ui.list = new QListView(holder);
+    ui.list->setObjectName(QStringLiteral("officeClients"));
+    ui.list->setModel(ui.filter);
+    ui.list->setItemDelegate(new office::ClientDelegate(ui.list));
+    ui.list->setFrameShape(QFrame::NoFrame);
+    ui.list->setResizeMode(QListView::Adjust);
+    ui.list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ui.list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.list->setMouseTracking(true);
+    ui.list->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.list->installEventFilter(this);
+    col->addWidget(ui.list, 1);
+    ui.filler = new QWidget(holder);
+    ui.filler->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    col->addWidget(ui.filler, 1);
+    ui.note = textLabel(holder, QStringLiteral("note"), QStringLiteral("officeNote"));
+    col->addWidget(ui.note);
+
+    connect(ui.list, &QListView::clicked, this,
+            [this](const QModelIndex& index) { open(index.data(office::ClientModel::IdRole).toString()); });
+    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { load(); });
+    }
+    connect(signOutButton, &QToolButton::clicked, this, [this] { signOut(); });
+    connect(account, &QToolButton::clicked, this, [this] {
+        Navigator* nav = Navigator::of(this);
+        if (!nav)
+            return;
+        // The account page comes later; until then a page that says so.
+        auto* page = new Page(Page::Bar::titled);
+        page->setObjectName(QStringLiteral("accountUnavailable"));
+        auto* text = textLabel(page, {}, QStringLiteral("unavailableText"));
+        page->column(560)->addWidget(text);
+        l10n::live(page, [page, text] {
+            page->setTitle(l10n::tr("Mijn account", "My account", "حسابي"));
+            text->setText(l10n::tr("Dit scherm is nog niet beschikbaar.", "This screen is not available yet.",
+                                   "هذه الشاشة غير متاحة بعد."));
+        });
+        nav->show(page);
     });
+
+    l10n::live(this, [this, refresh, account, signOutButton] {
+        setTitle(l10n::tr("Mijn kantoor", "My office", "مكتبي"));
+        refresh->setToolTip(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
+        account->setToolTip(l10n::tr("Mijn account", "My account", "حسابي"));
+        signOutButton->setToolTip(l10n::tr("Uitloggen", "Sign out", "تسجيل الخروج"));
+        for (QToolButton* b : {refresh, account, signOutButton})
+            b->setAccessibleName(b->toolTip());
+        // The cards' texts depend on the language too.
+        ui_->list->doItemsLayout();
+        ui_->list->viewport()->update();
+        render();
+    });
+    render();
     QTimer::singleShot(0, this, [this] { load(); });
 }
 
 OfficePage::~OfficePage() = default;
 
+office::Filter OfficePage::filter() const {
+    return ui_->filter->filter();
+}
+
+void OfficePage::stat(office::Filter key) {
+    ui_->filter->setFilter(ui_->filter->filter() == key ? office::Filter::all : key);
+    render();
+}
+
+bool OfficePage::eventFilter(QObject* watched, QEvent* event) {
+    // Enter opens the client under the keyboard focus, as a click does.
+    if (watched == ui_->list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ui_->list->currentIndex().isValid()) {
+            open(ui_->list->currentIndex().data(office::ClientModel::IdRole).toString());
+            return true;
+        }
+    }
+    return Page::eventFilter(watched, event);
+}
+
+void OfficePage::render() {
+    Ui& ui = *ui_;
+    ui.loadingBar->setVisible(ui.loading || (!ui.loaded && ui.error.isEmpty()));
+    ui.errorLine->setMessage(ui.error);
+    const bool showTotals = ui.totals.has_value();
+    const int shown = ui.filter->rowCount();
+    ui.totalsLine->setVisible(showTotals);
+    ui.tilesRow->setVisible(showTotals);
+    ui.emptyNote->setVisible(showTotals && shown == 0);
+    ui.list->setVisible(showTotals && shown > 0);
+    ui.filler->setVisible(!ui.list->isVisibleTo(this));
+    ui.note->setVisible(showTotals);
+    if (!showTotals)
+        return;
+    const Json& totals = *ui.totals;
+    ui.totalsLine->setText(l10n::tr("%1 klanten · stand van %2", "%1 clients · as of %2", "%1 عملاء · حتى %2")
+                               .arg(json::display(json::member(totals, "clients")),
+                                    QStringLiteral("\u2066") + ui.asOf + QStringLiteral("\u2069")));
+    const char* keys[] = {"vatOverdue", "vatDueSoon", "openTasks", "noAccess"};
+    const QString labels[] = {
+        l10n::tr("Btw te laat", "VAT overdue", "ضريبة متأخرة"),
+        l10n::tr("Btw binnen 14 dagen", "VAT within 14 days", "ضريبة خلال 14 يوماً"),
+        l10n::tr("Open taken", "Open tasks", "مهام مفتوحة"),
+        l10n::tr("Inrichting", "Setup", "الإعداد"),
+    };
+    for (int i = 0; i < ui.tiles.size(); ++i) {
+        office::Tile* tile = ui.tiles[i];
+        tile->number->setText(json::display(json::member(totals, keys[i])));
+        tile->label->setText(labels[i]);
+        tile->setAccessibleName(labels[i]);
+        tile->setSelected(tile->key == ui.filter->filter());
+    }
+    ui.emptyNote->setText(l10n::tr("Niets te doen in deze selectie.", "Nothing to do in this selection.",
+                                   "لا شيء لفعله في هذا الاختيار."));
+    ui.note->setText(
+        l10n::tr("Een klant voegt uw kantoor toe onder Instellingen › Leden. Btw-termijnen verschijnen "
+                 "zodra de periode bij de activatie is bevestigd.",
+                 "A client adds your office under Settings › Members. VAT deadlines show once the "
+                 "period is confirmed at activation.",
+                 "يضيف العميل مكتبك من الإعدادات › الأعضاء. تظهر مواعيد ضريبة القيمة المضافة بعد "
+                 "تأكيد الفترة عند التفعيل."));
+}
+
 QCoro::Task<> OfficePage::load() {
     QPointer<OfficePage> self(this);
+    const int number = ++ui_->loadNumber;
+    ui_->loading = true;
+    render();
     try {
         const Json answer = co_await api_.request(QStringLiteral("/office/clients"));
         if (!self)
             co_return;
-        clients_->clear();
-        for (const Json& client : json::list(answer, "clients")) {
-            auto* item = new QListWidgetItem(json::text(client, "name"), clients_);
-            item->setData(Qt::UserRole, json::display(json::member(client, "id")));
-        }
-    } catch (const std::exception& e) {
-        if (self)
-            error_->setMessage(printedError(e));
+        if (number != ui_->loadNumber)
+            co_return; // a newer load is under way
+        if (!answer.is_object())
+            throw Failure(QStringLiteral("Unexpected overview"));
+        const Json& totals = json::member(answer, "totals");
+        ui_->totals = totals.is_object() ? std::optional<Json>(totals) : std::nullopt;
+        ui_->asOf = json::display(json::member(answer, "asOf"));
+        QList<office::Client> clients;
+        for (const Json& client : json::list(answer, "clients"))
+            if (client.is_object())
+                clients.append(office::Client::fromJson(client));
+        ui_->model->setClients(std::move(clients));
+        ui_->loaded = true;
+        ui_->error.clear();
+    } catch (...) {
+        if (!self || number != ui_->loadNumber)
+            co_return;
+        ui_->error = l10n::tr("Kon het overzicht niet laden", "Could not load the overview",
+                              "تعذر تحميل النظرة العامة");
     }
+    ui_->loading = false;
+    render();
 }
 
 QCoro::Task<> OfficePage::open(QString clientId) {
+    if (clientId.isEmpty())
+        co_return;
     QPointer<OfficePage> self(this);
     try {
         const Json list = co_await api_.request(QStringLiteral("/organizations"));
@@ -65,14 +726,16 @@ QCoro::Task<> OfficePage::open(QString clientId) {
             throw Failure(l10n::tr("Onverwacht antwoord van de dienst", "Unexpected answer from the service",
                                    "رد غير متوقع من الخدمة"));
         for (const Json& org : list)
-            if (org.is_object() && !clientId.isEmpty() && json::display(json::member(org, "id")) == clientId) {
+            if (org.is_object() && json::display(json::member(org, "id")) == clientId) {
                 if (onOpen_)
                     onOpen_(org);
                 co_return;
             }
     } catch (const std::exception& e) {
-        if (self)
-            error_->setMessage(printedError(e));
+        if (!self)
+            co_return;
+        ui_->error = printedError(e);
+        render();
     }
 }
 

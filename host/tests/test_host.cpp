@@ -156,6 +156,7 @@ class TestHost : public QObject {
     void forwardReachesFirstInstance();
     void badMessagesDeliverNothing_data();
     void badMessagesDeliverNothing();
+    void oversizedSenderIsCutOff();
     void forwardWithoutServerFails();
     void listenReplacesStaleSocket();
     void listenLeavesLiveServerAlone();
@@ -419,6 +420,19 @@ void TestHost::badMessagesDeliverNothing() {
     QTRY_COMPARE(shows.size(), 1);
     QCOMPARE(links.size(), 1);
     QCOMPARE(links.at(0).at(0).toUrl(), good);
+}
+
+void TestHost::oversizedSenderIsCutOff() {
+    const QString name = uniqueServerName();
+    SingleInstance first(name);
+    QVERIFY(first.listen());
+    QLocalSocket raw;
+    raw.connectToServer(name);
+    QVERIFY(raw.waitForConnected(2000));
+    raw.write(QByteArray(64 * 1024, 'x'));
+    // The first program hangs up as soon as the message cannot be valid,
+    // well before its wait for slow senders ends.
+    QTRY_COMPARE_WITH_TIMEOUT(raw.state(), QLocalSocket::UnconnectedState, 1500);
 }
 
 void TestHost::forwardWithoutServerFails() {

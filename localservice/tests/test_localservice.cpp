@@ -617,6 +617,160 @@ class TestLocalService : public QObject {
         QCOMPARE(send("GET", review, token).json.at("analysis").value("provider", ""),
                  std::string("synthetic-mock"));
     }
+    void kvkSearchFindsWholeWords() {
+        const QString token = signIn(QStringLiteral("new@kwantel.test"));
+        const Answer hit = send("GET", QStringLiteral("/kvk/search?q=Bakkerij"), token);
+        QCOMPARE(hit.status, 200);
+        QCOMPARE(hit.json.at("results").size(), std::size_t(1));
+        QCOMPARE(hit.json.at("results")[0].value("kvkNumber", std::string()), std::string("90000101"));
+        QCOMPARE(send("GET", QStringLiteral("/kvk/search?q=Bakk"), token).json.at("results").size(),
+                 std::size_t(0));
+        QCOMPARE(send("GET", QStringLiteral("/kvk/search?q=90000202"), token).json.at("results").size(),
+                 std::size_t(1));
+        const Answer bv = send("GET", QStringLiteral("/kvk/profile/90000204"), token);
+        QCOMPARE(bv.json.value("supported", true), false);
+        QCOMPARE(send("GET", QStringLiteral("/kvk/profile/90000202"), token)
+                     .json.value("legalForm", std::string()),
+                 std::string("VOF"));
+        QCOMPARE(send("GET", QStringLiteral("/kvk/profile/12345678"), token).status, 404);
+    }
+
+    void sitePagesAreServedOutsideTheApi() {
+        const Answer terms = wait(nam_->get(
+            QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/verwerkersovereenkomst/").arg(port_)))));
+        QCOMPARE(terms.status, 200);
+        QVERIFY(terms.header("Content-Type").startsWith("text/html"));
+        QVERIFY(terms.body.contains("Verwerkersovereenkomst"));
+        // API routes are not reachable without the prefix.
+        QCOMPARE(
+            wait(nam_->get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/config").arg(port_)))))
+                .status,
+            404);
+    }
+
+    void exportHoldsTheOriginals() {
+        const QString token = signIn(QStringLiteral("multi@kwantel.test"));
+        const Answer zip =
+            wait(nam_->get(request(QStringLiteral("/organizations/105/export.zip"), token, false)));
+        QCOMPARE(zip.status, 200);
+        QCOMPARE(zip.header("Content-Type"), QByteArray("application/zip"));
+        QVERIFY(zip.body.startsWith("PK\x03\x04"));
+        // End of central directory: four entries (two documents, README, index).
+        const qsizetype end = zip.body.lastIndexOf("PK\x05\x06");
+        QVERIFY(end > 0);
+        QCOMPARE(quint8(zip.body[end + 10]), quint8(4));
+        QVERIFY(zip.body.contains("documents/5000-kassabon-supermarkt.pdf"));
+        QCOMPARE(
+            wait(nam_->get(request(QStringLiteral("/organizations/101/export.zip"), token, false))).status,
+            403);
+    }
+
+    void seededDocumentsAreListedNewestFirst() {
+        const Answer list = send("GET", QStringLiteral("/organizations/105/documents"),
+                                 signIn(QStringLiteral("multi@kwantel.test")));
+        QCOMPARE(list.json.size(), std::size_t(2));
+        QCOMPARE(list.json[0].value("original_name", std::string()), std::string("kassabon-supermarkt.pdf"));
+        QCOMPARE(list.json[0].value("ai_state", std::string()), std::string("READY_FOR_REVIEW"));
+    }
+
+    void invitationIsAcceptedOnceByTheInvitedAddress() {
+        const Json token = "b04202ad4abbc95ad20b6810e2d41c47f51273507d22f6ce79d9cda83f9f5590";
+        const QString stranger = signIn(QStringLiteral("multi@kwantel.test"));
+        QCOMPARE(
+            send("POST", QStringLiteral("/auth/invitations/accept"), stranger, Json{{"token", token}}).status,
+            403);
+
+        const QString owner = signIn(QStringLiteral("owner@kwantel.test"));
+        const Answer accepted =
+            send("POST", QStringLiteral("/auth/invitations/accept"), owner, Json{{"token", token}});
+        QCOMPARE(accepted.status, 200);
+        QCOMPARE(accepted.json.value("organizationId", 0), 103);
+        const Answer orgs = send("GET", QStringLiteral("/organizations"), owner);
+        QCOMPARE(orgs.json.size(), std::size_t(2));
+        QCOMPARE(orgs.json[1].value("role", std::string()), std::string("REVIEWER"));
+        QCOMPARE(
+            send("POST", QStringLiteral("/auth/invitations/accept"), owner, Json{{"token", token}}).status,
+            410);
+    }
+
+    // ---- sign-up, office, team and seeded links ---------------------------
+
+    void officeListsItsClients() {
+        const QString token = signIn(QStringLiteral("office@kwantel.test"));
+        QVERIFY(!token.isEmpty());
+        const Json overview = send("GET", QStringLiteral("/office/clients"), token).json;
+        const Json& clients = overview.at("clients");
+        QCOMPARE(int(clients.size()), 6);
+        QCOMPARE(overview.at("totals").value("clients", 0), 6);
+        QCOMPARE(overview.at("totals").value("vatOverdue", 0), 1);
+        QCOMPARE(overview.at("totals").value("vatDueSoon", 0), 1);
+        QCOMPARE(overview.at("totals").value("noAccess", 0), 3);
+        std::map<std::string, Json> byName;
+        for (const Json& c : clients)
+            byName[c.at("name").get<std::string>()] = c;
+        QCOMPARE(byName["Bakkerij De Zon"].at("vat").value("daysLeft", 0), 7);
+        QCOMPARE(byName["De Vries & Bakker VOF"].at("vat").value("status", std::string()), std::string("OVERDUE"));
+        QCOMPARE(byName["Kapsalon Amira"].value("access", std::string()), std::string("TWO_STEP_REQUIRED"));
+        QCOMPARE(byName["Noor Jansen Ontwerp"].value("access", std::string()), std::string("ROLE_HIDES_FIGURES"));
+        // Every client opens from the organisation list.
+        const Json orgs = send("GET", QStringLiteral("/organizations"), token).json;
+        QCOMPARE(int(orgs.size()), 6);
+    }
+
+    void ownerInvitesAndRemoves() {
+        const QString owner = signIn(QStringLiteral("owner@kwantel.test"));
+        const QString team = QStringLiteral("/organizations/101");
+        const Json before = send("GET", team + "/members", owner).json;
+        QCOMPARE(int(before.at("members").size()), 3);
+        QCOMPARE(before.at("members").at(0).value("you", false), true);
+
+        const Answer invited = send("POST", team + "/invitations", owner,
+                                    Json{{"email", " nieuw@kantoor.nl "}, {"role", "DATA_ENTRY"}, {"lang", "nl"}});
+        QCOMPARE(invited.status, 201);
+        QCOMPARE(QString::fromStdString(state_->outbox().back().link).left(22), QStringLiteral("kwantel://invite#token"));
+        bool listed = false;
+        const Json after = send("GET", team + "/members", owner).json;
+        for (const Json& inv : after.at("invitations"))
+            listed = listed || (inv.value("email", std::string()) == "nieuw@kantoor.nl" && inv.at("accepted_at").is_null());
+        QVERIFY(listed);
+        QCOMPARE(send("POST", team + "/invitations", owner, Json{{"email", "x@y.nl"}, {"role", "OWNER"}}).status, 400);
+
+        const QString office = signIn(QStringLiteral("office@kwantel.test"));
+        QCOMPARE(send("POST", team + "/invitations", office, Json{{"email", "x@y.nl"}, {"role", "REVIEWER"}}).status, 403);
+        QCOMPARE(send("POST", team + "/members/1", owner, Json{{"role", nullptr}}).status, 409); // oneself
+        std::int64_t officeId = 0;
+        for (const Json& m : before.at("members"))
+            if (m.value("email", std::string()) == "office@kwantel.test")
+                officeId = m.at("user_id").get<std::int64_t>();
+        QVERIFY(officeId > 0);
+        QCOMPARE(send("POST", team + "/members/" + QString::number(officeId), owner, Json{{"role", nullptr}}).status, 200);
+        QCOMPARE(int(send("GET", team + "/members", owner).json.at("members").size()), 2);
+        QCOMPARE(send("GET", team + "/members", office).status, 403);
+    }
+
+    void seededLinksWorkOnce() {
+        const std::string reset = "0a6fe0e2d549ca3077f360964fdf202b37c7b623d23f1fa7dbad2462feb0eba0";
+        const Answer confirmed = send("POST", QStringLiteral("/auth/password-reset/confirm"), {},
+                                      Json{{"token", reset}, {"password", "a brand new secret"}});
+        QCOMPARE(confirmed.json.value("email", std::string()), std::string("owner@kwantel.test"));
+        QCOMPARE(send("POST", QStringLiteral("/auth/password-reset/confirm"), {},
+                      Json{{"token", reset}, {"password", "a brand new secret"}})
+                     .status,
+                 400);
+
+        const std::string verify = "b20c486852c676f70284e9c1d543b2c3a467c6d355543c785f8ce4d9b84c35cc";
+        QCOMPARE(send("POST", QStringLiteral("/auth/email/confirm"), {}, Json{{"token", verify}}).status, 200);
+        QCOMPARE(send("GET", QStringLiteral("/auth/profile"), signIn(QStringLiteral("new@kwantel.test")))
+                     .json.value("emailVerified", false),
+                 true);
+
+        const std::string invite = "62225d0bee01be51495623d2a84f911214874fd0feea30d1905bbe4e258d860e";
+        const QString multi = signIn(QStringLiteral("multi@kwantel.test"));
+        QCOMPARE(send("POST", QStringLiteral("/auth/invitations/accept"), multi, Json{{"token", invite}}).status, 403);
+        const Answer accepted = send("POST", QStringLiteral("/auth/invitations/accept"),
+                                     signIn(QStringLiteral("office@kwantel.test")), Json{{"token", invite}});
+        QCOMPARE(accepted.json.value("organizationId", 0), 106);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLocalService)

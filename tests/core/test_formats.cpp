@@ -215,6 +215,29 @@ private Q_SLOTS:
         service.on("GET", "/organizations/o1/handover-evidence/e2", httpkit::Response{200, {}, "raw"});
         QCOMPARE(runTask(api.handoverOriginal(QStringLiteral("o1"), QStringLiteral("e2"))).mimeType,
                  QStringLiteral("application/octet-stream"));
+
+        // The download stops at the limit.
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+        service.on("GET", "/organizations/o1/handover-evidence/big",
+                   httpkit::Response::bytes(QByteArray(10'485'761, 'x'), "application/pdf"));
+        service.on("GET", "/organizations/o1/handover-evidence/limit",
+                   httpkit::Response::bytes(QByteArray(10'485'760, 'x'), "application/pdf"));
+        QCOMPARE(runTask(api.handoverOriginal(QStringLiteral("o1"), QStringLiteral("limit"))).bytes.size(),
+                 10'485'760);
+        try {
+            runTask(api.handoverOriginal(QStringLiteral("o1"), QStringLiteral("big")));
+            QFAIL("no failure");
+        } catch (const kwantel::Failure& e) {
+            QCOMPARE(e.printed(), QStringLiteral("Exception: File exceeds 10 MB"));
+        }
+        service.on("GET", "/organizations/o1/handover-evidence/gone", httpkit::Response::json("{}", 404));
+        try {
+            runTask(api.handoverOriginal(QStringLiteral("o1"), QStringLiteral("gone")));
+            QFAIL("no failure");
+        } catch (const kwantel::Failure& e) {
+            QCOMPARE(e.printed(), QStringLiteral("Exception: Could not open file"));
+        }
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
     }
 };
 

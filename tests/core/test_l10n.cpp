@@ -4,6 +4,7 @@
 #include "core/root.h"
 #include "support/fake_service.h"
 #include "core/l10n.h"
+#include "core/login.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -88,7 +89,8 @@ private Q_SLOTS:
         root.resize(1000, 700);
         root.show();
         QTRY_COMPARE(root.screen(), kwantel::Kwantel::Screen::login);
-        auto* page = qobject_cast<kwantel::Page*>(root.navigator()->base());
+        // The sign-in screen, wrapped for wide windows.
+        kwantel::Page* page = root.findChild<kwantel::Login*>();
         QVERIFY(page);
         auto* field = new QLineEdit(page);
         page->column()->addWidget(field);

@@ -1,0 +1,97 @@
+#pragma once
+// The block in the middle of the home screen's business layout: a tile for
+// the documents, the cash card (bank and cash, and what can safely be
+// withdrawn) and a tile for the employees; and the sheet that explains the
+// withdrawable amount.
+#include "core/json.h"
+
+#include <QCoroTask>
+#include <QFrame>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QLabel;
+class QVBoxLayout;
+
+namespace kwantel {
+
+class Api;
+
+namespace home_tiles {
+// The estimate of a withdrawable object: the whole number its `netCents`
+// reads as, or its `cents` when `netCents` is absent; none otherwise.
+std::optional<std::int64_t> estimate(const Json& withdrawable);
+// A negative estimate.
+bool shortfall(const Json& withdrawable);
+// Opens the explanation of the withdrawable amount as a bottom sheet.
+QDialog* showWithdrawableSheet(QWidget* context, const Json& withdrawable);
+// Cents as money text that stays left to right in Arabic.
+QString money(const Json& cents);
+
+// A bottom sheet with a drag handle whose content scrolls when it is taller
+// than the window. Fill `layout`, then call fit() before running it.
+struct Sheet {
+    QDialog* dialog;
+    QWidget* content;
+    QVBoxLayout* layout;
+    void fit(QWidget* context) const;
+};
+Sheet scrollingSheet(QWidget* context, const QString& objectName, int margin, int spacing);
+} // namespace home_tiles
+
+// A card that reacts to a click, Enter and Space.
+class Tile : public QFrame {
+    Q_OBJECT
+public:
+    explicit Tile(QWidget* parent = nullptr);
+    void setClickable(bool on);
+    bool clickable() const { return clickable_; }
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool clickable_ = true;
+};
+
+class HomeTiles : public QWidget {
+    Q_OBJECT
+public:
+    HomeTiles(Api& api, QString organizationId, std::function<void()> onPayroll, std::function<void()> onRecords,
+              std::function<void()> onRefresh, QWidget* parent = nullptr);
+    ~HomeTiles() override;
+
+    // The last owner overview; none until the first good reload.
+    void setSummary(const std::optional<Json>& summary);
+
+private:
+    QCoro::Task<> openDocuments();
+    void retext();
+
+    Api& api_;
+    QString organizationId_;
+    std::function<void()> onPayroll_;
+    std::function<void()> onRecords_;
+    std::function<void()> onRefresh_;
+    std::optional<Json> summary_;
+
+    QLabel* documentsTitle_ = nullptr;
+    QLabel* documentsText_ = nullptr;
+    QLabel* cashLabel_ = nullptr;
+    QLabel* cashAmount_ = nullptr;
+    Tile* withdrawableHalf_ = nullptr;
+    QLabel* withdrawableLabel_ = nullptr;
+    QLabel* withdrawableAmount_ = nullptr;
+    QLabel* employeesTitle_ = nullptr;
+    QLabel* employeesText_ = nullptr;
+};
+
+} // namespace kwantel

@@ -1,0 +1,44 @@
+#pragma once
+// "Team and bookkeeper": the members and open invitations of an organisation;
+// its owner invites a bookkeeping office or a staff member with a role and
+// removes a member's access.
+#include "core/json.h"
+#include "core/navigation.h"
+
+#include <functional>
+#include <memory>
+
+namespace kwantel {
+
+class Api;
+
+namespace team {
+// The role texts of this page: its name and the line under the choice.
+QString roleText(const QString& role);
+QString roleDescription(const QString& role);
+} // namespace team
+
+class TeamPage : public Page {
+    Q_OBJECT
+  public:
+    TeamPage(Api& api, QString organizationId, QWidget* parent = nullptr);
+    ~TeamPage() override;
+
+    QCoro::Task<> load();
+    QCoro::Task<> invite();
+    QCoro::Task<> remove(Json member);
+
+  private:
+    // Sends one change, then reloads; `success` is the text to show after.
+    QCoro::Task<bool> run(QString requestPath, Json body, int success);
+    QString path(const QString& below) const;
+    void showTeam();
+    void render();
+
+    struct Ui;
+    Api& api_;
+    QString organizationId_;
+    std::unique_ptr<Ui> ui_;
+};
+
+} // namespace kwantel

@@ -1,0 +1,731 @@
+// The home screen: its loads and who sends which, the layout by the window's
+// width, the welcome card and its stored flag, the reloads after the pages it
+// opens, the account menu, sign-out and the notice cards it places.
+#include "core/api.h"
+#include "core/desktop_dashboard.h"
+#include "core/desktop_shell.h"
+#include "core/home.h"
+#include "core/home_tiles.h"
+#include "core/l10n.h"
+#include "core/navigation.h"
+#include "core/notifiers.h"
+#include "getting_started/notice_cards.h"
+#include "support/fake_platform.h"
+#include "support/fake_service.h"
+#include "support/run_task.h"
+#include "support/test_main.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using kwantel::AppLanguage;
+using kwantel::Home;
+using kwantel::Json;
+using kwantel::Navigator;
+
+namespace {
+
+Json organization(int id, const char* role = "OWNER", const char* form = "EENMANSZAAK", bool demo = false,
+                  const char* status = "ACTIVE") {
+    return Json{{"id", id},           {"name", "Bakkerij De Zon"}, {"role", role},
+                {"legal_form", form}, {"is_demo", demo},           {"activation_status", status}};
+}
+
+Json overview(std::int64_t bankAndCash = 1864520) {
+    return Json{{"asOf", "2026-03-02"},
+                {"bankAndCashCents", bankAndCash},
+                {"withdrawable", {{"netCents", 612300}}},
+                {"missing", {{"unreviewedDocuments", 2}, {"openBankLines", 5}}}};
+}
+
+bool shown(const QWidget* w) { return w && w->isVisible(); }
+
+// A window like the root's: a navigation stack and a message area.
+struct Harness {
+    QWidget window;
+    Navigator* navigator;
+    kwantel::Messenger* messenger;
+    int signedOut = 0;
+    int office = 0;
+
+    explicit Harness(int width = 800) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator(&window);
+        layout->addWidget(navigator);
+        messenger = new kwantel::Messenger(&window);
+        window.resize(width, 760);
+    }
+    Home* show(kwantel::Api& api, const Json& org, bool officeMode = false) {
+        std::function<void()> onOffice;
+        if (officeMode)
+            onOffice = [this] { ++office; };
+        auto* home = new Home(api, org, [this] { ++signedOut; }, onOffice);
+        navigator->setBase(home);
+        window.show();
+        return home;
+    }
+};
+
+QDialog* waitForDialog(const QString& name) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 3000) {
+        auto* found = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (found && found->objectName() == name)
+            return found;
+        QTest::qWait(10);
+    }
+    return nullptr;
+}
+
+QPushButton* buttonWithText(QWidget* parent, const QString& text) {
+    for (auto* b : parent->findChildren<QPushButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+class HomeTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testing::FakeService> service;
+    std::unique_ptr<kwantel::Api> api;
+
+    void script(const Json& orgs) {
+        service->onJson("GET", "/organizations", orgs);
+        service->onJson("GET", "/admin/me", {{"admin", false}});
+        service->onJson("GET", "/auth/security", {{"required", false}, {"strong", true}});
+        service->onJson("GET", "/auth/profile", {{"email", "a@b.nl"}, {"emailVerified", true}});
+        for (const Json& org : orgs) {
+            const QString base = "/organizations/" + kwantel::json::display(org.at("id"));
+            service->onJson("GET", base + "/owner-overview", overview());
+            service->onJson("GET", base + "/connections", {{"available", {{"bank", {{"providers", {"EB"}}}}}}});
+            service->onJson("GET", base + "/agreements", {{"dpa", {{"version", "v1"}, {"accepted", false}}}});
+        }
+    }
+
+private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        kwantel::l10n::appLanguage().set(AppLanguage::en);
+        service = std::make_unique<testing::FakeService>();
+        api = std::make_unique<kwantel::Api>(service->baseUrl(), QStringLiteral("http://127.0.0.1:9"));
+    }
+    void cleanup() {
+        api.reset();
+        service.reset();
+        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+        QCOMPARE(kwantel::desktop_shell::wideShell().value(), 0);
+    }
+
+    void layoutFollowsTheWindow_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("business 999") << 999 << "EENMANSZAAK" << false;
+        QTest::newRow("business 1000") << 1000 << "EENMANSZAAK" << true;
+        QTest::newRow("personal 1400") << 1400 << "PERSONAL_PILOT" << false;
+    }
+    void layoutFollowsTheWindow() {
+        QFETCH(int, width);
+        QFETCH(QString, form);
+        QFETCH(bool, wide);
+        script(Json::array({organization(101, "OWNER", form.toLatin1().constData())}));
+        service->onJson("GET", "/organizations/101/documents", Json::array());
+        Harness h(width);
+        Home* home = h.show(*api, organization(101, "OWNER", form.toLatin1().constData()));
+        QTRY_VERIFY(home->findChild<QWidget*>("homeNarrow") || home->shell());
+        QCOMPARE(bool(home->shell()), wide);
+        QCOMPARE(bool(home->findChild<QWidget*>("homeNarrow")), !wide);
+        QCOMPARE(kwantel::desktop_shell::wideShell().value(), wide ? 1 : 0);
+    }
+
+    void narrowingAndWideningSwitchLayoutsKeepingData() {
+        script(Json::array({organization(101)}));
+        Harness h(1200);
+        Home* home = h.show(*api, organization(101));
+        QTRY_VERIFY(home->shell());
+        QTRY_VERIFY(home->overview().has_value());
+        home->shell()->open("purchases");
+        const int loads = service->count("GET", "/organizations/101/owner-overview");
+
+        h.window.resize(999, 760);
+        QVERIFY(!home->shell());
+        QCOMPARE(kwantel::desktop_shell::wideShell().value(), 0);
+        auto* cash = home->findChild<QLabel*>("cashAmount");
+        QVERIFY(cash);
+        QCOMPARE(cash->text(), QChar(0x2066) + QStringLiteral("€18645,20") + QChar(0x2069));
+
+        h.window.resize(1000, 760);
+        QVERIFY(home->shell());
+        QVERIFY(!home->findChild<QWidget*>("homeNarrow"));
+        // A new shell starts on the overview, with only that section built.
+        QCOMPARE(home->shell()->selectedId(), QStringLiteral("overview"));
+        QVERIFY(!home->shell()->builtNavigator("purchases"));
+        QCOMPARE(service->count("GET", "/organizations/101/owner-overview"), loads);
+    }
+
+    void requestsOfOwnerAndOthers_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("connections");
+        QTest::newRow("owner") << "OWNER" << true;
+        QTest::newRow("manager") << "MANAGER" << false;
+        QTest::newRow("reviewer") << "REVIEWER" << false;
+    }
+    void requestsOfOwnerAndOthers() {
+        QFETCH(QString, role);
+        QFETCH(bool, connections);
+        const QByteArray r = role.toLatin1();
+        script(Json::array({organization(101, r.constData())}));
+        Harness h;
+        Home* home = h.show(*api, organization(101, r.constData()));
+        QTRY_VERIFY(home->overview().has_value());
+        QTRY_COMPARE(service->count("GET", "/auth/security"), 1);
+        QTRY_COMPARE(service->count("GET", "/admin/me"), 1);
+        QTRY_COMPARE(service->count("GET", "/organizations"), 1);
+        QTest::qWait(50);
+        QCOMPARE(service->count("GET", "/organizations/101/connections"), connections ? 1 : 0);
+        QCOMPARE(home->hasBankProviders(), connections);
+        QCOMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
+        QCOMPARE(service->count("GET", "/organizations/101/documents"), 0);
+        QCOMPARE(shown(home->findChild<QWidget*>("bankConnections")), connections);
+        QCOMPARE(shown(home->findChild<QWidget*>("handover")), connections);
+        QCOMPARE(shown(home->findChild<QWidget*>("rentDeposit")), connections);
+    }
+
+    void personalWorkspaceLoadsDocuments() {
+        script(Json::array({organization(105, "OWNER", "PERSONAL_PILOT")}));
+        Json documents = Json::array();
+        for (int i = 1; i <= 7; ++i)
+            documents.push_back({{"id", i}, {"original_name", "bon-" + std::to_string(i) + ".jpg"},
+                                 {"ai_state", i == 1 ? "READY_FOR_REVIEW" : "PROCESSING"}});
+        documents[1].erase("original_name");
+        service->onJson("GET", "/organizations/105/documents", documents);
+        Harness h(1400);
+        Home* home = h.show(*api, organization(105, "OWNER", "PERSONAL_PILOT"));
+        QTRY_VERIFY(home->findChild<QWidget*>("document-4"));
+        QVERIFY(!home->findChild<QWidget*>("document-5"));
+        QCOMPARE(home->findChild<QLabel*>("document-0Title")->text(), QStringLiteral("bon-1.jpg"));
+        QCOMPARE(home->findChild<QLabel*>("document-0Subtitle")->text(), QStringLiteral("Read · check the details"));
+        QCOMPARE(home->findChild<QLabel*>("document-1Title")->text(), QStringLiteral("Document"));
+        QCOMPARE(home->findChild<QLabel*>("document-1Subtitle")->text(), QStringLiteral("Needs a check"));
+        QVERIFY(!shown(home->findChild<QLabel*>("noDocuments")));
+        QVERIFY(!home->findChild<QToolButton*>("homeRefresh"));
+        QCOMPARE(service->count("GET", "/organizations/105/owner-overview"), 0);
+        QVERIFY(!home->findChild<kwantel::AccountReminders*>());
+        // A tap opens the chat for that document, and Home reloads after it.
+        QTest::mouseClick(home->findChild<QWidget*>("document-2"), Qt::LeftButton);
+        QTRY_COMPARE(h.navigator->depth(), 1);
+        QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("chatPage"));
+        QCOMPARE(h.navigator->top()->property("documentId").toString(), QStringLiteral("3"));
+        h.navigator->back();
+        QTRY_COMPARE(service->count("GET", "/organizations/105/documents"), 2);
+    }
+
+    void personalWorkspaceWithoutDocuments() {
+        script(Json::array({organization(105, "OWNER", "PERSONAL_PILOT")}));
+        service->onJson("GET", "/organizations/105/documents", Json::array());
+        Harness h;
+        Home* home = h.show(*api, organization(105, "OWNER", "PERSONAL_PILOT"));
+        QTRY_VERIFY(shown(home->findChild<QLabel*>("noDocuments")));
+        QCOMPARE(home->findChild<QLabel*>("noDocuments")->text(), QStringLiteral("No documents yet. Start with a photo."));
+    }
+
+    void welcomeClosedStaysClosedForThatOrganization() {
+        script(Json::array({organization(101), organization(102)}));
+        {
+            Harness h;
+            Home* home = h.show(*api, organization(101));
+            auto* card = home->findChild<QWidget*>("welcomeCard");
+            QTRY_VERIFY(shown(card));
+            QCOMPARE(home->findChild<QLabel*>("welcomeTitle")->text(), QStringLiteral("You are all set!"));
+            QTest::mouseClick(home->findChild<QPushButton*>("welcomeClose"), Qt::LeftButton);
+            QVERIFY(!shown(card));
+            QTRY_COMPARE(testing::store().entries.value("welcome-done:101"), QStringLiteral("1"));
+            // A reload does not bring it back.
+            testing::runTask(home->refresh());
+            QTRY_COMPARE(service->count("GET", "/organizations"), 2);
+            QTest::qWait(50);
+            QVERIFY(!shown(card));
+        }
+        {
+            Harness h;
+            Home* home = h.show(*api, organization(101));
+            QTRY_COMPARE(service->count("GET", "/organizations"), 3);
+            QTest::qWait(80);
+            QVERIFY(!home->showWelcome());
+            QVERIFY(!shown(home->findChild<QWidget*>("welcomeCard")));
+        }
+        {
+            Harness h;
+            Home* home = h.show(*api, organization(102));
+            QTRY_VERIFY(shown(home->findChild<QWidget*>("welcomeCard")));
+        }
+    }
+
+    void noWelcomeForDemoPendingOrMissing_data() {
+        QTest::addColumn<QString>("listed"); // the organisation as the list gives it
+        QTest::newRow("demo") << R"({"id":101,"is_demo":true,"activation_status":"ACTIVE"})";
+        QTest::newRow("pending") << R"({"id":101,"activation_status":"PENDING_VERIFICATION"})";
+        QTest::newRow("no status") << R"({"id":101})";
+        QTest::newRow("not listed") << R"({"id":999,"activation_status":"ACTIVE"})";
+    }
+    void noWelcomeForDemoPendingOrMissing() {
+        QFETCH(QString, listed);
+        const Json entry = kwantel::json::parse(listed.toUtf8());
+        script(Json::array({entry}));
+        service->onJson("GET", "/organizations/101/owner-overview", overview());
+        Json org = organization(101, "OWNER", "EENMANSZAAK", kwantel::json::flag(entry, "is_demo"));
+        org.erase("activation_status");
+        Harness h;
+        Home* home = h.show(*api, org);
+        QTRY_COMPARE(service->count("GET", "/organizations"), 1);
+        QTest::qWait(80);
+        QVERIFY(!home->showWelcome());
+        // A record without a status counts as active until the list says otherwise.
+        const QString expected = entry.at("id") == 101 ? kwantel::json::display(kwantel::json::member(entry, "activation_status"))
+                                                       : QStringLiteral("ACTIVE");
+        QCOMPARE(home->activationStatus(), expected);
+    }
+
+    void failedReloadKeepsFiguresUntilAGoodOne() {
+        script(Json::array({organization(101)}));
+        service->onJson("GET", "/organizations/101/owner-overview", {{"message", "BOOM"}}, 500);
+        service->onJson("GET", "/organizations/101/owner-overview", overview(99));
+        Harness h;
+        Home* home = h.show(*api, organization(101));
+        auto* cash = home->findChild<QLabel*>("cashAmount");
+        QTRY_VERIFY(home->overview().has_value());
+        QTRY_COMPARE(cash->text(), QChar(0x2066) + QStringLiteral("€18645,20") + QChar(0x2069));
+        auto* error = home->findChild<QLabel*>("homeError");
+        QVERIFY(!shown(error));
+
+        testing::runTask(home->refresh());
+        QCOMPARE(home->errorText().value_or(QString()), QStringLiteral("Exception: Action failed (500)"));
+        QVERIFY(shown(error));
+        QCOMPARE(error->text(), QStringLiteral("Exception: Action failed (500)"));
+        QCOMPARE(cash->text(), QChar(0x2066) + QStringLiteral("€18645,20") + QChar(0x2069));
+
+        testing::runTask(home->refresh());
+        QVERIFY(!home->errorText());
+        QVERIFY(!shown(error));
+        QCOMPARE(cash->text(), QChar(0x2066) + QStringLiteral("€0,99") + QChar(0x2069));
+    }
+
+    void wrongShapeIsAnError() {
+        // The first answer scripted for a route is given first.
+        service->onJson("GET", "/organizations/101/owner-overview", Json::array({1, 2}));
+        script(Json::array({organization(101)}));
+        Harness h;
+        Home* home = h.show(*api, organization(101));
+        QTRY_VERIFY(home->errorText().has_value());
+        QVERIFY(home->errorText()->startsWith("Exception: "));
+        QVERIFY(!home->overview());
+    }
+
+    void requiredSecurityOpensOnceAndReloads() {
+        service->onJson("GET", "/auth/security", {{"required", true}, {"strong", false}});
+        script(Json::array({organization(101)}));
+        Harness h;
+        Home* home = h.show(*api, organization(101));
+        QTRY_COMPARE(h.navigator->depth(), 1);
+        QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("securitySetup"));
+        QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
+        // A second check while the page is open opens nothing more.
+        testing::runTask(home->checkSecurity());
+        QCOMPARE(h.navigator->depth(), 1);
+        h.navigator->back();
+        QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 2);
+    }
+
+    void strongOrFailingSecurityOpensNothing_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("status");
+        QTest::newRow("strong") << R"({"required":true,"strong":true})" << 200;
+        QTest::newRow("not required") << R"({"required":false,"strong":false})" << 200;
+        QTest::newRow("text true") << R"({"required":"true","strong":false})" << 200;
+        QTest::newRow("failure") << R"({"message":"X"})" << 500;
+    }
+    void strongOrFailingSecurityOpensNothing() {
+        QFETCH(QString, answer);
+        QFETCH(int, status);
+        service->onJson("GET", "/auth/security", kwantel::json::parse(answer.toUtf8()), status);
+        script(Json::array({organization(101)}));
+        Harness h;
+        h.show(*api, organization(101));
+        QTRY_COMPARE(service->count("GET", "/auth/security"), 1);
+        QTest::qWait(50);
+        QCOMPARE(h.navigator->depth(), 0);
+    }
+
+    void closedPagesReloadWhereTheyShould() {
+        script(Json::array({organization(101)}));
+        Harness h;
+        Home* home = h.show(*api, organization(101));
+        QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
+        QTRY_VERIFY(shown(home->findChild<QWidget*>("bankConnections")));
+        const QList<std::pair<QString, bool>> openings{
+            {"viewRecords", true},  {"employeesTile", false}, {"askAccountant", true}, {"handover", false},
+            {"rentDeposit", true},  {"bankConnections", true}, {"documentsTile", true}, {"cashHalf", true}};
+        int loads = 1;
+        for (const auto& [name, reload] : openings) {
+            auto* target = home->findChild<QWidget*>(name);
+            QVERIFY2(target, qPrintable(name));
+            QTest::mouseClick(target, Qt::LeftButton);
+            QTRY_COMPARE(h.navigator->depth(), 1);
+            QVERIFY(h.navigator->top()->findChild<QLabel*>("notAvailable"));
+            QCOMPARE(h.navigator->top()->findChild<QLabel*>("notAvailable")->text(),
+                     QStringLiteral("Not available yet"));
+            h.navigator->back();
+            QTRY_COMPARE(h.navigator->depth(), 0);
+            if (reload)
+                ++loads;
+            QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), loads);
+            QTest::qWait(30);
+            QCOMPARE(service->count("GET", "/organizations/101/owner-overview"), loads);
+        }
+    }
+
+    void noticeCardsInTheBusinessLayout_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("demo");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("reminders");
+        QTest::addColumn<bool>("consent");
+        QTest::newRow("owner pending") << "OWNER" << false << "PENDING_VERIFICATION" << true << true;
+        QTest::newRow("manager pending") << "MANAGER" << false << "PENDING_VERIFICATION" << true << false;
+        QTest::newRow("owner active") << "OWNER" << false << "ACTIVE" << true << false;
+        QTest::newRow("demo") << "OWNER" << true << "ACTIVE" << false << false;
+    }
+    void noticeCardsInTheBusinessLayout() {
+        QFETCH(QString, role);
+        QFETCH(bool, demo);
+        QFETCH(QString, status);
+        QFETCH(bool, reminders);
+        QFETCH(bool, consent);
+        const QByteArray r = role.toLatin1(), s = status.toLatin1();
+        const Json org = organization(101, r.constData(), "EENMANSZAAK", demo, s.constData());
+        script(Json::array({org}));
+        for (int width : {800, 1200}) {
+            Harness h(width);
+            Home* home = h.show(*api, org);
+            QTRY_COMPARE(service->count("GET", "/organizations"), width == 800 ? 1 : 2);
+            QTest::qWait(50);
+            if (width == 800) {
+                QCOMPARE(bool(home->findChild<kwantel::AccountReminders*>()), reminders);
+                QCOMPARE(bool(home->findChild<kwantel::DpaConsentCard*>()), consent);
+                QCOMPARE(home->findChild<QLabel*>("organizationSubtitle")->text(),
+                         demo ? QStringLiteral("Preview with synthetic data")
+                              : QStringLiteral("Figures for this organization only"));
+            } else {
+                QVERIFY(home->dashboard());
+                QCOMPARE(home->dashboard()->noticeCount(), int(reminders) + int(consent));
+                QCOMPARE(bool(home->dashboard()->findChild<kwantel::DpaConsentCard*>()), consent);
+            }
+        }
+    }
+
+    void consentCardFollowsTheStatus() {
+        // The record says pending, the list says active: the card goes.
+        const Json org = organization(101, "OWNER", "EENMANSZAAK", false, "PENDING_VERIFICATION");
+        script(Json::array({organization(101)}));
+        service->setDelay(100);
+        Harness h;
+        Home* home = h.show(*api, org);
+        QTRY_VERIFY(home->findChild<kwantel::DpaConsentCard*>());
+        QTRY_COMPARE(home->activationStatus(), QStringLiteral("ACTIVE"));
+        QTRY_VERIFY(!home->findChild<kwantel::DpaConsentCard*>());
+    }
+
+    void overviewSectionReloads() {
+        script(Json::array({organization(101)}));
+        Harness h(1280);
+        Home* home = h.show(*api, organization(101));
+        QTRY_VERIFY(home->shell());
+        QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
+        home->shell()->open("purchases");
+        QCOMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
+        home->shell()->open("overview");
+        QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 2);
+        home->shell()->open("overview");
+        QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 3);
+        // Sections whose screens come later say so.
+        home->shell()->open("journal");
+        Navigator* journal = home->shell()->builtNavigator("journal");
+        QVERIFY(journal);
+        QCOMPARE(journal->base()->findChild<QLabel*>("notAvailable")->text(), QStringLiteral("Not available yet"));
+        QCOMPARE(qobject_cast<kwantel::Page*>(journal->base())->title(), QStringLiteral("Journal"));
+    }
+
+    void sectionsByRoleAndForm_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("tail");
+        QTest::newRow("owner sole trader") << "OWNER" << "EENMANSZAAK"
+                                           << QStringList{"staff", "records", "handover", "deposit", "bank"};
+        QTest::newRow("owner partnership")
+            << "OWNER" << "MAATSCHAP" << QStringList{"staff", "partners", "records", "handover", "deposit", "bank"};
+        QTest::newRow("manager partnership") << "MANAGER" << "VOF" << QStringList{"staff", "partners", "records"};
+    }
+    void sectionsByRoleAndForm() {
+        QFETCH(QString, role);
+        QFETCH(QString, form);
+        QFETCH(QStringList, tail);
+        const QByteArray r = role.toLatin1(), f = form.toLatin1();
+        script(Json::array({organization(101, r.constData(), f.constData())}));
+        Harness h(1280);
+        Home* home = h.show(*api, organization(101, r.constData(), f.constData()));
+        QTRY_VERIFY(home->shell());
+        if (role == "OWNER")
+            QTRY_VERIFY(home->hasBankProviders());
+        QTest::qWait(30);
+        QStringList ids;
+        for (const auto& s : home->shell()->sections())
+            ids << s.id;
+        const QStringList head{"overview", "purchases", "sales", "bankbook", "ledger", "journal", "pnl",
+                               "balance",  "vat",       "books", "questions", "documents", "chat"};
+        QCOMPARE(ids, head + tail);
+    }
+
+    void accountMenuRows_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("demo");
+        QTest::addColumn<bool>("officeMode");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList always{"menu-passkeys", "menu-twostep", "menu-signout", "menu-delete"};
+        QTest::newRow("owner") << "OWNER" << "EENMANSZAAK" << false << false
+                               << QStringList{"menu-account", "menu-organization", "menu-team", "menu-export"} + always;
+        QTest::newRow("demo owner") << "OWNER" << "EENMANSZAAK" << true << false
+                                    << QStringList{"menu-account", "menu-organization", "menu-export"} + always;
+        QTest::newRow("manager in office") << "MANAGER" << "EENMANSZAAK" << false << true
+                                           << QStringList{"menu-account", "menu-organization", "menu-office"} + always;
+        QTest::newRow("personal") << "OWNER" << "PERSONAL_PILOT" << false << false
+                                  << QStringList{"menu-organization", "menu-team", "menu-export"} + always;
+    }
+    void accountMenuRows() {
+        QFETCH(QString, role);
+        QFETCH(QString, form);
+        QFETCH(bool, demo);
+        QFETCH(bool, officeMode);
+        QFETCH(QStringList, rows);
+        const QByteArray r = role.toLatin1(), f = form.toLatin1();
+        const Json org = organization(101, r.constData(), f.constData(), demo);
+        script(Json::array({org}));
+        service->onJson("GET", "/organizations/101/documents", Json::array());
+        Harness h;
+        Home* home = h.show(*api, org, officeMode);
+        QTRY_VERIFY(home->findChild<QToolButton*>("homeAccount"));
+        QTest::qWait(30);
+        QTest::mouseClick(home->findChild<QToolButton*>("homeAccount"), Qt::LeftButton);
+        QDialog* menu = waitForDialog("accountMenu");
+        QVERIFY(menu);
+        QStringList found;
+        for (QWidget* w : menu->findChildren<kwantel::Tile*>())
+            if (w->objectName().startsWith("menu-"))
+                found << w->objectName();
+        QCOMPARE(found, rows);
+        const QString kind = form == "PERSONAL_PILOT" ? "Personal trial" : demo ? "Demo with sample data" : "Business";
+        QCOMPARE(menu->findChild<QLabel*>("menu-organizationSubtitle")->text(), kind);
+        if (officeMode) {
+            QTest::mouseClick(menu->findChild<QWidget*>("menu-office"), Qt::LeftButton);
+            QTRY_COMPARE(h.office, 1);
+        } else {
+            // Esc reaches the sheet, not the page under it.
+            QTRY_COMPARE(QApplication::activeWindow(), menu);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    void controlPanelOnlyForOperators() {
+        service->onJson("GET", "/admin/me", {{"admin", true}});
+        script(Json::array({organization(101)}));
+        Harness h;
+        Home* home = h.show(*api, organization(101));
+        QTRY_VERIFY(home->isAdmin());
+        QTest::mouseClick(home->findChild<QToolButton*>("homeAccount"), Qt::LeftButton);
+        QDialog* menu = waitForDialog("accountMenu");
+        QVERIFY(menu->findChild<QWidget*>("menu-admin"));
+        QTest::mouseClick(menu->findChild<QWidget*>("menu-admin"), Qt::LeftButton);
+        QTRY_COMPARE(h.navigator->depth(), 1);
+        QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("adminPanel"));
+    }
+
+    void signOutPostsLogoutForgetsSessionAndLeaves() {
+        script(Json::array({organization(101)}));
+        service->onJson("POST", "/auth/login", {{"token", "tok-1"}}, 200, {{"Set-Cookie", "kw_session=c1; Path=/"}});
+        service->onJson("POST", "/auth/logout", {{"message", "GONE"}}, 500);
+        testing::runTask(api->request("/auth/login", "POST", Json{{"email", "a@b.nl"}}));
+        QVERIFY(api->token());
+        Harness h;
+        Home* home = h.show(*api, organization(101));
+        QTRY_VERIFY(home->findChild<QToolButton*>("homeAccount"));
+        QTest::mouseClick(home->findChild<QToolButton*>("homeAccount"), Qt::LeftButton);
+        QDialog* menu = waitForDialog("accountMenu");
+        QTest::mouseClick(menu->findChild<QWidget*>("menu-signout"), Qt::LeftButton);
+        QDialog* confirm = waitForDialog("signOutDialog");
+        QCOMPARE(confirm->findChild<QLabel*>("dialogTitle")->text(), QStringLiteral("Sign out?"));
+        QTest::mouseClick(buttonWithText(confirm, "Sign out"), Qt::LeftButton);
+        QTRY_COMPARE(h.signedOut, 1);
+        QCOMPARE(service->count("POST", "/auth/logout"), 1);
+        QVERIFY(!api->token());
+        QVERIFY(!api->cookie());
+    }
+
+    void cancelledSignOutDoesNothing() {
+        script(Json::array({organization(101)}));
+        Harness h;
+        Home* home = h.show(*api, organization(101));
+        QTRY_VERIFY(home->findChild<QToolButton*>("homeAccount"));
+        auto task = home->confirmLogout();
+        QDialog* confirm = waitForDialog("signOutDialog");
+        QTest::keyClick(confirm, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTest::qWait(30);
+        QCOMPARE(service->count("POST", "/auth/logout"), 0);
+        QCOMPARE(h.signedOut, 0);
+    }
+
+    void deletionRequestSaysItsNumber() {
+        script(Json::array({organization(101)}));
+        service->onJson("POST", "/auth/account-deletion-requests", {{"id", "DEL-42"}});
+        Harness h;
+        Home* home = h.show(*api, organization(101));
+        auto task = home->requestDeletion();
+        QDialog* confirm = waitForDialog("deleteDialog");
+        QTest::mouseClick(buttonWithText(confirm, "Submit request"), Qt::LeftButton);
+        QTRY_COMPARE(h.messenger->lastText(), QStringLiteral("Request received: DEL-42"));
+        QCOMPARE(service->requestsTo("POST", "/auth/account-deletion-requests").at(0).json, Json({{"confirm", true}}));
+        QCOMPARE(h.signedOut, 0);
+    }
+
+    void exportGoesToTheShareSheet() {
+        script(Json::array({organization(101)}));
+        service->on("GET", "/organizations/101/export.zip", httpkit::Response::bytes("PK\x03\x04zip", "application/zip"));
+        Harness h;
+        Home* home = h.show(*api, organization(101));
+        testing::runTask(home->exportBooks());
+        QCOMPARE(testing::shareSheet().files.size(), 1);
+        const auto& file = testing::shareSheet().files.at(0);
+        const QString name =
+            "kwantel-export-" + QDateTime::currentDateTime().toString(Qt::ISODate).left(10) + ".zip";
+        QVERIFY(file.path.endsWith("/" + name));
+        QCOMPARE(file.mimeType, QStringLiteral("application/zip"));
+        // The private copy is gone once the sheet is done.
+        QVERIFY(!QFile::exists(file.path));
+
+        service->on("GET", "/organizations/101/export.zip", httpkit::Response::json("{}", 403));
+        testing::runTask(home->exportBooks());
+        QCOMPARE(h.messenger->lastText(), QStringLiteral("Exception: Download failed (403)"));
+        QCOMPARE(testing::shareSheet().files.size(), 1);
+    }
+
+    void dutchAndArabicTexts() {
+        script(Json::array({organization(101)}));
+        Harness h;
+        Home* home = h.show(*api, organization(101));
+        QTRY_VERIFY(home->findChild<QLabel*>("overviewKicker"));
+        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+        QCOMPARE(home->findChild<QLabel*>("overviewKicker")->text(), QStringLiteral("UW OVERZICHT"));
+        QCOMPARE(home->findChild<QLabel*>("askAccountantTitle")->text(), QStringLiteral("Stel uw boekhouder een vraag"));
+        kwantel::l10n::appLanguage().set(AppLanguage::ar);
+        QCOMPARE(home->findChild<QLabel*>("askAccountantTitle")->text(), QStringLiteral("اسأل محاسبك"));
+        QCOMPARE(home->findChild<QLabel*>("organizationSubtitle")->text(), QStringLiteral("أرقام هذه المؤسسة فقط"));
+    }
+};
+
+
+// The home tiles' withdrawable estimate and its explanation.
+class HomeTilesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        kwantel::l10n::appLanguage().set(AppLanguage::en);
+    }
+    void cleanup() { kwantel::l10n::appLanguage().set(AppLanguage::nl); }
+
+    void estimate_data() {
+        QTest::addColumn<QString>("withdrawable");
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("net") << R"({"netCents":612300,"cents":1})" << true << qint64(612300);
+        QTest::newRow("cents when net absent") << R"({"cents":-1})" << true << qint64(-1);
+        QTest::newRow("cents when net null") << R"({"netCents":null,"cents":5})" << true << qint64(5);
+        QTest::newRow("digits as text") << R"({"netCents":"1250"})" << true << qint64(1250);
+        QTest::newRow("not whole") << R"({"netCents":"12.5"})" << false << qint64(0);
+        QTest::newRow("a fraction") << R"({"netCents":12.5})" << false << qint64(0);
+        QTest::newRow("nothing") << R"({})" << false << qint64(0);
+        QTest::newRow("not a map") << R"([1])" << false << qint64(0);
+    }
+    void estimate() {
+        QFETCH(QString, withdrawable);
+        QFETCH(bool, known);
+        QFETCH(qint64, value);
+        const auto estimate = kwantel::home_tiles::estimate(kwantel::json::parse(withdrawable.toUtf8()));
+        QCOMPARE(estimate.has_value(), known);
+        if (known)
+            QCOMPARE(*estimate, value);
+    }
+
+    void cashCardAndSheet_data() {
+        QTest::addColumn<qint64>("net");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("warning");
+        QTest::newRow("zero") << qint64(0) << "Withdrawable" << false;
+        QTest::newRow("short by a cent") << qint64(-1) << "Shortfall" << true;
+    }
+    void cashCardAndSheet() {
+        QFETCH(qint64, net);
+        QFETCH(QString, label);
+        QFETCH(bool, warning);
+        testing::FakeService service;
+        kwantel::Api api(service.baseUrl(), QStringLiteral("http://127.0.0.1:9"));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        int records = 0;
+        auto* tiles = new kwantel::HomeTiles(api, "101", {}, [&records] { ++records; }, {});
+        layout->addWidget(tiles);
+        window.resize(700, 700);
+        window.show();
+        // Before the first overview: dashes, "Withdrawable", nothing to open.
+        const QString dash = QChar(0x2066) + QStringLiteral("—") + QChar(0x2069);
+        QCOMPARE(tiles->findChild<QLabel*>("cashAmount")->text(), dash);
+        QCOMPARE(tiles->findChild<QLabel*>("withdrawableAmount")->text(), dash);
+        QCOMPARE(tiles->findChild<QLabel*>("withdrawableLabel")->text(), QStringLiteral("Withdrawable"));
+        QTest::mouseClick(tiles->findChild<QWidget*>("withdrawableHalf"), Qt::LeftButton);
+        QTest::qWait(30);
+        QVERIFY(!QApplication::activeModalWidget());
+
+        tiles->setSummary(Json{{"bankAndCashCents", 500},
+                               {"withdrawable",
+                                {{"netCents", net}, {"bankAndCashCents", 500}, {"knownDueCents", 300},
+                                 {"taxReserveCents", 201}}}});
+        QCOMPARE(tiles->findChild<QLabel*>("withdrawableLabel")->text(), label);
+        QCOMPARE(tiles->findChild<QLabel*>("withdrawableAmount")->property("shortfall").toBool(), net < 0);
+        QTest::mouseClick(tiles->findChild<QWidget*>("cashHalf"), Qt::LeftButton);
+        QCOMPARE(records, 1);
+        QTest::mouseClick(tiles->findChild<QWidget*>("withdrawableHalf"), Qt::LeftButton);
+        QDialog* sheet = waitForDialog("withdrawableSheet");
+        QVERIFY(sheet);
+        QCOMPARE(sheet->findChild<QLabel*>("sheetResultLabel")->text(), label);
+        QCOMPARE(sheet->findChild<QLabel*>("sheetKnownDue")->text(),
+                 QChar(0x2066) + QString(QChar(0x2212)) + QStringLiteral(" €3,00") + QChar(0x2069));
+        QCOMPARE(bool(sheet->findChild<QLabel*>("sheetWarning")), warning);
+        sheet->reject();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+};
+
+KWANTEL_TEST(HomeTest)
+KWANTEL_TEST(HomeTilesTest)
+#include "test_home.moc"

@@ -1,0 +1,233 @@
+// Team and bookkeeper access: members, open invitations, inviting and
+// removing access.
+#include "core/api.h"
+#include "core/l10n.h"
+#include "core/navigation.h"
+#include "organisation/team.h"
+#include "support/fake_platform.h"
+#include "support/fake_service.h"
+#include "support/run_task.h"
+#include "support/screens.h"
+#include "support/test_main.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using kwantel::AppLanguage;
+using kwantel::Json;
+using kwantel::TeamPage;
+
+namespace {
+Json team() {
+    return {
+        {"members", Json::array({
+                        {{"user_id", 1}, {"email", "sanne@zon.nl"}, {"role", "OWNER"}, {"you", true}},
+                        {{"user_id", 4}, {"email", "fatima@kantoor.nl"}, {"role", "MANAGER"}, {"you", false}},
+                        {{"user_id", 9}, {"email", "eigen@zon.nl"}, {"role", "OWNER"}},
+                        {{"user_id", 5}, {"email", "ik@zon.nl"}, {"role", "REVIEWER"}, {"you", true}},
+                        {{"user_id", "u7"}, {"email", "kassa@zon.nl"}, {"role", "DATA_ENTRY"}},
+                    })},
+        {"invitations", Json::array({
+                            {{"email", "open@zon.nl"}, {"role", "REVIEWER"}},
+                            {{"email", "done@zon.nl"}, {"role", "MANAGER"}, {"accepted_at", "2026-01-02"}},
+                            {{"email", "gone@zon.nl"}, {"role", "MANAGER"}, {"revoked_at", "2026-01-03"}},
+                        })}};
+}
+} // namespace
+
+class TeamPageTest : public QObject, public testing::ScreenBench {
+    Q_OBJECT
+    TeamPage* page = nullptr;
+
+    template <typename T> T* find(const QString& name) const { return testing::child<T>(page, name); }
+    QStringList texts(const char* name) const {
+        QStringList out;
+        for (QLabel* l : page->findChildren<QLabel*>(QLatin1String(name)))
+            out << l->text();
+        return out;
+    }
+    QLineEdit* email() const { return find<QLineEdit>("inviteEmail"); }
+    QPushButton* send() const { return find<QPushButton>("sendInvitation"); }
+    QString success() const {
+        auto* l = find<QLabel>("teamSuccess");
+        return l->isVisible() ? l->text() : QString();
+    }
+    QString error() const {
+        auto* l = find<QLabel>("teamError");
+        return l->isVisible() ? l->text() : QString();
+    }
+    void makePage() {
+        page = new TeamPage(*api, QStringLiteral("101"));
+        nav->show(page);
+    }
+    // Answers the removal dialog once it shows.
+    void answerDialog(const QString& button) {
+        QTimer::singleShot(0, this, [this, button] { answerDialogNow(button); });
+    }
+    void answerDialogNow(const QString& button) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QLatin1String("removeDialog")) {
+            QTimer::singleShot(20, this, [this, button] { answerDialogNow(button); });
+            return;
+        }
+        if (button.isEmpty()) {
+            dialog->reject(); // dismissed without a button
+            return;
+        }
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == button)
+                b->click();
+    }
+
+  private Q_SLOTS:
+    void init() { openBench({640, 900}); }
+    void cleanup() { closeBench(); }
+
+    void listsMembersAndOpenInvitations() {
+        service->onJson("GET", "/organizations/101/members", team());
+        makePage();
+        QCOMPARE(page->title(), QStringLiteral("Team and bookkeeper"));
+        QVERIFY(find<QWidget>("loadingBar")->isVisible());
+        QTRY_COMPARE(texts("memberEmail").size(), 5);
+        QVERIFY(!find<QWidget>("loadingBar")->isVisible());
+        QCOMPARE(texts("memberEmail"), QStringList({"sanne@zon.nl", "fatima@kantoor.nl", "eigen@zon.nl",
+                                                    "ik@zon.nl", "kassa@zon.nl"}));
+        QCOMPARE(texts("memberRole"),
+                 QStringList({"Owner", "Bookkeeper / manager", "Owner", "View only", "Send receipts only"}));
+        QCOMPARE(texts("invitationEmail"), QStringList({"open@zon.nl"}));
+        QCOMPARE(texts("invitationRole"), QStringList({"View only · invitation pending"}));
+        // Only the bookkeeper and the receipts sender can be removed: not
+        // one's own row, whatever its role, and no owner.
+        QStringList removable;
+        for (QToolButton* b : page->findChildren<QToolButton*>())
+            if (b->objectName().startsWith("remove:"))
+                removable << b->objectName();
+        QCOMPARE(removable, QStringList({"remove:fatima@kantoor.nl", "remove:kassa@zon.nl"}));
+    }
+
+    void answerWithoutListsShowsOnlyTheForm() {
+        service->onJson("GET", "/organizations/101/members", Json::object());
+        makePage();
+        QTRY_VERIFY(!find<QWidget>("loadingBar")->isVisible());
+        QCOMPARE(texts("memberEmail").size(), 0);
+        QCOMPARE(texts("invitationEmail").size(), 0);
+        QVERIFY(email()->isVisible());
+        QCOMPARE(error(), QString());
+    }
+
+    void loadFailureSaysSo() {
+        service->onJson("GET", "/organizations/101/members", {{"message", "FORBIDDEN"}}, 403);
+        makePage();
+        QTRY_COMPARE(error(), QStringLiteral("Could not load the team"));
+        QVERIFY(!find<QWidget>("loadingBar")->isVisible());
+    }
+
+    void invitesWithTheChosenRole() {
+        service->onJson("GET", "/organizations/101/members", team());
+        service->onJson("POST", "/organizations/101/invitations", {{"ok", true}}, 201);
+        makePage();
+        QTRY_COMPARE(texts("memberEmail").size(), 5);
+        QVERIFY(find<QRadioButton>("role-MANAGER")->isChecked());
+        QVERIFY(!send()->isEnabled());
+        QTest::keyClicks(email(), QStringLiteral("  nieuw"));
+        QVERIFY(!send()->isEnabled());
+        QTest::keyClicks(email(), QStringLiteral("@kantoor.nl "));
+        QVERIFY(send()->isEnabled());
+        find<QRadioButton>("role-DATA_ENTRY")->click();
+        QTest::mouseClick(send(), Qt::LeftButton);
+        QTRY_COMPARE(success(), QStringLiteral("Invitation sent."));
+        QCOMPARE(service->requestsTo("POST", "/organizations/101/invitations").value(0).json,
+                 Json({{"email", "nieuw@kantoor.nl"}, {"role", "DATA_ENTRY"}, {"lang", "en"}}));
+        QCOMPARE(service->log(),
+                 QStringList({"GET /organizations/101/members", "POST /organizations/101/invitations",
+                              "GET /organizations/101/members"}));
+        QCOMPARE(email()->text(), QString());
+        QVERIFY(!send()->isEnabled());
+        QVERIFY(find<QRadioButton>("role-DATA_ENTRY")->isChecked());
+    }
+
+    void failedInvitationKeepsTheAddress() {
+        service->onJson("GET", "/organizations/101/members", team());
+        service->onJson("POST", "/organizations/101/invitations", {{"message", "ALREADY_MEMBER"}}, 409);
+        makePage();
+        QTRY_COMPARE(texts("memberEmail").size(), 5);
+        QTest::keyClicks(email(), QStringLiteral("fatima@kantoor.nl"));
+        QTest::keyClick(email(), Qt::Key_Return);
+        QTRY_COMPARE(error(), QStringLiteral("Exception: Action failed (409)"));
+        QCOMPARE(email()->text(), QStringLiteral("fatima@kantoor.nl"));
+        QCOMPARE(success(), QString());
+        QCOMPARE(service->count("GET", "/organizations/101/members"), 1); // no reload
+        QVERIFY(send()->isEnabled());
+    }
+
+    void sendingIsDisabledWhileBusy() {
+        service->onJson("GET", "/organizations/101/members", team());
+        service->onJson("POST", "/organizations/101/invitations", {{"ok", true}});
+        makePage();
+        QTRY_COMPARE(texts("memberEmail").size(), 5);
+        service->setDelay(300);
+        QTest::keyClicks(email(), QStringLiteral("a@b.nl"));
+        QTest::mouseClick(send(), Qt::LeftButton);
+        QTRY_VERIFY(!send()->isEnabled());
+        QVERIFY(!find<QToolButton>("remove:kassa@zon.nl")->isEnabled());
+        QTest::keyClick(email(), Qt::Key_Return);
+        QTRY_COMPARE(success(), QStringLiteral("Invitation sent."));
+        QCOMPARE(service->count("POST", "/organizations/101/invitations"), 1);
+    }
+
+    void removingAsksFirst_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("remove") << "Remove" << true;
+        QTest::newRow("cancel") << "Cancel" << false;
+        QTest::newRow("dismissed") << "" << false;
+    }
+    void removingAsksFirst() {
+        QFETCH(QString, answer);
+        QFETCH(bool, sent);
+        service->onJson("GET", "/organizations/101/members", team());
+        service->onJson("POST", "/organizations/101/members/u7", {{"ok", true}});
+        makePage();
+        QTRY_COMPARE(texts("memberEmail").size(), 5);
+        answerDialog(answer);
+        QTest::mouseClick(find<QToolButton>("remove:kassa@zon.nl"), Qt::LeftButton);
+        if (sent) {
+            QTRY_COMPARE(success(), QStringLiteral("Access removed."));
+            QCOMPARE(service->requestsTo("POST", "/organizations/101/members/u7").value(0).json,
+                     Json({{"role", nullptr}}));
+            QCOMPARE(service->count("GET", "/organizations/101/members"), 2);
+        } else {
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QTest::qWait(50);
+            QCOMPARE(service->count("POST", "/organizations/101/members/u7"), 0);
+            QCOMPARE(success(), QString());
+            QCOMPARE(error(), QString());
+        }
+    }
+
+    void dialogShowsTheAddress() {
+        service->onJson("GET", "/organizations/101/members", team());
+        makePage();
+        QTRY_COMPARE(texts("memberEmail").size(), 5);
+        QString title, text;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            auto* dialog = QApplication::activeModalWidget();
+            title = dialog->findChild<QLabel*>("dialogTitle")->text();
+            text = dialog->findChild<QLabel*>("dialogText")->text();
+            answerDialogNow("Cancel");
+        });
+        QTest::mouseClick(find<QToolButton>("remove:fatima@kantoor.nl"), Qt::LeftButton);
+        QTRY_COMPARE(title, QStringLiteral("Remove access?"));
+        QCOMPARE(text, QStringLiteral("fatima@kantoor.nl"));
+    }
+};
+KWANTEL_TEST(TeamPageTest)
+
+#include "test_team.moc"

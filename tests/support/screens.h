@@ -1,0 +1,62 @@
+#pragma once
+// Helpers for driving screens: finding a widget that must be there, and
+// pushing a page while recording what it closes with.
+#include "core/api.h"
+#include "core/l10n.h"
+#include "core/navigation.h"
+#include "support/fake_service.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <memory>
+
+namespace testing {
+
+// The child named `name`; a missing one ends the test program with its name.
+template <typename T> T* child(const QObject* parent, const QString& name) {
+    T* found = parent->findChild<T*>(name);
+    if (!found)
+        qFatal("no widget named %s", qPrintable(name));
+    return found;
+}
+
+// A fake service, a client of it and a shown navigator with a blank base,
+// for the tests of one screen; English while open, Dutch again after.
+struct ScreenBench {
+    std::unique_ptr<FakeService> service;
+    std::unique_ptr<kwantel::Api> api;
+    std::unique_ptr<kwantel::Navigator> nav;
+
+    void openBench(QSize size, const QString& webOrigin = QStringLiteral("https://app.kwantel.test")) {
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+        service = std::make_unique<FakeService>();
+        api = std::make_unique<kwantel::Api>(service->baseUrl(), webOrigin);
+        nav = std::make_unique<kwantel::Navigator>();
+        nav->setBase(new QWidget);
+        nav->resize(size);
+        nav->QWidget::show();
+    }
+    void closeBench() {
+        nav.reset();
+        api.reset();
+        service.reset();
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
+    }
+};
+
+struct Pushed {
+    QVariant result;
+    bool closed = false;
+};
+
+// Pushes `page` and records its result in `out` once it closes.
+inline QCoro::Task<> pushAndRecord(kwantel::Navigator* navigator, kwantel::Page* page, Pushed* out) {
+    out->result = co_await navigator->push(page);
+    out->closed = true;
+}
+
+} // namespace testing
