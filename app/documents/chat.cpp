@@ -1,11 +1,11 @@
 #include "documents/chat.h"
 
 #include "core/api.h"
+#include "core/icons.h"
 #include "core/l10n.h"
 #include "core/widgets.h"
 #include "documents/chat_list.h"
 #include "documents/handover_unavailable.h"
-#include "documents/icons.h"
 #include "documents/invoice_review.h"
 #include "documents/shared.h"
 
@@ -80,7 +80,7 @@ void Chat::build() {
     auto* intro = new Card(header);
     auto* introTop = new QHBoxLayout;
     auto* spark = new QLabel(intro);
-    spark->setPixmap(documents::icon(documents::Glyph::spark).pixmap(22, 22));
+    spark->setPixmap(icons::pixmap(QStringLiteral("sparkles"), icons::kBrand, 22));
     auto* introHeading = textLabel(intro, QStringLiteral("heading"), QStringLiteral("introHeading"));
     introTop->addWidget(spark);
     introTop->addWidget(introHeading, 1);
@@ -91,7 +91,7 @@ void Chat::build() {
     whatMissing_ = new QPushButton(header);
     whatMissing_->setObjectName(QStringLiteral("whatIsMissing"));
     whatMissing_->setProperty("role", "outlined");
-    whatMissing_->setIcon(documents::icon(documents::Glyph::help));
+    whatMissing_->setIcon(icons::icon(QStringLiteral("help"), icons::kBrand, 18));
     headerLayout->addWidget(whatMissing_, 0, Qt::AlignLeading);
 
     list_ = new documents::ChatList(this);
@@ -119,22 +119,22 @@ void Chat::build() {
     progress_->hide();
     auto* input = new QHBoxLayout;
     input->setSpacing(6);
-    const auto toolButton = [holder](const char* name, documents::Glyph glyph) {
+    const auto toolButton = [holder](const char* name, const char* icon) {
         auto* b = new QToolButton(holder);
         b->setObjectName(QLatin1String(name));
-        b->setIcon(documents::icon(glyph));
+        b->setIcon(icons::icon(QLatin1String(icon), icons::kBrand, 22));
         b->setIconSize(QSize(22, 22));
         b->setAutoRaise(true);
         b->setCursor(Qt::PointingHandCursor);
         return b;
     };
-    camera_ = toolButton("cameraButton", documents::Glyph::camera);
-    gallery_ = toolButton("galleryButton", documents::Glyph::gallery);
+    camera_ = toolButton("cameraButton", "camera");
+    gallery_ = toolButton("galleryButton", "image");
     question_ = new QLineEdit(holder);
     question_->setObjectName(QStringLiteral("question"));
     question_->setClearButtonEnabled(true);
     question_->setMinimumHeight(36);
-    send_ = toolButton("sendButton", documents::Glyph::send);
+    send_ = toolButton("sendButton", "send");
     input->addWidget(camera_);
     input->addWidget(gallery_);
     input->addWidget(question_, 1);
@@ -167,6 +167,7 @@ void Chat::build() {
         send_->setToolTip(l10n::tr("Versturen", "Send", "إرسال"));
         for (QToolButton* b : {camera_, gallery_, send_})
             b->setAccessibleName(b->toolTip());
+        send_->setIcon(QIcon(documents::directedPixmap(QStringLiteral("send"), icons::kBrand, 22)));
         question_->setPlaceholderText(l10n::t(QStringLiteral("اكتب سؤالك…")));
         list_->relayout();
     });

@@ -1,8 +1,9 @@
 #include "documents/chat_list.h"
 
+#include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
-#include "documents/icons.h"
+#include "documents/shared.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -458,7 +459,8 @@ void ChatDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
             painter->drawPath(outline);
             const QRect iconBox = QStyle::visualRect(
                 direction, r, QRect(r.left() + 12, r.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize));
-            paintGlyph(*painter, Glyph::arrow, iconBox, color, direction == Qt::RightToLeft);
+            painter->drawPixmap(iconBox,
+                                documents::directedPixmap(QStringLiteral("arrow"), color, kIconSize));
             const QRect textBox = QStyle::visualRect(
                 direction, r,
                 QRect(r.left() + 12 + kIconSize + 6, r.top(), r.width() - kIconSize - 30, r.height()));

@@ -1,18 +1,16 @@
 #pragma once
-// What the chat's next-step cards open until the handover screen exists:
-// a page that says plainly that this step is not available yet.
-#include "core/navigation.h"
+// What the chat's next-step cards open until the handover screen exists: the
+// shared "not available yet" page titled "Getting started", holding the
+// arguments the handover screen will take.
+#include "core/coming_later.h"
 
 #include <optional>
 
 namespace kwantel {
 
-class Api;
-
-class HandoverUnavailable : public Page {
+class HandoverUnavailable : public ComingLater {
     Q_OBJECT
   public:
-    // The same arguments the handover screen takes.
     HandoverUnavailable(Api& api, QString orgId, bool isDemo, std::optional<QString> startKind,
                         QWidget* parent = nullptr);
 

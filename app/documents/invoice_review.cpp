@@ -1,10 +1,10 @@
 #include "documents/invoice_review.h"
 
 #include "core/api.h"
+#include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/widgets.h"
-#include "documents/icons.h"
 #include "documents/proposal_card.h"
 #include "documents/shared.h"
 #include "platform/platform.h"
@@ -189,12 +189,12 @@ void Review::build() {
     layout->setSpacing(10);
 
     title_ = textLabel(this, QStringLiteral("heading"), QStringLiteral("reviewTitle"));
-    readOnlyNote_ = textLabel(this, QStringLiteral("note"), QStringLiteral("readOnlyNote"));
+    readOnlyNote_ = textLabel(this, QStringLiteral("caution"), QStringLiteral("readOnlyNote"));
     status_ = textLabel(this, QString(), QStringLiteral("readingStatus"));
     retry_ = new QPushButton(this);
     retry_->setObjectName(QStringLiteral("retryReading"));
     retry_->setProperty("role", "outlined");
-    retry_->setIcon(documents::icon(documents::Glyph::refresh));
+    retry_->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 18));
     image_ = new documents::ImageBox(this);
     image_->hide();
     layout->addWidget(title_);
@@ -210,7 +210,7 @@ void Review::build() {
         auto* row = new QHBoxLayout(autoCard_);
         row->setContentsMargins(12, 10, 12, 10);
         auto* spark = new QLabel(autoCard_);
-        spark->setPixmap(documents::icon(documents::Glyph::spark).pixmap(20, 20));
+        spark->setPixmap(icons::pixmap(QStringLiteral("sparkles"), icons::kBrand, 20));
         auto* texts = new QVBoxLayout;
         autoTitle_ = textLabel(autoCard_, QStringLiteral("strong"));
         autoText_ = textLabel(autoCard_, QStringLiteral("muted"));
@@ -308,6 +308,11 @@ void Review::build() {
     layout->addWidget(posted_);
     layout->addWidget(progress_);
     layout->addWidget(errorLine_);
+    // Texts stand at the leading side, also a Latin name in Arabic (the
+    // proposal card keeps its own rows so).
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->pixmap().isNull() && !proposalCard_->isAncestorOf(label))
+            alignLeading(label);
 
     connect(retry_, &QPushButton::clicked, this, [this] { run(Action::retryReading); });
     connect(undo_, &QPushButton::clicked, this, [this] { run(Action::undo); });
@@ -377,10 +382,6 @@ void Review::retext() {
     approve_->setText(l10n::t(QStringLiteral("أوافق على ترحيل القيد")));
     posted_->setText(l10n::t(QStringLiteral("✓ رُحّل القيد. اسأل عن الربح لرؤية التحديث.")));
     accountChoiceKey_.clear(); // the label of the account choice follows the switch
-    // Texts stand at the start side, also a Latin name in Arabic.
-    for (QLabel* label : findChildren<QLabel*>())
-        if (label->pixmap().isNull())
-            documents::alignToStart(label);
 }
 
 QString Review::statusText() const {

@@ -1,9 +1,9 @@
 #include "documents/proposal_card.h"
 
+#include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/widgets.h"
-#include "documents/icons.h"
 #include "documents/shared.h"
 
 #include <QGridLayout>
@@ -36,8 +36,9 @@ ProposalCard::ProposalCard(QWidget* parent) : QFrame(parent) {
 
     auto* top = new QHBoxLayout;
     auto* spark = new QLabel(this);
-    spark->setPixmap(documents::icon(documents::Glyph::spark).pixmap(20, 20));
+    spark->setPixmap(icons::pixmap(QStringLiteral("sparkles"), icons::kBrand, 20));
     heading_ = textLabel(this, QStringLiteral("heading"), QStringLiteral("proposalHeading"));
+    alignLeading(heading_);
     top->addWidget(spark);
     top->addWidget(heading_, 1);
     layout->addLayout(top);
@@ -56,7 +57,7 @@ ProposalCard::ProposalCard(QWidget* parent) : QFrame(parent) {
 
     confirm_ = primaryButton(this, QStringLiteral("confirmProposal"));
     confirm_->setMinimumHeight(52);
-    confirm_->setIcon(documents::icon(documents::Glyph::check, Qt::white));
+    confirm_->setIcon(icons::icon(QStringLiteral("check"), icons::kOnDark, 20));
     confirm_->setIconSize(QSize(20, 20));
     layout->addWidget(confirm_);
 
@@ -99,8 +100,8 @@ void ProposalCard::addRow(const QString& label, const QString& value, const QStr
     auto* shown = textLabel(this, QStringLiteral("strong"), objectName);
     shown->setText(value);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    documents::alignToStart(name);
-    documents::alignToStart(shown);
+    alignLeading(name);
+    alignLeading(shown);
     rows_->addWidget(name, row, 0, Qt::AlignTop);
     rows_->addWidget(shown, row, 1);
 }

@@ -1,14 +1,17 @@
 #include "documents/shared.h"
 
+#include "core/icons.h"
 #include "core/l10n.h"
-
-#include <QLabel>
 
 namespace kwantel::documents {
 
-void alignToStart(QLabel* label) {
-    label->setAlignment(Qt::AlignAbsolute | Qt::AlignTop |
-                        (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+QPixmap directedPixmap(const QString& name, const QColor& color, int size) {
+    const QPixmap pixmap = icons::pixmap(name, color, size);
+    if (!l10n::rightToLeft())
+        return pixmap;
+    QPixmap mirrored = QPixmap::fromImage(pixmap.toImage().mirrored(true, false));
+    mirrored.setDevicePixelRatio(pixmap.devicePixelRatio());
+    return mirrored;
 }
 
 QString unexpectedAnswer() {

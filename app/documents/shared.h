@@ -1,14 +1,14 @@
 #pragma once
 // Small helpers shared by the document screens.
+#include <QColor>
+#include <QPixmap>
 #include <QString>
-
-class QLabel;
 
 namespace kwantel::documents {
 
-// Puts a label's text at the start side of the interface, whatever the
-// text's own direction (a Latin name stays at the right in Arabic).
-void alignToStart(QLabel* label);
+// An icon of core/icons that points somewhere (an arrow, send), turned to
+// point the other way while the interface is right to left.
+QPixmap directedPixmap(const QString& name, const QColor& color, int size);
 
 // The message for a service answer that lacks what the screen needs.
 QString unexpectedAnswer();

@@ -9,6 +9,7 @@
 #include "documents/chat_list.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
+#include "support/screens.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -179,33 +180,22 @@ inline QString plain(QString text) {
 
 // Shared set-up of the chat tests: a fake service, the client and a
 // navigation stack that holds the chat.
-struct ChatFixture {
+struct ChatFixture : testing::ScreenBench {
     using Piece = kwantel::documents::Piece;
-    std::unique_ptr<testing::FakeService> service;
-    std::unique_ptr<kwantel::Api> api;
-    std::unique_ptr<kwantel::Navigator> nav;
     QPointer<kwantel::Chat> chat;
     QTemporaryDir dir;
 
     void setUp() {
         testing::installFakePlatform();
-        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
-        service = std::make_unique<testing::FakeService>();
-        api = std::make_unique<kwantel::Api>(service->baseUrl(), QStringLiteral("https://app.kwantel.test"));
+        openBench(QSize(900, 800));
     }
     void tearDown() {
-        nav.reset();
-        api.reset();
-        service.reset();
-        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
+        closeBench();
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     }
     kwantel::Chat* open(const Json& org = organization(), kwantel::ChatOptions options = {}) {
-        nav = std::make_unique<kwantel::Navigator>();
-        nav->resize(900, 800);
         chat = new kwantel::Chat(*api, org, std::move(options));
         nav->setBase(chat);
-        nav->QWidget::show();
         return chat;
     }
     QToolButton* button(const char* name) const { return chat->findChild<QToolButton*>(QLatin1String(name)); }

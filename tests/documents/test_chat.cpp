@@ -318,10 +318,11 @@ class ChatTest : public QObject {
         auto* page = qobject_cast<HandoverUnavailable*>(f.nav->top());
         QCOMPARE(page->startKind(), kind.isEmpty() ? std::nullopt : std::optional<QString>(kind));
         QCOMPARE(page->orgId(), QStringLiteral("101"));
-        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("unavailableHeading"))->text(),
+        QCOMPARE(page->title(), QStringLiteral("Getting started"));
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("notAvailable"))->text(),
                  QStringLiteral("Not available yet"));
         // The chat waits for nothing and does not reload when it closes.
-        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("unavailableBack")), Qt::LeftButton);
+        QVERIFY(f.nav->back());
         QTRY_COMPARE(f.nav->top(), static_cast<QWidget*>(f.chat.data()));
         QTest::qWait(50);
         QCOMPARE(f.service->count("GET", kConversation), 1);
