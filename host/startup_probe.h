@@ -24,8 +24,10 @@ inline bool enabled() {
 // started the program (KWANTEL_MEASURE_T0_NS, nanoseconds of the wall
 // clock); otherwise the kernel's start time of the process is used, which
 // is only as fine as the clock tick.
+using WallTime = struct ::timespec;
+
 inline double sinceStartMs() {
-    timespec now{};
+    WallTime now{};
     bool ok = false;
     const qint64 t0 = qEnvironmentVariable("KWANTEL_MEASURE_T0_NS").toLongLong(&ok);
     if (ok && t0 > 0) {
