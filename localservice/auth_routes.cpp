@@ -275,9 +275,9 @@ bool AuthArea::seed(const QDir& dir, QString* error) {
             if (!state.organization(fields::integer(link, "organization")))
                 return fail(QStringLiteral("links.json: an invitation names an unknown organisation"));
             state.invitations().push_back(Json{{"token", token},
-                                                  {"email", fields::text(link, "email")},
-                                                  {"organization", fields::integer(link, "organization")},
-                                                  {"role", fields::text(link, "role")}});
+                                               {"email", fields::text(link, "email")},
+                                               {"organization", fields::integer(link, "organization")},
+                                               {"role", fields::text(link, "role")}});
         } else if (kind == "reset-password" || kind == "verify-email") {
             state.addLinkToken(token, kind, fields::integer(*user, "id"), kSeededLinkLifetimeMs);
         } else {

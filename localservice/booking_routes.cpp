@@ -229,7 +229,8 @@ httpkit::Response analyze(Call& call) {
     call.requireRole({"OWNER", "MANAGER", "DATA_ENTRY"});
     const std::int64_t orgId = orgIdOf(call);
     StoredFile& doc = documentOf(call, orgId);
-    if (call.area<DocumentsArea>().readingState(doc) == "READY_FOR_REVIEW" && !invoiceOf(call.area<DocumentsArea>(), orgId, doc)) {
+    if (call.area<DocumentsArea>().readingState(doc) == "READY_FOR_REVIEW" &&
+        !invoiceOf(call.area<DocumentsArea>(), orgId, doc)) {
         doc.booking.erase("rejected");
         bump(doc);
     }
@@ -240,7 +241,8 @@ httpkit::Response createInvoice(Call& call) {
     call.requireRole({"OWNER", "MANAGER", "DATA_ENTRY"});
     const std::int64_t orgId = orgIdOf(call);
     const Json& body = call.body();
-    StoredFile* doc = call.area<DocumentsArea>().document(orgId, documentIdOf(body.value("documentId", Json())));
+    StoredFile* doc =
+        call.area<DocumentsArea>().document(orgId, documentIdOf(body.value("documentId", Json())));
     if (!doc)
         return error(404, "DOCUMENT_NOT_FOUND");
     if (invoiceOf(call.area<DocumentsArea>(), orgId, *doc))
@@ -311,7 +313,8 @@ httpkit::Response draftJournal(Call& call) {
                  {"created_at", isoNow()}};
     invoice["journal_id"] = journal.at("id");
     call.area<DocumentsArea>().journals(orgId).push_back(journal);
-    if (StoredFile* doc = call.area<DocumentsArea>().document(orgId, invoice.at("document_id").get<std::int64_t>()))
+    if (StoredFile* doc =
+            call.area<DocumentsArea>().document(orgId, invoice.at("document_id").get<std::int64_t>()))
         bump(*doc);
     return ok(Json{{"id", journal.at("id")}, {"status", "DRAFT"}}, 201);
 }
@@ -348,7 +351,8 @@ httpkit::Response approveJournal(Call& call) {
         return ok(journal.at("approvals").at(key));
     if (journal.at("status") != "DRAFT")
         return error(409, "NOT_A_DRAFT");
-    StoredFile* doc = call.area<DocumentsArea>().document(orgId, journal.at("document_id").get<std::int64_t>());
+    StoredFile* doc =
+        call.area<DocumentsArea>().document(orgId, journal.at("document_id").get<std::int64_t>());
     if (!doc)
         return error(404, "DOCUMENT_NOT_FOUND");
     const Json& revision = call.body().value("revision", Json());
@@ -359,7 +363,8 @@ httpkit::Response approveJournal(Call& call) {
     bump(*doc);
     const Json answer{{"id", journal.at("id")}, {"status", "POSTED"}, {"revision", revisionOf(*doc)}};
     journal["approvals"][key] = answer;
-    const Json& invoice = byId(call.area<DocumentsArea>().invoices(orgId), journal.at("invoice_id").get<std::int64_t>());
+    const Json& invoice =
+        byId(call.area<DocumentsArea>().invoices(orgId), journal.at("invoice_id").get<std::int64_t>());
     const std::int64_t gross = invoice.at("gross_cents").get<std::int64_t>();
     const std::string amount =
         "€" + std::to_string(gross / 100) + "," + (gross % 100 < 10 ? "0" : "") + std::to_string(gross % 100);

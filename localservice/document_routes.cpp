@@ -1,9 +1,9 @@
 // Stored documents: invoice photos from the chat and uploaded files, with
 // their originals, seeded with the read documents of documents.json. A fresh
 // upload is "being read" for the reading delay.
+#include "documents_area.h"
 #include "files.h"
 #include "json_fields.h"
-#include "documents_area.h"
 #include "router.h"
 
 #include <QCryptographicHash>

@@ -21,7 +21,6 @@ struct StoredFile {
     Json booking = Json::object();
 };
 
-
 inline constexpr qsizetype kMaxFileBytes = 10'485'760;
 inline constexpr qsizetype kMaxCsvBytes = 2'097'152;
 

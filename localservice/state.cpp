@@ -127,7 +127,8 @@ State::~State() = default;
 bool State::load(QString* error) {
     const QDir dir(options_.dataDir);
     Json users, orgs;
-    if (!readSeedFile(dir, "config.json", &config, error) || !readSeedFile(dir, "users.json", &users, error) ||
+    if (!readSeedFile(dir, "config.json", &config, error) ||
+        !readSeedFile(dir, "users.json", &users, error) ||
         !readSeedFile(dir, "organizations.json", &orgs, error))
         return false;
     if (!config.is_object() || !users.is_array() || !orgs.is_object()) {
@@ -409,12 +410,12 @@ Json& State::addOrganization(Json record) {
 
 Json& State::addOrganization(const std::string& name, const std::string& legalForm, std::int64_t ownerId) {
     return addOrganization(Json{{"name", name},
-                                  {"legal_form", legalForm},
-                                  {"is_demo", false},
-                                  {"activation_status", "PENDING_VERIFICATION"},
-                                  {"kvk_number", nullptr},
-                                  {"dpa", {{"version", "2026-01"}, {"accepted", false}}},
-                                  {"members", Json::array({Json{{"userId", ownerId}, {"role", "OWNER"}}})}});
+                                {"legal_form", legalForm},
+                                {"is_demo", false},
+                                {"activation_status", "PENDING_VERIFICATION"},
+                                {"kvk_number", nullptr},
+                                {"dpa", {{"version", "2026-01"}, {"accepted", false}}},
+                                {"members", Json::array({Json{{"userId", ownerId}, {"role", "OWNER"}}})}});
 }
 
 void State::addMember(Json& organization, std::int64_t userId, const std::string& role) {
