@@ -136,6 +136,9 @@ class State {
     bool acceptSecondStep(Json& user, const std::string& code);
 
     std::string createLinkToken(const std::string& kind, std::int64_t userId, std::int64_t lifetimeMs);
+    // A link token with a fixed value (seeded demo links).
+    void addLinkToken(const std::string& token, const std::string& kind, std::int64_t userId,
+                      std::int64_t lifetimeMs);
     // Takes the token when it is of that kind and not expired.
     std::optional<LinkToken> takeLinkToken(const std::string& kind, const std::string& token);
     void sendMail(const std::string& to, const std::string& kind, const std::string& link);
@@ -154,16 +157,13 @@ class State {
     void addMember(Json& organization, std::int64_t userId, const std::string& role);
     Json* invitationByToken(const std::string& token);
 
-    // A link token with a fixed value (seeded demo links).
-    void addLinkToken(const std::string& token, const std::string& kind, std::int64_t userId,
-                      std::int64_t lifetimeMs);
     Json& invitations() { return invitations_; }
 
     // A new id for anything stored while the service runs.
     std::int64_t nextId() { return nextId_++; }
 
-    // Purchase invoices and journals of the documents area, kept here for
-    // callers written before the areas; new code uses area<DocumentsArea>().
+    // Purchase invoices and journals of the documents area, kept for the
+    // app's stand-in road tests; new code uses area<DocumentsArea>().
     Json& invoices(std::int64_t orgId);
     Json& journals(std::int64_t orgId);
 
