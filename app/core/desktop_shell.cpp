@@ -95,6 +95,8 @@ public:
         const QSize hint = QPushButton::sizeHint();
         return {std::min(hint.width(), 220), hint.height()};
     }
+    // The width that shows the whole label.
+    int fullWidth() const { return fontMetrics().horizontalAdvance(full_) + iconSize().width() + 40; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -132,7 +134,8 @@ DesktopShell::DesktopShell(QString title, QString subtitle, QList<DesktopSection
 
     auto* sidebar = new QFrame(this);
     sidebar->setObjectName(QStringLiteral("sidebar"));
-    sidebar->setFixedWidth(248);
+    sidebar->setFixedWidth(desktop_shell::kSidebarMinWidth);
+    sidebar_ = sidebar;
     auto* side = new QVBoxLayout(sidebar);
     side->setContentsMargins(14, 18, 14, 12);
     side->setSpacing(6);
@@ -217,8 +220,9 @@ DesktopShell::DesktopShell(QString title, QString subtitle, QList<DesktopSection
         content_->setCurrentIndex(0);
     }
     markSelection();
-    l10n::live(this, [account] {
+    l10n::live(this, [this, account] {
         account->setFullText(l10n::tr("Account en instellingen", "Account and settings", "الحساب والإعدادات"));
+        fitSidebar();
     });
 }
 
@@ -227,9 +231,7 @@ DesktopShell::~DesktopShell() = default;
 void DesktopShell::setHeader(const QString& title, const QString& subtitle) {
     title_ = title;
     subtitle_ = subtitle;
-    titleLabel_->setText(title);
-    // At most two lines of the name.
-    titleLabel_->setMaximumHeight(titleLabel_->fontMetrics().lineSpacing() * 2 + 4);
+    showTitle();
     subtitleLabel_->setText(subtitle);
     subtitleLabel_->setVisible(!subtitle.isEmpty());
 }
@@ -312,6 +314,29 @@ void DesktopShell::rebuildEntries() {
         items_.append(item);
     }
     entriesLayout_->addStretch(1);
+    fitSidebar();
+}
+
+// The sidebar is as wide as its longest label needs, within sane bounds, so
+// that no section's name is cut in any language.
+void DesktopShell::fitSidebar() {
+    if (!sidebar_)
+        return;
+    int widest = accountButton_ ? static_cast<ElidedButton*>(accountButton_)->fullWidth() + 40 : 0;
+    for (QPushButton* item : std::as_const(items_))
+        widest = std::max(widest, static_cast<ElidedButton*>(item)->fullWidth());
+    // The side margins and the scroll bar beside the entries.
+    const int wanted = widest + 28 + 10;
+    sidebar_->setFixedWidth(std::clamp(wanted, desktop_shell::kSidebarMinWidth, desktop_shell::kSidebarMaxWidth));
+    showTitle();
+}
+
+// The organisation's name in at most two lines, cut with "…" after them.
+void DesktopShell::showTitle() {
+    titleLabel_->ensurePolished();
+    const int room = (sidebar_ ? sidebar_->width() : desktop_shell::kSidebarMinWidth) - 28;
+    titleLabel_->setText(elideLines(title_, titleLabel_->font(), room, 2));
+    titleLabel_->setToolTip(titleLabel_->text() == title_ ? QString() : title_);
 }
 
 void DesktopShell::markSelection() {

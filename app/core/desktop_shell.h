@@ -37,6 +37,9 @@ struct DesktopSection {
 namespace desktop_shell {
 
 inline constexpr int kWideWidth = 1000;
+// The sidebar's width follows its longest label between these.
+inline constexpr int kSidebarMinWidth = 248;
+inline constexpr int kSidebarMaxWidth = 340;
 
 // True when the window holding `context` is at least 1000 logical pixels
 // wide: the window's own width, not the room `context` is given.
@@ -102,6 +105,8 @@ Q_SIGNALS:
 
 private:
     void rebuildEntries();
+    void fitSidebar();
+    void showTitle();
     void buildSlot(int index);
     void markSelection();
 
@@ -114,6 +119,7 @@ private:
     QSet<int> visited_{0};
     std::map<QString, QPointer<Navigator>> navigators_;
 
+    QWidget* sidebar_ = nullptr;
     QLabel* titleLabel_ = nullptr;
     QLabel* subtitleLabel_ = nullptr;
     QWidget* entries_ = nullptr;

@@ -1,6 +1,7 @@
 #include "core/navigation.h"
 
 #include "core/async.h"
+#include "core/keyboard.h"
 #include "core/l10n.h"
 
 #include <QApplication>
@@ -150,7 +151,10 @@ Navigator* Page::navigator() const {
 
 // --- Navigator --------------------------------------------------------------
 
-Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) { setObjectName(QStringLiteral("navigator")); }
+Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) {
+    setObjectName(QStringLiteral("navigator"));
+    keyboard::install();
+}
 
 Navigator::~Navigator() {
     // The pages go with the stack; their going must not reach back into a

@@ -90,6 +90,11 @@ QPushButton[role="navItem"], QPushButton[role="sidebarAccount"] {
 }
 QPushButton[role="navItem"]:hover, QPushButton[role="sidebarAccount"]:hover { background: #134C41; }
 QPushButton[role="navItem"][selected="true"] { background: #1E6B5B; color: #FFFFFF; font-weight: 700; }
+QPushButton[role="navItem"]:focus, QPushButton[role="sidebarAccount"]:focus { border: 2px solid #8FE0C4; padding: 4px 8px; }
+QFrame#sidebar QToolButton#languagePicker { background: transparent; border: none; border-radius: 8px; padding: 4px; }
+QFrame#sidebar QToolButton#languagePicker:hover, QFrame#sidebar QToolButton#languagePicker:pressed { background: #134C41; }
+QFrame#sidebar QToolButton#languagePicker:focus { border: 2px solid #8FE0C4; }
+QFrame#sidebar QToolButton#languagePicker::menu-indicator { image: none; width: 0; }
 QFrame#sidebarDivider { background: #2A5C51; }
 QWidget#shellContent { background: #F4F8F6; }
 QFrame#brandPane { background: #0B5D4B; }

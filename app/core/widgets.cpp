@@ -3,6 +3,7 @@
 #include "core/l10n.h"
 
 #include <QPainter>
+#include <QTextLayout>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTimerEvent>
@@ -33,6 +34,9 @@ MessageLine::MessageLine(Kind kind, QWidget* parent) : QLabel(parent) {
     setProperty("role", kind == Kind::error ? "error" : "info");
     setObjectName(kind == Kind::error ? QStringLiteral("errorText") : QStringLiteral("infoText"));
     setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // "Exception: ..." starts with Latin text; the line still stands on the
+    // interface's leading side.
+    alignLeading(this);
     hide();
 }
 
@@ -48,6 +52,38 @@ QPushButton* primaryButton(QWidget* parent, const QString& objectName) {
     if (!objectName.isEmpty())
         b->setObjectName(objectName);
     return b;
+}
+
+QString elideLines(const QString& text, const QFont& font, int width, int lines) {
+    if (width <= 0 || lines <= 0)
+        return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int start = 0;
+    int made = 0;
+    bool more = false;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (made == lines) {
+            more = true;
+            break;
+        }
+        if (made < lines - 1)
+            start = line.textStart() + line.textLength();
+        ++made;
+    }
+    layout.endLayout();
+    if (!more)
+        return text;
+    const QFontMetrics metrics(font);
+    const QString last = text.mid(start).trimmed() + QStringLiteral("…");
+    return text.left(start) + metrics.elidedText(last, Qt::ElideRight, width);
 }
 
 void alignLeading(QLabel* label) {

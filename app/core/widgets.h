@@ -37,6 +37,10 @@ public:
 
 QPushButton* primaryButton(QWidget* parent, const QString& objectName = {});
 
+// `text` laid out in `width` pixels of `font`, cut with "…" at the end of
+// line `lines` when it needs more lines.
+QString elideLines(const QString& text, const QFont& font, int width, int lines);
+
 // Keeps a wrapping label on the interface's leading side whatever the
 // direction of its own text (a Dutch name in the Arabic interface).
 void alignLeading(QLabel* label);

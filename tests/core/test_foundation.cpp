@@ -1,0 +1,347 @@
+// The screen base, the action helper, the feature registry and the window's
+// keyboard rules.
+#include "core/async.h"
+#include "core/coming_later.h"
+#include "core/desktop_shell.h"
+#include "core/features.h"
+#include "core/keyboard.h"
+#include "core/l10n.h"
+#include "core/screen.h"
+#include "core/widgets.h"
+#include "support/run_task.h"
+#include "support/test_main.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kwantel;
+
+namespace {
+
+// A screen whose load and action wait for answers the test gives.
+class ProbeScreen : public Screen {
+public:
+    explicit ProbeScreen(QList<Completer<QString>>* answers) : answers_(answers) {
+        auto* col = column();
+        value = textLabel(this, {}, QStringLiteral("value"));
+        button = primaryButton(this, QStringLiteral("go"));
+        col->addWidget(loadingBar());
+        col->addWidget(value);
+        col->addWidget(button);
+        col->addWidget(errorLine());
+        ready();
+    }
+
+    QCoro::Task<bool> go(Completer<QString> answer) {
+        return act(
+            [this, answer](Guard alive) -> QCoro::Task<> {
+                const QString text = co_await alive(wait(answer));
+                value->setText(QStringLiteral("done ") + text);
+            },
+            {button});
+    }
+
+    QLabel* value = nullptr;
+    QPushButton* button = nullptr;
+    int renders = 0;
+    int retexts = 0;
+
+protected:
+    QCoro::Task<> load(Guard alive) override {
+        Completer<QString> answer;
+        answers_->append(answer);
+        const QString text = co_await alive(wait(answer));
+        value->setText(text);
+    }
+    void render() override { ++renders; }
+    void retext() override {
+        ++retexts;
+        setTitle(l10n::tr("Proef", "Probe", "تجربة"));
+    }
+
+private:
+    static QCoro::Task<QString> wait(Completer<QString> answer) {
+        const QString text = co_await answer;
+        if (text.startsWith(QLatin1String("fail:")))
+            throw Failure(text.mid(5));
+        co_return text;
+    }
+    QList<Completer<QString>>* answers_;
+};
+
+} // namespace
+
+class FoundationTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Navigator> nav;
+    QList<Completer<QString>> answers;
+
+    ProbeScreen* open() {
+        auto* screen = new ProbeScreen(&answers);
+        nav->show(screen);
+        return screen;
+    }
+
+private Q_SLOTS:
+    void init() {
+        l10n::appLanguage().set(AppLanguage::en);
+        answers.clear();
+        nav = std::make_unique<Navigator>();
+        nav->setBase(new QWidget);
+        nav->resize(800, 600);
+        nav->QWidget::show();
+    }
+    void cleanup() {
+        nav.reset();
+        l10n::appLanguage().set(AppLanguage::nl);
+    }
+
+    void loadStartsWhenShownAndShowsTheBar() {
+        ProbeScreen* screen = open();
+        QCOMPARE(screen->title(), QStringLiteral("Probe"));
+        QCOMPARE(answers.size(), 1);
+        QVERIFY(screen->loadingBar()->isVisible());
+        answers[0].complete(QStringLiteral("first"));
+        QTRY_COMPARE(screen->value->text(), QStringLiteral("first"));
+        QVERIFY(!screen->loadingBar()->isVisible());
+        QVERIFY(!screen->errorLine()->isVisible());
+    }
+
+    void onlyTheNewestLoadApplies() {
+        ProbeScreen* screen = open();
+        auto second = screen->reload();
+        QCOMPARE(answers.size(), 2);
+        answers[1].complete(QStringLiteral("new"));
+        QTRY_COMPARE(screen->value->text(), QStringLiteral("new"));
+        // The older answer arrives late and is dropped, also when it fails.
+        answers[0].complete(QStringLiteral("fail:old failure"));
+        bool done = false;
+        QTimer::singleShot(0, [&] { done = true; });
+        QTRY_VERIFY(done);
+        QCoreApplication::processEvents();
+        QCOMPARE(screen->value->text(), QStringLiteral("new"));
+        QVERIFY(!screen->errorLine()->isVisible());
+        QVERIFY(!screen->loadingBar()->isVisible());
+    }
+
+    void failedLoadShowsTheFailure() {
+        ProbeScreen* screen = open();
+        answers[0].complete(QStringLiteral("fail:no connection"));
+        QTRY_VERIFY(screen->errorLine()->isVisible());
+        QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: no connection"));
+        QVERIFY(!screen->loadingBar()->isVisible());
+    }
+
+    void actionDisablesItsButtonAndReportsItsFailure() {
+        ProbeScreen* screen = open();
+        answers[0].complete(QStringLiteral("loaded"));
+        QTRY_VERIFY(!screen->loading());
+        Completer<QString> answer;
+        bool ok = true;
+        bool finished = false;
+        auto run = [&]() -> QCoro::Task<> {
+            ok = co_await screen->go(answer);
+            finished = true;
+        };
+        auto task = run();
+        QVERIFY(!screen->button->isEnabled());
+        QVERIFY(screen->busy());
+        answer.complete(QStringLiteral("fail:refused"));
+        QTRY_VERIFY(finished);
+        QVERIFY(!ok);
+        QVERIFY(screen->button->isEnabled());
+        QVERIFY(!screen->busy());
+        QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: refused"));
+    }
+
+    void actionOfAGoneScreenEndsQuietly() {
+        ProbeScreen* screen = open();
+        answers[0].complete(QStringLiteral("loaded"));
+        QTRY_VERIFY(!screen->loading());
+        Completer<QString> answer;
+        bool ok = true;
+        bool finished = false;
+        auto run = [&]() -> QCoro::Task<> {
+            ok = co_await screen->go(answer);
+            finished = true;
+        };
+        auto task = run();
+        delete screen;
+        answer.complete(QStringLiteral("late"));
+        QTRY_VERIFY(finished);
+        QVERIFY(!ok);
+    }
+
+    void languageChangeRetextsAndRenders() {
+        ProbeScreen* screen = open();
+        const int renders = screen->renders;
+        l10n::appLanguage().set(AppLanguage::ar);
+        QCOMPARE(screen->title(), QStringLiteral("تجربة"));
+        QCOMPARE(screen->retexts, 2);
+        QVERIFY(screen->renders > renders);
+    }
+
+    void refreshShortcutReloads() {
+        ProbeScreen* screen = open();
+        answers[0].complete(QStringLiteral("one"));
+        QTRY_VERIFY(!screen->loading());
+        addRefreshShortcuts(screen, [screen] { screen->reload(); });
+        screen->activateWindow();
+        screen->value->setFocus();
+        QTest::keyClick(screen->value, Qt::Key_F5);
+        QCOMPARE(answers.size(), 2);
+    }
+
+    void registryListsTheSidebarInOrder() {
+        FeatureContext owner;
+        owner.owner = true;
+        owner.organization = Json{{"legal_form", "VOF"}};
+        QStringList ids;
+        for (const Feature* f : features::offered(Place::section, owner))
+            ids << f->id;
+        QCOMPARE(ids, QStringList({"purchases", "sales", "bankbook", "ledger", "journal", "pnl", "balance", "vat",
+                                   "books", "questions", "documents", "chat", "staff", "partners", "records",
+                                   "handover", "deposit"}));
+        FeatureContext reviewer;
+        reviewer.organization = Json{{"legal_form", "EENMANSZAAK"}};
+        QVERIFY(!features::isOffered(QStringLiteral("handover"), reviewer));
+        QVERIFY(!features::isOffered(QStringLiteral("partners"), reviewer));
+        QVERIFY(!features::isOffered(QStringLiteral("bank"), owner));
+        owner.bankProviders = true;
+        QVERIFY(features::isOffered(QStringLiteral("bank"), owner));
+    }
+
+    void featureWithoutBuilderSaysNotAvailable() {
+        Feature later;
+        later.id = QStringLiteral("probe-later");
+        later.title = {"Later", "Later", "لاحقاً"};
+        later.label = l10n::Text{"Zijbalk", "Sidebar", "الشريط"};
+        later.pageName = QStringLiteral("laterPage");
+        features::add(later);
+        const Feature* found = features::find(QStringLiteral("probe-later"));
+        QVERIFY(found);
+        std::unique_ptr<Page> page(features::build(*found, FeatureContext{}));
+        QCOMPARE(page->objectName(), QStringLiteral("laterPage"));
+        QVERIFY(qobject_cast<ComingLater*>(page.get()));
+        QCOMPARE(page->title(), QStringLiteral("Later"));
+        std::unique_ptr<Page> section(features::build(*found, FeatureContext{}, QStringLiteral("s"), true));
+        QCOMPARE(section->title(), QStringLiteral("Sidebar"));
+    }
+
+    void escapeGoesBackWhereverTheFocusIs() {
+        auto* outside = new QPushButton(QStringLiteral("outside"));
+        auto* holder = new QWidget;
+        auto* layout = new QVBoxLayout(holder);
+        layout->addWidget(outside);
+        auto* inner = new Navigator;
+        inner->setBase(new QWidget);
+        layout->addWidget(inner);
+        nav->setBase(holder);
+        auto* page = new Page;
+        inner->show(page);
+        QTRY_VERIFY(page->isVisible());
+        nav->activateWindow();
+        outside->setFocus();
+        QTRY_VERIFY(outside->hasFocus());
+        QTest::keyClick(outside, Qt::Key_Escape);
+        QCOMPARE(inner->depth(), 0);
+        // Nothing to close: the key does nothing.
+        QTest::keyClick(outside, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(inner->depth(), 0);
+    }
+
+    void enterActivatesTheFocusedButton() {
+        auto* holder = new QWidget;
+        auto* layout = new QVBoxLayout(holder);
+        auto* button = new QPushButton(QStringLiteral("go"), holder);
+        layout->addWidget(button);
+        nav->setBase(holder);
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        nav->activateWindow();
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(clicked.count(), 1);
+        QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(clicked.count(), 2);
+    }
+
+    void elideLines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short") << QStringLiteral("Bakkerij De Zon") << 2 << false;
+        QTest::newRow("two lines fit") << QStringLiteral("Bakkerij De Zon en Zonen Holding") << 2 << false;
+        QTest::newRow("long") << QStringLiteral("Bakkerij De Zon en Zonen Holding Internationaal Noord-Holland B.V.")
+                              << 2 << true;
+        QTest::newRow("one long word")
+            << QStringLiteral("Onderhoudsbedrijfsadministratiekantoorgebouwencomplexbeheerder") << 1 << true;
+    }
+    void elideLines() {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        QFont font;
+        font.setPixelSize(14);
+        const QFontMetrics metrics(font);
+        const int width = metrics.horizontalAdvance(QStringLiteral("Bakkerij De Zon en Zonen"));
+        const QString shown = kwantel::elideLines(text, font, width, lines);
+        QCOMPARE(shown.endsWith(QStringLiteral("…")), cut);
+        if (!cut) {
+            QCOMPARE(shown, text);
+            return;
+        }
+        QTextLayout layout(shown, font);
+        layout.beginLayout();
+        int count = 0;
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            ++count;
+        }
+        layout.endLayout();
+        QVERIFY(count <= lines);
+    }
+
+    void sidebarFitsItsLongestLabel() {
+        l10n::appLanguage().set(AppLanguage::nl);
+        QList<DesktopSection> sections;
+        for (const auto& [id, label] : {std::pair{"a", "Overzicht"}, std::pair{"b", "Overstappen van boekhouder"}}) {
+            DesktopSection s;
+            s.id = QString::fromLatin1(id);
+            s.icon = QStringLiteral("book");
+            s.label = QString::fromUtf8(label);
+            s.builder = [] { return new QWidget; };
+            sections.append(s);
+        }
+        DesktopShell shell(QStringLiteral("Bakkerij De Zon"), QString(), sections, {}, {});
+        shell.resize(1320, 800);
+        shell.show();
+        QTRY_VERIFY(shell.isVisible());
+        for (int i = 0; i < 2; ++i) {
+            auto* item = qobject_cast<QPushButton*>(shell.navItem(i));
+            QCOMPARE(item->text(), sections.at(i).label);
+        }
+        auto* account = shell.findChild<QPushButton*>(QStringLiteral("shellAccount"));
+        QCOMPARE(account->text(), QStringLiteral("Account en instellingen"));
+    }
+
+    void errorLineStandsOnTheLeadingSide() {
+        l10n::appLanguage().set(AppLanguage::ar);
+        MessageLine line(MessageLine::Kind::error);
+        line.setMessage(QStringLiteral("Exception: Unexpected answer"));
+        QVERIFY(line.alignment() & Qt::AlignAbsolute);
+        QVERIFY(line.alignment() & Qt::AlignRight);
+        l10n::appLanguage().set(AppLanguage::en);
+        QVERIFY(line.alignment() & Qt::AlignLeft);
+    }
+};
+
+KWANTEL_TEST(FoundationTest)
+#include "test_foundation.moc"
