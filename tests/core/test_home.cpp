@@ -674,6 +674,9 @@ private Q_SLOTS:
         QTest::newRow("a fraction") << R"({"netCents":12.5})" << false << qint64(0);
         QTest::newRow("nothing") << R"({})" << false << qint64(0);
         QTest::newRow("not a map") << R"([1])" << false << qint64(0);
+        QTest::newRow("past the largest signed")
+            << R"({"netCents":9223372036854775808})" << false << qint64(0);
+        QTest::newRow("largest unsigned") << R"({"netCents":18446744073709551615})" << false << qint64(0);
     }
     void estimate() {
         QFETCH(QString, withdrawable);
@@ -683,6 +686,22 @@ private Q_SLOTS:
         QCOMPARE(estimate.has_value(), known);
         if (known)
             QCOMPARE(*estimate, value);
+    }
+
+    void amountsThatDoNotFitShowADash() {
+        testing::FakeService service;
+        kwantel::Api api(service.baseUrl(), QStringLiteral("http://127.0.0.1:9"));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* tiles = new kwantel::HomeTiles(api, "101", {}, [] {}, {});
+        layout->addWidget(tiles);
+        window.show();
+        tiles->setSummary(Json::parse(R"({"bankAndCashCents":18446744073709551615,
+                                          "withdrawable":{"netCents":18446744073709551615}})"));
+        const QString dash = QChar(0x2066) + QStringLiteral("—") + QChar(0x2069);
+        QCOMPARE(tiles->findChild<QLabel*>("cashAmount")->text(), dash);
+        QCOMPARE(tiles->findChild<QLabel*>("withdrawableAmount")->text(), dash);
+        QCOMPARE(tiles->findChild<QLabel*>("withdrawableLabel")->text(), QStringLiteral("Withdrawable"));
     }
 
     void cashCardAndSheet_data() {
