@@ -17,9 +17,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -227,6 +229,32 @@ private Q_SLOTS:
         QCOMPARE(h.navigator->top()->property("documentId").toString(), QStringLiteral("3"));
         h.navigator->back();
         QTRY_COMPARE(service->count("GET", "/organizations/105/documents"), 2);
+    }
+
+    void documentNamesInTooltipsAreText_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("markup") << "<b>bon</b><img src=\"https://evil.test/t.png\">.jpg";
+        QTest::newRow("table") << "<table><tr><td>x</td></tr></table>";
+        QTest::newRow("plain") << "bon & co.jpg";
+    }
+    void documentNamesInTooltipsAreText() {
+        QFETCH(QString, name);
+        script(Json::array({organization(105, "OWNER", "PERSONAL_PILOT")}));
+        service->onJson(
+            "GET", "/organizations/105/documents",
+            Json::array({{{"id", 1}, {"original_name", name.toStdString()}, {"ai_state", "PROCESSING"}}}));
+        Harness h(1400);
+        Home* home = h.show(*api, organization(105, "OWNER", "PERSONAL_PILOT"));
+        QTRY_VERIFY(home->findChild<QLabel*>("document-0Title"));
+        // What the tooltip shows: its text read the way a tooltip reads it.
+        const QString tip = home->findChild<QLabel*>("document-0Title")->toolTip();
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip))
+            shown.setHtml(tip);
+        else
+            shown.setPlainText(tip);
+        QCOMPARE(shown.toPlainText(), name);
+        QVERIFY(!tip.contains(QStringLiteral("<img")));
     }
 
     void personalWorkspaceWithoutDocuments() {
