@@ -9,6 +9,7 @@
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "core/notifiers.h"
+#include "core/temp_files.h"
 #include "getting_started/notice_cards.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
@@ -655,8 +656,19 @@ private Q_SLOTS:
             "kwantel-export-" + QDateTime::currentDateTime().toString(Qt::ISODate).left(10) + ".zip";
         QVERIFY(file.path.endsWith("/" + name));
         QCOMPARE(file.mimeType, QStringLiteral("application/zip"));
-        // The private copy is gone once the sheet is done.
+        // The private copy stays while the program runs ("Open with" may
+        // still be starting), in a folder only this user can enter, and goes
+        // when the program quits.
+        QVERIFY(QFile::exists(file.path));
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        const QString folder = QFileInfo(file.path).absolutePath();
+        QCOMPARE(QFileInfo(folder).permissions() & others, QFile::Permissions());
+        QVERIFY(folder.startsWith(kwantel::temp_files::runFolder() + "/"));
+        QCOMPARE(QFileInfo(kwantel::temp_files::runFolder()).permissions() & others, QFile::Permissions());
+        kwantel::temp_files::removeAll();
         QVERIFY(!QFile::exists(file.path));
+        QVERIFY(!QFileInfo::exists(folder));
 
         service->on("GET", "/organizations/101/export.zip", httpkit::Response::json("{}", 403));
         testing::runTask(home->exportBooks());
