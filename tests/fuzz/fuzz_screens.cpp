@@ -32,10 +32,13 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
+#include <thread>
 
 using kwantel::Api;
 using kwantel::Json;
@@ -392,6 +395,31 @@ int main(int argc, char** argv) {
     std::printf("fuzzing for %d s with seed %u\n", seconds, seed);
     std::fflush(stdout);
 
+    // A round that does not end is a hang: say where, and stop.
+    static std::atomic<int> currentRound{0};
+    static std::atomic<const char*> currentScreen{"start"};
+    std::thread([seconds] {
+        int seen = -1;
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::seconds(seconds + 60));
+            const int now = currentRound.load();
+            if (now == seen) {
+                std::fprintf(stderr, "hang in round %d (%s)\n", now, currentScreen.load());
+                std::abort();
+            }
+            seen = now;
+        }
+    }).detach();
+
+    // A click may open a menu with its own event loop: it is closed again
+    // from inside that loop.
+    QTimer popups;
+    QObject::connect(&popups, &QTimer::timeout, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    popups.start(100);
+
     Fuzzer fuzz(seed);
     QElapsedTimer clock;
     clock.start();
@@ -421,9 +449,9 @@ int main(int argc, char** argv) {
                 api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"),
                              Json{{"identifier", "owner@kwantel.test"}, {"password", "kwantel-demo-2026"}}));
             organizations = testing::runTask(api->request(QStringLiteral("/organizations")));
-        } catch (const std::exception& e) {
+        } catch (const std::exception&) {
             service.reset();
-            ++rounds;
+            currentRound = ++rounds;
             continue;
         }
         Json organization =
@@ -439,6 +467,7 @@ int main(int argc, char** argv) {
         service->percent = 30 + fuzz.below(70);
         const auto all = screens(service->baseUrl());
         const auto& [name, make] = all.at(fuzz.below(int(all.size())));
+        currentScreen = name;
         if (verbose)
             std::fprintf(stderr, "round %d: %s\n", rounds, name);
         {
@@ -470,7 +499,7 @@ int main(int argc, char** argv) {
         if (!service->realAnswers.isEmpty())
             fuzz.readers(service->realAnswers.at(fuzz.below(int(service->realAnswers.size()))));
         ++rounds;
-        Q_UNUSED(name);
+        currentRound = rounds;
     }
     service.reset();
     kwantel::platform::registry().reset();
