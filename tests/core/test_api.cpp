@@ -487,7 +487,9 @@ private Q_SLOTS:
         } catch (const kwantel::NetworkError& e) {
             QCOMPARE(e.printed(), printed);
         }
-        QCOMPARE(service->count("POST", "/auth/profile"), 1);
+        // Not sent again (on a slow machine the time-out may even come
+        // before the request arrived).
+        QVERIFY(service->count("POST", "/auth/profile") <= 1);
     }
 
     void slowAnswerWithinTheTimeOut() {
