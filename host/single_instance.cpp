@@ -2,17 +2,30 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 
 #include <memory>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kwantel::host {
 
 namespace {
 // How long a connected start may take to say what it wants.
 constexpr int kReadTimeoutMs = 3000;
+
+// A real folder (not a link) owned by this user that nobody else can enter.
+bool closedToOthers(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
 } // namespace
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
@@ -21,11 +34,40 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultServerName() {
+    const std::optional<QString> folder =
+        privateFolder(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")), QDir::tempPath());
+    if (!folder)
+        return {};
     QByteArray seed = QDir::homePath().toUtf8();
     seed += '\n';
     seed += QByteArrayLiteral(KWANTEL_SERVICE_ENDPOINT);
     const QByteArray hash = QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().left(16);
-    return QStringLiteral("kwantel-") + QString::fromLatin1(hash);
+    return *folder + QStringLiteral("/kwantel-") + QString::fromLatin1(hash);
+}
+
+std::optional<QString> SingleInstance::privateFolder(const QString& runtimeDir, const QString& tempDir) {
+    if (!runtimeDir.isEmpty() && QDir::isAbsolutePath(runtimeDir) && closedToOthers(runtimeDir))
+        return QDir::cleanPath(runtimeDir);
+    if (tempDir.isEmpty() || !QDir::isAbsolutePath(tempDir))
+        return std::nullopt;
+    const QString own = QDir::cleanPath(tempDir) + QStringLiteral("/kwantel-") + QString::number(::geteuid());
+    // Made here with 0700, or made earlier by us; whatever else has the name
+    // (another user's folder, a link, a file) is not used.
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    if (!closedToOthers(own))
+        return std::nullopt;
+    return own;
+}
+
+bool SingleInstance::peerIsThisUser(qintptr socketDescriptor) {
+    if (socketDescriptor < 0)
+        return false;
+    struct ucred peer {};
+    socklen_t length = sizeof(peer);
+    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
+        length != sizeof(peer))
+        return false;
+    return peer.uid == ::geteuid();
 }
 
 std::optional<QUrl> SingleInstance::acceptedLink(const QString& text) {
@@ -76,10 +118,17 @@ std::optional<SingleInstance::Message> SingleInstance::decode(const QByteArray& 
 }
 
 bool SingleInstance::forward(const std::optional<QUrl>& link, int timeoutMs) {
+    if (serverName_.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(serverName_);
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    // A link may carry a token: it goes only to a program of this user.
+    if (!peerIsThisUser(socket.socketDescriptor())) {
+        socket.abort();
+        return false;
+    }
     socket.write(encode(link));
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
@@ -92,6 +141,8 @@ bool SingleInstance::forward(const std::optional<QUrl>& link, int timeoutMs) {
 bool SingleInstance::listen() {
     if (server_ && server_->isListening())
         return true;
+    if (serverName_.isEmpty())
+        return false;
     // Listening replaces whatever socket has the name, so first make sure no
     // program answers there. One that does not is gone: its socket goes.
     {
@@ -117,6 +168,11 @@ bool SingleInstance::isListening() const {
 
 void SingleInstance::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto incoming = std::make_shared<Incoming>();
         connect(socket, &QLocalSocket::readyRead, this, [socket, incoming] {
             // Read no further than one byte past the longest message.

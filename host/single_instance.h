@@ -31,9 +31,18 @@ class SingleInstance : public QObject {
     explicit SingleInstance(QString serverName, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The name this user's program listens on: the same for every start by
-    // the same user against the same service, different between users.
+    // The socket this user's program listens on: the same for every start by
+    // the same user against the same service, in a folder only this user can
+    // enter (see privateFolder). Empty when there is no such folder: the
+    // program then runs without the single-instance rule.
     static QString defaultServerName();
+    // A folder for the socket that only this user can enter: the session's
+    // runtime folder when it is ours and closed to others, else a folder of
+    // our own below `tempDir`, created with mode 0700 and checked to be ours
+    // (not a link, owned by us, closed to others). Nothing when neither is.
+    static std::optional<QString> privateFolder(const QString& runtimeDir, const QString& tempDir);
+    // Whether the process at the other end of a local socket runs as this user.
+    static bool peerIsThisUser(qintptr socketDescriptor);
 
     // A link this program accepts: the "kwantel" scheme, or http(s) with a host.
     static std::optional<QUrl> acceptedLink(const QString& text);
@@ -45,6 +54,7 @@ class SingleInstance : public QObject {
     static std::optional<Message> decode(const QByteArray& bytes);
 
     // Hands `link` to a program already listening; true when one took it.
+    // A program of another user at the name gets nothing (false).
     // Blocks for at most `timeoutMs` (nothing is painted yet at that point).
     bool forward(const std::optional<QUrl>& link, int timeoutMs = 1000);
 

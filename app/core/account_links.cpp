@@ -257,6 +257,18 @@ namespace {
 bool hasId(const Json& org) {
     return org.is_object() && !json::display(json::member(org, "id")).isEmpty();
 }
+
+// A link from an e-mail may be someone else's: nothing that changes the
+// account happens before the user agrees. Dismissing counts as no.
+QCoro::Task<bool> agree(QWidget* context, const QString& title, const QString& text, const QString& yes,
+                        const QString& objectName) {
+    QList<dialogs::Choice> choices;
+    choices.append({l10n::tr("Annuleren", "Cancel", "إلغاء"), false, false});
+    choices.append({yes, true, true});
+    const std::optional<QVariant> answer =
+        co_await dialogs::choose(context, title, text, choices, true, objectName);
+    co_return answer && answer->toBool();
+}
 } // namespace
 
 // Links that arrive while the start-up road still runs are kept, and handled
@@ -297,6 +309,22 @@ QCoro::Task<> Kwantel::openLink(QUrl uri) {
         if (link->kind == QLatin1String("reset-password")) {
             if (!navigator_)
                 co_return;
+            if (signedInNow) {
+                const bool yes = co_await agree(
+                    this,
+                    l10n::tr("Nieuw wachtwoord kiezen?", "Choose a new password?", "اختيار كلمة مرور جديدة؟"),
+                    l10n::tr(
+                        "Deze link stelt een nieuw wachtwoord in en meldt u hier af. Ga alleen verder als u "
+                        "de "
+                        "link zelf hebt aangevraagd.",
+                        "This link sets a new password and signs you out here. Only continue if you asked "
+                        "for "
+                        "the link yourself.",
+                        "يضبط هذا الرابط كلمة مرور جديدة ويسجّل خروجك هنا. تابع فقط إذا طلبت الرابط بنفسك."),
+                    l10n::tr("Doorgaan", "Continue", "متابعة"), QStringLiteral("resetLinkDialog"));
+                if (!self || !yes || !navigator_)
+                    co_return;
+            }
             auto* page = new SetPasswordPage(*api_, link->token);
             const QVariant result = co_await navigator_->push(page);
             if (!self || result.typeId() != QMetaType::QVariantMap)
@@ -350,6 +378,18 @@ QCoro::Task<> Kwantel::openLink(QUrl uri) {
 QCoro::Task<> Kwantel::acceptInvite(QString token) {
     QPointer<Kwantel> self(this);
     try {
+        const bool yes = co_await agree(
+            this, l10n::tr("Uitnodiging accepteren?", "Accept the invitation?", "قبول الدعوة؟"),
+            l10n::tr(
+                "U bent uitgenodigd voor een onderneming. Accepteert u de uitnodiging met het account "
+                "waarmee "
+                "u bent ingelogd?",
+                "You were invited to an organization. Accept the invitation with the account you are signed "
+                "in with?",
+                "تمت دعوتك إلى مؤسسة. هل تقبل الدعوة بالحساب الذي سجّلت الدخول به؟"),
+            l10n::tr("Accepteren", "Accept", "قبول"), QStringLiteral("inviteDialog"));
+        if (!self || !yes)
+            co_return;
         Json body = Json::object();
         body["token"] = json::utf8(token);
         const Json answer =

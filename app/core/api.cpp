@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 #include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -14,8 +15,11 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
+
+#include <cstring>
 
 namespace kwantel {
 
@@ -64,6 +68,85 @@ QByteArray escapeFileName(const QString& name) {
     return out;
 }
 
+// A request body that can be read once and not rewound. The network layer
+// re-sends a request on its own when a reused connection closes before the
+// answer, but only when it can read the body again: with this body the
+// request fails with the transport's error instead of going twice.
+class OneShotBody final : public QIODevice {
+  public:
+    explicit OneShotBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return bytes_.size() - position_ + QIODevice::bytesAvailable(); }
+    bool reset() override { return false; }
+
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 n = std::min(maxSize, qint64(bytes_.size()) - position_);
+        if (n <= 0)
+            return position_ >= bytes_.size() ? -1 : 0;
+        std::memcpy(data, bytes_.constData() + position_, size_t(n));
+        position_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    QByteArray bytes_;
+    qint64 position_ = 0;
+};
+
+bool withoutBody(const QString& method, const QByteArray& body) {
+    return body.isEmpty() && (method == QLatin1String("GET") || method == QLatin1String("HEAD"));
+}
+
+QString timedOutText() {
+    return l10n::tr("De dienst antwoordt niet. Controleer de verbinding en probeer het opnieuw.",
+                    "The service did not answer. Check the connection and try again.",
+                    "لم تستجب الخدمة. تحقّق من الاتصال وحاول مرة أخرى.");
+}
+
+QString tooLargeText() {
+    return l10n::tr("Het antwoord van de dienst is te groot.", "The service's answer is too large.",
+                    "ردّ الخدمة كبير جداً.");
+}
+
+// Whether the answer's text is UTF-8 as it arrived, so that it is parsed
+// without a decoded copy.
+bool utf8Answer(const QByteArray& contentType) {
+    QByteArray charset;
+    for (QByteArray piece : contentType.split(';')) {
+        piece = piece.trimmed().toLower();
+        if (piece.startsWith("charset="))
+            charset = piece.mid(8).trimmed().replace('"', "");
+    }
+    if (!charset.isEmpty())
+        return charset == "utf-8" || charset == "utf8";
+    return contentType.split(';').first().trimmed().toLower() == "application/json";
+}
+
+} // namespace
+
+namespace detail {
+void SessionRead::finish(std::optional<QString> value, bool failed) {
+    this->value = std::move(value);
+    this->failed = failed;
+    finished = true;
+    Q_EMIT done();
+}
+} // namespace detail
+
+namespace {
+// Reads the stored session into `read`, which outlives an Api that is
+// deleted meanwhile.
+QCoro::Task<> readSession(std::shared_ptr<detail::SessionRead> read, platform::SecureStore* store,
+                          QString key) {
+    try {
+        std::optional<QString> value = co_await store->read(key);
+        read->finish(std::move(value), false);
+    } catch (...) {
+        read->finish(std::nullopt, true);
+    }
+}
 } // namespace
 
 MultipartForm::MultipartForm()
@@ -126,6 +209,7 @@ platform::SecureStore& Api::store() { return store_ ? *store_ : platform::regist
 void Api::forgetSessionInMemory() {
     cookie_.reset();
     token_.reset();
+    ++sessionChanges_;
 }
 
 Headers Api::headers(bool json) const {
@@ -160,6 +244,8 @@ void Api::checkTransport() const {
 QCoro::Task<RawResponse> Api::send(QString method, QString path, Headers headers, QByteArray body,
                                    qint64 maxBytes) {
     checkTransport();
+    if (maxBytes < 0)
+        maxBytes = kMaxJsonBytes;
     QNetworkRequest req(QUrl(baseUrl_ + path));
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -168,21 +254,60 @@ QCoro::Task<RawResponse> Api::send(QString method, QString path, Headers headers
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     for (const auto& [name, value] : headers)
         req.setRawHeader(name, value);
-    QPointer<QNetworkAccessManager> client(client_);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        client_->sendCustomRequest(req, method.toLatin1(), body), [](QNetworkReply* r) { r->deleteLater(); });
-    auto tooLarge = std::make_shared<bool>(false);
-    if (maxBytes >= 0) {
-        QNetworkReply* r = reply.get();
-        QObject::connect(r, &QNetworkReply::downloadProgress, r, [r, maxBytes, tooLarge](qint64 received, qint64) {
-            if (received > maxBytes && !*tooLarge) {
-                *tooLarge = true;
-                r->abort();
-            }
-        });
+    QNetworkReply* sent = nullptr;
+    if (withoutBody(method, body)) {
+        sent = client_->sendCustomRequest(req, method.toLatin1());
+    } else {
+        req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto* device = new OneShotBody(std::move(body));
+        sent = client_->sendCustomRequest(req, method.toLatin1(), device);
+        device->setParent(sent);
     }
-    co_await reply.get();
-    if (*tooLarge) {
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        sent, [](QNetworkReply* r) { r->deleteLater(); });
+
+    // Reading stops at the limit: at once when the announced length is past
+    // it, otherwise as soon as more has arrived.
+    struct Watch {
+        bool tooLarge = false;
+        bool timedOut = false;
+    };
+    auto watch = std::make_shared<Watch>();
+    QNetworkReply* r = reply.get();
+    const auto checkSize = [r, maxBytes, watch](qint64 received) {
+        if (received > maxBytes && !watch->tooLarge && !watch->timedOut) {
+            watch->tooLarge = true;
+            r->abort();
+        }
+    };
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, checkSize] {
+        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            checkSize(length.toLongLong());
+    });
+    QObject::connect(r, &QNetworkReply::downloadProgress, r,
+                     [checkSize](qint64 received, qint64) { checkSize(received); });
+    // The time-out counts from the last data that moved either way.
+    auto* idle = new QTimer(r);
+    idle->setSingleShot(true);
+    idle->setInterval(transferTimeout_);
+    QObject::connect(idle, &QTimer::timeout, r, [r, watch] {
+        if (!watch->tooLarge && !r->isFinished()) {
+            watch->timedOut = true;
+            r->abort();
+        }
+    });
+    QObject::connect(r, &QNetworkReply::downloadProgress, idle, qOverload<>(&QTimer::start));
+    QObject::connect(r, &QNetworkReply::uploadProgress, idle, qOverload<>(&QTimer::start));
+    QObject::connect(r, &QNetworkReply::metaDataChanged, idle, qOverload<>(&QTimer::start));
+    idle->start();
+
+    co_await r;
+    idle->stop();
+    if (watch->timedOut)
+        throw NetworkError(timedOutText());
+    if (watch->tooLarge) {
         RawResponse out;
         out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         out.tooLarge = true;
@@ -193,7 +318,11 @@ QCoro::Task<RawResponse> Api::send(QString method, QString path, Headers headers
         throw NetworkError(reply->errorString());
     RawResponse out;
     out.status = status.toInt();
-    out.body = reply->readAll();
+    out.body = reply->read(maxBytes + 1);
+    if (out.body.size() > maxBytes) {
+        out.body.clear();
+        out.tooLarge = true;
+    }
     out.contentType = reply->rawHeader("content-type");
     out.setCookie = reply->rawHeader("set-cookie");
     co_return out;
@@ -233,21 +362,27 @@ QCoro::Task<Json> Api::request(QString path, QString method, std::optional<Json>
     if (body)
         payload = json::dump(*body);
     QPointer<Api> self(this);
-    const RawResponse r = co_await send(method, path, headers(true), payload);
+    RawResponse r = co_await send(method, path, headers(true), std::move(payload));
     if (!self)
         throw NetworkError(QStringLiteral("The service client was closed"));
-    const QString text = answerText(r.body, r.contentType);
-    if (r.status < 400) {
-        Json decoded = json::parse(text.toUtf8());
+    if (r.tooLarge)
+        throw Failure(tooLargeText());
+    if (succeeded(r.status)) {
+        Json decoded =
+            json::parse(utf8Answer(r.contentType) ? r.body : answerText(r.body, r.contentType).toUtf8());
+        r.body.clear();
         if (isSignInPath(path)) {
             if (!r.setCookie.isEmpty()) {
                 const QString raw = QString::fromLatin1(r.setCookie);
                 const qsizetype semi = raw.indexOf(QLatin1Char(';'));
                 cookie_ = semi < 0 ? raw : raw.left(semi);
+                ++sessionChanges_;
             }
             const Json& token = json::member(decoded, "token");
-            if (token.is_string())
+            if (token.is_string()) {
                 token_ = json::asText(token);
+                ++sessionChanges_;
+            }
             if ((cookie_ || token_) && remember_)
                 co_await saveSession();
         }
@@ -255,14 +390,18 @@ QCoro::Task<Json> Api::request(QString path, QString method, std::optional<Json>
             co_await clearSession();
         co_return decoded;
     }
+    const QString text = answerText(r.body, r.contentType);
     throw ApiError(main::serverCode(text.toUtf8()), errorMessage(path, r.status));
 }
 
 QCoro::Task<QByteArray> Api::download(QString path) {
-    const RawResponse r = co_await send(QStringLiteral("GET"), path, headers(false));
-    if (r.status >= 400)
+    const RawResponse r =
+        co_await send(QStringLiteral("GET"), path, headers(false), {}, main::kMaxEvidenceBytes);
+    if (!succeeded(r.status))
         throw Failure(l10n::tr("Downloaden mislukt (%1)", "Download failed (%1)", "فشل التنزيل (%1)")
                           .arg(r.status));
+    if (r.tooLarge)
+        throw Failure(l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 MB"));
     co_return r.body;
 }
 
@@ -282,13 +421,13 @@ QCoro::Task<Json> Api::upload(QString organizationId, QString filePath) {
     const RawResponse r = co_await sendForm(
         QStringLiteral("/organizations/") + segment(organizationId) + QStringLiteral("/documents?workflow=chat"),
         form);
-    if (r.status >= 400)
+    if (!succeeded(r.status))
         throw Failure(l10n::tr("Uploaden van factuur mislukt (%1)", "Invoice upload failed (%1)",
                                "فشل رفع الفاتورة (%1)")
                           .arg(r.status));
     Json decoded = json::parse(answerText(r.body, r.contentType).toUtf8());
     if (!decoded.is_object())
-        throw JsonFormatError(QStringLiteral("FormatException: expected an object"));
+        throw json::formatError();
     co_return decoded;
 }
 
@@ -296,9 +435,11 @@ QCoro::Task<QByteArray> Api::original(QString organizationId, QString documentId
     const RawResponse r = co_await send(QStringLiteral("GET"),
                                         QStringLiteral("/organizations/") + segment(organizationId) +
                                             QStringLiteral("/documents/") + segment(documentId),
-                                        headers(false));
-    if (r.status >= 400)
+                                        headers(false), {}, main::kMaxEvidenceBytes);
+    if (!succeeded(r.status))
         throw Failure(l10n::t(QStringLiteral("تعذر فتح أصل الفاتورة")));
+    if (r.tooLarge)
+        throw Failure(l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 MB"));
     co_return r.body;
 }
 
@@ -306,19 +447,35 @@ QCoro::Task<> Api::saveSession() {
     Json entry = Json::object();
     entry["cookie"] = cookie_ ? Json(json::utf8(*cookie_)) : Json(nullptr);
     entry["token"] = token_ ? Json(json::utf8(*token_)) : Json(nullptr);
+    QPointer<Api> self(this);
+    const quint64 changes = sessionChanges_;
+    const QString key = sessionKey();
+    platform::SecureStore* store = &this->store();
     try {
-        co_await store().write(sessionKey(), QString::fromUtf8(json::dump(entry)));
+        co_await store->write(key, QString::fromUtf8(json::dump(entry)));
+        // Signed out while the keyring was writing: the entry must not
+        // outlive the session.
+        if (self && sessionChanges_ != changes && !cookie_ && !token_)
+            co_await store->remove(key);
     } catch (...) {
         // Not kept for the next start; this run goes on.
     }
 }
 
 QCoro::Task<bool> Api::restoreSession() {
+    QPointer<Api> self(this);
+    const quint64 changes = sessionChanges_;
+    auto read = std::make_shared<detail::SessionRead>();
+    readSession(read, &store(), sessionKey()); // not waited for beyond the time-out
+    if (!read->finished)
+        co_await qCoro(read.get(), &detail::SessionRead::done, restoreTimeout_);
+    // A keyring that does not answer in time leaves this start signed out;
+    // its late answer is dropped, as is one for a client that has gone or
+    // whose session changed meanwhile.
+    if (!self || !read->finished || read->failed || !read->value || sessionChanges_ != changes)
+        co_return false;
     try {
-        const std::optional<QString> stored = co_await store().read(sessionKey());
-        if (!stored)
-            co_return false;
-        const Json entry = json::parse(stored->toUtf8());
+        const Json entry = json::parse(read->value->toUtf8());
         if (!entry.is_object())
             co_return false;
         const Json& c = json::member(entry, "cookie");
@@ -329,6 +486,7 @@ QCoro::Task<bool> Api::restoreSession() {
             co_return false;
         cookie_ = c.is_string() ? std::optional<QString>(json::asText(c)) : std::nullopt;
         token_ = t.is_string() ? std::optional<QString>(json::asText(t)) : std::nullopt;
+        ++sessionChanges_;
         co_return cookie_.has_value() || token_.has_value();
     } catch (...) {
         co_return false;

@@ -12,6 +12,7 @@
 #include <QPair>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,21 @@ class SecureStore;
 }
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+namespace detail {
+// The keyring's answer for the stored session, kept apart from the client so
+// that it may arrive after the client has stopped waiting or has gone.
+class SessionRead : public QObject {
+    Q_OBJECT
+  public:
+    void finish(std::optional<QString> value, bool failed);
+    std::optional<QString> value;
+    bool failed = false;
+    bool finished = false;
+  Q_SIGNALS:
+    void done();
+};
+} // namespace detail
 
 // A multipart/form-data body. File names from the user are escaped; a part
 // without its own content type goes as application/octet-stream.
@@ -72,6 +88,16 @@ public:
     // this before it tells the root).
     void forgetSessionInMemory();
 
+    // How long a request may go without any data moving before it fails.
+    std::chrono::milliseconds transferTimeout() const { return transferTimeout_; }
+    void setTransferTimeout(std::chrono::milliseconds timeout) { transferTimeout_ = timeout; }
+    // How long the start waits for the keyring before it goes on signed out.
+    std::chrono::milliseconds restoreTimeout() const { return restoreTimeout_; }
+    void setRestoreTimeout(std::chrono::milliseconds timeout) { restoreTimeout_ = timeout; }
+
+    // The largest JSON answer read; files have their own, smaller limit.
+    static constexpr qint64 kMaxJsonBytes = 32 * 1024 * 1024;
+
     Headers headers(bool json = true) const;
 
     QCoro::Task<Json> request(QString path, QString method = QStringLiteral("GET"),
@@ -98,8 +124,10 @@ public:
 
     // Sends a request through the same client and returns the whole answer,
     // whatever its status. For the multipart uploads of other screens.
-    // With `maxBytes`, reading stops once the answer grows past it and the
-    // answer is marked `tooLarge`.
+    // Reading stops once the answer grows past `maxBytes` (without it, past
+    // kMaxJsonBytes) and the answer is marked `tooLarge`. Redirects are not
+    // followed. A request with a body is sent at most once: when the
+    // connection closes before an answer, it fails instead of going again.
     QCoro::Task<RawResponse> send(QString method, QString path, Headers headers, QByteArray body = {},
                                   qint64 maxBytes = -1);
     QCoro::Task<RawResponse> sendForm(QString path, const MultipartForm& form);
@@ -121,7 +149,17 @@ private:
     std::optional<QString> cookie_;
     std::optional<QString> token_;
     bool remember_ = true;
+    // Counts every change of the session, so that a keyring answer that
+    // arrives late never brings back a session changed meanwhile.
+    quint64 sessionChanges_ = 0;
+    std::chrono::milliseconds transferTimeout_{30'000};
+    std::chrono::milliseconds restoreTimeout_{5'000};
 };
+
+// A success answer is a 2xx; a 3xx (never followed) is a failure as well.
+inline bool succeeded(int status) {
+    return status >= 200 && status < 300;
+}
 
 // Decodes an answer's text by its content type: UTF-8 for JSON without a
 // charset, the named charset where one is named, Latin-1 otherwise.

@@ -46,11 +46,11 @@ QCoro::Task<Json> Api::uploadHandoverEvidence(QString organizationId, QByteArray
                  : xml ? QStringLiteral("application/xml")
                        : QStringLiteral("application/octet-stream"));
     const RawResponse r = co_await sendForm(evidencePath(organizationId), form);
-    if (r.status >= 400)
+    if (!succeeded(r.status))
         throw Failure(l10n::tr("Opslaan mislukt (%1)", "Could not save (%1)", "تعذر الحفظ (%1)").arg(r.status));
     Json decoded = json::parse(answerText(r.body, r.contentType).toUtf8());
     if (!decoded.is_object())
-        throw JsonFormatError(QStringLiteral("FormatException: expected an object"));
+        throw json::formatError();
     co_return decoded;
 }
 
@@ -58,7 +58,7 @@ QCoro::Task<Api::Original> Api::handoverOriginal(QString organizationId, QString
     const RawResponse r = co_await send(QStringLiteral("GET"),
                                         evidencePath(organizationId) + QLatin1Char('/') + segment(evidenceId),
                                         headers(false), {}, main::kMaxEvidenceBytes);
-    if (r.status >= 400)
+    if (!succeeded(r.status))
         throw Failure(l10n::tr("Bestand openen mislukt", "Could not open file", "تعذر فتح الملف"));
     if (r.tooLarge || r.body.size() > main::kMaxEvidenceBytes)
         throw Failure(l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 MB"));

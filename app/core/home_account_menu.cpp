@@ -2,12 +2,12 @@
 #include "core/home_parts.h"
 
 #include "core/navigation.h"
+#include "core/temp_files.h"
 #include "platform/platform.h"
 
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace kwantel {
 
@@ -175,12 +175,13 @@ QCoro::Task<> Home::exportBooks() {
             co_return;
         const QString date = QDateTime::currentDateTime().toString(Qt::ISODate).left(10);
         const QString name = QStringLiteral("kwantel-export-") + date + QStringLiteral(".zip");
-        // A folder only this user can enter, removed once the sheet is done.
-        QTemporaryDir folder;
-        if (!folder.isValid())
+        // A folder only this user can enter. It stays until the program
+        // quits: "Open with" may still be starting when the sheet returns.
+        const QString folder = temp_files::newFolder();
+        if (folder.isEmpty())
             throw Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
                                    "تعذّر تجهيز الملف"));
-        QFile file(folder.filePath(name));
+        QFile file(folder + QLatin1Char('/') + name);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             throw Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
                                    "تعذّر تجهيز الملف"));

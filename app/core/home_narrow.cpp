@@ -316,7 +316,7 @@ void Home::updatePersonal() {
         const QString shown = name.isEmpty() ? l10n::tr("Document", "Document", "مستند") : name;
         row.title->setWordWrap(false);
         row.title->setText(row.title->fontMetrics().elidedText(shown, Qt::ElideRight, 560));
-        row.title->setToolTip(shown);
+        row.title->setToolTip(plainToolTip(shown));
         const bool ready = json::text(document, "ai_state") == QLatin1String("READY_FOR_REVIEW");
         row.subtitle->setText(ready ? l10n::tr("Gelezen · controleer de gegevens", "Read · check the details",
                                                "تمت القراءة · تحقّق من التفاصيل")

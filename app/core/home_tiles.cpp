@@ -28,6 +28,8 @@ std::optional<std::int64_t> home_tiles::estimate(const Json& withdrawable) {
     const Json* value = &json::member(withdrawable, "netCents");
     if (value->is_null())
         value = &json::member(withdrawable, "cents");
+    if (value->is_number_unsigned() && value->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+        return std::nullopt; // does not fit
     if (value->is_number_integer())
         return value->get<std::int64_t>();
     if (value->is_string()) {

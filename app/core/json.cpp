@@ -1,6 +1,7 @@
 #include "core/json.h"
 
 #include "core/errors.h"
+#include "core/l10n.h"
 
 #include <nlohmann/json.hpp>
 
@@ -134,13 +135,19 @@ bool tooDeep(const QByteArray& bytes) {
 }
 } // namespace
 
+JsonFormatError formatError() {
+    return JsonFormatError(QStringLiteral("FormatException: ") +
+                           l10n::tr("Onverwacht antwoord van de dienst", "Unexpected answer from the service",
+                                    "رد غير متوقع من الخدمة"));
+}
+
 Json parse(const QByteArray& bytes) {
     if (tooDeep(bytes))
-        throw JsonFormatError(QStringLiteral("FormatException: nesting too deep"));
+        throw formatError();
     try {
         return Json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const nlohmann::json::exception& e) {
-        throw JsonFormatError(QStringLiteral("FormatException: ") + QString::fromUtf8(e.what()));
+    } catch (const nlohmann::json::exception&) {
+        throw formatError();
     }
 }
 

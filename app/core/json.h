@@ -11,6 +11,7 @@
 namespace kwantel {
 
 using Json = nlohmann::ordered_json;
+class JsonFormatError;
 
 namespace json {
 
@@ -40,8 +41,11 @@ QString display(const Json& j);
 std::string utf8(const QString& s);
 QString qstr(const std::string& s);
 
-// Parses text; throws JsonFormatError on anything that is not JSON.
+// Parses text; throws JsonFormatError on anything that is not JSON. Its
+// message is fixed and never quotes the input, which may hold a secret.
 Json parse(const QByteArray& bytes);
+// The format failure of an answer that is not what was expected.
+JsonFormatError formatError();
 QByteArray dump(const Json& j);
 
 } // namespace json

@@ -23,6 +23,9 @@ QString euro(std::int64_t cents) {
 
 QString euro(const Json& value) {
     QString printed;
+    // An unsigned value past the largest signed one does not fit.
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+        return QStringLiteral("—");
     if (value.is_number_integer())
         return euro(value.get<std::int64_t>());
     if (value.is_string())

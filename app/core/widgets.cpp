@@ -6,6 +6,7 @@
 #include <QTextLayout>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextDocument>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -15,6 +16,13 @@ Card::Card(QWidget* parent) : QFrame(parent), layout_(new QVBoxLayout(this)) {
     setProperty("role", "card");
     layout_->setContentsMargins(20, 18, 20, 18);
     layout_->setSpacing(10);
+}
+
+QString plainToolTip(const QString& text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
 }
 
 QLabel* textLabel(QWidget* parent, const QString& role, const QString& objectName) {

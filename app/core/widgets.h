@@ -23,6 +23,9 @@ private:
     QVBoxLayout* layout_;
 };
 
+// A tooltip for service or user text: shown as it is, never as markup (a
+// tooltip renders anything that looks like markup as rich text).
+QString plainToolTip(const QString& text);
 // A label for service or user text: plain text, wrapping, selectable when asked.
 QLabel* textLabel(QWidget* parent, const QString& role = {}, const QString& objectName = {});
 // The red error line and the green info line: hidden while empty.

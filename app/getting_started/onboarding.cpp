@@ -582,7 +582,7 @@ void OnboardingFlow::showResults() {
             subtitle += QStringLiteral(" · ") + json::display(place);
         auto* item = new QListWidgetItem(json::display(json::member(hit, "name")), ui.resultList);
         item->setData(HitDelegate::kSubtitleRole, subtitle);
-        item->setToolTip(subtitle);
+        item->setToolTip(plainToolTip(subtitle));
     }
     const int rows = std::min(int(ui.results.size()), 5);
     if (rows > 0)

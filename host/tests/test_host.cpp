@@ -37,7 +37,9 @@
 #include <cstring>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kwantel;
@@ -160,6 +162,10 @@ class TestHost : public QObject {
     void forwardWithoutServerFails();
     void listenReplacesStaleSocket();
     void listenLeavesLiveServerAlone();
+    void defaultNameIsInAPrivateFolder();
+    void privateSocketFolder_data();
+    void privateSocketFolder();
+    void peerOfAnotherUserIsRefused();
 
     void pdfPages();
     void pdfRefusesGarbage_data();
@@ -466,6 +472,140 @@ void TestHost::listenLeavesLiveServerAlone() {
     QVERIFY(!intruder.isListening());
     QVERIFY(SingleInstance(name).forward(QUrl(QStringLiteral("kwantel://still-first"))));
     QTRY_COMPARE(links.size(), 1);
+}
+
+namespace {
+const QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                   QFile::WriteOther | QFile::ExeOther;
+} // namespace
+
+void TestHost::defaultNameIsInAPrivateFolder() {
+    // Another user must not be able to take the name first: it lies in a
+    // folder of ours that nobody else can enter.
+    const QString name = SingleInstance::defaultServerName();
+    QVERIFY2(QDir::isAbsolutePath(name), qPrintable(name));
+    const QFileInfo folder(QFileInfo(name).absolutePath());
+    QVERIFY(folder.isDir());
+    QVERIFY(!folder.isSymLink());
+    QCOMPARE(folder.ownerId(), uint(::geteuid()));
+    QCOMPARE(folder.permissions() & kOthers, QFile::Permissions());
+    QCOMPARE(SingleInstance::defaultServerName(), name);
+}
+
+void TestHost::privateSocketFolder_data() {
+    QTest::addColumn<QString>("runtime");  // "open", "closed" or "" (none)
+    QTest::addColumn<QString>("own");      // what has our name in the temporary folder already
+    QTest::addColumn<QString>("expected"); // "runtime", "own" or "" (none)
+    QTest::newRow("closed runtime folder") << "closed"
+                                           << ""
+                                           << "runtime";
+    QTest::newRow("runtime folder open to others") << "open"
+                                                   << ""
+                                                   << "own";
+    QTest::newRow("no runtime folder") << ""
+                                       << ""
+                                       << "own";
+    QTest::newRow("ours from an earlier start") << ""
+                                                << "closed"
+                                                << "own";
+    QTest::newRow("ours but open to others") << ""
+                                             << "open"
+                                             << "";
+    QTest::newRow("a link in its place") << ""
+                                         << "link"
+                                         << "";
+    QTest::newRow("a file in its place") << ""
+                                         << "file"
+                                         << "";
+}
+
+void TestHost::privateSocketFolder() {
+    QFETCH(QString, runtime);
+    QFETCH(QString, own);
+    QFETCH(QString, expected);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
+                                           QFile::ExeGroup);
+    const QFile::Permissions closed = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    QString runtimeDir;
+    if (!runtime.isEmpty()) {
+        runtimeDir = temp.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkdir(runtimeDir));
+        QFile::setPermissions(runtimeDir,
+                              runtime == QLatin1String("closed") ? closed : closed | QFile::ExeOther);
+    }
+    const QString tempDir = temp.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkdir(tempDir));
+    const QString ownPath = tempDir + QStringLiteral("/kwantel-") + QString::number(::geteuid());
+    if (own == QLatin1String("closed") || own == QLatin1String("open")) {
+        QVERIFY(QDir().mkdir(ownPath));
+        QFile::setPermissions(ownPath, own == QLatin1String("closed") ? closed : closed | QFile::WriteOther);
+    } else if (own == QLatin1String("link")) {
+        QVERIFY(QDir().mkdir(temp.filePath(QStringLiteral("elsewhere"))));
+        QFile::setPermissions(temp.filePath(QStringLiteral("elsewhere")), closed);
+        QVERIFY(QFile::link(temp.filePath(QStringLiteral("elsewhere")), ownPath));
+    } else if (own == QLatin1String("file")) {
+        QFile f(ownPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const std::optional<QString> folder = SingleInstance::privateFolder(runtimeDir, tempDir);
+    if (expected.isEmpty()) {
+        QVERIFY(!folder);
+        return;
+    }
+    QVERIFY(folder);
+    QCOMPARE(*folder, expected == QLatin1String("runtime") ? runtimeDir : ownPath);
+    QCOMPARE(QFileInfo(*folder).permissions() & kOthers, QFile::Permissions());
+}
+
+void TestHost::peerOfAnotherUserIsRefused() {
+    if (::geteuid() != 0)
+        QSKIP("needs to start a process as another user");
+    // A folder and a socket that another user can reach, so that only the
+    // check of the peer stands between them and the program.
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ExeGroup | QFile::ExeOther);
+    const QString name = temp.filePath(QStringLiteral("s"));
+    SingleInstance first(name);
+    QVERIFY(first.listen());
+    QVERIFY(::chmod(QFile::encodeName(name).constData(), 0777) == 0);
+    QSignalSpy links(&first, &SingleInstance::linkReceived);
+    QSignalSpy shows(&first, &SingleInstance::activationRequested);
+
+    const QByteArray path = QFile::encodeName(name);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // As "nobody": connect and hand over a link.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+            ::_exit(3);
+        const char message[] = "kwantel://reset-password#token=stolen\n";
+        if (::write(fd, message, sizeof(message) - 1) != ssize_t(sizeof(message) - 1))
+            ::_exit(4);
+        ::close(fd);
+        ::_exit(0);
+    }
+    QVERIFY(child > 0);
+    int status = -1;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+
+    // A message of this user afterwards is the only thing that arrives.
+    const QUrl good(QStringLiteral("kwantel://mine"));
+    QVERIFY(SingleInstance(name).forward(good));
+    QTRY_COMPARE(shows.size(), 1);
+    QCOMPARE(links.size(), 1);
+    QCOMPARE(links.at(0).at(0).toUrl(), good);
 }
 
 // --- PDF pages ----------------------------------------------------------------

@@ -14,6 +14,8 @@
 #include "support/screens.h"
 #include "support/test_main.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -277,6 +279,24 @@ class RootLinksTest : public QObject {
     kwantel::SetPasswordPage* passwordPage() const {
         return qobject_cast<kwantel::SetPasswordPage*>(root->navigator()->top());
     }
+    // Waits for the question `dialogName` and answers it with `button` (an
+    // empty button: Esc).
+    void answer(const QString& dialogName, const QString& button) {
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) &&
+                    dialog->objectName() == dialogName);
+        if (button.isEmpty()) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else {
+            QPushButton* chosen = nullptr;
+            for (auto* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == button)
+                    chosen = b;
+            QVERIFY(chosen);
+            QTest::mouseClick(chosen, Qt::LeftButton);
+        }
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
     void choosePassword(const QString& password) {
         QTRY_VERIFY(passwordPage());
         auto* page = passwordPage();
@@ -373,6 +393,7 @@ class RootLinksTest : public QObject {
         // A page of the session stays open on top.
         root->navigator()->show(new kwantel::Page);
         deliver(resetLink);
+        answer("resetLinkDialog", "Continue");
         choosePassword(QStringLiteral("correct horse battery"));
         QTRY_COMPARE(root->screen(), Kwantel::Screen::login);
         QVERIFY(!testing::store().entries.contains(sessionKey()));
@@ -393,6 +414,7 @@ class RootLinksTest : public QObject {
         start();
         QCOMPARE(root->screen(), Kwantel::Screen::office);
         deliver(resetLink);
+        answer("resetLinkDialog", "Continue");
         choosePassword(QStringLiteral("correct horse battery"));
         QTRY_COMPARE(root->screen(), Kwantel::Screen::login);
         QVERIFY(!root->officeMode());
@@ -416,6 +438,7 @@ class RootLinksTest : public QObject {
         start();
         auto* home = root->navigator()->base();
         deliver(resetLink);
+        answer("resetLinkDialog", "Continue");
         QTRY_VERIFY(passwordPage());
         QVERIFY(root->navigator()->back());
         QTRY_COMPARE(root->navigator()->depth(), 0);
@@ -439,6 +462,7 @@ class RootLinksTest : public QObject {
         QCOMPARE(linkLog(), QStringList());
 
         root->signedIn(org(7, "Eigen zaak"));
+        answer("inviteDialog", "Accept");
         QVERIFY(!root->pendingInvite());
         QTRY_COMPARE(said(), QStringLiteral("Invitation accepted."));
         // The home screen loads on its own meanwhile; the organisations are
@@ -469,6 +493,7 @@ class RootLinksTest : public QObject {
         QCOMPARE(root->screen(), Kwantel::Screen::office);
         service->clearRequests();
         deliver(inviteLink);
+        answer("inviteDialog", "Accept");
         QTRY_COMPARE(root->screen(), Kwantel::Screen::home);
         QCOMPARE(json::display(json::member(*root->organization(), "id")), QStringLiteral("8"));
         QVERIFY(root->officeMode()); // the way back to the office
@@ -483,6 +508,7 @@ class RootLinksTest : public QObject {
         start();
         auto* home = root->navigator()->base();
         deliver(inviteLink);
+        answer("inviteDialog", "Accept");
         QTRY_COMPARE(said(), QStringLiteral("Invitation accepted."));
         QCOMPARE(root->navigator()->base(), home);
         QVERIFY(!root->officeMode());
@@ -493,6 +519,7 @@ class RootLinksTest : public QObject {
         service->onJson("POST", "/auth/invitations/accept", {{"message", "INVITATION_EMAIL_MISMATCH"}}, 403);
         start();
         deliver(inviteLink);
+        answer("inviteDialog", "Accept");
         QTRY_COMPARE(
             said(),
             QStringLiteral("This invitation expired, was already used or is for another email address."));
@@ -507,9 +534,59 @@ class RootLinksTest : public QObject {
         start();
         QCOMPARE(root->screen(), Kwantel::Screen::onboarding);
         deliver(inviteLink);
+        answer("inviteDialog", "Accept");
         QTRY_COMPARE(said(), QStringLiteral("Invitation accepted."));
         QCOMPARE(root->screen(), Kwantel::Screen::onboarding);
         QCOMPARE(json::display(json::member(*root->organization(), "id")), QStringLiteral("8"));
+    }
+
+    void resetWhileSignedInAsksFirst_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("cancel") << "Cancel";
+        QTest::newRow("escape") << "";
+    }
+    void resetWhileSignedInAsksFirst() {
+        QFETCH(QString, button);
+        signedInWith(Json::array({org(7, "Bakkerij")}));
+        start();
+        auto* home = root->navigator()->base();
+        deliver(resetLink);
+        answer("resetLinkDialog", button);
+        QCoreApplication::processEvents();
+        QVERIFY(!passwordPage());
+        QCOMPARE(root->navigator()->depth(), 0);
+        QCOMPARE(root->navigator()->base(), home);
+        QCOMPARE(root->screen(), Kwantel::Screen::home);
+        QVERIFY(root->api().token());
+        QVERIFY(testing::store().entries.contains(sessionKey()));
+        QCOMPARE(linkLog().filter("password-reset"), QStringList());
+    }
+
+    void inviteAsksFirst_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("signed in, cancel") << true << "Cancel";
+        QTest::newRow("signed in, escape") << true << "";
+        QTest::newRow("kept until sign-in, cancel") << false << "Cancel";
+    }
+    void inviteAsksFirst() {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, button);
+        service->onJson("POST", "/auth/invitations/accept", {{"organizationId", 8}});
+        if (signedIn)
+            signedInWith(Json::array({org(7, "A"), org(8, "B")}));
+        start();
+        deliver(inviteLink);
+        if (!signedIn) {
+            QTRY_VERIFY(root->pendingInvite());
+            root->signedIn(org(7, "A"));
+        }
+        const QString before = said();
+        answer("inviteDialog", button);
+        QCoreApplication::processEvents();
+        QCOMPARE(service->count("POST", "/auth/invitations/accept"), 0);
+        QCOMPARE(said(), before);
+        QVERIFY(!root->pendingInvite());
     }
 };
 KWANTEL_TEST(RootLinksTest)

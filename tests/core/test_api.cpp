@@ -346,9 +346,237 @@ private Q_SLOTS:
         service->on("GET", "/config",
                     httpkit::Response{302, {{"Location", "http://127.0.0.1:1/elsewhere"}, {"Content-Type", "text/html"}},
                                       "moved"});
-        // A redirect is a success status with a body that is no JSON.
-        QVERIFY_THROWS_EXCEPTION(kwantel::JsonFormatError, runTask(api->request(QStringLiteral("/config"))));
+        // A redirect is a failure with its status, and is not followed.
+        QCOMPARE(errorOf([&] { runTask(api->request(QStringLiteral("/config"))); }),
+                 QStringLiteral("Exception: Action failed (302)"));
         QCOMPARE(service->requests().size(), 1);
+    }
+
+    void redirectsAreFailures_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("sign-in") << "login" << 302 << "Exception: Action failed (302)";
+        QTest::newRow("sign-in, not modified") << "login" << 304 << "Exception: Action failed (304)";
+        QTest::newRow("json") << "config" << 301 << "Exception: Action failed (301)";
+        QTest::newRow("download") << "download" << 302 << "Exception: Download failed (302)";
+        QTest::newRow("original") << "original" << 307 << "Exception: Could not open the original invoice";
+    }
+    void redirectsAreFailures() {
+        QFETCH(QString, call);
+        QFETCH(int, status);
+        QFETCH(QString, printed);
+        const httpkit::Response moved{status,
+                                      {{"Location", "https://app.kwantel.test/x"},
+                                       {"Content-Type", "application/json"},
+                                       {"Set-Cookie", "kw=stolen; Path=/"}},
+                                      R"({"token":"stolen-token"})"};
+        service->on("POST", "/auth/login", moved);
+        service->on("GET", "/config", moved);
+        service->on("GET", "/export.zip", moved);
+        service->on("GET", "/organizations/o/documents/d", moved);
+        QCOMPARE(errorOf([&] {
+                     if (call == QLatin1String("login"))
+                         runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"),
+                                              Json::object()));
+                     else if (call == QLatin1String("config"))
+                         runTask(api->request(QStringLiteral("/config")));
+                     else if (call == QLatin1String("download"))
+                         runTask(api->download(QStringLiteral("/export.zip")));
+                     else
+                         runTask(api->original(QStringLiteral("o"), QStringLiteral("d")));
+                 }),
+                 printed);
+        QVERIFY(!api->token());
+        QVERIFY(!api->cookie());
+        QVERIFY(testing::store().entries.isEmpty());
+        QCOMPARE(service->requests().size(), 1);
+    }
+
+    void formatFailuresQuoteNothing_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("printed");
+        const QString en = QStringLiteral("Exception: FormatException: Unexpected answer from the service");
+        QTest::newRow("cut off in the token")
+            << QByteArray("{\"token\":\"tok-SECRET-7f3a9c") << int(AppLanguage::en) << en;
+        QTest::newRow("bad escape in the token")
+            << QByteArray("{\"token\":\"tok-SECRET-\\q\"}") << int(AppLanguage::en) << en;
+        QTest::newRow("too deep") << QByteArray(300, '[') + R"("tok-SECRET")" << int(AppLanguage::en) << en;
+        QTest::newRow("dutch") << QByteArray("{\"token\":\"tok-SECRET") << int(AppLanguage::nl)
+                               << QStringLiteral(
+                                      "Exception: FormatException: Onverwacht antwoord van de dienst");
+    }
+    void formatFailuresQuoteNothing() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, language);
+        QFETCH(QString, printed);
+        kwantel::l10n::appLanguage().set(AppLanguage(language));
+        service->on("POST", "/auth/login", httpkit::Response::json(body));
+        try {
+            runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), Json::object()));
+            QFAIL("no failure");
+        } catch (const kwantel::JsonFormatError& e) {
+            QCOMPARE(e.printed(), printed);
+            QVERIFY(!QString::fromUtf8(e.what()).contains(QStringLiteral("SECRET")));
+        }
+        QVERIFY(!api->token());
+    }
+
+    void answersAreCapped_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("printed"); // empty: no failure
+        QTest::newRow("json at the cap") << "json" << Api::kMaxJsonBytes << "";
+        QTest::newRow("json past the cap")
+            << "json" << Api::kMaxJsonBytes + 1 << "Exception: The service's answer is too large.";
+        QTest::newRow("file at the cap") << "download" << qint64(10'485'760) << "";
+        QTest::newRow("file past the cap")
+            << "download" << qint64(10'485'761) << "Exception: File exceeds 10 MB";
+        QTest::newRow("original past the cap")
+            << "original" << qint64(10'485'761) << "Exception: File exceeds 10 MB";
+    }
+    void answersAreCapped() {
+        QFETCH(QString, call);
+        QFETCH(qint64, size);
+        QFETCH(QString, printed);
+        // A JSON text padded with spaces up to the size.
+        QByteArray body(size, ' ');
+        body[0] = '1';
+        service->on("GET", "/config", httpkit::Response::json(body));
+        service->on("GET", "/export.zip", httpkit::Response::bytes(body, "application/zip"));
+        service->on("GET", "/organizations/o/documents/d", httpkit::Response::bytes(body, "image/png"));
+        QString got;
+        qint64 read = -1;
+        try {
+            if (call == QLatin1String("json"))
+                read = runTask(api->request(QStringLiteral("/config")), 60000).is_number() ? size : -1;
+            else if (call == QLatin1String("download"))
+                read = runTask(api->download(QStringLiteral("/export.zip")), 60000).size();
+            else
+                read = runTask(api->original(QStringLiteral("o"), QStringLiteral("d")), 60000).size();
+        } catch (const kwantel::Failure& e) {
+            got = e.printed();
+        }
+        QCOMPARE(got, printed);
+        if (printed.isEmpty())
+            QCOMPARE(read, size);
+    }
+
+    void transferTimeOut_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("en") << int(AppLanguage::en)
+                            << "Exception: The service did not answer. Check the connection and try again.";
+        QTest::newRow("nl")
+            << int(AppLanguage::nl)
+            << "Exception: De dienst antwoordt niet. Controleer de verbinding en probeer het opnieuw.";
+        QTest::newRow("ar") << int(AppLanguage::ar)
+                            << "Exception: لم تستجب الخدمة. تحقّق من الاتصال وحاول مرة أخرى.";
+    }
+    void transferTimeOut() {
+        QFETCH(int, language);
+        QFETCH(QString, printed);
+        kwantel::l10n::appLanguage().set(AppLanguage(language));
+        QCOMPARE(api->transferTimeout(), std::chrono::milliseconds(30'000));
+        api->setTransferTimeout(std::chrono::milliseconds(100));
+        service->on("POST", "/auth/profile", testing::FakeService::silence());
+        try {
+            runTask(api->request(QStringLiteral("/auth/profile"), QStringLiteral("POST"), Json::object()));
+            QFAIL("no failure");
+        } catch (const kwantel::NetworkError& e) {
+            QCOMPARE(e.printed(), printed);
+        }
+        // Not sent again (on a slow machine the time-out may even come
+        // before the request arrived).
+        QVERIFY(service->count("POST", "/auth/profile") <= 1);
+    }
+
+    void slowAnswerWithinTheTimeOut() {
+        api->setTransferTimeout(std::chrono::milliseconds(2000));
+        service->onJson("GET", "/config", {{"ok", true}});
+        service->setDelay("GET", "/config", 100);
+        QCOMPARE(runTask(api->request(QStringLiteral("/config"))).at("ok"), true);
+        QTRY_COMPARE(service->delivered(), 1);
+    }
+
+    void bodiesAreNeverSentTwice_data() {
+        QTest::addColumn<QString>("method");
+        QTest::newRow("sign-in") << "POST";
+        QTest::newRow("change") << "PUT";
+        QTest::newRow("patch") << "PATCH";
+    }
+    void bodiesAreNeverSentTwice() {
+        QFETCH(QString, method);
+        // The first request opens the connection that the second one reuses.
+        service->onJson("GET", "/config", {{"ok", true}});
+        runTask(api->request(QStringLiteral("/config")));
+        // The service closes the connection without answering, once.
+        const QByteArray verb = method.toLatin1();
+        service->on(verb, "/auth/login", testing::FakeService::dropped());
+        service->onJson(verb, "/auth/login", {{"token", "t"}});
+        QVERIFY_THROWS_EXCEPTION(
+            kwantel::NetworkError,
+            runTask(api->request(QStringLiteral("/auth/login"), method,
+                                 Json{{"email", "a@b.nl"}, {"password", "long enough pass"}})));
+        QCOMPARE(service->count(verb, "/auth/login"), 1);
+        QVERIFY(!api->token());
+        // The next request goes as usual, once.
+        runTask(api->request(QStringLiteral("/auth/login"), method, Json::object()));
+        QCOMPARE(service->count(verb, "/auth/login"), 2);
+        QCOMPARE(api->token().value_or(QString()), QStringLiteral("t"));
+    }
+
+    void slowKeyringStartsSignedOut() {
+        testing::store().entries.insert(api->sessionKey(), QStringLiteral(R"({"cookie":"c","token":"t"})"));
+        testing::store().holding = true;
+        QCOMPARE(api->restoreTimeout(), std::chrono::milliseconds(5'000));
+        api->setRestoreTimeout(std::chrono::milliseconds(50));
+        QVERIFY(!runTask(api->restoreSession(), 5000));
+        // The keyring answers late: the session does not come back.
+        testing::store().holding = false;
+        testing::store().gate.open();
+        QCoreApplication::processEvents();
+        QVERIFY(!api->token());
+        QVERIFY(!api->cookie());
+        // The next start reads it as usual.
+        QVERIFY(runTask(api->restoreSession()));
+        QCOMPARE(api->token().value_or(QString()), QStringLiteral("t"));
+    }
+
+    void keyringAnswerAfterTheClientWentIsDropped() {
+        testing::store().entries.insert(api->sessionKey(), QStringLiteral(R"({"cookie":"c","token":"t"})"));
+        testing::store().holding = true;
+        auto pending = api->restoreSession();
+        api.reset();
+        testing::store().holding = false;
+        testing::store().gate.open();
+        QVERIFY(!runTask(std::move(pending)));
+    }
+
+    void signOutDuringRestoreWins() {
+        testing::store().entries.insert(api->sessionKey(), QStringLiteral(R"({"cookie":"c","token":"t"})"));
+        testing::store().holding = true;
+        auto pending = api->restoreSession();
+        api->forgetSessionInMemory();
+        testing::store().holding = false;
+        testing::store().gate.open();
+        QVERIFY(!runTask(std::move(pending)));
+        QVERIFY(!api->token());
+    }
+
+    void signOutDuringASlowSaveLeavesNoEntry() {
+        service->onJson("POST", "/auth/login", {{"token", "t"}});
+        testing::store().holding = true;
+        auto signIn = api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), Json::object());
+        QTRY_COMPARE(service->delivered(), 1);
+        QTRY_VERIFY(api->token());
+        testing::store().holding = false;
+        auto signOut = api->clearSession();
+        runTask(std::move(signOut));
+        testing::store().gate.open();
+        runTask(std::move(signIn));
+        QVERIFY(!testing::store().entries.contains(api->sessionKey()));
     }
 };
 

@@ -34,6 +34,13 @@ private Q_SLOTS:
         QTest::newRow("other text") << QByteArray(R"("12,50")") << QString::fromUtf8("—");
         QTest::newRow("arabic digits") << QByteArray(R"("١٢")") << QString::fromUtf8("—");
         QTest::newRow("flag") << QByteArray("true") << QString::fromUtf8("—");
+        QTest::newRow("largest signed")
+            << QByteArray("9223372036854775807") << QString::fromUtf8("€92233720368547758,07");
+        QTest::newRow("past the largest signed")
+            << QByteArray("9223372036854775808") << QString::fromUtf8("—");
+        QTest::newRow("largest unsigned") << QByteArray("18446744073709551615") << QString::fromUtf8("—");
+        QTest::newRow("smallest signed")
+            << QByteArray("-9223372036854775808") << QString::fromUtf8("-€92233720368547758,08");
     }
     void euro() {
         QFETCH(QByteArray, value);

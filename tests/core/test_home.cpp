@@ -9,6 +9,7 @@
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "core/notifiers.h"
+#include "core/temp_files.h"
 #include "getting_started/notice_cards.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
@@ -17,9 +18,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -227,6 +230,32 @@ private Q_SLOTS:
         QCOMPARE(h.navigator->top()->property("documentId").toString(), QStringLiteral("3"));
         h.navigator->back();
         QTRY_COMPARE(service->count("GET", "/organizations/105/documents"), 2);
+    }
+
+    void documentNamesInTooltipsAreText_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("markup") << "<b>bon</b><img src=\"https://evil.test/t.png\">.jpg";
+        QTest::newRow("table") << "<table><tr><td>x</td></tr></table>";
+        QTest::newRow("plain") << "bon & co.jpg";
+    }
+    void documentNamesInTooltipsAreText() {
+        QFETCH(QString, name);
+        script(Json::array({organization(105, "OWNER", "PERSONAL_PILOT")}));
+        service->onJson(
+            "GET", "/organizations/105/documents",
+            Json::array({{{"id", 1}, {"original_name", name.toStdString()}, {"ai_state", "PROCESSING"}}}));
+        Harness h(1400);
+        Home* home = h.show(*api, organization(105, "OWNER", "PERSONAL_PILOT"));
+        QTRY_VERIFY(home->findChild<QLabel*>("document-0Title"));
+        // What the tooltip shows: its text read the way a tooltip reads it.
+        const QString tip = home->findChild<QLabel*>("document-0Title")->toolTip();
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip))
+            shown.setHtml(tip);
+        else
+            shown.setPlainText(tip);
+        QCOMPARE(shown.toPlainText(), name);
+        QVERIFY(!tip.contains(QStringLiteral("<img")));
     }
 
     void personalWorkspaceWithoutDocuments() {
@@ -627,8 +656,19 @@ private Q_SLOTS:
             "kwantel-export-" + QDateTime::currentDateTime().toString(Qt::ISODate).left(10) + ".zip";
         QVERIFY(file.path.endsWith("/" + name));
         QCOMPARE(file.mimeType, QStringLiteral("application/zip"));
-        // The private copy is gone once the sheet is done.
+        // The private copy stays while the program runs ("Open with" may
+        // still be starting), in a folder only this user can enter, and goes
+        // when the program quits.
+        QVERIFY(QFile::exists(file.path));
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        const QString folder = QFileInfo(file.path).absolutePath();
+        QCOMPARE(QFileInfo(folder).permissions() & others, QFile::Permissions());
+        QVERIFY(folder.startsWith(kwantel::temp_files::runFolder() + "/"));
+        QCOMPARE(QFileInfo(kwantel::temp_files::runFolder()).permissions() & others, QFile::Permissions());
+        kwantel::temp_files::removeAll();
         QVERIFY(!QFile::exists(file.path));
+        QVERIFY(!QFileInfo::exists(folder));
 
         service->on("GET", "/organizations/101/export.zip", httpkit::Response::json("{}", 403));
         testing::runTask(home->exportBooks());
@@ -674,6 +714,9 @@ private Q_SLOTS:
         QTest::newRow("a fraction") << R"({"netCents":12.5})" << false << qint64(0);
         QTest::newRow("nothing") << R"({})" << false << qint64(0);
         QTest::newRow("not a map") << R"([1])" << false << qint64(0);
+        QTest::newRow("past the largest signed")
+            << R"({"netCents":9223372036854775808})" << false << qint64(0);
+        QTest::newRow("largest unsigned") << R"({"netCents":18446744073709551615})" << false << qint64(0);
     }
     void estimate() {
         QFETCH(QString, withdrawable);
@@ -683,6 +726,22 @@ private Q_SLOTS:
         QCOMPARE(estimate.has_value(), known);
         if (known)
             QCOMPARE(*estimate, value);
+    }
+
+    void amountsThatDoNotFitShowADash() {
+        testing::FakeService service;
+        kwantel::Api api(service.baseUrl(), QStringLiteral("http://127.0.0.1:9"));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* tiles = new kwantel::HomeTiles(api, "101", {}, [] {}, {});
+        layout->addWidget(tiles);
+        window.show();
+        tiles->setSummary(Json::parse(R"({"bankAndCashCents":18446744073709551615,
+                                          "withdrawable":{"netCents":18446744073709551615}})"));
+        const QString dash = QChar(0x2066) + QStringLiteral("—") + QChar(0x2069);
+        QCOMPARE(tiles->findChild<QLabel*>("cashAmount")->text(), dash);
+        QCOMPARE(tiles->findChild<QLabel*>("withdrawableAmount")->text(), dash);
+        QCOMPARE(tiles->findChild<QLabel*>("withdrawableLabel")->text(), QStringLiteral("Withdrawable"));
     }
 
     void cashCardAndSheet_data() {
