@@ -19,7 +19,8 @@ QCoro::Task<std::optional<bool>> onboarding::confirmNewAccount(QWidget* context,
     choices.append({l10n::tr("E-mailadres aanpassen", "Fix email", "تصحيح البريد"), false, false});
     choices.append({l10n::tr("Account aanmaken", "Create account", "إنشاء الحساب"), true, true});
     const QString name = QStringLiteral("confirmNewAccount");
-    const std::optional<QVariant> chosen = co_await dialogs::choose(context, title, text, choices, true, name);
+    const std::optional<QVariant> chosen =
+        co_await dialogs::choose(context, title, text, choices, true, name);
     if (!chosen)
         co_return std::nullopt;
     co_return chosen->toBool();

@@ -59,8 +59,12 @@ QString isolated(const QString& text) {
     return QChar(0x2066) + text + QChar(0x2069);
 }
 
-bool isFalse(const Json& value) { return value.is_boolean() && !value.get<bool>(); }
-bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
+bool isFalse(const Json& value) {
+    return value.is_boolean() && !value.get<bool>();
+}
+bool isTrue(const Json& value) {
+    return value.is_boolean() && value.get<bool>();
+}
 
 } // namespace
 
@@ -147,7 +151,8 @@ void AccountReminders::render() {
     const bool unconfirmed = isFalse(json::member(*profile_, "emailVerified"));
     const bool recommended = isTrue(json::member(json::object(*profile_, "security"), "recommended"));
 
-    emailTitle_->setText(l10n::tr("Bevestig uw e-mailadres", "Confirm your email address", "أكّد بريدك الإلكتروني"));
+    emailTitle_->setText(
+        l10n::tr("Bevestig uw e-mailadres", "Confirm your email address", "أكّد بريدك الإلكتروني"));
     if (sent_)
         emailText_->setText(l10n::tr(QStringLiteral("Nieuwe e-mail gestuurd naar %1.").arg(isolated(email)),
                                      QStringLiteral("New email sent to %1.").arg(isolated(email)),
@@ -156,7 +161,8 @@ void AccountReminders::render() {
         emailText_->setText(l10n::tr(
             QStringLiteral("We hebben %1 gemaild. Tik op de knop in die e-mail; deze melding verdwijnt dan.")
                 .arg(isolated(email)),
-            QStringLiteral("We emailed %1. Tap the button there; this note then disappears.").arg(isolated(email)),
+            QStringLiteral("We emailed %1. Tap the button there; this note then disappears.")
+                .arg(isolated(email)),
             QStringLiteral("أرسلنا رسالة إلى %1. اضغط على الزر فيها، وستختفي هذه الملاحظة بعد ذلك.")
                 .arg(isolated(email))));
     resendButton_->setText(l10n::tr("Opnieuw sturen", "Send again", "أرسل مرة أخرى"));
@@ -226,8 +232,9 @@ DpaConsentCard::~DpaConsentCard() = default;
 QCoro::Task<> DpaConsentCard::load() {
     QPointer<DpaConsentCard> self(this);
     try {
-        const Json answer = co_await api_.request(QStringLiteral("/organizations/") + Api::segment(organizationId_) +
-                                                  QStringLiteral("/agreements"));
+        const Json answer =
+            co_await api_.request(QStringLiteral("/organizations/") + Api::segment(organizationId_) +
+                                  QStringLiteral("/agreements"));
         if (!self)
             co_return;
         const Json& dpa = json::member(answer, "dpa");
@@ -244,9 +251,10 @@ QCoro::Task<> DpaConsentCard::load() {
 void DpaConsentCard::render() {
     title_->setText(l10n::tr("Eén akkoord, dan regelen wij de rest", "One agreement, then we handle the rest",
                              "موافقة واحدة، ثم نتولى الباقي"));
-    text_->setText(l10n::tr("Om uw boekhouding te verwerken hebben we uw akkoord op de verwerkersovereenkomst nodig.",
-                            "To process your books we need your agreement to the data processing agreement.",
-                            "لمعالجة دفاترك نحتاج إلى موافقتك على اتفاقية معالجة البيانات."));
+    text_->setText(
+        l10n::tr("Om uw boekhouding te verwerken hebben we uw akkoord op de verwerkersovereenkomst nodig.",
+                 "To process your books we need your agreement to the data processing agreement.",
+                 "لمعالجة دفاترك نحتاج إلى موافقتك على اتفاقية معالجة البيانات."));
     readButton_->setText(l10n::tr("Lezen", "Read", "اقرأ"));
     agreeButton_->setText(l10n::tr("Ik ga akkoord", "I agree", "أوافق"));
     agreeButton_->setEnabled(!busy_);

@@ -21,7 +21,7 @@ class Api;
 
 class AccountReminders : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit AccountReminders(Api& api, QWidget* parent = nullptr);
     ~AccountReminders() override;
 
@@ -29,7 +29,7 @@ public:
     // are ignored.
     QCoro::Task<> load();
 
-private:
+  private:
     QCoro::Task<> resend();
     QCoro::Task<> secure();
     void render();
@@ -53,14 +53,14 @@ private:
 
 class DpaConsentCard : public QFrame {
     Q_OBJECT
-public:
+  public:
     DpaConsentCard(Api& api, QString organizationId, QWidget* parent = nullptr);
     ~DpaConsentCard() override;
 
     QCoro::Task<> load();
     QCoro::Task<> accept();
 
-private:
+  private:
     void read();
     void render();
 

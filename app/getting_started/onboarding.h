@@ -6,8 +6,8 @@
 
 #include <QCoroTask>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
 namespace kwantel {
 
