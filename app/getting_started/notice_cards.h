@@ -3,6 +3,7 @@
 // the e-mail address, secure the account) and the consent to the data
 // processing agreement. Each card loads what it needs itself, hides itself
 // when there is nothing to ask and reports nothing to its holder.
+#include "core/action.h"
 #include "core/json.h"
 
 #include <QCoroTask>
@@ -35,6 +36,7 @@ class AccountReminders : public QWidget {
     void render();
 
     Api& api_;
+    Generation loads_;
     std::optional<Json> profile_;
     bool sent_ = false;
     bool dismissed_ = false;
@@ -66,6 +68,7 @@ class DpaConsentCard : public QFrame {
 
     Api& api_;
     QString organizationId_;
+    Generation loads_;
     std::optional<Json> dpa_;
     bool busy_ = false;
 

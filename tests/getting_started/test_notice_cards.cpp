@@ -9,6 +9,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
+#include "support/screens.h"
 #include "support/test_main.h"
 
 #include <QLabel>
@@ -108,7 +109,7 @@ class AccountRemindersTest : public CardTest {
         auto* card = h.put(new AccountReminders(*api));
         QVERIFY(!shown(card)); // nothing before the answer
         QTRY_COMPARE(service->count("GET", "/auth/profile"), 1);
-        QTest::qWait(50);
+        QVERIFY(testing::answered(*api));
         QCOMPARE(shown(card->findChild<QFrame*>("emailNotice")), email);
         QCOMPARE(shown(card->findChild<QFrame*>("securityNotice")), security);
         // With nothing to show the block takes no space.
@@ -172,12 +173,11 @@ class AccountRemindersTest : public CardTest {
         QVERIFY(!shown(security));
         QVERIFY(!shown(card));
         // Back in the foreground: a reload, and the notice stays hidden.
-        QTest::qWait(20);
         const int before = service->count("GET", "/auth/profile");
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
         QTRY_COMPARE(service->count("GET", "/auth/profile"), before + 1);
-        QTest::qWait(50);
+        QVERIFY(testing::answered(*api));
         QVERIFY(!shown(security));
         // A card made anew asks again.
         Harness again;
@@ -312,7 +312,7 @@ class DpaConsentCardTest : public CardTest {
         Harness h;
         auto* card = h.put(new DpaConsentCard(*api, QStringLiteral("107")));
         QTRY_COMPARE(service->count("GET", "/organizations/107/agreements"), 1);
-        QTest::qWait(50);
+        QVERIFY(testing::answered(*api));
         QVERIFY(!shown(card));
         QCOMPARE(h.messenger->lastText(), QString());
     }
