@@ -163,15 +163,6 @@ QString TeamPage::path(const QString& below) const {
     return QStringLiteral("/organizations/") + Api::segment(organizationId_) + below;
 }
 
-namespace {
-// An address reads left to right but stands at the start of the line in
-// every language (a label would otherwise follow the text's direction).
-void alignAtStart(QLabel* label) {
-    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
-                        (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
-}
-} // namespace
-
 // Rebuilds the member and invitation cards from the last answer.
 void TeamPage::showTeam() {
     Ui& ui = *ui_;
@@ -194,7 +185,7 @@ void TeamPage::showTeam() {
             auto* texts = new QVBoxLayout;
             auto* title = textLabel(card, QStringLiteral("heading"), QStringLiteral("memberEmail"));
             title->setText(email);
-            alignAtStart(title);
+            alignLeading(title); // an address stands at the start of the line in every language
             auto* subtitle = textLabel(card, QStringLiteral("muted"), QStringLiteral("memberRole"));
             subtitle->setText(team::roleText(role));
             texts->addWidget(title);
@@ -224,7 +215,7 @@ void TeamPage::showTeam() {
             card->setProperty("role", "pendingCard");
             auto* title = textLabel(card, QStringLiteral("heading"), QStringLiteral("invitationEmail"));
             title->setText(json::display(json::member(invitation, "email")));
-            alignAtStart(title);
+            alignLeading(title); // an address stands at the start of the line in every language
             auto* subtitle = textLabel(card, QStringLiteral("muted"), QStringLiteral("invitationRole"));
             subtitle->setText(
                 team::roleText(json::display(json::member(invitation, "role"))) + QStringLiteral(" · ") +
