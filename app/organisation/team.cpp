@@ -271,13 +271,13 @@ QCoro::Task<bool> TeamPage::change(QString requestPath, Json body, int success) 
 QCoro::Task<bool> TeamPage::invite() {
     if (busy() || !ui_->email->text().contains(QLatin1Char('@')))
         co_return false;
-    QPointer<TeamPage> self(this);
+    const Guard alive(this);
     Json body = Json::object();
     body["email"] = json::utf8(ui_->email->text().trimmed());
     body["role"] = json::utf8(ui_->role);
     body["lang"] = json::utf8(l10n::currentName());
     const bool sent = co_await change(path(QStringLiteral("/invitations")), body, int(Ui::Success::invited));
-    if (self && sent) {
+    if (alive.ok() && sent) {
         ui_->email->clear();
         render();
     }
@@ -287,7 +287,7 @@ QCoro::Task<bool> TeamPage::invite() {
 QCoro::Task<bool> TeamPage::remove(Json member) {
     if (busy())
         co_return false;
-    QPointer<TeamPage> self(this);
+    const Guard alive(this);
     const QString email = json::display(json::member(member, "email"));
     const QList<dialogs::Choice> choices = {
         {l10n::tr("Annuleren", "Cancel", "إلغاء"), false, false},
@@ -296,7 +296,7 @@ QCoro::Task<bool> TeamPage::remove(Json member) {
     const std::optional<QVariant> answer =
         co_await dialogs::choose(this, l10n::tr("Toegang intrekken?", "Remove access?", "إلغاء الوصول؟"),
                                  email, choices, true, QStringLiteral("removeDialog"));
-    if (!self || !answer || !answer->toBool())
+    if (!alive.ok() || !answer || !answer->toBool())
         co_return false;
     Json body = Json::object();
     body["role"] = nullptr;
