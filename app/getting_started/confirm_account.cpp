@@ -1,6 +1,7 @@
 // The question before a new account is made on the sign-in screen's
 // "continue" road.
 #include "core/l10n.h"
+#include "core/main.h"
 #include "core/navigation.h"
 #include "getting_started/onboarding.h"
 
@@ -8,7 +9,7 @@ namespace kwantel {
 
 QCoro::Task<std::optional<bool>> onboarding::confirmNewAccount(QWidget* context, QString email) {
     // The address stays left to right inside an Arabic sentence.
-    const QString address = l10n::rightToLeft() ? QChar(0x2066) + email + QChar(0x2069) : email;
+    const QString address = main::isolateLtr(email);
     const QString title = l10n::tr("Nieuw account aanmaken?", "Create a new account?", "إنشاء حساب جديد؟");
     const QString text =
         l10n::tr("Er is nog geen account met %1. Nu een account aanmaken met dit e-mailadres en wachtwoord?",
@@ -19,7 +20,8 @@ QCoro::Task<std::optional<bool>> onboarding::confirmNewAccount(QWidget* context,
     choices.append({l10n::tr("E-mailadres aanpassen", "Fix email", "تصحيح البريد"), false, false});
     choices.append({l10n::tr("Account aanmaken", "Create account", "إنشاء الحساب"), true, true});
     const QString name = QStringLiteral("confirmNewAccount");
-    const std::optional<QVariant> chosen = co_await dialogs::choose(context, title, text, choices, true, name);
+    const std::optional<QVariant> chosen =
+        co_await dialogs::choose(context, title, text, choices, true, name);
     if (!chosen)
         co_return std::nullopt;
     co_return chosen->toBool();

@@ -59,8 +59,19 @@ QString isolated(const QString& text) {
     return QChar(0x2066) + text + QChar(0x2069);
 }
 
-bool isFalse(const Json& value) { return value.is_boolean() && !value.get<bool>(); }
-bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
+// For what a card asks the service on its own: failures are not shown.
+ActionUi quiet() {
+    ActionUi ui;
+    ui.message = [](const std::exception&) { return QString(); };
+    return ui;
+}
+
+bool isFalse(const Json& value) {
+    return value.is_boolean() && !value.get<bool>();
+}
+bool isTrue(const Json& value) {
+    return value.is_boolean() && value.get<bool>();
+}
 
 } // namespace
 
@@ -122,18 +133,17 @@ AccountReminders::AccountReminders(Api& api, QWidget* parent) : QWidget(parent),
 AccountReminders::~AccountReminders() = default;
 
 QCoro::Task<> AccountReminders::load() {
-    QPointer<AccountReminders> self(this);
-    try {
-        const Json answer = co_await api_.request(QStringLiteral("/auth/profile"));
-        if (!self)
-            co_return;
+    const int ticket = loads_.next();
+    auto body = [this, ticket](Guard) -> QCoro::Task<> {
+        const Guard alive(this, loads_, ticket);
+        const Json answer = co_await alive(api_.request(QStringLiteral("/auth/profile")));
         if (!answer.is_object())
             co_return;
         profile_ = answer;
         render();
-    } catch (...) {
-        // The notices keep what they show.
-    }
+    };
+    // On a failure the notices keep what they show.
+    co_await runAction(this, quiet(), std::move(body));
 }
 
 void AccountReminders::render() {
@@ -147,7 +157,8 @@ void AccountReminders::render() {
     const bool unconfirmed = isFalse(json::member(*profile_, "emailVerified"));
     const bool recommended = isTrue(json::member(json::object(*profile_, "security"), "recommended"));
 
-    emailTitle_->setText(l10n::tr("Bevestig uw e-mailadres", "Confirm your email address", "أكّد بريدك الإلكتروني"));
+    emailTitle_->setText(
+        l10n::tr("Bevestig uw e-mailadres", "Confirm your email address", "أكّد بريدك الإلكتروني"));
     if (sent_)
         emailText_->setText(l10n::tr(QStringLiteral("Nieuwe e-mail gestuurd naar %1.").arg(isolated(email)),
                                      QStringLiteral("New email sent to %1.").arg(isolated(email)),
@@ -156,7 +167,8 @@ void AccountReminders::render() {
         emailText_->setText(l10n::tr(
             QStringLiteral("We hebben %1 gemaild. Tik op de knop in die e-mail; deze melding verdwijnt dan.")
                 .arg(isolated(email)),
-            QStringLiteral("We emailed %1. Tap the button there; this note then disappears.").arg(isolated(email)),
+            QStringLiteral("We emailed %1. Tap the button there; this note then disappears.")
+                .arg(isolated(email)),
             QStringLiteral("أرسلنا رسالة إلى %1. اضغط على الزر فيها، وستختفي هذه الملاحظة بعد ذلك.")
                 .arg(isolated(email))));
     resendButton_->setText(l10n::tr("Opnieuw sturen", "Send again", "أرسل مرة أخرى"));
@@ -175,26 +187,25 @@ void AccountReminders::render() {
 }
 
 QCoro::Task<> AccountReminders::resend() {
-    QPointer<AccountReminders> self(this);
     const Json body{{"lang", json::utf8(l10n::currentName())}};
-    try {
-        co_await api_.request(QStringLiteral("/auth/email/resend-mine"), QStringLiteral("POST"), body);
-        if (!self)
-            co_return;
+    ActionUi ui;
+    ui.disable = {resendButton_};
+    auto send = [this, body](Guard alive) -> QCoro::Task<> {
+        co_await alive(api_.request(QStringLiteral("/auth/email/resend-mine"), QStringLiteral("POST"), body));
         sent_ = true;
         render();
-    } catch (const std::exception& e) {
-        if (self)
-            say(this, printedError(e));
-    }
+    };
+    co_await runAction(this, std::move(ui), std::move(send));
 }
 
 QCoro::Task<> AccountReminders::secure() {
-    QPointer<AccountReminders> self(this);
-    co_await openSecuritySetup(this, api_, false);
-    if (!self)
-        co_return;
-    co_await load();
+    ActionUi ui;
+    ui.disable = {turnOnButton_};
+    auto body = [this](Guard alive) -> QCoro::Task<> {
+        co_await alive(openSecuritySetup(this, api_, false));
+        co_await alive(load());
+    };
+    co_await runAction(this, std::move(ui), std::move(body));
 }
 
 // --- DpaConsentCard -------------------------------------------------------------
@@ -224,29 +235,30 @@ DpaConsentCard::DpaConsentCard(Api& api, QString organizationId, QWidget* parent
 DpaConsentCard::~DpaConsentCard() = default;
 
 QCoro::Task<> DpaConsentCard::load() {
-    QPointer<DpaConsentCard> self(this);
-    try {
-        const Json answer = co_await api_.request(QStringLiteral("/organizations/") + Api::segment(organizationId_) +
-                                                  QStringLiteral("/agreements"));
-        if (!self)
-            co_return;
+    const int ticket = loads_.next();
+    auto body = [this, ticket](Guard) -> QCoro::Task<> {
+        const Guard alive(this, loads_, ticket);
+        const Json answer =
+            co_await alive(api_.request(QStringLiteral("/organizations/") + Api::segment(organizationId_) +
+                                        QStringLiteral("/agreements")));
         const Json& dpa = json::member(answer, "dpa");
         if (dpa.is_object())
             dpa_ = dpa;
         else
             dpa_.reset();
         render();
-    } catch (...) {
-        // Nothing to show without the agreement.
-    }
+    };
+    // Nothing to show without the agreement.
+    co_await runAction(this, quiet(), std::move(body));
 }
 
 void DpaConsentCard::render() {
     title_->setText(l10n::tr("Eén akkoord, dan regelen wij de rest", "One agreement, then we handle the rest",
                              "موافقة واحدة، ثم نتولى الباقي"));
-    text_->setText(l10n::tr("Om uw boekhouding te verwerken hebben we uw akkoord op de verwerkersovereenkomst nodig.",
-                            "To process your books we need your agreement to the data processing agreement.",
-                            "لمعالجة دفاترك نحتاج إلى موافقتك على اتفاقية معالجة البيانات."));
+    text_->setText(
+        l10n::tr("Om uw boekhouding te verwerken hebben we uw akkoord op de verwerkersovereenkomst nodig.",
+                 "To process your books we need your agreement to the data processing agreement.",
+                 "لمعالجة دفاترك نحتاج إلى موافقتك على اتفاقية معالجة البيانات."));
     readButton_->setText(l10n::tr("Lezen", "Read", "اقرأ"));
     agreeButton_->setText(l10n::tr("Ik ga akkoord", "I agree", "أوافق"));
     agreeButton_->setEnabled(!busy_);
@@ -263,25 +275,19 @@ void DpaConsentCard::read() {
 QCoro::Task<> DpaConsentCard::accept() {
     if (busy_ || !dpa_)
         co_return;
-    QPointer<DpaConsentCard> self(this);
-    busy_ = true;
-    render();
     const Json body{{"version", json::member(*dpa_, "version")}, {"confirm", true}};
     const QString path = QStringLiteral("/organizations/") + Api::segment(organizationId_) +
                          QStringLiteral("/agreements/dpa/accept");
-    try {
-        co_await api_.request(path, QStringLiteral("POST"), body);
-        if (!self)
-            co_return;
+    ActionUi ui;
+    ui.busy = [this](bool on) {
+        busy_ = on;
+        render();
+    };
+    auto send = [this, path, body](Guard alive) -> QCoro::Task<> {
+        co_await alive(api_.request(path, QStringLiteral("POST"), body));
         (*dpa_)["accepted"] = true;
-    } catch (const std::exception& e) {
-        if (self)
-            say(this, printedError(e));
-    }
-    if (!self)
-        co_return;
-    busy_ = false;
-    render();
+    };
+    co_await runAction(this, std::move(ui), std::move(send));
 }
 
 } // namespace kwantel

@@ -3,6 +3,7 @@
 // the e-mail address, secure the account) and the consent to the data
 // processing agreement. Each card loads what it needs itself, hides itself
 // when there is nothing to ask and reports nothing to its holder.
+#include "core/action.h"
 #include "core/json.h"
 
 #include <QCoroTask>
@@ -21,7 +22,7 @@ class Api;
 
 class AccountReminders : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit AccountReminders(Api& api, QWidget* parent = nullptr);
     ~AccountReminders() override;
 
@@ -29,12 +30,13 @@ public:
     // are ignored.
     QCoro::Task<> load();
 
-private:
+  private:
     QCoro::Task<> resend();
     QCoro::Task<> secure();
     void render();
 
     Api& api_;
+    Generation loads_;
     std::optional<Json> profile_;
     bool sent_ = false;
     bool dismissed_ = false;
@@ -53,19 +55,20 @@ private:
 
 class DpaConsentCard : public QFrame {
     Q_OBJECT
-public:
+  public:
     DpaConsentCard(Api& api, QString organizationId, QWidget* parent = nullptr);
     ~DpaConsentCard() override;
 
     QCoro::Task<> load();
     QCoro::Task<> accept();
 
-private:
+  private:
     void read();
     void render();
 
     Api& api_;
     QString organizationId_;
+    Generation loads_;
     std::optional<Json> dpa_;
     bool busy_ = false;
 

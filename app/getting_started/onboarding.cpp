@@ -248,12 +248,10 @@ struct OnboardingFlow::Ui {
     QString userKind;
     Json results = Json::array();
     std::optional<Json> chosen;
-    bool busy = false;
     bool searching = false;
     Hint hint = Hint::none;
     int digitsToGo = 0;
-    QString error;
-    int searchNumber = 0;
+    Generation searches; // only the answer to the newest text applies
     bool settingText = false;
 
     // Widgets
@@ -283,7 +281,6 @@ struct OnboardingFlow::Ui {
     QPushButton* terms = nullptr;
     QPushButton* privacy = nullptr;
     QPushButton* agreement = nullptr;
-    MessageLine* errorLine = nullptr;
     QPushButton* stepButton = nullptr;
     Spinner* busySpinner = nullptr;
     QTimer* debounce = nullptr;
@@ -292,9 +289,10 @@ struct OnboardingFlow::Ui {
 };
 
 OnboardingFlow::OnboardingFlow(Api& api, std::function<void()> onDone, QWidget* parent)
-    : Page(Bar::none, parent), api_(api), onDone_(std::move(onDone)), ui_(std::make_unique<Ui>()) {
+    : Screen(Bar::none, parent), api_(api), onDone_(std::move(onDone)), ui_(std::make_unique<Ui>()) {
     setObjectName(QStringLiteral("onboardingFlow"));
     setCanGoBack(false);
+    setLoadOnShow(false);
     Ui& ui = *ui_;
 
     // Top bar: the step back arrow and the language menu.
@@ -458,9 +456,8 @@ OnboardingFlow::OnboardingFlow(Api& api, std::function<void()> onDone, QWidget* 
 
     for (QWidget* stepWidget : ui.steps)
         col->addWidget(stepWidget);
-    ui.errorLine = new MessageLine(MessageLine::Kind::error, this);
-    ui.errorLine->setObjectName(QStringLiteral("stepError"));
-    col->addWidget(ui.errorLine);
+    errorLine()->setObjectName(QStringLiteral("stepError"));
+    col->addWidget(errorLine());
     auto* buttonRow = new QHBoxLayout;
     ui.stepButton = primaryButton(this, QStringLiteral("stepButton"));
     ui.stepButton->setMinimumHeight(40);
@@ -476,7 +473,11 @@ OnboardingFlow::OnboardingFlow(Api& api, std::function<void()> onDone, QWidget* 
     for (QLineEdit* edit : {ui.search, ui.firstName, ui.lastName, ui.mobile})
         connect(edit, &QLineEdit::returnPressed, this, [this] { next(); });
 
-    l10n::live(this, [this] { render(); });
+    ready();
+}
+
+void OnboardingFlow::setSearchDelay(int ms) {
+    ui_->debounce->setInterval(ms);
 }
 
 OnboardingFlow::~OnboardingFlow() = default;
@@ -499,7 +500,7 @@ bool OnboardingFlow::canContinue() const {
 }
 
 void OnboardingFlow::stepBack() {
-    if (ui_->busy || ui_->step == 0)
+    if (busy() || ui_->step == 0)
         return;
     --ui_->step;
     render();
@@ -510,7 +511,7 @@ void OnboardingFlow::onSearch() {
     ui.chosen.reset();
     ui.debounce->stop();
     // An answer still under way belongs to an older text: it is not applied.
-    ++ui.searchNumber;
+    ui.searches.invalidate();
     ui.searching = false;
     const QString query = ui.search->text().trimmed();
     static const QRegularExpression digitsOnly(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
@@ -528,28 +529,33 @@ void OnboardingFlow::onSearch() {
     render();
 }
 
-QCoro::Task<> OnboardingFlow::search(QString query) {
-    QPointer<OnboardingFlow> self(this);
-    const int number = ++ui_->searchNumber;
-    ui_->searching = true;
-    render();
-    try {
-        const Json answer = co_await api_.request(QStringLiteral("/kvk/search?q=") + Api::queryValue(query));
-        if (!self || number != ui_->searchNumber)
-            co_return;
+void OnboardingFlow::search(QString query) {
+    const int ticket = ui_->searches.next();
+    ActionUi ui;
+    // The spinner belongs to the newest search only.
+    ui.busy = [this, ticket](bool on) {
+        if (ui_->searches.current(ticket)) {
+            ui_->searching = on;
+            render();
+        }
+    };
+    startAction(this, std::move(ui), [this, query, ticket](Guard) -> QCoro::Task<> {
+        const Guard alive(this, ui_->searches, ticket);
+        Json answer;
+        bool failed = false;
+        try {
+            answer = co_await alive(api_.request(QStringLiteral("/kvk/search?q=") + Api::queryValue(query)));
+        } catch (const std::exception&) {
+            failed = true; // search failures are not shown
+        }
         ui_->results = Json::array();
         for (const Json& hit : json::list(answer, "results"))
             if (hit.is_object())
                 ui_->results.push_back(hit);
-        ui_->hint = ui_->results.empty() ? Ui::Hint::nothingFound : Ui::Hint::none;
-    } catch (...) {
-        if (!self || number != ui_->searchNumber)
-            co_return;
-        ui_->results = Json::array(); // search failures are not shown
-    }
-    ui_->searching = false;
-    showResults();
-    render();
+        if (!failed)
+            ui_->hint = ui_->results.empty() ? Ui::Hint::nothingFound : Ui::Hint::none;
+        showResults();
+    });
 }
 
 void OnboardingFlow::choose(int row) {
@@ -558,7 +564,7 @@ void OnboardingFlow::choose(int row) {
         return;
     ui.chosen = ui.results.at(std::size_t(row));
     ui.debounce->stop();
-    ++ui.searchNumber;
+    ui.searches.invalidate();
     ui.searching = false;
     ui.settingText = true;
     ui.search->setText(json::display(json::member(*ui.chosen, "name")));
@@ -590,17 +596,12 @@ void OnboardingFlow::showResults() {
                                       2 * ui.resultList->frameWidth() + 2);
 }
 
-void OnboardingFlow::setBusy(bool busy) {
-    ui_->busy = busy;
-    render();
-}
-
 // Pushes the state into the widgets, texts included (also on a language change).
 void OnboardingFlow::render() {
     Ui& ui = *ui_;
     const bool bookkeeper = ui.bookkeeperChosen();
     ui.back->setVisible(ui.step > 0);
-    ui.back->setEnabled(!ui.busy);
+    ui.back->setEnabled(!busy());
     ui.back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     ui.back->setToolTip(l10n::tr("Vorige stap", "Previous step", "الخطوة السابقة"));
     ui.back->setAccessibleName(ui.back->toolTip());
@@ -634,8 +635,8 @@ void OnboardingFlow::render() {
         l10n::tr("Ik werk voor meerdere bedrijven", "I work for several businesses", "أعمل لعدة شركات"));
     ui.owner->setChecked(ui.userKind == kOwner);
     ui.bookkeeper->setChecked(ui.userKind == kBookkeeper);
-    ui.owner->setEnabled(!ui.busy);
-    ui.bookkeeper->setEnabled(!ui.busy);
+    ui.owner->setEnabled(!busy());
+    ui.bookkeeper->setEnabled(!busy());
 
     // Step 1
     ui.searchLabel->setText(bookkeeper ? l10n::tr("Kantoornaam of KVK-nummer", "Office name or KVK number",
@@ -690,54 +691,44 @@ void OnboardingFlow::render() {
         l10n::tr("Verwerkersovereenkomst", "Data processing agreement", "اتفاقية معالجة البيانات"));
     ui.agreement->setVisible(!bookkeeper);
 
-    ui.errorLine->setMessage(ui.error);
     ui.stepButton->setText(ui.step == 2 ? l10n::tr("Nu beginnen", "Start now", "ابدأ الآن")
                                         : l10n::tr("Volgende", "Next", "التالي"));
-    ui.stepButton->setEnabled(!ui.busy && canContinue());
-    ui.busySpinner->setVisible(ui.busy);
+    ui.stepButton->setEnabled(!busy() && canContinue());
+    ui.busySpinner->setVisible(busy());
 }
 
-QCoro::Task<> OnboardingFlow::next() {
-    if (ui_->busy || !canContinue())
-        co_return;
-    QPointer<OnboardingFlow> self(this);
-    Api& api = api_;
-    ui_->error.clear();
-    setBusy(true);
-    try {
-        const int step = ui_->step;
-        if (step == 0) {
-            Json body = Json::object();
-            body["userKind"] = json::utf8(ui_->userKind);
-            co_await api.request(QStringLiteral("/auth/profile"), QStringLiteral("POST"), body);
-        } else if (step == 1) {
-            const QString typed = ui_->search->text().trimmed();
-            if (ui_->bookkeeperChosen()) {
-                Json body = Json::object();
-                body["officeName"] =
-                    json::utf8(ui_->chosen ? json::display(json::member(*ui_->chosen, "name")) : typed);
-                if (ui_->chosen)
-                    body["officeKvk"] = json::utf8(json::display(json::member(*ui_->chosen, "kvkNumber")));
-                co_await api.request(QStringLiteral("/auth/profile"), QStringLiteral("POST"), body);
-            } else {
-                co_await requestBusiness(api, typed, ui_->chosen);
-            }
+QCoro::Task<bool> OnboardingFlow::next() {
+    if (busy() || !canContinue())
+        return []() -> QCoro::Task<bool> { co_return false; }();
+    // The form is read before the first request.
+    const int step = ui_->step;
+    const QString typed = ui_->search->text().trimmed();
+    Json body = Json::object();
+    if (step == 0) {
+        body["userKind"] = json::utf8(ui_->userKind);
+    } else if (step == 1 && ui_->bookkeeperChosen()) {
+        body["officeName"] =
+            json::utf8(ui_->chosen ? json::display(json::member(*ui_->chosen, "name")) : typed);
+        if (ui_->chosen)
+            body["officeKvk"] = json::utf8(json::display(json::member(*ui_->chosen, "kvkNumber")));
+    } else if (step == 2) {
+        body["firstName"] = json::utf8(ui_->firstName->text().trimmed());
+        body["lastName"] = json::utf8(ui_->lastName->text().trimmed());
+        body["phone"] = json::utf8(ui_->mobile->text().trimmed());
+        body["complete"] = true;
+    }
+    const bool business = step == 1 && !ui_->bookkeeperChosen();
+    const bool agreements = step == 2 && ui_->userKind == kOwner;
+    const std::optional<Json> chosen = ui_->chosen;
+    return act([this, step, typed, body, business, agreements, chosen](Guard alive) -> QCoro::Task<> {
+        if (business) {
+            co_await alive(requestBusiness(api_, typed, chosen));
         } else {
-            if (ui_->userKind == kOwner)
-                co_await acceptAgreements(api);
-            if (!self)
-                co_return;
-            Json body = Json::object();
-            body["firstName"] = json::utf8(ui_->firstName->text().trimmed());
-            body["lastName"] = json::utf8(ui_->lastName->text().trimmed());
-            body["phone"] = json::utf8(ui_->mobile->text().trimmed());
-            body["complete"] = true;
-            co_await api.request(QStringLiteral("/auth/profile"), QStringLiteral("POST"), body);
+            if (agreements)
+                co_await alive(acceptAgreements(api_));
+            co_await alive(api_.request(QStringLiteral("/auth/profile"), QStringLiteral("POST"), body));
         }
-        if (!self)
-            co_return;
         if (step == 2) {
-            setBusy(false);
             if (onDone_)
                 onDone_();
             else
@@ -749,12 +740,7 @@ QCoro::Task<> OnboardingFlow::next() {
             QTimer::singleShot(0, ui_->search, [field = ui_->search] { field->setFocus(); });
         else
             QTimer::singleShot(0, ui_->firstName, [field = ui_->firstName] { field->setFocus(); });
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        ui_->error = printedError(e);
-    }
-    setBusy(false);
+    });
 }
 
 } // namespace kwantel

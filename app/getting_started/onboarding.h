@@ -2,12 +2,12 @@
 // The sign-up of a newly registered user and the checks of the profile that
 // start-up and sign-in share.
 #include "core/json.h"
-#include "core/navigation.h"
+#include "core/screen.h"
 
 #include <QCoroTask>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
 namespace kwantel {
 
@@ -27,7 +27,7 @@ QCoro::Task<std::optional<bool>> confirmNewAccount(QWidget* context, QString ema
 // the person and the consent), each sent to the service as soon as it is
 // done. It cannot be left but by finishing: then it calls `onDone` when
 // given, else closes with true.
-class OnboardingFlow : public Page {
+class OnboardingFlow : public Screen {
     Q_OBJECT
   public:
     OnboardingFlow(Api& api, std::function<void()> onDone = {}, QWidget* parent = nullptr);
@@ -35,18 +35,21 @@ class OnboardingFlow : public Page {
 
     int step() const;
     bool canContinue() const;
-    // The step button ("Next", "Start now").
-    QCoro::Task<> next();
+    // The step button ("Next", "Start now"); true when the step was sent.
+    QCoro::Task<bool> next();
     // The back arrow: one step back, nothing sent.
     void stepBack();
+    // The pause after the last key before the registry is searched.
+    void setSearchDelay(int ms);
+
+  protected:
+    void render() override;
 
   private:
     void onSearch();
-    QCoro::Task<> search(QString query);
+    void search(QString query);
     void choose(int row);
     void showResults();
-    void setBusy(bool busy);
-    void render();
 
     struct Ui;
     Api& api_;

@@ -11,9 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
-#include <QShortcut>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -462,15 +460,12 @@ class Tile final : public CardButton {
 struct OfficePage::Ui {
     // State
     std::optional<Json> totals; // of the last overview; none when it had none
-    bool loaded = false;
     QString asOf;
-    QString error;
-    int loadNumber = 0;
-    bool loading = false;
 
     // Widgets
-    QProgressBar* loadingBar = nullptr;
-    MessageLine* errorLine = nullptr;
+    QToolButton* refresh = nullptr;
+    QToolButton* account = nullptr;
+    QToolButton* signOut = nullptr;
     QLabel* totalsLine = nullptr;
     QWidget* tilesRow = nullptr;
     QList<office::Tile*> tiles;
@@ -484,7 +479,7 @@ struct OfficePage::Ui {
 
 OfficePage::OfficePage(Api& api, std::function<void(const Json&)> onOpen, std::function<void()> onSignOut,
                        QWidget* parent)
-    : Page(Bar::titled, parent), api_(api), onOpen_(std::move(onOpen)), onSignOut_(std::move(onSignOut)),
+    : Screen(Bar::titled, parent), api_(api), onOpen_(std::move(onOpen)), onSignOut_(std::move(onSignOut)),
       ui_(std::make_unique<Ui>()) {
     setObjectName(QStringLiteral("officePage"));
     Ui& ui = *ui_;
@@ -498,13 +493,13 @@ OfficePage::OfficePage(Api& api, std::function<void(const Json&)> onOpen, std::f
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         return b;
     };
-    auto* refresh = iconButton(QStringLiteral("refresh"), QStringLiteral(":/icons/refresh.svg"));
-    auto* account = iconButton(QStringLiteral("myAccount"), QStringLiteral(":/icons/account.svg"));
-    auto* signOutButton = iconButton(QStringLiteral("signOut"), QStringLiteral(":/icons/logout.svg"));
-    addAction(refresh);
+    ui.refresh = iconButton(QStringLiteral("refresh"), QStringLiteral(":/icons/refresh.svg"));
+    ui.account = iconButton(QStringLiteral("myAccount"), QStringLiteral(":/icons/account.svg"));
+    ui.signOut = iconButton(QStringLiteral("signOut"), QStringLiteral(":/icons/logout.svg"));
+    addAction(ui.refresh);
     addAction(l10n::languagePicker(this));
-    addAction(account);
-    addAction(signOutButton);
+    addAction(ui.account);
+    addAction(ui.signOut);
 
     auto* outer = new QHBoxLayout;
     outer->setContentsMargins(16, 8, 16, 12);
@@ -518,15 +513,9 @@ OfficePage::OfficePage(Api& api, std::function<void(const Json&)> onOpen, std::f
     outer->addStretch(0);
     body()->addLayout(outer, 1);
 
-    ui.loadingBar = new QProgressBar(holder);
-    ui.loadingBar->setObjectName(QStringLiteral("loadingBar"));
-    ui.loadingBar->setRange(0, 0);
-    ui.loadingBar->setTextVisible(false);
-    ui.loadingBar->setFixedHeight(4);
-    col->addWidget(ui.loadingBar);
-    ui.errorLine = new MessageLine(MessageLine::Kind::error, holder);
-    ui.errorLine->setObjectName(QStringLiteral("officeError"));
-    col->addWidget(ui.errorLine);
+    col->addWidget(loadingBar());
+    errorLine()->setObjectName(QStringLiteral("officeError"));
+    col->addWidget(errorLine());
     ui.totalsLine = textLabel(holder, QStringLiteral("muted"), QStringLiteral("totalsLine"));
     col->addWidget(ui.totalsLine);
 
@@ -575,14 +564,9 @@ OfficePage::OfficePage(Api& api, std::function<void(const Json&)> onOpen, std::f
 
     connect(ui.list, &QListView::clicked, this,
             [this](const QModelIndex& index) { open(index.data(office::ClientModel::IdRole).toString()); });
-    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] { load(); });
-    }
-    connect(signOutButton, &QToolButton::clicked, this, [this] { signOut(); });
-    connect(account, &QToolButton::clicked, this, [this] {
+    enableRefresh(ui.refresh);
+    connect(ui.signOut, &QToolButton::clicked, this, [this] { signOut(); });
+    connect(ui.account, &QToolButton::clicked, this, [this] {
         Navigator* nav = Navigator::of(this);
         if (!nav)
             return;
@@ -599,20 +583,20 @@ OfficePage::OfficePage(Api& api, std::function<void(const Json&)> onOpen, std::f
         nav->show(page);
     });
 
-    l10n::live(this, [this, refresh, account, signOutButton] {
-        setTitle(l10n::tr("Mijn kantoor", "My office", "مكتبي"));
-        refresh->setToolTip(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
-        account->setToolTip(l10n::tr("Mijn account", "My account", "حسابي"));
-        signOutButton->setToolTip(l10n::tr("Uitloggen", "Sign out", "تسجيل الخروج"));
-        for (QToolButton* b : {refresh, account, signOutButton})
-            b->setAccessibleName(b->toolTip());
-        // The cards' texts depend on the language too.
-        ui_->list->doItemsLayout();
-        ui_->list->viewport()->update();
-        render();
-    });
-    render();
-    QTimer::singleShot(0, this, [this] { load(); });
+    ready();
+}
+
+void OfficePage::retext() {
+    Ui& ui = *ui_;
+    setTitle(l10n::tr("Mijn kantoor", "My office", "مكتبي"));
+    ui.refresh->setToolTip(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
+    ui.account->setToolTip(l10n::tr("Mijn account", "My account", "حسابي"));
+    ui.signOut->setToolTip(l10n::tr("Uitloggen", "Sign out", "تسجيل الخروج"));
+    for (QToolButton* b : {ui.refresh, ui.account, ui.signOut})
+        b->setAccessibleName(b->toolTip());
+    // The cards' texts depend on the language too.
+    ui.list->doItemsLayout();
+    ui.list->viewport()->update();
 }
 
 OfficePage::~OfficePage() = default;
@@ -635,13 +619,12 @@ bool OfficePage::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return Page::eventFilter(watched, event);
+    return Screen::eventFilter(watched, event);
 }
 
 void OfficePage::render() {
     Ui& ui = *ui_;
-    ui.loadingBar->setVisible(ui.loading || (!ui.loaded && ui.error.isEmpty()));
-    ui.errorLine->setMessage(ui.error);
+    ui.list->setEnabled(!busy());
     const bool showTotals = ui.totals.has_value();
     const int shown = ui.filter->rowCount();
     ui.totalsLine->setVisible(showTotals);
@@ -681,47 +664,30 @@ void OfficePage::render() {
                  "تأكيد الفترة عند التفعيل."));
 }
 
-QCoro::Task<> OfficePage::load() {
-    QPointer<OfficePage> self(this);
-    const int number = ++ui_->loadNumber;
-    ui_->loading = true;
-    render();
-    try {
-        const Json answer = co_await api_.request(QStringLiteral("/office/clients"));
-        if (!self)
-            co_return;
-        if (number != ui_->loadNumber)
-            co_return; // a newer load is under way
-        if (!answer.is_object())
-            throw Failure(QStringLiteral("Unexpected overview"));
-        const Json& totals = json::member(answer, "totals");
-        ui_->totals = totals.is_object() ? std::optional<Json>(totals) : std::nullopt;
-        ui_->asOf = json::display(json::member(answer, "asOf"));
-        QList<office::Client> clients;
-        for (const Json& client : json::list(answer, "clients"))
-            if (client.is_object())
-                clients.append(office::Client::fromJson(client));
-        ui_->model->setClients(std::move(clients));
-        ui_->loaded = true;
-        ui_->error.clear();
-    } catch (...) {
-        if (!self || number != ui_->loadNumber)
-            co_return;
-        ui_->error = l10n::tr("Kon het overzicht niet laden", "Could not load the overview",
-                              "تعذر تحميل النظرة العامة");
-    }
-    ui_->loading = false;
-    render();
+QCoro::Task<> OfficePage::load(Guard alive) {
+    const Json answer = co_await alive(api_.request(QStringLiteral("/office/clients")));
+    if (!answer.is_object())
+        throw Failure(QStringLiteral("Unexpected overview"));
+    const Json& totals = json::member(answer, "totals");
+    ui_->totals = totals.is_object() ? std::optional<Json>(totals) : std::nullopt;
+    ui_->asOf = json::display(json::member(answer, "asOf"));
+    QList<office::Client> clients;
+    for (const Json& client : json::list(answer, "clients"))
+        if (client.is_object())
+            clients.append(office::Client::fromJson(client));
+    ui_->model->setClients(std::move(clients));
 }
 
-QCoro::Task<> OfficePage::open(QString clientId) {
-    if (clientId.isEmpty())
-        co_return;
-    QPointer<OfficePage> self(this);
-    try {
-        const Json list = co_await api_.request(QStringLiteral("/organizations"));
-        if (!self)
-            co_return;
+QString OfficePage::loadFailureText(const std::exception&) const {
+    return l10n::tr("Kon het overzicht niet laden", "Could not load the overview",
+                    "تعذر تحميل النظرة العامة");
+}
+
+QCoro::Task<bool> OfficePage::open(QString clientId) {
+    if (clientId.isEmpty() || busy())
+        return []() -> QCoro::Task<bool> { co_return false; }();
+    return act([this, clientId](Guard alive) -> QCoro::Task<> {
+        const Json list = co_await alive(api_.request(QStringLiteral("/organizations")));
         if (!list.is_array())
             throw Failure(l10n::tr("Onverwacht antwoord van de dienst", "Unexpected answer from the service",
                                    "رد غير متوقع من الخدمة"));
@@ -731,24 +697,23 @@ QCoro::Task<> OfficePage::open(QString clientId) {
                     onOpen_(org);
                 co_return;
             }
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        ui_->error = printedError(e);
-        render();
-    }
+    });
 }
 
-QCoro::Task<> OfficePage::signOut() {
-    QPointer<OfficePage> self(this);
+void OfficePage::signOut() {
     // End the session on the service too; a session cleared only here
-    // would stay valid there.
-    try {
-        co_await api_.request(QStringLiteral("/auth/logout"), QStringLiteral("POST"));
-    } catch (...) {
-    }
-    if (self && onSignOut_)
-        onSignOut_();
+    // would stay valid there. A refusal signs out all the same.
+    start(
+        [this](Guard alive) -> QCoro::Task<> {
+            try {
+                co_await api_.request(QStringLiteral("/auth/logout"), QStringLiteral("POST"));
+            } catch (...) {
+            }
+            alive.check();
+            if (onSignOut_)
+                onSignOut_();
+        },
+        {ui_->signOut});
 }
 
 } // namespace kwantel

@@ -2,7 +2,7 @@
 // The bookkeeping office ("My office"): the client organisations of an
 // office user with the service's totals, which also filter the list.
 #include "core/json.h"
-#include "core/navigation.h"
+#include "core/screen.h"
 
 #include <QAbstractListModel>
 #include <QSortFilterProxyModel>
@@ -92,25 +92,27 @@ class ClientFilter final : public QSortFilterProxyModel {
 
 } // namespace office
 
-class OfficePage : public Page {
+class OfficePage : public Screen {
     Q_OBJECT
   public:
     OfficePage(Api& api, std::function<void(const Json&)> onOpen, std::function<void()> onSignOut,
                QWidget* parent = nullptr);
     ~OfficePage() override;
 
-    QCoro::Task<> load();
-    QCoro::Task<> open(QString clientId);
+    QCoro::Task<bool> open(QString clientId);
     office::Filter filter() const;
     // A tile's tap: its filter, or back to all when it is already selected.
     void stat(office::Filter key);
 
   protected:
+    QCoro::Task<> load(Guard alive) override;
+    void render() override;
+    void retext() override;
+    QString loadFailureText(const std::exception& e) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    QCoro::Task<> signOut();
-    void render();
+    void signOut();
 
     struct Ui;
     Api& api_;

@@ -163,15 +163,6 @@ QString TeamPage::path(const QString& below) const {
     return QStringLiteral("/organizations/") + Api::segment(organizationId_) + below;
 }
 
-namespace {
-// An address reads left to right but stands at the start of the line in
-// every language (a label would otherwise follow the text's direction).
-void alignAtStart(QLabel* label) {
-    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
-                        (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
-}
-} // namespace
-
 // Rebuilds the member and invitation cards from the last answer.
 void TeamPage::showTeam() {
     Ui& ui = *ui_;
@@ -194,7 +185,7 @@ void TeamPage::showTeam() {
             auto* texts = new QVBoxLayout;
             auto* title = textLabel(card, QStringLiteral("heading"), QStringLiteral("memberEmail"));
             title->setText(email);
-            alignAtStart(title);
+            alignLeading(title); // an address stands at the start of the line in every language
             auto* subtitle = textLabel(card, QStringLiteral("muted"), QStringLiteral("memberRole"));
             subtitle->setText(team::roleText(role));
             texts->addWidget(title);
@@ -224,7 +215,7 @@ void TeamPage::showTeam() {
             card->setProperty("role", "pendingCard");
             auto* title = textLabel(card, QStringLiteral("heading"), QStringLiteral("invitationEmail"));
             title->setText(json::display(json::member(invitation, "email")));
-            alignAtStart(title);
+            alignLeading(title); // an address stands at the start of the line in every language
             auto* subtitle = textLabel(card, QStringLiteral("muted"), QStringLiteral("invitationRole"));
             subtitle->setText(
                 team::roleText(json::display(json::member(invitation, "role"))) + QStringLiteral(" · ") +
@@ -280,13 +271,13 @@ QCoro::Task<bool> TeamPage::change(QString requestPath, Json body, int success) 
 QCoro::Task<bool> TeamPage::invite() {
     if (busy() || !ui_->email->text().contains(QLatin1Char('@')))
         co_return false;
-    QPointer<TeamPage> self(this);
+    const Guard alive(this);
     Json body = Json::object();
     body["email"] = json::utf8(ui_->email->text().trimmed());
     body["role"] = json::utf8(ui_->role);
     body["lang"] = json::utf8(l10n::currentName());
     const bool sent = co_await change(path(QStringLiteral("/invitations")), body, int(Ui::Success::invited));
-    if (self && sent) {
+    if (alive.ok() && sent) {
         ui_->email->clear();
         render();
     }
@@ -296,7 +287,7 @@ QCoro::Task<bool> TeamPage::invite() {
 QCoro::Task<bool> TeamPage::remove(Json member) {
     if (busy())
         co_return false;
-    QPointer<TeamPage> self(this);
+    const Guard alive(this);
     const QString email = json::display(json::member(member, "email"));
     const QList<dialogs::Choice> choices = {
         {l10n::tr("Annuleren", "Cancel", "إلغاء"), false, false},
@@ -305,7 +296,7 @@ QCoro::Task<bool> TeamPage::remove(Json member) {
     const std::optional<QVariant> answer =
         co_await dialogs::choose(this, l10n::tr("Toegang intrekken?", "Remove access?", "إلغاء الوصول؟"),
                                  email, choices, true, QStringLiteral("removeDialog"));
-    if (!self || !answer || !answer->toBool())
+    if (!alive.ok() || !answer || !answer->toBool())
         co_return false;
     Json body = Json::object();
     body["role"] = nullptr;

@@ -9,6 +9,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
+#include "support/screens.h"
 #include "support/test_main.h"
 
 #include <QLabel>
@@ -52,20 +53,22 @@ struct Harness {
     }
 };
 
-QString isolated(const QString& s) { return QChar(0x2066) + s + QChar(0x2069); }
+QString isolated(const QString& s) {
+    return QChar(0x2066) + s + QChar(0x2069);
+}
 
 } // namespace
 
 // A fresh fake service and client for every test, in English.
 class CardTest : public QObject {
     Q_OBJECT
-protected:
+  protected:
     std::unique_ptr<testing::FakeService> service;
     std::unique_ptr<Api> api;
 
     static bool shown(QWidget* w) { return w && w->isVisible(); }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
         kwantel::l10n::appLanguage().set(AppLanguage::en);
@@ -82,14 +85,15 @@ private Q_SLOTS:
 class AccountRemindersTest : public CardTest {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
 
     void showsWhatTheProfileAsksFor_data() {
         QTest::addColumn<QString>("profile");
         QTest::addColumn<bool>("email");
         QTest::addColumn<bool>("security");
-        QTest::newRow("all fine") << R"({"email":"a@b.nl","emailVerified":true,"security":{"recommended":false}})"
-                                  << false << false;
+        QTest::newRow("all fine")
+            << R"({"email":"a@b.nl","emailVerified":true,"security":{"recommended":false}})" << false
+            << false;
         QTest::newRow("keys missing") << R"({"email":"a@b.nl"})" << false << false;
         QTest::newRow("unconfirmed") << R"({"email":"a@b.nl","emailVerified":false})" << true << false;
         QTest::newRow("weak") << R"({"emailVerified":true,"security":{"recommended":true}})" << false << true;
@@ -105,7 +109,7 @@ private Q_SLOTS:
         auto* card = h.put(new AccountReminders(*api));
         QVERIFY(!shown(card)); // nothing before the answer
         QTRY_COMPARE(service->count("GET", "/auth/profile"), 1);
-        QTest::qWait(50);
+        QVERIFY(testing::answered(*api));
         QCOMPARE(shown(card->findChild<QFrame*>("emailNotice")), email);
         QCOMPARE(shown(card->findChild<QFrame*>("securityNotice")), security);
         // With nothing to show the block takes no space.
@@ -119,9 +123,11 @@ private Q_SLOTS:
         auto* card = h.put(new AccountReminders(*api));
         auto* text = card->findChild<QLabel*>("emailNoticeText");
         QTRY_VERIFY(shown(card->findChild<QFrame*>("emailNotice")));
-        QCOMPARE(card->findChild<QLabel*>("emailNoticeTitle")->text(), QStringLiteral("Confirm your email address"));
-        QCOMPARE(text->text(), QStringLiteral("We emailed %1. Tap the button there; this note then disappears.")
-                                   .arg(isolated("noor@example.nl")));
+        QCOMPARE(card->findChild<QLabel*>("emailNoticeTitle")->text(),
+                 QStringLiteral("Confirm your email address"));
+        QCOMPARE(text->text(),
+                 QStringLiteral("We emailed %1. Tap the button there; this note then disappears.")
+                     .arg(isolated("noor@example.nl")));
         auto* resend = card->findChild<QPushButton*>("resendEmail");
         QCOMPARE(resend->text(), QStringLiteral("Send again"));
         QTest::mouseClick(resend, Qt::LeftButton);
@@ -157,7 +163,8 @@ private Q_SLOTS:
     }
 
     void laterHidesSecurityForTheCardsLife() {
-        service->onJson("GET", "/auth/profile", {{"emailVerified", true}, {"security", {{"recommended", true}}}});
+        service->onJson("GET", "/auth/profile",
+                        {{"emailVerified", true}, {"security", {{"recommended", true}}}});
         Harness h;
         auto* card = h.put(new AccountReminders(*api));
         auto* security = card->findChild<QFrame*>("securityNotice");
@@ -166,12 +173,11 @@ private Q_SLOTS:
         QVERIFY(!shown(security));
         QVERIFY(!shown(card));
         // Back in the foreground: a reload, and the notice stays hidden.
-        QTest::qWait(20);
         const int before = service->count("GET", "/auth/profile");
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
         QTRY_COMPARE(service->count("GET", "/auth/profile"), before + 1);
-        QTest::qWait(50);
+        QVERIFY(testing::answered(*api));
         QVERIFY(!shown(security));
         // A card made anew asks again.
         Harness again;
@@ -180,8 +186,10 @@ private Q_SLOTS:
     }
 
     void turnOnOpensSetUpAndReloadsWhenItCloses() {
-        service->onJson("GET", "/auth/profile", {{"emailVerified", true}, {"security", {{"recommended", true}}}});
-        service->onJson("GET", "/auth/profile", {{"emailVerified", true}, {"security", {{"recommended", false}}}});
+        service->onJson("GET", "/auth/profile",
+                        {{"emailVerified", true}, {"security", {{"recommended", true}}}});
+        service->onJson("GET", "/auth/profile",
+                        {{"emailVerified", true}, {"security", {{"recommended", false}}}});
         Harness h;
         auto* card = h.put(new AccountReminders(*api));
         QTRY_VERIFY(shown(card->findChild<QFrame*>("securityNotice")));
@@ -231,18 +239,20 @@ private Q_SLOTS:
 class DpaConsentCardTest : public CardTest {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
 
     void acceptSendsVersionAndDisappears() {
-        service->onJson("GET", "/organizations/107/agreements", {{"dpa", {{"version", "2026-01"}, {"accepted", false}}}});
+        service->onJson("GET", "/organizations/107/agreements",
+                        {{"dpa", {{"version", "2026-01"}, {"accepted", false}}}});
         service->onJson("POST", "/organizations/107/agreements/dpa/accept", {{"dpa", {{"accepted", true}}}});
         Harness h;
         auto* card = h.put(new DpaConsentCard(*api, QStringLiteral("107")));
         QTRY_VERIFY(shown(card));
         QCOMPARE(card->findChild<QLabel*>("dpaNoticeTitle")->text(),
                  QStringLiteral("One agreement, then we handle the rest"));
-        QCOMPARE(card->findChild<QLabel*>("dpaNoticeText")->text(),
-                 QStringLiteral("To process your books we need your agreement to the data processing agreement."));
+        QCOMPARE(
+            card->findChild<QLabel*>("dpaNoticeText")->text(),
+            QStringLiteral("To process your books we need your agreement to the data processing agreement."));
         auto* agree = card->findChild<QPushButton*>("dpaAgree");
         QCOMPARE(agree->text(), QStringLiteral("I agree"));
         QTest::mouseClick(agree, Qt::LeftButton);
@@ -254,7 +264,8 @@ private Q_SLOTS:
     }
 
     void versionGoesBackUnchanged() {
-        service->onJson("GET", "/organizations/7/agreements", {{"dpa", {{"version", 3}, {"accepted", false}}}});
+        service->onJson("GET", "/organizations/7/agreements",
+                        {{"dpa", {{"version", 3}, {"accepted", false}}}});
         service->onJson("POST", "/organizations/7/agreements/dpa/accept", {{"ok", true}});
         Harness h;
         auto* card = h.put(new DpaConsentCard(*api, QStringLiteral("7")));
@@ -266,8 +277,10 @@ private Q_SLOTS:
     }
 
     void failedAcceptKeepsCardAndOffersButtonAgain() {
-        service->onJson("GET", "/organizations/107/agreements", {{"dpa", {{"version", "2026-01"}, {"accepted", false}}}});
-        service->onJson("POST", "/organizations/107/agreements/dpa/accept", {{"message", "VERSION_MISMATCH"}}, 409);
+        service->onJson("GET", "/organizations/107/agreements",
+                        {{"dpa", {{"version", "2026-01"}, {"accepted", false}}}});
+        service->onJson("POST", "/organizations/107/agreements/dpa/accept", {{"message", "VERSION_MISMATCH"}},
+                        409);
         Harness h;
         auto* card = h.put(new DpaConsentCard(*api, QStringLiteral("107")));
         auto* agree = card->findChild<QPushButton*>("dpaAgree");
@@ -294,17 +307,19 @@ private Q_SLOTS:
     void nothingToAsk() {
         QFETCH(QString, answer);
         QFETCH(int, status);
-        service->onJson("GET", "/organizations/107/agreements", kwantel::json::parse(answer.toUtf8()), status);
+        service->onJson("GET", "/organizations/107/agreements", kwantel::json::parse(answer.toUtf8()),
+                        status);
         Harness h;
         auto* card = h.put(new DpaConsentCard(*api, QStringLiteral("107")));
         QTRY_COMPARE(service->count("GET", "/organizations/107/agreements"), 1);
-        QTest::qWait(50);
+        QVERIFY(testing::answered(*api));
         QVERIFY(!shown(card));
         QCOMPARE(h.messenger->lastText(), QString());
     }
 
     void readOpensTheAgreementPage() {
-        service->onJson("GET", "/organizations/107/agreements", {{"dpa", {{"version", "2026-01"}, {"accepted", false}}}});
+        service->onJson("GET", "/organizations/107/agreements",
+                        {{"dpa", {{"version", "2026-01"}, {"accepted", false}}}});
         Harness h;
         auto* card = h.put(new DpaConsentCard(*api, QStringLiteral("107")));
         QTRY_VERIFY(shown(card));

@@ -51,6 +51,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         done = 0;
         flow = new OnboardingFlow(*api, withDone ? std::function<void()>([this] { ++done; })
                                                  : std::function<void()>());
+        flow->setSearchDelay(0);
         nav->setBase(flow);
         QCoreApplication::processEvents(); // lays the flow out
     }
@@ -140,7 +141,9 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         QCOMPARE(find<QLabel>("kvkChosen")->text(), QStringLiteral("Found at KVK: 69599084"));
         QCOMPARE(search()->text(), QStringLiteral("Bakkerij Jansen"));
         QVERIFY(!results()->isVisible());
-        QTest::qWait(450); // putting the name in the field starts no search
+        // putting the name in the field starts no search
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
         QCOMPARE(service->count("GET", "/kvk/search"), 1);
         QVERIFY(stepButton()->isEnabled());
         QTest::mouseClick(stepButton(), Qt::LeftButton);
@@ -318,12 +321,12 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         chooseKind("ownerCard");
         service->clearRequests();
         search()->insert(query);
-        QTest::qWait(200);
         QCOMPARE(service->count("GET", "/kvk/search"), 0); // not before the pause
-        QTest::qWait(400);
-        QCOMPARE(service->count("GET", "/kvk/search"), sent ? 1 : 0);
         if (sent)
             QTRY_VERIFY(results()->isVisible());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(service->count("GET", "/kvk/search"), sent ? 1 : 0);
         QCOMPARE(hint()->isVisibleTo(flow) ? hint()->text() : QString(), hintText);
     }
 
@@ -357,7 +360,9 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(service->count("GET", "/kvk/search"), 2);
         QTRY_COMPARE(results()->count(), 1);
         QCOMPARE(results()->item(0)->text(), QStringLiteral("Bakker Jansen"));
-        QTest::qWait(800); // the late answer arrives and changes nothing
+        // the late answer arrives and changes nothing
+        service->setDelay(700);
+        QVERIFY(testing::answered(*api));
         QCOMPARE(results()->count(), 1);
         QCOMPARE(results()->item(0)->text(), QStringLiteral("Bakker Jansen"));
         QVERIFY(!find<QWidget>("kvkSearching")->isVisible());
@@ -372,7 +377,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(service->count("GET", "/kvk/search"), 1);
         QVERIFY(find<QWidget>("kvkSearching")->isVisible());
         search()->setText(QStringLiteral("b"));
-        QTest::qWait(600);
+        QVERIFY(testing::answered(*api)); // held back as long: the late answer is in before it
         QCOMPARE(results()->count(), 0);
         QVERIFY(!results()->isVisible());
         QVERIFY(!find<QWidget>("kvkSearching")->isVisible());

@@ -281,7 +281,7 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", "/office/clients", {{"message", "DOWN"}}, 503);
         makePage();
         QTRY_COMPARE(shown(), 4);
-        page->load();
+        page->reload();
         QTRY_VERIFY(find<QLabel>("officeError")->isVisible());
         QCOMPARE(find<QLabel>("officeError")->text(), QStringLiteral("Could not load the overview"));
         QCOMPARE(shown(), 4);
@@ -318,9 +318,12 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         makePage();
         QTRY_COMPARE(service->count("GET", "/office/clients"), 1);
         service->setDelay(0);
-        page->load();
+        page->reload();
         QTRY_VERIFY(find<QLabel>("totalsLine")->isVisible());
-        QTest::qWait(400);
+        // A request held back as long as the first one is answered after it:
+        // once it is in, so is the late first answer.
+        service->setDelay(300);
+        QVERIFY(testing::answered(*api));
         QVERIFY(find<QLabel>("totalsLine")->text().startsWith("4 clients"));
     }
 
@@ -344,7 +347,7 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(shown(), 4);
         clickRow(row);
         QTRY_COMPARE(service->count("GET", "/organizations"), 1);
-        QTest::qWait(50);
+        QTRY_VERIFY(!page->busy());
         if (name.isEmpty()) {
             QCOMPARE(opened.size(), 0);
             QVERIFY(!find<QLabel>("officeError")->isVisible());

@@ -204,7 +204,8 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
             QCOMPARE(service->count("GET", "/organizations/101/members"), 2);
         } else {
             QTRY_VERIFY(!QApplication::activeModalWidget());
-            QTest::qWait(50);
+            for (int i = 0; i < 5; ++i) // the dialog's answer is handled
+                QCoreApplication::processEvents();
             QCOMPARE(service->count("POST", "/organizations/101/members/u7"), 0);
             QCOMPARE(success(), QString());
             QCOMPARE(error(), QString());

@@ -6,9 +6,11 @@
 #include "core/navigation.h"
 #include "support/fake_service.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QTest>
 #include <QVariant>
 #include <QWidget>
 
@@ -47,6 +49,29 @@ struct ScreenBench {
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
     }
 };
+
+// Sends a request of its own and sets `*done` once it is answered or
+// refused: with the fake's delay set as long as that of an earlier request,
+// that earlier answer has arrived by then.
+inline QCoro::Task<> probe(kwantel::Api& api, bool* done) {
+    try {
+        co_await api.request(QStringLiteral("/probe"));
+    } catch (...) {
+    }
+    *done = true;
+}
+
+// Waits until a request of its own is answered (see probe) and the answers
+// that came before it are handled; false when that took over 10 seconds.
+inline bool answered(kwantel::Api& api) {
+    bool done = false;
+    probe(api, &done);
+    if (!QTest::qWaitFor([&done] { return done; }, 10000))
+        return false;
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    return true;
+}
 
 struct Pushed {
     QVariant result;
