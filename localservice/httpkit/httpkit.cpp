@@ -186,6 +186,10 @@ bool Server::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket
         QTimer::singleShot(0, [responder, alive, close, keepAlive10, response = std::move(response)] {
             if (!alive)
                 return;
+            if (response.dropConnection) {
+                alive->abort();
+                return;
+            }
             HeaderList headers = response.headers;
             headers.append({"Content-Length", QByteArray::number(response.body.size())});
             if (close)

@@ -41,6 +41,8 @@ struct Response {
     int status = 200;
     HeaderList headers;
     QByteArray body;
+    // Closes the connection without writing an answer.
+    bool dropConnection = false;
 
     static Response json(const QByteArray& body, int status = 200);
     static Response bytes(const QByteArray& body, const QByteArray& contentType, int status = 200);

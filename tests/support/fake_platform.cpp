@@ -1,5 +1,7 @@
 #include "support/fake_platform.h"
 
+#include <QCoroSignal>
+
 #include "core/errors.h"
 
 namespace testing {
@@ -31,6 +33,8 @@ public:
 } // namespace
 
 QCoro::Task<std::optional<QString>> MemoryStore::read(QString key) {
+    if (holding)
+        co_await qCoro(&gate, &Gate::opened);
     if (failing)
         throw kwantel::Failure(QStringLiteral("store unavailable"));
     if (!entries.contains(key))
@@ -39,6 +43,8 @@ QCoro::Task<std::optional<QString>> MemoryStore::read(QString key) {
 }
 
 QCoro::Task<> MemoryStore::write(QString key, QString value) {
+    if (holding)
+        co_await qCoro(&gate, &Gate::opened);
     if (failing)
         throw kwantel::Failure(QStringLiteral("store unavailable"));
     ++writes;

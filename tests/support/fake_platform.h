@@ -6,6 +6,15 @@
 
 namespace testing {
 
+// Opened by a test to let held-back work go on.
+class Gate : public QObject {
+    Q_OBJECT
+  public:
+    void open() { Q_EMIT opened(); }
+  Q_SIGNALS:
+    void opened();
+};
+
 class MemoryStore final : public kwantel::platform::SecureStore {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
@@ -16,6 +25,9 @@ public:
     bool failing = false; // every operation throws, as with no keyring
     int writes = 0;
     int removes = 0;
+    // Reads and writes wait for `gate` while set, as a slow keyring does.
+    bool holding = false;
+    Gate gate;
 };
 
 class RecordingShareSheet final : public kwantel::platform::ShareSheet {

@@ -48,15 +48,49 @@ FakeService::FakeService(QObject* parent)
           r.parts = request.parts();
           requests_.append(r);
           httpkit::Response response = answer(r);
-          if (delayMs_ > 0)
-              QTimer::singleShot(delayMs_, this, [reply, response] { reply(response); });
+          if (response.status == 0) {
+              held_.append(reply);
+              return;
+          }
+          const auto delay = routeDelays_.find(routeKey(r.method, r.path));
+          const int ms = delay != routeDelays_.end() ? delay->second : delayMs_;
+          const QString method = QString::fromLatin1(r.method);
+          const QString path = r.path;
+          auto deliver = [this, reply, response, method, path] {
+              reply(response);
+              if (response.dropConnection)
+                  return;
+              // The kit writes the answer from the event loop; count it after.
+              QTimer::singleShot(0, this, [this, method, path] {
+                  ++delivered_;
+                  Q_EMIT answerDelivered(method, path);
+              });
+          };
+          if (ms > 0)
+              QTimer::singleShot(ms, this, deliver);
           else
-              reply(std::move(response));
+              deliver();
       }) {
     port_ = server_.listenLoopback(0);
 }
 
 QString FakeService::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/pilot-api").arg(port_); }
+
+void FakeService::setDelay(const QByteArray& method, const QString& path, int ms) {
+    routeDelays_[routeKey(method, path)] = ms;
+}
+
+httpkit::Response FakeService::silence() {
+    httpkit::Response r;
+    r.status = 0;
+    return r;
+}
+
+httpkit::Response FakeService::dropped() {
+    httpkit::Response r;
+    r.dropConnection = true;
+    return r;
+}
 
 void FakeService::onHandler(const QByteArray& method, const QString& path, Handler handler) {
     routes_[routeKey(method, path)].append(std::move(handler));

@@ -50,16 +50,35 @@ public:
     void clearRequests() { requests_.clear(); }
     // Holds every answer back for `ms` milliseconds.
     void setDelay(int ms) { delayMs_ = ms; }
+    // Holds the answers of one route back for `ms` milliseconds (in place of
+    // the delay of every answer).
+    void setDelay(const QByteArray& method, const QString& path, int ms);
 
-private:
+    // Scripted answers that are none: the service never answers (the
+    // connection stays open), or it closes the connection without an answer.
+    static httpkit::Response silence();
+    static httpkit::Response dropped();
+
+    // Answers written so far (silences and dropped connections not counted).
+    int delivered() const { return delivered_; }
+
+  Q_SIGNALS:
+    // After an answer was written to the connection.
+    void answerDelivered(const QString& method, const QString& path);
+
+  private:
     httpkit::Response answer(const Recorded& r);
 
     httpkit::Server server_;
     quint16 port_ = 0;
     int delayMs_ = 0;
+    int delivered_ = 0;
     std::map<QString, QList<Handler>> routes_;
     std::map<QString, int> served_;
+    std::map<QString, int> routeDelays_;
     QList<Recorded> requests_;
+    // The answers of silent routes, kept until the fake goes.
+    QList<httpkit::Server::Reply> held_;
 };
 
 } // namespace testing
