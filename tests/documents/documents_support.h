@@ -159,8 +159,7 @@ inline QDialog* consentDialog(QWidget* window) {
 // dialog came.
 inline bool answerConsent(QWidget* window, const QString& button) {
     QDialog* dialog = nullptr;
-    QTest::qWaitFor([&] { return (dialog = consentDialog(window)) != nullptr; }, 2000);
-    if (!dialog)
+    if (!QTest::qWaitFor([&] { return (dialog = consentDialog(window)) != nullptr; }, 2000))
         return false;
     QPushButton* b = buttonWithText(dialog, button);
     if (!b)
