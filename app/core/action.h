@@ -102,6 +102,9 @@ struct ActionUi {
     // Called once the action has ended, whatever the outcome, while the
     // owner lives (a re-render).
     std::function<void()> done;
+    // A screen's action leaves an earlier failure in the error line when it
+    // starts (instead of clearing it).
+    bool keepError = false;
 };
 
 namespace action {

@@ -111,8 +111,8 @@ ActionUi Screen::actionUi(QList<QPointer<QWidget>> disable, ActionUi more) {
     ActionUi ui = std::move(more);
     ui.disable += disable;
     auto outer = std::move(ui.busy);
-    ui.busy = [this, outer](bool on) {
-        if (on)
+    ui.busy = [this, outer, keep = ui.keepError](bool on) {
+        if (on && !keep)
             clearError();
         setBusy(on);
         if (outer)

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -29,7 +28,7 @@ QString whatIsMissing() {
 } // namespace
 
 Chat::Chat(Api& api, const Json& organization, Options options, QWidget* parent)
-    : Page(Bar::titled, parent), api_(api), orgId_(json::display(json::member(organization, "id"))),
+    : Screen(Bar::titled, parent), api_(api), orgId_(json::display(json::member(organization, "id"))),
       startWithCamera_(options.startWithCamera),
       isOwner_(options.owner.value_or(json::text(organization, "role") == QLatin1String("OWNER"))),
       isDemo_(json::flag(organization, "is_demo")),
@@ -37,7 +36,9 @@ Chat::Chat(Api& api, const Json& organization, Options options, QWidget* parent)
       documentId_(std::move(options.documentId)) {
     setObjectName(QStringLiteral("chat"));
     build();
-    QTimer::singleShot(0, this, [this] { start(); });
+    setLoadOnShow(false);
+    QTimer::singleShot(0, this, [this] { begin(); });
+    ready();
 }
 
 Chat::~Chat() = default;
@@ -56,6 +57,13 @@ std::optional<QString> Chat::handoverKind(const QString& code) {
     if (code == QLatin1String("SEND_VAT_RECEIPT"))
         return QStringLiteral("VAT_RECEIPT");
     return std::nullopt;
+}
+
+// The chat's actions leave an earlier failure shown until the next one.
+ActionUi Chat::keepingError() {
+    ActionUi ui;
+    ui.keepError = true;
+    return ui;
 }
 
 QString Chat::root() const {
@@ -81,12 +89,12 @@ void Chat::build() {
     auto* introTop = new QHBoxLayout;
     auto* spark = new QLabel(intro);
     spark->setPixmap(icons::pixmap(QStringLiteral("sparkles"), icons::kBrand, 22));
-    auto* introHeading = textLabel(intro, QStringLiteral("heading"), QStringLiteral("introHeading"));
+    introHeading_ = textLabel(intro, QStringLiteral("heading"), QStringLiteral("introHeading"));
     introTop->addWidget(spark);
-    introTop->addWidget(introHeading, 1);
-    auto* introText = textLabel(intro, QStringLiteral("muted"), QStringLiteral("introText"));
+    introTop->addWidget(introHeading_, 1);
+    introText_ = textLabel(intro, QStringLiteral("muted"), QStringLiteral("introText"));
     intro->layout()->addLayout(introTop);
-    intro->layout()->addWidget(introText);
+    intro->layout()->addWidget(introText_);
     headerLayout->addWidget(intro);
     whatMissing_ = new QPushButton(header);
     whatMissing_->setObjectName(QStringLiteral("whatIsMissing"));
@@ -109,14 +117,9 @@ void Chat::build() {
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    error_ = new MessageLine(MessageLine::Kind::error, holder);
+    error_ = errorLine();
     error_->setObjectName(QStringLiteral("chatError"));
-    progress_ = new QProgressBar(holder);
-    progress_->setObjectName(QStringLiteral("chatProgress"));
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
-    progress_->setFixedHeight(4);
-    progress_->hide();
+    loadingBar()->setObjectName(QStringLiteral("chatProgress"));
     auto* input = new QHBoxLayout;
     input->setSpacing(6);
     const auto toolButton = [holder](const char* name, const char* icon) {
@@ -139,8 +142,8 @@ void Chat::build() {
     input->addWidget(gallery_);
     input->addWidget(question_, 1);
     input->addWidget(send_);
-    column->addWidget(error_);
-    column->addWidget(progress_);
+    column->addWidget(errorLine());
+    column->addWidget(loadingBar());
     column->addLayout(input);
     centre->addStretch(0);
     centre->addWidget(holder, 1);
@@ -155,41 +158,31 @@ void Chat::build() {
     connect(list_, &documents::ChatList::nextActionClicked, this, &Chat::openNextAction);
     connect(list_, &documents::ChatList::reviewClicked, this,
             [this](const QString& documentId) { openReviewQuietly(documentId); });
-
-    l10n::live(this, [=, this] {
-        setTitle(l10n::tr("Uw slimme boekhouder", "Your smart accountant", "محاسبك الذكي"));
-        introHeading->setText(l10n::tr("Vraag het gewoon", "Just ask", "اسأل فقط"));
-        introText->setText(l10n::t(QStringLiteral(
-            "اسأل عن أرقام الدفتر أو صوّر فاتورة. ستظهر الفترة والمصدر وحالة اكتمال البيانات.")));
-        whatMissing_->setText(whatIsMissing());
-        camera_->setToolTip(l10n::tr("Factuur fotograferen", "Photograph an invoice", "صوّر فاتورة"));
-        gallery_->setToolTip(l10n::t(QStringLiteral("اختر صورة محفوظة")));
-        send_->setToolTip(l10n::tr("Versturen", "Send", "إرسال"));
-        for (QToolButton* b : {camera_, gallery_, send_})
-            b->setAccessibleName(b->toolTip());
-        send_->setIcon(QIcon(documents::directedPixmap(QStringLiteral("send"), icons::kBrand, 22)));
-        question_->setPlaceholderText(l10n::t(QStringLiteral("اكتب سؤالك…")));
-        list_->relayout();
-    });
-    refresh();
 }
 
-void Chat::refresh() {
-    whatMissing_->setEnabled(!busy_ && conversationId_.has_value());
-    camera_->setEnabled(!busy_);
-    gallery_->setEnabled(!busy_);
-    send_->setEnabled(!busy_);
-    progress_->setVisible(busy_);
-    list_->setBusy(busy_);
+void Chat::retext() {
+    setTitle(l10n::tr("Uw slimme boekhouder", "Your smart accountant", "محاسبك الذكي"));
+    introHeading_->setText(l10n::tr("Vraag het gewoon", "Just ask", "اسأل فقط"));
+    introText_->setText(l10n::t(
+        QStringLiteral("اسأل عن أرقام الدفتر أو صوّر فاتورة. ستظهر الفترة والمصدر وحالة اكتمال البيانات.")));
+    whatMissing_->setText(whatIsMissing());
+    camera_->setToolTip(l10n::tr("Factuur fotograferen", "Photograph an invoice", "صوّر فاتورة"));
+    gallery_->setToolTip(l10n::t(QStringLiteral("اختر صورة محفوظة")));
+    send_->setToolTip(l10n::tr("Versturen", "Send", "إرسال"));
+    for (QToolButton* b : {camera_, gallery_, send_})
+        b->setAccessibleName(b->toolTip());
+    send_->setIcon(QIcon(documents::directedPixmap(QStringLiteral("send"), icons::kBrand, 22)));
+    question_->setPlaceholderText(l10n::t(QStringLiteral("اكتب سؤالك…")));
+    list_->relayout();
 }
 
-void Chat::setBusy(bool busy) {
-    busy_ = busy;
-    refresh();
-}
-
-void Chat::setError(const QString& text) {
-    error_->setMessage(text);
+void Chat::render() {
+    whatMissing_->setEnabled(!busy() && conversationId_.has_value());
+    camera_->setEnabled(!busy());
+    gallery_->setEnabled(!busy());
+    send_->setEnabled(!busy());
+    loadingBar()->setVisible(busy() || loading());
+    list_->setBusy(busy());
 }
 
 void Chat::showMessages(const Json& messages) {
@@ -198,118 +191,100 @@ void Chat::showMessages(const Json& messages) {
 
 // --- operations ---------------------------------------------------------------
 
-QCoro::Task<> Chat::start() {
-    QPointer<Chat> self(this);
-    try {
-        const Json conversations = co_await api_.request(root() + QStringLiteral("/conversations"));
-        if (!self)
-            co_return;
-        if (!conversations.is_array())
-            throw JsonFormatError(documents::unexpectedAnswer());
-        // The conversation of the language shown now; the chat keeps it.
-        const QString language = l10n::currentName();
-        std::optional<QString> id;
-        for (const Json& item : conversations)
-            if (json::text(item, "locale") == language) {
-                id = json::display(json::member(item, "id"));
-                break;
-            }
-        if (!id) {
-            const Json body{{"locale", json::utf8(language)}};
-            const Json created = co_await api_.request(root() + QStringLiteral("/conversations"),
-                                                       QStringLiteral("POST"), body);
-            if (!self)
-                co_return;
-            id = json::display(json::member(created, "id"));
-        }
-        if (id->isEmpty())
-            throw JsonFormatError(documents::unexpectedAnswer());
-        conversationId_ = id;
-        refresh();
-        co_await reload();
-        if (!self)
-            co_return;
-        if (documentId_) {
-            bool mentioned = false;
-            const documents::ChatModel* model = list_->chatModel();
-            for (int i = 0; i < model->messageCount() && !mentioned; ++i)
-                mentioned = model->message(model->rowOfMessage(i))->documentId == documentId_;
-            if (!mentioned) {
-                const Json body{{"documentId", json::utf8(*documentId_)}};
-                co_await api_.request(route() + QStringLiteral("/attachments"), QStringLiteral("POST"), body);
-                if (!self)
-                    co_return;
-                co_await reload();
-                if (!self)
-                    co_return;
-            }
-            co_await openReview(*documentId_);
-            if (!self)
-                co_return;
-        }
-        if (startWithCamera_)
-            co_await camera(Source::camera);
-    } catch (const std::exception& e) {
-        if (self)
-            setError(printedError(e));
-    }
+QCoro::Task<> Chat::load(Guard alive) {
+    if (!conversationId_)
+        co_await openConversation(alive);
+    co_await loadMessages(alive);
 }
 
-QCoro::Task<> Chat::reload() {
-    QPointer<Chat> self(this);
+QCoro::Task<> Chat::openConversation(Guard alive) {
+    const Json conversations = co_await alive(api_.request(root() + QStringLiteral("/conversations")));
+    if (!conversations.is_array())
+        throw JsonFormatError(documents::unexpectedAnswer());
+    // The conversation of the language shown now; the chat keeps it.
+    const QString language = l10n::currentName();
+    std::optional<QString> id;
+    for (const Json& item : conversations)
+        if (json::text(item, "locale") == language) {
+            id = json::display(json::member(item, "id"));
+            break;
+        }
+    if (!id) {
+        const Json body{{"locale", json::utf8(language)}};
+        const Json created = co_await alive(
+            api_.request(root() + QStringLiteral("/conversations"), QStringLiteral("POST"), body));
+        id = json::display(json::member(created, "id"));
+    }
+    if (id->isEmpty())
+        throw JsonFormatError(documents::unexpectedAnswer());
+    conversationId_ = id;
+    render();
+}
+
+QCoro::Task<> Chat::loadMessages(Guard alive) {
     if (!conversationId_)
         co_return;
-    const Json conversation = co_await api_.request(route());
-    if (!self)
-        co_return;
+    const Json conversation = co_await alive(api_.request(route()));
     const Json& messages = json::member(conversation, "messages");
     if (!messages.is_array())
         throw JsonFormatError(documents::unexpectedAnswer());
     showMessages(messages);
 }
 
+QCoro::Task<> Chat::begin() {
+    if (!co_await reload() || (!documentId_ && !startWithCamera_))
+        co_return;
+    ActionUi ui;
+    ui.error = [this](const QString& text) { showError(text); };
+    auto body = [this](Guard alive) -> QCoro::Task<> {
+        if (documentId_) {
+            bool mentioned = false;
+            const documents::ChatModel* model = list_->chatModel();
+            for (int i = 0; i < model->messageCount() && !mentioned; ++i)
+                mentioned = model->message(model->rowOfMessage(i))->documentId == documentId_;
+            if (!mentioned) {
+                const Json attach{{"documentId", json::utf8(*documentId_)}};
+                co_await alive(
+                    api_.request(route() + QStringLiteral("/attachments"), QStringLiteral("POST"), attach));
+                co_await loadMessages(alive);
+            }
+            co_await alive(openReview(*documentId_));
+        }
+        if (startWithCamera_)
+            co_await alive(camera(Source::camera));
+    };
+    co_await runAction(this, std::move(ui), std::move(body));
+}
+
 QCoro::Task<> Chat::send(QString text) {
-    QPointer<Chat> self(this);
     const QString message = text.trimmed();
     if (!conversationId_ || message.isEmpty())
         co_return;
-    setBusy(true);
-    try {
-        const Json body{{"message", json::utf8(message)}};
-        co_await api_.request(route() + QStringLiteral("/messages"), QStringLiteral("POST"), body);
-        if (!self)
-            co_return;
+    const Json body{{"message", json::utf8(message)}};
+    auto work = [this, body](Guard alive) -> QCoro::Task<> {
+        co_await alive(api_.request(route() + QStringLiteral("/messages"), QStringLiteral("POST"), body));
         question_->clear();
-        co_await reload();
-    } catch (const std::exception& e) {
-        if (self)
-            setError(printedError(e));
-    }
-    if (self)
-        setBusy(false);
+        co_await loadMessages(alive);
+    };
+    co_await act(std::move(work), {}, keepingError());
 }
 
 QCoro::Task<> Chat::camera(Source source) {
-    QPointer<Chat> self(this);
     if (!conversationId_)
         co_return;
+    const Guard guard(this);
     Json config;
-    std::optional<QString> configFailure;
-    try {
-        config = co_await api_.request(QStringLiteral("/config"));
-    } catch (const std::exception& e) {
-        configFailure = printedError(e);
-    }
-    if (!self)
+    ActionUi configUi;
+    configUi.error = [this](const QString& text) { showError(text); };
+    auto fetchConfig = [this, &config](Guard alive) -> QCoro::Task<> {
+        config = co_await alive(api_.request(QStringLiteral("/config")));
+    };
+    if (!co_await runAction(this, std::move(configUi), std::move(fetchConfig)))
         co_return;
-    if (configFailure) {
-        setError(*configFailure);
-        co_return;
-    }
     if (!config.is_object() || json::text(config, "aiProvider") != QLatin1String("openai")) {
-        setError(l10n::tr("Factuur lezen is tijdelijk niet beschikbaar. Probeer het later opnieuw.",
-                          "Invoice reading is temporarily unavailable. Please try again later.",
-                          "قراءة الفواتير غير متاحة مؤقتاً. يرجى المحاولة لاحقاً."));
+        showError(l10n::tr("Factuur lezen is tijdelijk niet beschikbaar. Probeer het later opnieuw.",
+                           "Invoice reading is temporarily unavailable. Please try again later.",
+                           "قراءة الفواتير غير متاحة مؤقتاً. يرجى المحاولة لاحقاً."));
         co_return;
     }
 
@@ -317,7 +292,7 @@ QCoro::Task<> Chat::camera(Source source) {
     const QList<dialogs::Choice> choices = {
         {l10n::tr("Annuleren", "Cancel", "إلغاء"), false, false},
         {l10n::tr("Akkoord en doorgaan", "Agree and continue", "موافقة ومتابعة"), true, true}};
-    const std::optional<QVariant> consent = co_await dialogs::choose(
+    const std::optional<QVariant> consent = co_await guard(dialogs::choose(
         this, l10n::tr("Factuur lezen", "Read invoice", "قراءة الفاتورة"),
         l10n::tr(
             "Uw foto wordt versleuteld bewaard op de Kwantel-server en voor het lezen naar OpenAI gestuurd. "
@@ -325,9 +300,7 @@ QCoro::Task<> Chat::camera(Source source) {
             "Your photo is stored encrypted on the Kwantel server and sent to OpenAI for reading. Check the "
             "result before further processing.",
             "تُحفظ صورتك مشفّرة على خادم Kwantel وتُرسل إلى OpenAI لقراءتها. راجع النتيجة قبل المتابعة."),
-        choices, true, QStringLiteral("consentDialog"));
-    if (!self)
-        co_return;
+        choices, true, QStringLiteral("consentDialog")));
     if (!consent || consent->typeId() != QMetaType::Bool || !consent->toBool())
         co_return;
 
@@ -335,33 +308,22 @@ QCoro::Task<> Chat::camera(Source source) {
     const Source asked = source == Source::camera ? Source::gallery : source;
     const std::optional<platform::PickedFile> picked =
         platform::registry().imagePicker().pickImage(asked, 2200, 85);
-    if (!self || !picked)
+    if (!guard.ok() || !picked)
         co_return;
 
-    setBusy(true);
-    try {
-        const Json uploaded = co_await api_.upload(orgId_, picked->path);
-        if (!self)
-            co_return;
+    auto upload = [this, path = picked->path](Guard alive) -> QCoro::Task<> {
+        const Json uploaded = co_await alive(api_.upload(orgId_, path));
         const Json& id = json::member(uploaded, "id");
         if (json::display(id).isEmpty())
             throw JsonFormatError(documents::unexpectedAnswer());
         const QString documentId = json::display(id);
         Json body = Json::object();
         body["documentId"] = id;
-        co_await api_.request(route() + QStringLiteral("/attachments"), QStringLiteral("POST"), body);
-        if (!self)
-            co_return;
-        co_await reload();
-        if (!self)
-            co_return;
-        co_await openReview(documentId);
-    } catch (const std::exception& e) {
-        if (self)
-            setError(printedError(e));
-    }
-    if (self)
-        setBusy(false);
+        co_await alive(api_.request(route() + QStringLiteral("/attachments"), QStringLiteral("POST"), body));
+        co_await loadMessages(alive);
+        co_await alive(openReview(documentId));
+    };
+    co_await act(std::move(upload), {}, keepingError());
 }
 
 QCoro::Task<> Chat::captureFromButton(Source source) {
@@ -373,24 +335,21 @@ QCoro::Task<> Chat::captureFromButton(Source source) {
 }
 
 QCoro::Task<> Chat::openReview(QString documentId) {
-    QPointer<Chat> self(this);
     if (!conversationId_)
         co_return;
-    const Json review = co_await api_.request(route() + QStringLiteral("/documents/") +
-                                              Api::segment(documentId) + QStringLiteral("/review"));
-    if (!self)
-        co_return;
+    const Json review = co_await Guard(this)(api_.request(
+        route() + QStringLiteral("/documents/") + Api::segment(documentId) + QStringLiteral("/review")));
     if (!review.is_object())
         throw JsonFormatError(documents::unexpectedAnswer());
     showReview(review, documentId);
 }
 
-QCoro::Task<> Chat::openReviewQuietly(QString documentId) {
-    try {
-        co_await openReview(documentId);
-    } catch (...) {
-        // The link's failure leaves the card as it was.
-    }
+void Chat::openReviewQuietly(QString documentId) {
+    // The link's failure leaves the card as it was.
+    ActionUi ui;
+    ui.message = [](const std::exception&) { return QString(); };
+    startAction(this, std::move(ui),
+                [this, documentId](Guard alive) -> QCoro::Task<> { co_await alive(openReview(documentId)); });
 }
 
 void Chat::showReview(Json review, const QString& requestedId) {
@@ -419,11 +378,9 @@ void Chat::showReview(Json review, const QString& requestedId) {
 }
 
 QCoro::Task<> Chat::reviewDone(QString documentId) {
-    QPointer<Chat> self(this);
-    co_await openReview(documentId);
-    if (!self)
-        co_return;
-    co_await reload();
+    const Guard alive(this);
+    co_await alive(openReview(documentId));
+    co_await loadMessages(alive);
 }
 
 void Chat::openNextAction(const QString& code) {

@@ -4,22 +4,22 @@
 // capture of an invoice photo (consent, picker, upload, attachment) and,
 // below the messages, the review card of the document being reviewed.
 #include "core/json.h"
-#include "core/navigation.h"
+#include "core/screen.h"
 #include "platform/platform.h"
 
 #include <QPointer>
 
+class QLabel;
+
 #include <optional>
 
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QToolButton;
 
 namespace kwantel {
 
 class Api;
-class MessageLine;
 class Review;
 
 namespace documents {
@@ -38,7 +38,7 @@ struct ChatOptions {
     std::optional<bool> owner;
 };
 
-class Chat : public Page {
+class Chat : public Screen {
     Q_OBJECT
   public:
     using Source = platform::ImagePicker::Source;
@@ -52,8 +52,6 @@ class Chat : public Page {
     ~Chat() override;
 
     // The screen's operations.
-    QCoro::Task<> start();
-    QCoro::Task<> reload();
     QCoro::Task<> send(QString text);
     // The invoice capture; `source` is the image source asked for.
     QCoro::Task<> camera(Source source = Source::camera);
@@ -67,23 +65,31 @@ class Chat : public Page {
     void showMessages(const Json& messages);
 
     const std::optional<QString>& conversationId() const { return conversationId_; }
-    bool busy() const { return busy_; }
     QString errorText() const;
     documents::ChatList* list() const { return list_; }
     Review* review() const { return review_; }
 
+  protected:
+    // Opens the conversation of the interface language (once), then fetches
+    // its messages.
+    QCoro::Task<> load(Guard alive) override;
+    void render() override;
+    void retext() override;
+
   private:
+    static ActionUi keepingError();
     QString root() const;
     QString route() const;
     void build();
-    void refresh();
-    void setBusy(bool busy);
-    void setError(const QString& text);
+    // The first load, then the document and the capture asked for at the start.
+    QCoro::Task<> begin();
+    QCoro::Task<> openConversation(Guard alive);
+    QCoro::Task<> loadMessages(Guard alive);
     void showReview(Json review, const QString& requestedId);
     QCoro::Task<> reviewDone(QString documentId);
     // Button and link actions: they catch everything themselves.
     QCoro::Task<> captureFromButton(Source source);
-    QCoro::Task<> openReviewQuietly(QString documentId);
+    void openReviewQuietly(QString documentId);
 
     Api& api_;
     QString orgId_;
@@ -94,13 +100,13 @@ class Chat : public Page {
     std::optional<QString> documentId_;
 
     std::optional<QString> conversationId_;
-    bool busy_ = false;
     QPointer<Review> review_;
 
     documents::ChatList* list_ = nullptr;
+    QLabel* introHeading_ = nullptr;
+    QLabel* introText_ = nullptr;
     QPushButton* whatMissing_ = nullptr;
     MessageLine* error_ = nullptr;
-    QProgressBar* progress_ = nullptr;
     QToolButton* camera_ = nullptr;
     QToolButton* gallery_ = nullptr;
     QLineEdit* question_ = nullptr;

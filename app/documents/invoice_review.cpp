@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -29,30 +28,35 @@ namespace {
 // The purchase VAT treatments in menu order.
 struct Treatment {
     const char* code;
-    const char* nl;
-    const char* en;
-    const char* ar;
+    l10n::Text name;
 };
 const Treatment kTreatments[] = {
-    {"INPUT_9", "9% aftrekbare btw", "9% deductible VAT", "ضريبة قابلة للخصم 9%"},
-    {"INPUT_21", "21% aftrekbare btw", "21% deductible VAT", "ضريبة قابلة للخصم 21%"},
-    {"NO_VAT", "Geen btw berekend · geen verlegging", "No VAT charged · no reverse charge",
-     "بلا ضريبة · بلا تحويل للضريبة"},
-    {"COST_VAT_9", "9% btw niet aftrekbaar · kosten", "9% VAT not deductible · cost",
-     "ضريبة 9% غير قابلة للخصم · تكلفة"},
-    {"COST_VAT_21", "21% btw niet aftrekbaar · kosten", "21% VAT not deductible · cost",
-     "ضريبة 21% غير قابلة للخصم · تكلفة"},
-    {"RC_NL_21", "Verlegd binnen NL · 21%", "Reverse charge within NL · 21%",
-     "تحويل الضريبة داخل هولندا · 21%"},
-    {"RC_NL_9", "Verlegd binnen NL · 9%", "Reverse charge within NL · 9%", "تحويل الضريبة داخل هولندا · 9%"},
-    {"RC_EU_21", "Uit een EU-land, verlegd · 21%", "From an EU country, reverse charge · 21%",
-     "من دولة في الاتحاد الأوروبي، تحويل الضريبة · 21%"},
-    {"RC_EU_9", "Uit een EU-land, verlegd · 9%", "From an EU country, reverse charge · 9%",
-     "من دولة في الاتحاد الأوروبي، تحويل الضريبة · 9%"},
-    {"RC_NONEU_21", "Van buiten de EU, verlegd · 21%", "From outside the EU, reverse charge · 21%",
-     "من خارج الاتحاد الأوروبي، تحويل الضريبة · 21%"},
-    {"RC_NONEU_9", "Van buiten de EU, verlegd · 9%", "From outside the EU, reverse charge · 9%",
-     "من خارج الاتحاد الأوروبي، تحويل الضريبة · 9%"},
+    {"INPUT_9", {"9% aftrekbare btw", "9% deductible VAT", "ضريبة قابلة للخصم 9%"}},
+    {"INPUT_21", {"21% aftrekbare btw", "21% deductible VAT", "ضريبة قابلة للخصم 21%"}},
+    {"NO_VAT",
+     {"Geen btw berekend · geen verlegging", "No VAT charged · no reverse charge",
+      "بلا ضريبة · بلا تحويل للضريبة"}},
+    {"COST_VAT_9",
+     {"9% btw niet aftrekbaar · kosten", "9% VAT not deductible · cost", "ضريبة 9% غير قابلة للخصم · تكلفة"}},
+    {"COST_VAT_21",
+     {"21% btw niet aftrekbaar · kosten", "21% VAT not deductible · cost",
+      "ضريبة 21% غير قابلة للخصم · تكلفة"}},
+    {"RC_NL_21",
+     {"Verlegd binnen NL · 21%", "Reverse charge within NL · 21%", "تحويل الضريبة داخل هولندا · 21%"}},
+    {"RC_NL_9",
+     {"Verlegd binnen NL · 9%", "Reverse charge within NL · 9%", "تحويل الضريبة داخل هولندا · 9%"}},
+    {"RC_EU_21",
+     {"Uit een EU-land, verlegd · 21%", "From an EU country, reverse charge · 21%",
+      "من دولة في الاتحاد الأوروبي، تحويل الضريبة · 21%"}},
+    {"RC_EU_9",
+     {"Uit een EU-land, verlegd · 9%", "From an EU country, reverse charge · 9%",
+      "من دولة في الاتحاد الأوروبي، تحويل الضريبة · 9%"}},
+    {"RC_NONEU_21",
+     {"Van buiten de EU, verlegd · 21%", "From outside the EU, reverse charge · 21%",
+      "من خارج الاتحاد الأوروبي، تحويل الضريبة · 21%"}},
+    {"RC_NONEU_9",
+     {"Van buiten de EU, verlegd · 9%", "From outside the EU, reverse charge · 9%",
+      "من خارج الاتحاد الأوروبي، تحويل الضريبة · 9%"}},
 };
 
 // The cost type that a reading's category suggests.
@@ -138,7 +142,7 @@ Review::Review(Api& api, QString orgId, QString conversationId, Json review, OnD
     build();
     l10n::live(this, [this] {
         retext();
-        refresh();
+        render();
     });
     start();
 }
@@ -160,7 +164,7 @@ QString Review::reviewPath() const {
 
 void Review::setReview(Json review) {
     review_ = std::move(review);
-    refresh();
+    render();
 }
 
 Json Review::invoice() const {
@@ -326,15 +330,15 @@ void Review::build() {
             return;
         asset_ = on;
         expenseAccountId_.reset();
-        refresh();
+        render();
     });
     connect(accountChoice_, &QComboBox::activated, this, [this](int index) {
         expenseAccountId_ = nonEmpty(accountChoice_->itemData(index).toString());
-        refresh();
+        render();
     });
     connect(taxChoice_, &QComboBox::activated, this, [this](int index) {
         taxCode_ = nonEmpty(taxChoice_->itemData(index).toString());
-        refresh();
+        render();
     });
     // Enter in a field of the form saves it, like the button.
     for (QLineEdit* edit : {supplierField_, numberField_, dateField_, netField_, vatField_, grossField_,
@@ -371,7 +375,7 @@ void Review::retext() {
         l10n::tr("Afschrijven over maanden", "Depreciate over months", "الاستهلاك على أشهر"));
     taxLabel_->setText(l10n::tr("Btw-behandeling", "VAT treatment", "المعاملة الضريبية"));
     for (int i = 0; i < taxChoice_->count(); ++i)
-        taxChoice_->setItemText(i, l10n::tr(kTreatments[i].nl, kTreatments[i].en, kTreatments[i].ar));
+        taxChoice_->setItemText(i, kTreatments[i].name());
     reverseNote_->setText(
         l10n::tr("De leverancier rekent geen btw; Kwantel geeft die aan en trekt haar weer af. Vul btw 0 in.",
                  "The supplier charges no VAT; Kwantel declares it and deducts it again. Enter VAT 0.",
@@ -431,7 +435,7 @@ void Review::rebuildAccountChoice() {
     accountChoice_->setCurrentIndex(expenseAccountId_ ? accountChoice_->findData(*expenseAccountId_) : -1);
 }
 
-void Review::refresh() {
+void Review::render() {
     const Json inv = invoice();
     const bool hasInvoice = inv.is_object();
     const Json& j = journal();
@@ -496,102 +500,77 @@ void Review::refresh() {
 
 void Review::setBusy(bool busy) {
     busy_ = busy;
-    refresh();
+    render();
     Q_EMIT busyChanged(busy);
 }
 
 void Review::setError(const QString& text) {
     error_ = text;
-    refresh();
+    render();
 }
 
 // --- start ------------------------------------------------------------------
 
+ActionUi Review::loadUi(bool quiet) {
+    ActionUi ui;
+    ui.busy = [this](bool on) { starting_ += on ? 1 : -1; };
+    ui.error = [this](const QString& text) { setError(text); };
+    if (quiet)
+        ui.message = [](const std::exception&) { return QString(); };
+    return ui;
+}
+
 void Review::start() {
     // Each request starts without waiting for the one before.
-    loadOriginal();
+    startAction(this, loadUi(false), [this](Guard alive) -> QCoro::Task<> {
+        const QByteArray bytes = co_await alive(api_.original(orgId_, key()));
+        image_->setBytes(bytes);
+        render();
+    });
     fillFromAnalysis(json::member(review_, "analysis"));
     if (!readOnly_) {
         const Json& analysis = json::member(review_, "analysis");
         if (analysis.is_object() && analysis.contains("proposal"))
             useProposal(analysis.at("proposal"));
-        else
-            loadProposal();
+        else // without a proposal the form shows
+            startAction(this, loadUi(true), [this](Guard alive) -> QCoro::Task<> {
+                const Json envelope =
+                    co_await alive(api_.request(root() + QStringLiteral("/documents/") + Api::segment(key()) +
+                                                QStringLiteral("/proposal")));
+                useProposal(envelope);
+                render();
+            });
     }
-    loadConfig();
-    if (!readOnly_)
-        loadAccounts();
-    refresh();
-}
-
-QCoro::Task<> Review::loadOriginal() {
-    QPointer<Review> self(this);
-    try {
-        const QByteArray bytes = co_await api_.original(orgId_, key());
-        if (!self)
-            co_return;
-        image_->setBytes(bytes);
-        refresh();
-    } catch (const std::exception& e) {
-        if (self)
-            setError(printedError(e));
-    }
-}
-
-QCoro::Task<> Review::loadProposal() {
-    QPointer<Review> self(this);
-    try {
-        const Json envelope = co_await api_.request(root() + QStringLiteral("/documents/") +
-                                                    Api::segment(key()) + QStringLiteral("/proposal"));
-        if (!self)
-            co_return;
-        useProposal(envelope);
-        refresh();
-    } catch (...) {
-        // Without a proposal the form shows.
-    }
-}
-
-QCoro::Task<> Review::loadConfig() {
-    QPointer<Review> self(this);
-    try {
-        const Json config = co_await api_.request(QStringLiteral("/config"));
-        if (!self)
-            co_return;
+    // A failing configuration leaves the reader unknown for good.
+    startAction(this, loadUi(true), [this](Guard alive) -> QCoro::Task<> {
+        const Json config = co_await alive(api_.request(QStringLiteral("/config")));
         readerOn_ = config.is_object() && json::text(config, "aiProvider") == QLatin1String("openai");
-        refresh();
-    } catch (...) {
-        // Unknown for good.
-    }
+        render();
+    });
+    if (!readOnly_)
+        startAction(this, loadUi(false),
+                    [this](Guard alive) -> QCoro::Task<> { co_await loadAccounts(alive); });
+    render();
 }
 
-QCoro::Task<> Review::loadAccounts() {
-    QPointer<Review> self(this);
-    try {
-        const Json accounts = co_await api_.request(root() + QStringLiteral("/accounts"));
-        if (!self)
-            co_return;
-        if (!accounts.is_array())
-            throw JsonFormatError(documents::unexpectedAnswer());
-        static const QRegularExpression assetCode(QStringLiteral("^02[0-8][0-9]$"));
-        expenseAccounts_.clear();
-        assetAccounts_.clear();
-        for (const Json& a : accounts) {
-            const QString kind = json::text(a, "kind");
-            const Account account{json::display(json::member(a, "id")),
-                                  json::display(json::member(a, "code")),
-                                  json::display(json::member(a, "name"))};
-            if (kind == QLatin1String("EXPENSE"))
-                expenseAccounts_.append(account);
-            else if (kind == QLatin1String("ASSET") && assetCode.match(account.code).hasMatch())
-                assetAccounts_.append(account);
-        }
-        chooseExpenseAccount();
-        refresh();
-    } catch (const std::exception& e) {
-        if (self)
-            setError(printedError(e));
+QCoro::Task<> Review::loadAccounts(Guard alive) {
+    const Json accounts = co_await alive(api_.request(root() + QStringLiteral("/accounts")));
+    if (!accounts.is_array())
+        throw JsonFormatError(documents::unexpectedAnswer());
+    static const QRegularExpression assetCode(QStringLiteral("^02[0-8][0-9]$"));
+    expenseAccounts_.clear();
+    assetAccounts_.clear();
+    for (const Json& a : accounts) {
+        const QString kind = json::text(a, "kind");
+        const Account account{json::display(json::member(a, "id")), json::display(json::member(a, "code")),
+                              json::display(json::member(a, "name"))};
+        if (kind == QLatin1String("EXPENSE"))
+            expenseAccounts_.append(account);
+        else if (kind == QLatin1String("ASSET") && assetCode.match(account.code).hasMatch())
+            assetAccounts_.append(account);
     }
+    chooseExpenseAccount();
+    render();
 }
 
 void Review::chooseExpenseAccount() {
@@ -617,7 +596,7 @@ void Review::fillFromAnalysis(const Json& analysis) {
     expenseCode_ = expenseCodeOf(text("category"));
     if (!expenseAccounts_.isEmpty())
         chooseExpenseAccount();
-    refresh();
+    render();
 }
 
 void Review::useProposal(const Json& envelope) {
@@ -638,58 +617,60 @@ void Review::run(Action action) {
     execute(action);
 }
 
+QCoro::Task<> Review::step(Guard alive, Action action) {
+    switch (action) {
+    case Action::confirm:
+        co_await confirmProposal(alive);
+        break;
+    case Action::reject:
+        co_await reject(alive);
+        break;
+    case Action::draft:
+        co_await draft(alive);
+        break;
+    case Action::retryReading:
+        co_await retryReading(alive);
+        break;
+    case Action::approve:
+        co_await approve(alive, journal());
+        break;
+    case Action::undo:
+        co_await undo(alive);
+        break;
+    }
+}
+
 QCoro::Task<> Review::execute(Action action) {
-    QPointer<Review> self(this);
-    setBusy(true);
     created_ = false;
-    bool failed = false;
-    try {
-        switch (action) {
-        case Action::confirm:
-            co_await confirmProposal();
-            break;
-        case Action::reject:
-            co_await reject();
-            break;
-        case Action::draft:
-            co_await draft();
-            break;
-        case Action::retryReading:
-            co_await retryReading();
-            break;
-        case Action::approve:
-            co_await approve(journal());
-            break;
-        case Action::undo:
-            co_await undo();
-            break;
-        }
-        if (!self)
-            co_return;
-        if (onDone_) {
-            const OnDone done = onDone_;
-            co_await done();
-        }
-    } catch (const std::exception& e) {
-        failed = true;
-        if (self)
-            error_ = printedError(e);
-    }
-    if (!self)
-        co_return;
-    if (failed && created_ && onDone_) {
-        // Something was created before the failure: show the stage the
-        // service is at now (the invoice line, or the draft to approve).
-        // This refresh's own failure is not shown over the first one.
+    ActionUi ui;
+    ui.busy = [this](bool on) { setBusy(on); };
+    ui.error = [this](const QString& text) { error_ = text; };
+    auto body = [this, action](Guard alive) -> QCoro::Task<> {
+        std::exception_ptr failure;
         try {
-            const OnDone done = onDone_;
-            co_await done();
-        } catch (...) {
+            co_await step(alive, action);
+            if (onDone_) {
+                const OnDone done = onDone_;
+                co_await alive(done());
+            }
+        } catch (const std::exception& e) {
+            error_ = printedError(e);
+            failure = std::current_exception();
         }
-        if (!self)
-            co_return;
-    }
-    setBusy(false);
+        if (failure && created_ && onDone_) {
+            // Something was created before the failure: show the stage the
+            // service is at now (the invoice line, or the draft to approve).
+            // This refresh's own failure is not shown over the first one.
+            try {
+                const OnDone done = onDone_;
+                co_await alive(done());
+            } catch (const std::exception&) {
+            }
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+    };
+    co_await runAction(this, std::move(ui), std::move(body));
 }
 
 void Review::edit() {
@@ -699,11 +680,10 @@ void Review::edit() {
     lines_.reset();
     expenseAccountId_ = nonEmpty(json::display(json::member(*proposal_, "accountId")));
     taxCode_ = nonEmpty(json::display(json::member(*proposal_, "taxCode")));
-    refresh();
+    render();
 }
 
-QCoro::Task<> Review::confirmProposal() {
-    QPointer<Review> self(this);
+QCoro::Task<> Review::confirmProposal(Guard alive) {
     if (!proposal_)
         co_return;
     const Json p = *proposal_;
@@ -723,19 +703,15 @@ QCoro::Task<> Review::confirmProposal() {
         lines_.reset();
     deductibleField_->setText(QStringLiteral("100"));
     asset_ = false;
-    refresh();
+    render();
 
-    co_await draft();
-    if (!self)
-        co_return;
-    const Json fresh = co_await api_.request(reviewPath());
-    if (!self)
-        co_return;
+    co_await draft(alive);
+    const Json fresh = co_await alive(api_.request(reviewPath()));
     const Json& freshJournal = json::member(fresh, "journal");
     if (freshJournal.is_object() && json::text(freshJournal, "status") == QLatin1String("DRAFT")) {
         const Json journalCopy = freshJournal;
         const Json revision = json::member(fresh, "revision");
-        co_await approve(journalCopy, revision);
+        co_await approve(alive, journalCopy, revision);
     }
 }
 
@@ -799,8 +775,7 @@ Json Review::invoiceBody() const {
     return body;
 }
 
-QCoro::Task<> Review::draft() {
-    QPointer<Review> self(this);
+QCoro::Task<> Review::draft(Guard alive) {
     Json invoiceId = json::member(invoice(), "id");
     if (invoice().is_object()) {
         if (json::display(invoiceId).isEmpty())
@@ -809,9 +784,7 @@ QCoro::Task<> Review::draft() {
         checkForm();
         const Json body = invoiceBody();
         const Json created =
-            co_await api_.request(root() + QStringLiteral("/invoices"), QStringLiteral("POST"), body);
-        if (!self)
-            co_return;
+            co_await alive(api_.request(root() + QStringLiteral("/invoices"), QStringLiteral("POST"), body));
         invoiceId = json::member(created, "id");
         if (json::display(invoiceId).isEmpty())
             throw JsonFormatError(documents::unexpectedAnswer());
@@ -825,9 +798,7 @@ QCoro::Task<> Review::draft() {
     }
     const QString draftPath = root() + QStringLiteral("/invoices/") + Api::segment(json::display(invoiceId)) +
                               QStringLiteral("/draft");
-    const Json drafted = co_await api_.request(draftPath, QStringLiteral("POST"));
-    if (!self)
-        co_return;
+    const Json drafted = co_await alive(api_.request(draftPath, QStringLiteral("POST")));
     const QString journalId = json::display(json::member(drafted, "id"));
     if (journalId.isEmpty())
         throw JsonFormatError(documents::unexpectedAnswer());
@@ -835,16 +806,13 @@ QCoro::Task<> Review::draft() {
     const QString linkPath = root() + QStringLiteral("/conversations/") + Api::segment(conversationId_) +
                              QStringLiteral("/journals/") + Api::segment(journalId) + QStringLiteral("/link");
     const Json empty = Json::object();
-    co_await api_.request(linkPath, QStringLiteral("POST"), empty);
+    co_await alive(api_.request(linkPath, QStringLiteral("POST"), empty));
 }
 
-QCoro::Task<> Review::retryReading() {
-    QPointer<Review> self(this);
+QCoro::Task<> Review::retryReading(Guard alive) {
     const QString path =
         root() + QStringLiteral("/documents/") + Api::segment(key()) + QStringLiteral("/analyze");
-    const Json answer = co_await api_.request(path, QStringLiteral("POST"));
-    if (!self)
-        co_return;
+    const Json answer = co_await alive(api_.request(path, QStringLiteral("POST")));
     if (answer.is_object())
         freshAnalysis_ = answer;
     else
@@ -853,10 +821,10 @@ QCoro::Task<> Review::retryReading() {
     if (answer.is_object())
         useProposal(json::member(answer, "proposal"));
     error_.reset();
-    refresh();
+    render();
 }
 
-QCoro::Task<> Review::approve(Json journal, Json revision) {
+QCoro::Task<> Review::approve(Guard alive, Json journal, Json revision) {
     if (!idempotencyKey_)
         idempotencyKey_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
     Json body = Json::object();
@@ -866,31 +834,25 @@ QCoro::Task<> Review::approve(Json journal, Json revision) {
                          QStringLiteral("/journals/") +
                          Api::segment(json::display(json::member(journal, "id"))) +
                          QStringLiteral("/approve");
-    co_await api_.request(path, QStringLiteral("POST"), body);
+    co_await alive(api_.request(path, QStringLiteral("POST"), body));
 }
 
-QCoro::Task<> Review::reject() {
-    QPointer<Review> self(this);
+QCoro::Task<> Review::reject(Guard alive) {
     const QString path =
         root() + QStringLiteral("/documents/") + Api::segment(key()) + QStringLiteral("/proposal/reject");
     const Json body{{"reason", "NOT_PURCHASE_INVOICE"}};
-    co_await api_.request(path, QStringLiteral("POST"), body);
-    if (!self)
-        co_return;
+    co_await alive(api_.request(path, QStringLiteral("POST"), body));
     proposal_.reset();
-    refresh();
+    render();
 }
 
-QCoro::Task<> Review::undo() {
-    QPointer<Review> self(this);
+QCoro::Task<> Review::undo(Guard alive) {
     const QString path =
         root() + QStringLiteral("/documents/") + Api::segment(key()) + QStringLiteral("/proposal/undo");
     const Json empty = Json::object();
-    co_await api_.request(path, QStringLiteral("POST"), empty);
-    if (!self)
-        co_return;
+    co_await alive(api_.request(path, QStringLiteral("POST"), empty));
     autoPosted_ = false;
-    refresh();
+    render();
 }
 
 } // namespace kwantel

@@ -3,6 +3,7 @@
 // the stored image, the booking proposal or the manual form, and the road
 // from there to an approved booking (create the invoice, draft, link, and
 // post only on an explicit approval). It lives below the chat's messages.
+#include "core/action.h"
 #include "core/json.h"
 
 #include <QCoroTask>
@@ -65,6 +66,8 @@ class Review : public QFrame {
 
     // What the card holds, for tests.
     bool busy() const { return busy_; }
+    // While the card's first loads (image, proposal, reader, accounts) run.
+    bool starting() const { return starting_ > 0; }
     QString errorText() const { return error_.value_or(QString()); }
     const std::optional<QString>& idempotencyKey() const { return idempotencyKey_; }
     std::optional<bool> readerOn() const { return readerOn_; }
@@ -82,17 +85,18 @@ class Review : public QFrame {
     };
 
     void start();
-    QCoro::Task<> loadOriginal();
-    QCoro::Task<> loadProposal();
-    QCoro::Task<> loadConfig();
-    QCoro::Task<> loadAccounts();
+    // How a first load shows: counted in starting(), failures in the error
+    // line, or nowhere when `quiet`.
+    ActionUi loadUi(bool quiet);
+    QCoro::Task<> loadAccounts(Guard alive);
 
-    QCoro::Task<> confirmProposal();
-    QCoro::Task<> draft();
-    QCoro::Task<> retryReading();
-    QCoro::Task<> approve(Json journal, Json revision = nullptr);
-    QCoro::Task<> reject();
-    QCoro::Task<> undo();
+    QCoro::Task<> step(Guard alive, Action action);
+    QCoro::Task<> confirmProposal(Guard alive);
+    QCoro::Task<> draft(Guard alive);
+    QCoro::Task<> retryReading(Guard alive);
+    QCoro::Task<> approve(Guard alive, Json journal, Json revision = nullptr);
+    QCoro::Task<> reject(Guard alive);
+    QCoro::Task<> undo(Guard alive);
     void run(Action action);
 
     // The purchase invoice: the service's, or the one this card created when
@@ -109,7 +113,7 @@ class Review : public QFrame {
 
     void build();
     void retext();
-    void refresh();
+    void render();
     void setBusy(bool busy);
     void setError(const QString& text);
     void rebuildAccountChoice();
@@ -127,6 +131,7 @@ class Review : public QFrame {
     std::optional<QString> idempotencyKey_;
     std::optional<QString> error_;
     bool busy_ = false;
+    int starting_ = 0;
     QList<Account> expenseAccounts_;
     QList<Account> assetAccounts_;
     bool asset_ = false;

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCoroTask>
 #include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
@@ -158,17 +159,20 @@ inline QDialog* consentDialog(QWidget* window) {
 // dialog came.
 inline bool answerConsent(QWidget* window, const QString& button) {
     QDialog* dialog = nullptr;
-    for (int i = 0; i < 200 && !dialog; ++i) {
-        QTest::qWait(10);
-        dialog = consentDialog(window);
-    }
-    if (!dialog)
+    if (!QTest::qWaitFor([&] { return (dialog = consentDialog(window)) != nullptr; }, 2000))
         return false;
     QPushButton* b = buttonWithText(dialog, button);
     if (!b)
         return false;
     QTest::mouseClick(b, Qt::LeftButton);
     return true;
+}
+
+// Lets the event loop run queued work a few times: what a click, a closed
+// dialog or a closed page would have started has been started after it.
+inline void settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
 }
 
 // Text without the bidirectional isolates that amounts carry in Arabic.
@@ -197,6 +201,22 @@ struct ChatFixture : testing::ScreenBench {
         chat = new kwantel::Chat(*api, org, std::move(options));
         nav->setBase(chat);
         return chat;
+    }
+    // Waits until the fake has written the answer after the `delivered`
+    // first ones (one under way when the chat closed) and a probe request
+    // sent after it has come back: whatever that late answer could have
+    // started has reached the fake by then.
+    void passLateAnswer(int delivered) {
+        QTRY_VERIFY(service->delivered() > delivered);
+        auto back = std::make_shared<bool>(false);
+        [](kwantel::Api& client, std::shared_ptr<bool> done) -> QCoro::Task<> {
+            try {
+                co_await client.request(QStringLiteral("/probe"));
+            } catch (...) {
+            }
+            *done = true;
+        }(*api, back);
+        QTRY_VERIFY(*back);
     }
     QToolButton* button(const char* name) const { return chat->findChild<QToolButton*>(QLatin1String(name)); }
     QLineEdit* question() const { return chat->findChild<QLineEdit*>(QStringLiteral("question")); }

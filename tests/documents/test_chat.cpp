@@ -81,7 +81,7 @@ class ChatTest : public QObject {
         QTest::keyClicks(f.question(), QStringLiteral("Hello"));
         QTest::keyClick(f.question(), Qt::Key_Return);
         QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
-        QTest::qWait(100);
+        settle();
         QCOMPARE(f.service->log(),
                  QStringList{QStringLiteral("GET ") + kRoot + QStringLiteral("/conversations")});
     }
@@ -151,7 +151,8 @@ class ChatTest : public QObject {
         QTRY_VERIFY(f.chat->conversationId());
         QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
         QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Cancel")));
-        QTest::qWait(100);
+        QTRY_VERIFY(!consentDialog(f.nav.get()));
+        settle();
         QVERIFY(testing::picker().imageRequests.isEmpty());
         QVERIFY(f.chat->errorText().isEmpty());
         QVERIFY(!f.chat->busy());
@@ -160,7 +161,8 @@ class ChatTest : public QObject {
         QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
         QTRY_VERIFY(consentDialog(f.nav.get()));
         QTest::keyClick(consentDialog(f.nav.get()), Qt::Key_Escape);
-        QTest::qWait(100);
+        QTRY_VERIFY(!consentDialog(f.nav.get()));
+        settle();
         QVERIFY(testing::picker().imageRequests.isEmpty());
 
         // Asked again, and a yes opens the picker (nothing picked: no message).
@@ -168,7 +170,7 @@ class ChatTest : public QObject {
         QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Agree and continue")));
         QTRY_COMPARE(testing::picker().imageRequests.size(), 1);
         QCOMPARE(testing::picker().imageRequests.at(0), std::make_pair(2200, 85));
-        QTest::qWait(50);
+        settle();
         QVERIFY(f.chat->errorText().isEmpty());
         QCOMPARE(f.service->count("POST", kRoot + QStringLiteral("/documents")), 0);
         QCOMPARE(f.service->count("GET", QStringLiteral("/config")), 3);
@@ -230,7 +232,7 @@ class ChatTest : public QObject {
         QTest::keyClicks(f.question(), QStringLiteral("   "));
         QTest::keyClick(f.question(), Qt::Key_Return);
         QTest::mouseClick(f.button("sendButton"), Qt::LeftButton);
-        QTest::qWait(100);
+        settle();
         QCOMPARE(f.service->count("POST", kConversation + QStringLiteral("/messages")), 0);
 
         f.question()->setText(QStringLiteral("  What is my profit?  "));
@@ -324,7 +326,7 @@ class ChatTest : public QObject {
         // The chat waits for nothing and does not reload when it closes.
         QVERIFY(f.nav->back());
         QTRY_COMPARE(f.nav->top(), static_cast<QWidget*>(f.chat.data()));
-        QTest::qWait(50);
+        settle();
         QCOMPARE(f.service->count("GET", kConversation), 1);
     }
 
@@ -399,7 +401,7 @@ class ChatTest : public QObject {
         QCOMPARE(f.pieceText(0, Piece::Kind::reviewLink), QStringLiteral("Review invoice"));
         f.clickPainted(1, documents::ChatList::Button::review);
         QTRY_COMPARE(f.service->count("GET", reviewPath(QStringLiteral("66"))), 1);
-        QTest::qWait(50);
+        f.passLateAnswer(f.service->delivered() - 1);
         QVERIFY(!f.chat->review());
         QVERIFY(f.chat->errorText().isEmpty());
         f.clickPainted(0, documents::ChatList::Button::review);
@@ -416,9 +418,10 @@ class ChatTest : public QObject {
         f.question()->setText(QStringLiteral("Profit?"));
         QTest::keyClick(f.question(), Qt::Key_Return);
         QTRY_COMPARE(f.service->count("POST", kConversation + QStringLiteral("/messages")), 1);
+        const int delivered = f.service->delivered();
         f.nav.reset();
         QVERIFY(!f.chat);
-        QTest::qWait(700);
+        f.passLateAnswer(delivered);
         // The late answer was dropped: no reload followed it.
         QCOMPARE(f.service->count("GET", kConversation), 1);
     }
@@ -434,8 +437,9 @@ class ChatTest : public QObject {
         QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Agree and continue")));
         f.service->setDelay(300);
         QTRY_COMPARE(f.service->count("POST", kRoot + QStringLiteral("/documents")), 1);
+        const int delivered = f.service->delivered();
         f.nav.reset();
-        QTest::qWait(700);
+        f.passLateAnswer(delivered);
         QCOMPARE(f.service->count("POST", kConversation + QStringLiteral("/attachments")), 0);
     }
 
@@ -448,7 +452,7 @@ class ChatTest : public QObject {
         QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
         QTRY_VERIFY(consentDialog(f.nav.get()));
         f.nav.reset();
-        QTest::qWait(100);
+        settle();
         QVERIFY(testing::picker().imageRequests.isEmpty());
     }
 
@@ -468,8 +472,9 @@ class ChatTest : public QObject {
         QTest::mouseClick(f.chat->review()->findChild<QPushButton*>(QStringLiteral("confirmProposal")),
                           Qt::LeftButton);
         QTRY_COMPARE(f.service->count("POST", kRoot + QStringLiteral("/invoices")), 1);
+        const int delivered = f.service->delivered();
         f.nav.reset();
-        QTest::qWait(700);
+        f.passLateAnswer(delivered);
         QCOMPARE(f.service->count("POST", kRoot + QStringLiteral("/invoices/77/draft")), 0);
     }
 };

@@ -26,12 +26,7 @@ const QString kVatMismatch =
     QStringLiteral("Exception: The VAT amount does not match the chosen VAT treatment");
 
 bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
-    for (int waited = 0; waited < ms; waited += 10) {
-        if (condition())
-            return true;
-        QTest::qWait(10);
-    }
-    return condition();
+    return QTest::qWaitFor(condition, ms);
 }
 
 Json threeLines() {
@@ -100,7 +95,8 @@ class ReviewTest : public QObject {
             return QByteArray(legalForm) == "PERSONAL_PILOT" ||
                    f.service->count("GET", kRoot + QStringLiteral("/accounts")) == 1;
         }));
-        QTest::qWait(50);
+        // Their answers have all been applied (the accounts may come last).
+        QTRY_VERIFY(!card()->starting());
     }
     void waitIdle() { QTRY_VERIFY(!card()->busy()); }
 
@@ -560,7 +556,6 @@ class ReviewTest : public QObject {
     void personalWorkspaceReadsOnly() {
         openCard(review(proposed(), Json(), Json(), 1, "UNAVAILABLE"), readerOn(), accounts(),
                  "PERSONAL_PILOT");
-        QTest::qWait(100);
         QVERIFY(shown("readOnlyNote"));
         QCOMPARE(text("readingStatus"),
                  QStringLiteral("The photo is saved, but reading is unavailable now. Try again later."));
