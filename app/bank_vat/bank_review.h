@@ -3,13 +3,30 @@
 // booking suggestions. Books every certain suggestion in one run, opens the
 // booking sheet for a single transaction and lists the payments that still
 // lack an invoice or receipt.
+#include "bank_vat/bank_rules.h"
 #include "core/navigation.h"
 
+#include <QCoroTask>
 #include <QString>
+
+#include <optional>
+
+class QListView;
+class QProgressBar;
+class QPushButton;
+class QLabel;
+class QToolButton;
 
 namespace kwantel {
 
 class Api;
+class Card;
+class MessageLine;
+class Spinner;
+
+namespace bank {
+class TransactionModel;
+}
 
 class BankReviewPage : public Page {
     Q_OBJECT
@@ -18,6 +35,65 @@ public:
     // result; the opener reloads its own figures after it closes.
     BankReviewPage(Api& api, QString orgId, QWidget* parent = nullptr);
     ~BankReviewPage() override;
+
+    // Reloads the five lists; only the newest load's answers are kept.
+    QCoro::Task<> refresh();
+    // Books every certain suggestion, strictly one after the other.
+    QCoro::Task<> bookAllSure();
+    // Shows the booking sheet for one line; reloads after a booking.
+    QCoro::Task<> open(int row);
+    // Hands the list of payments without an invoice to the share sheet.
+    void shareMissing();
+
+    // One booking; the failure's text, or nothing when booked. It needs
+    // nothing of the page, so a run can finish after the page has gone.
+    static QCoro::Task<std::optional<QString>> book(Api& api, QString root, QString transactionId,
+                                                    bank::Choice choice);
+
+    // What the page holds, for tests and the benchmark.
+    bool loading() const { return loading_; }
+    bool busy() const { return busy_; }
+    const bank::TransactionModel& model() const { return *model_; }
+    QListView* view() const { return view_; }
+
+private:
+    void render();
+    void retext();
+    QString root() const;
+
+    Api& api_;
+    QString orgId_;
+    bool loading_ = true;
+    bool busy_ = false;
+    QString message_;
+    QString error_;
+    QString loadFailure_;   // the transactions could not be loaded
+    QStringList listFailures_; // other lists that could not be loaded
+    QList<bank::MissingGroup> missing_;
+    int loadSerial_ = 0;
+    bool missingOpen_ = false;
+    bool sheetOpen_ = false;
+
+    bank::TransactionModel* model_;
+    QListView* view_;
+    QWidget* header_;
+    Spinner* spinner_;
+    Card* sureCard_;
+    QLabel* sureTitle_;
+    QLabel* sureText_;
+    QPushButton* sureButton_;
+    QProgressBar* busyBar_;
+    MessageLine* messageLine_;
+    MessageLine* errorLine_;
+    MessageLine* loadLine_;
+    Card* missingCard_;
+    QToolButton* missingToggle_;
+    QLabel* missingText_;
+    QWidget* missingBody_;
+    QLabel* missingList_;
+    QPushButton* shareButton_;
+    QLabel* emptyText_;
+    QToolButton* refreshButton_;
 };
 
 } // namespace kwantel

@@ -1,0 +1,66 @@
+#pragma once
+// "Other VAT filings": for the quarter before this one the EU supplies
+// listing (ICP) and the One-Stop-Shop summary (OSS), the position under the
+// small business scheme (KOR) with a way to record a registration, and the
+// corrections that filed returns need. The service computes every figure;
+// the page shows them as chips to copy into the tax office's portal.
+#include "core/json.h"
+#include "core/navigation.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QSet>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace kwantel {
+
+class Api;
+
+class VatExtraPage : public Page {
+    Q_OBJECT
+public:
+    // Of the organisation record `id` and `role` are read; only an owner
+    // records anything.
+    VatExtraPage(Api& api, const Json& organization, QWidget* parent = nullptr);
+    ~VatExtraPage() override;
+
+    // Loads the four answers together; they are kept only when all arrive.
+    QCoro::Task<> load();
+    // Asks for the start date and letter reference, then records the KOR.
+    QCoro::Task<> registerKor();
+    // Records that the correction of a filed return was sent.
+    QCoro::Task<> sent(QString filingId);
+
+    // Today's date, for tests.
+    void setToday(QDate today) { today_ = today; }
+    bool owner() const { return owner_; }
+    const std::optional<QString>& errorText() const { return error_; }
+
+private:
+    void render();
+    QString root() const;
+    QDate today() const { return today_.isValid() ? today_ : QDate::currentDate(); }
+    QWidget* correctionsSection();
+    QWidget* icpSection();
+    QWidget* ossSection();
+    QWidget* korSection();
+
+    Api& api_;
+    QString orgId_;
+    bool owner_ = false;
+    QDate today_;
+    std::optional<Json> icp_;
+    std::optional<Json> oss_;
+    std::optional<Json> kor_;
+    std::optional<Json> corrections_;
+    std::optional<QString> error_;
+    QSet<QString> sending_;
+    bool korBusy_ = false;
+    int loadSerial_ = 0;
+    QWidget* content_ = nullptr;
+};
+
+} // namespace kwantel
