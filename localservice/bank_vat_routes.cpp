@@ -170,16 +170,18 @@ Json vatReturn(const QString& date) {
                 {"boxes", boxes}};
 }
 
+QByteArray escaped(const std::string& text) { return fromStd(text).toHtmlEscaped().toUtf8(); }
+
 httpkit::Response consentPage(const std::string& title, const std::string& text, const std::string& link = {},
                               const std::string& linkText = {}) {
     QByteArray html = "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Sandbox bank"
                       "</title></head><body style=\"font-family:sans-serif;max-width:36em;margin:3em auto;color:#123\">"
                       "<p><em>Sandbox of the account-information provider (demo)</em></p><h1>" +
-                      QByteArray::fromStdString(title).toHtmlEscaped() + "</h1><p>" +
-                      QByteArray::fromStdString(text).toHtmlEscaped() + "</p>";
+                      escaped(title) + "</h1><p>" +
+                      escaped(text) + "</p>";
     if (!link.empty())
-        html += "<p><a href=\"" + QByteArray::fromStdString(link).toHtmlEscaped() + "\">" +
-                QByteArray::fromStdString(linkText).toHtmlEscaped() + "</a></p>";
+        html += "<p><a href=\"" + escaped(link) + "\">" +
+                escaped(linkText) + "</a></p>";
     html += "</body></html>";
     return httpkit::Response::bytes(html, "text/html; charset=utf-8");
 }

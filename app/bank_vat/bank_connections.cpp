@@ -342,13 +342,14 @@ QCoro::Task<> BankConnections::sync(QString connectionId) {
 
 QCoro::Task<> BankConnections::disconnectBank(QString connectionId) {
     QPointer<BankConnections> self(this);
+    QList<dialogs::Choice> choices;
+    choices.append({l10n::tr("Annuleren", "Cancel", "إلغاء"), false});
+    choices.append({l10n::tr("Ontkoppelen", "Disconnect", "فصل"), true, true});
     const auto answer = co_await dialogs::choose(
         this, l10n::tr("Bank ontkoppelen?", "Disconnect bank?", "فصل البنك؟"),
         l10n::tr("Nieuwe transacties worden dan niet meer opgehaald.", "New transactions will no longer be fetched.",
                  "لن يتم جلب معاملات جديدة بعد الآن."),
-        {{l10n::tr("Annuleren", "Cancel", "إلغاء"), false},
-         {l10n::tr("Ontkoppelen", "Disconnect", "فصل"), true, true}},
-        true, QStringLiteral("disconnectDialog"));
+        std::move(choices), true, QStringLiteral("disconnectDialog"));
     if (!self || !answer || !answer->toBool())
         co_return;
     Api* api = &api_;

@@ -23,11 +23,10 @@ QComboBox* combo(QWidget* parent, const QString& name) {
     return box;
 }
 
-// The index of the entry whose data is `id`; -1 when none is.
+// The entry of `id` in a partner or employee control, whose first entry
+// ("Not known") stands for none; -1 for an id that is not listed.
 int indexOfId(const QComboBox* box, const std::optional<QString>& id) {
-    if (!id)
-        return box->findData(QVariant()) >= 0 ? box->findData(QVariant()) : -1;
-    return box->findData(*id);
+    return id ? box->findData(*id) : 0;
 }
 
 std::optional<QString> idAt(const QComboBox* box, int index) {

@@ -408,8 +408,8 @@ QCoro::Task<> VatExtraPage::sent(QString filingId) {
     sending_.insert(filingId);
     QPointer<VatExtraPage> self(this);
     try {
-        (void)co_await api_.request(root() + QStringLiteral("/corrections"), QStringLiteral("POST"),
-                                    Json{{"filingId", json::utf8(filingId)}, {"method", "SUPPLETIE"}});
+        const Json body{{"filingId", json::utf8(filingId)}, {"method", "SUPPLETIE"}};
+        (void)co_await api_.request(root() + QStringLiteral("/corrections"), QStringLiteral("POST"), body);
         if (!self)
             co_return;
         co_await load();
