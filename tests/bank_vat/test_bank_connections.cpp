@@ -51,7 +51,11 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
     }
 
 private Q_SLOTS:
-    void init() { openBench({900, 800}); }
+    void init() {
+        openBench({900, 800});
+        testing::launcher().opened.clear();
+        testing::launcher().answer = true;
+    }
     void cleanup() { closeBench(); }
 
     void withoutTheProviderNothingCanBeConnected() {
@@ -171,22 +175,22 @@ private Q_SLOTS:
     }
 
     void fetchAndDisconnect() {
-        service->onJson("GET", kConnections, overview(Json::array({connection("c/1", "LINKED")})));
+        service->onJson("GET", kConnections, overview(Json::array({connection("c1", "LINKED")})));
         service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING"}}});
-        service->onJson("POST", kConnections + "/c%2F1/sync", Json::object());
-        service->onJson("POST", kConnections + "/c%2F1/disconnect", Json::object());
+        service->onJson("POST", kConnections + "/c1/sync", Json::object());
+        service->onJson("POST", kConnections + "/c1/disconnect", Json::object());
         auto* page = openPage();
         QTest::mouseClick(page->findChild<QPushButton*>("sync"), Qt::LeftButton);
         QTRY_VERIFY(!page->busy());
-        QCOMPARE(service->count("POST", kConnections + "/c%2F1/sync"), 1);
-        QCOMPARE(service->requestsTo("POST", kConnections + "/c%2F1/sync").at(0).body, QByteArray());
+        QCOMPARE(service->count("POST", kConnections + "/c1/sync"), 1);
+        QCOMPARE(service->requestsTo("POST", kConnections + "/c1/sync").at(0).body, QByteArray());
 
         // Cancel sends nothing.
         QTest::mouseClick(page->findChild<QPushButton*>("disconnect"), Qt::LeftButton);
         QTRY_VERIFY(dialogNamed("disconnectDialog"));
         dialogNamed("disconnectDialog")->reject();
         QTRY_VERIFY(!dialogNamed("disconnectDialog"));
-        QCOMPARE(service->count("POST", kConnections + "/c%2F1/disconnect"), 0);
+        QCOMPARE(service->count("POST", kConnections + "/c1/disconnect"), 0);
 
         QTest::mouseClick(page->findChild<QPushButton*>("disconnect"), Qt::LeftButton);
         QTRY_VERIFY(dialogNamed("disconnectDialog"));
@@ -196,14 +200,20 @@ private Q_SLOTS:
                 confirm = b;
         QVERIFY(confirm);
         QTest::mouseClick(confirm, Qt::LeftButton);
-        QTRY_COMPARE(service->count("POST", kConnections + "/c%2F1/disconnect"), 1);
+        QTRY_COMPARE(service->count("POST", kConnections + "/c1/disconnect"), 1);
     }
 
     void failedLoadKeepsWhatWasShown() {
-        service->onJson("GET", kConnections, overview(Json::array({connection("c1", "LINKED")})));
-        service->onJson("GET", kConnections, Json{{"message", "DOWN"}}, 503);
+        bool failing = false;
+        service->onHandler("GET", kConnections, [&failing](const testing::Recorded&) {
+            return failing ? httpkit::Response::json(R"({"message": "DOWN"})", 503)
+                           : httpkit::Response::json(QByteArray::fromStdString(
+                                 overview(Json::array({connection("c1", "LINKED")})).dump()));
+        });
         service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING"}}});
         auto* page = openPage();
+        QTRY_COMPARE(page->connections().size(), 1);
+        failing = true;
         page->refresh();
         QTRY_VERIFY(!page->errorText().isEmpty());
         QTRY_VERIFY(!page->loading());

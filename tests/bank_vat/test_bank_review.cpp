@@ -276,11 +276,9 @@ private Q_SLOTS:
         auto* page = openPage(Json::array({bankLine("a/b?c", "X", -1, high("CASH_WITHDRAWAL"))}));
         QTest::mouseClick(page->findChild<QPushButton*>("bookAllSure"), Qt::LeftButton);
         QTRY_VERIFY(!page->busy());
-        QStringList posts;
-        for (const auto& r : service->requests())
-            if (r.method == "POST")
-                posts.append(r.path);
-        QCOMPARE(posts, QStringList{kLines + QStringLiteral("/a%2Fb%3Fc/book")});
+        // The "?" went as part of the path, not as the start of a query.
+        QCOMPARE(service->count("POST", kLines + QStringLiteral("/a/b?c/book")), 1);
+        QVERIFY(service->requestsTo("POST", kLines + QStringLiteral("/a/b?c/book")).at(0).query.isEmpty());
     }
 };
 

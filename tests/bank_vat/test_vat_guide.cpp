@@ -79,6 +79,7 @@ private Q_SLOTS:
     void chipCopiesTheNumberAlone() {
         auto* guide = open(Json::parse(R"({"boxes": {"1a": {"base": 1200, "vat": 252}}})"));
         const auto chips = guide->findChild<QWidget*>("box-1a")->findChildren<kwantel::vat::CopyChip*>();
+        QTRY_VERIFY(chips.at(1)->isVisible() && chips.at(1)->height() > 0);
         QTest::mouseClick(chips.at(0), Qt::LeftButton);
         QTest::mouseClick(chips.at(1), Qt::LeftButton);
         QCOMPARE(clipboard->copied, (QStringList{"1200", "252"}));
