@@ -3,6 +3,7 @@
 // the lists they refer to, the VAT return of each quarter and the other VAT
 // filings. Canned figures per organisation, made on first use; booking a line
 // removes it from the open list.
+#include "bank_vat_area.h"
 #include "router.h"
 
 #include <QDate>
@@ -20,7 +21,10 @@ const char* const kBanks[] = {"ABN AMRO", "ING", "Rabobank", "ASN Bank", "bunq",
                               "Demo Bank (bad link)"};
 constexpr char kBadLinkBank[] = "Demo Bank (bad link)";
 
-struct OrgData {
+} // namespace
+
+// What the area holds per organisation.
+struct BankVatOrgData {
     Json connections = Json::array();
     Json transactions = Json::array();
     Json partners = Json::array();
@@ -32,9 +36,14 @@ struct OrgData {
     int nextLine = 1;
 };
 
-struct Store {
-    std::map<std::int64_t, OrgData> orgs;
+struct BankVatArea::Store {
+    std::map<std::int64_t, BankVatOrgData> orgs;
 };
+
+namespace {
+
+using Store = BankVatArea::Store;
+using OrgData = BankVatOrgData;
 
 Json line(OrgData& d, const char* counterparty, const char* description, const char* date, std::int64_t cents,
           Json suggestion = Json(), const char* blockReason = nullptr) {
@@ -188,8 +197,11 @@ httpkit::Response consentPage(const std::string& title, const std::string& text,
 
 } // namespace
 
-void registerBankVatRoutes(Router& router) {
-    auto store = std::make_shared<Store>();
+BankVatArea::BankVatArea(State& state) : Area(state), store_(std::make_shared<Store>()) {}
+BankVatArea::~BankVatArea() = default;
+
+void BankVatArea::addRoutes(Router& router) {
+    const std::shared_ptr<Store> store = store_;
 
     // ---- bank connections ---------------------------------------------------
     router.get("/organizations/{orgId}/connections", [store](Call& call) {
