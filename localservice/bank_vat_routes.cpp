@@ -17,8 +17,8 @@ namespace {
 
 // Banks of the demo. Choosing the last one answers with a consent link on a
 // host that is not the provider's, so the app's link check can be seen.
-const char* const kBanks[] = {"ABN AMRO", "ING", "Rabobank", "ASN Bank", "bunq", "Knab", "Triodos Bank",
-                              "Demo Bank (bad link)"};
+const char* const kBanks[] = {"ABN AMRO", "ING",  "Rabobank",     "ASN Bank",
+                              "bunq",     "Knab", "Triodos Bank", "Demo Bank (bad link)"};
 constexpr char kBadLinkBank[] = "Demo Bank (bad link)";
 
 } // namespace
@@ -69,10 +69,20 @@ void seed(OrgData& d) {
                                Json{{"id", "e-2"}, {"full_name", "Ahmed El Amrani"}, {"status", "ACTIVE"}},
                                Json{{"id", "e-3"}, {"full_name", "Nieuwe Kracht"}, {"status", "DRAFT"}}});
     d.invoices = Json::array({
-        Json{{"id", "inv-1"}, {"supplier", "Hanos"}, {"invoice_number", "H-24017"}, {"remaining_cents", 48390}},
-        Json{{"id", "inv-2"}, {"supplier", "Meelfabriek Noord"}, {"invoice_number", "2026-118"}, {"remaining_cents", 126000}},
-        Json{{"id", "inv-3"}, {"supplier", "Eneco"}, {"invoice_number", "E-9981"}, {"remaining_cents", 21475}},
-        Json{{"id", "cinv-1"}, {"supplier", "Hotel Zeezicht"}, {"invoice_number", "V-2026-031"}, {"remaining_cents", 86000}},
+        Json{{"id", "inv-1"},
+             {"supplier", "Hanos"},
+             {"invoice_number", "H-24017"},
+             {"remaining_cents", 48390}},
+        Json{{"id", "inv-2"},
+             {"supplier", "Meelfabriek Noord"},
+             {"invoice_number", "2026-118"},
+             {"remaining_cents", 126000}},
+        Json{
+            {"id", "inv-3"}, {"supplier", "Eneco"}, {"invoice_number", "E-9981"}, {"remaining_cents", 21475}},
+        Json{{"id", "cinv-1"},
+             {"supplier", "Hotel Zeezicht"},
+             {"invoice_number", "V-2026-031"},
+             {"remaining_cents", 86000}},
     });
     auto s = [](const char* category, const char* confidence, Json extra = Json::object()) {
         Json j{{"category", category}, {"confidence", confidence}};
@@ -83,9 +93,12 @@ void seed(OrgData& d) {
     Json& t = d.transactions;
     t.push_back(line(d, "Hanos", "Factuur H-24017", "2026-03-03T09:12:00+01:00", -48390,
                      s("SUPPLIER_INVOICE", "high", {{"invoiceId", "inv-1"}})));
-    t.push_back(line(d, "Adyen", "Uitbetaling pinomzet 02-03", "2026-03-04", 231455, s("CARD_SETTLEMENT", "high")));
-    t.push_back(line(d, "L. Bakker", "Salaris februari", "2026-02-28", -185000, s("WAGES", "high", {{"employeeId", "e-1"}})));
-    t.push_back(line(d, "S. de Zon", "Privé", "2026-03-05", -50000, s("PARTNER_DRAWING", "high", {{"partnerId", "p-1"}})));
+    t.push_back(
+        line(d, "Adyen", "Uitbetaling pinomzet 02-03", "2026-03-04", 231455, s("CARD_SETTLEMENT", "high")));
+    t.push_back(line(d, "L. Bakker", "Salaris februari", "2026-02-28", -185000,
+                     s("WAGES", "high", {{"employeeId", "e-1"}})));
+    t.push_back(line(d, "S. de Zon", "Privé", "2026-03-05", -50000,
+                     s("PARTNER_DRAWING", "high", {{"partnerId", "p-1"}})));
     t.push_back(line(d, "Meelfabriek Noord", "Factuur 2026-118", "2026-03-06", -126000,
                      s("SUPPLIER_INVOICE", "high", {{"invoiceId", "inv-2"}})));
     // Certain, but the invoice it names is no longer open: the run reports it.
@@ -104,23 +117,29 @@ void seed(OrgData& d) {
     t.push_back(line(d, "", "Geldautomaat Markt 12", "2026-03-11", -20000));
     t.push_back(line(d, "Belastingdienst", "Btw 4e kwartaal", "2026-03-11", -312000));
     t.push_back(line(d, "Mollie", "Uitbetaling webwinkel", "2026-03-12", 45010));
-    t.push_back(line(d, "Rabobank", "Pakketkosten", "2026-03-01", -1295, s("EXPENSE", "high", {{"expenseCode", "6500"}}),
-                     "MULTIPLE_ACCOUNTS"));
+    t.push_back(line(d, "Rabobank", "Pakketkosten", "2026-03-01", -1295,
+                     s("EXPENSE", "high", {{"expenseCode", "6500"}}), "MULTIPLE_ACCOUNTS"));
     t.push_back(line(d, "Onbekend", "Storting", "2026-03-02", 10000, Json(), "ACCOUNT_NOT_IDENTIFIED"));
     t.push_back(line(d, "A. El Amrani", "Salaris februari", "2026-02-28", -164000,
                      s("WAGES", "high", {{"employeeId", "e-2"}}), "MIXED_ACCOUNT_IDENTITIES"));
     d.missing = Json::array({
-        Json{{"counterparty", "Shell"}, {"count", 3}, {"dates", {"2026-01-14", "2026-02-11", "2026-03-07"}}, {"totalCents", 25350}},
+        Json{{"counterparty", "Shell"},
+             {"count", 3},
+             {"dates", {"2026-01-14", "2026-02-11", "2026-03-07"}},
+             {"totalCents", 25350}},
         Json{{"counterparty", "Bol.com"}, {"count", 1}, {"dates", {"2026-02-20"}}, {"totalCents", 4999}},
     });
-    d.kor = Json{{"turnoverCents", 1720000}, {"limitCents", 2000000}, {"active", false}, {"status", "NEAR_LIMIT"}};
+    d.kor = Json{
+        {"turnoverCents", 1720000}, {"limitCents", 2000000}, {"active", false}, {"status", "NEAR_LIMIT"}};
     // The service's own order of the boxes, not sorted.
     d.corrections = Json::array({Json{{"filingId", "f-2025-q4"},
                                       {"start", "2025-10-01"},
                                       {"end", "2025-12-31"},
                                       {"dueEuros", 1480},
-                                      {"diff", {{"5b", {{"vat", -260}}}, {"1a", {{"base", 8200}, {"vat", 1722}}},
-                                                {"1b", {{"base", 200}, {"vat", 18}}}}}}});
+                                      {"diff",
+                                       {{"5b", {{"vat", -260}}},
+                                        {"1a", {{"base", 8200}, {"vat", 1722}}},
+                                        {"1b", {{"base", 200}, {"vat", 18}}}}}}});
 }
 
 OrgData& dataOf(Store& store, Call& call) {
@@ -179,18 +198,19 @@ Json vatReturn(const QString& date) {
                 {"boxes", boxes}};
 }
 
-QByteArray escaped(const std::string& text) { return fromStd(text).toHtmlEscaped().toUtf8(); }
+QByteArray escaped(const std::string& text) {
+    return fromStd(text).toHtmlEscaped().toUtf8();
+}
 
 httpkit::Response consentPage(const std::string& title, const std::string& text, const std::string& link = {},
                               const std::string& linkText = {}) {
-    QByteArray html = "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Sandbox bank"
-                      "</title></head><body style=\"font-family:sans-serif;max-width:36em;margin:3em auto;color:#123\">"
-                      "<p><em>Sandbox of the account-information provider (demo)</em></p><h1>" +
-                      escaped(title) + "</h1><p>" +
-                      escaped(text) + "</p>";
+    QByteArray html =
+        "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Sandbox bank"
+        "</title></head><body style=\"font-family:sans-serif;max-width:36em;margin:3em auto;color:#123\">"
+        "<p><em>Sandbox of the account-information provider (demo)</em></p><h1>" +
+        escaped(title) + "</h1><p>" + escaped(text) + "</p>";
     if (!link.empty())
-        html += "<p><a href=\"" + escaped(link) + "\">" +
-                escaped(linkText) + "</a></p>";
+        html += "<p><a href=\"" + escaped(link) + "\">" + escaped(linkText) + "</a></p>";
     html += "</body></html>";
     return httpkit::Response::bytes(html, "text/html; charset=utf-8");
 }
@@ -207,9 +227,10 @@ void BankVatArea::addRoutes(Router& router) {
     router.get("/organizations/{orgId}/connections", [store](Call& call) {
         call.requireRole({"OWNER"});
         OrgData& d = dataOf(*store, call);
-        return ok(Json{{"connections", d.connections},
-                       {"available", {{"bank", {{"providers", Json::array({"ENABLE_BANKING"})},
-                                                {"environment", "SANDBOX"}}}}}});
+        return ok(
+            Json{{"connections", d.connections},
+                 {"available",
+                  {{"bank", {{"providers", Json::array({"ENABLE_BANKING"})}, {"environment", "SANDBOX"}}}}}});
     });
     router.get("/organizations/{orgId}/connections/banks", [store](Call& call) {
         call.requireRole({"OWNER"});
@@ -225,12 +246,12 @@ void BankVatArea::addRoutes(Router& router) {
         if (institution.empty())
             throw ApiError{400, "INSTITUTION_REQUIRED"};
         const std::string id = "conn-" + std::to_string(call.state.nextId());
-        d.connections.push_back(Json{{"id", id}, {"kind", "BANK"}, {"institution", institution}, {"status", "PENDING"}});
-        const std::string authUrl =
-            institution == kBadLinkBank
-                ? "https://consent.example.net/authorize?session=" + id
-                : toStd(call.state.options().origin) + "/sandbox/consent/" + std::to_string(call.idParam("orgId")) +
-                      "/" + id;
+        d.connections.push_back(
+            Json{{"id", id}, {"kind", "BANK"}, {"institution", institution}, {"status", "PENDING"}});
+        const std::string authUrl = institution == kBadLinkBank
+                                        ? "https://consent.example.net/authorize?session=" + id
+                                        : toStd(call.state.options().origin) + "/sandbox/consent/" +
+                                              std::to_string(call.idParam("orgId")) + "/" + id;
         return ok(Json{{"authUrl", authUrl}, {"status", "PENDING"}});
     });
     router.post("/organizations/{orgId}/connections/{connectionId}/sync", [store](Call& call) {
@@ -240,8 +261,10 @@ void BankVatArea::addRoutes(Router& router) {
         if (!c || c->value("status", "") != "LINKED")
             throw ApiError{404, "NOT_FOUND"};
         (*c)["last_synced_at"] = isoNow();
-        d.transactions.push_back(line(d, "Albert Heijn", "Boodschappen kantine", toStd(QDate::currentDate().toString(Qt::ISODate)).c_str(),
-                                      -2312, Json{{"category", "EXPENSE"}, {"confidence", "medium"}, {"expenseCode", "6100"}}));
+        d.transactions.push_back(
+            line(d, "Albert Heijn", "Boodschappen kantine",
+                 toStd(QDate::currentDate().toString(Qt::ISODate)).c_str(), -2312,
+                 Json{{"category", "EXPENSE"}, {"confidence", "medium"}, {"expenseCode", "6100"}}));
         return ok(Json{{"fetched", 1}});
     });
     router.post("/organizations/{orgId}/connections/{connectionId}/disconnect", [store](Call& call) {
@@ -260,24 +283,30 @@ void BankVatArea::addRoutes(Router& router) {
         const std::string base = toStd(call.state.options().origin) + "/sandbox/consent/" +
                                  toStd(call.param("orgId")) + "/" + toStd(call.param("connectionId"));
         auto it = store->orgs.find(call.param("orgId").toLongLong());
-        Json* c = it == store->orgs.end() ? nullptr : findById(it->second.connections, toStd(call.param("connectionId")));
+        Json* c = it == store->orgs.end()
+                      ? nullptr
+                      : findById(it->second.connections, toStd(call.param("connectionId")));
         if (!c)
             return consentPage("Unknown consent", "This consent request does not exist (any more).");
         if (c->value("status", "") != "PENDING")
             return consentPage("Already handled", "You can return to Kwantel.");
-        return consentPage("Give consent to " + c->value("institution", std::string("your bank")),
-                           "Kwantel asks to read the accounts, balances and transactions of your business account "
-                           "for 180 days. It cannot make payments.",
-                           base + "/approve", "Approve and return to Kwantel");
+        return consentPage(
+            "Give consent to " + c->value("institution", std::string("your bank")),
+            "Kwantel asks to read the accounts, balances and transactions of your business account "
+            "for 180 days. It cannot make payments.",
+            base + "/approve", "Approve and return to Kwantel");
     });
     router.page("/sandbox/consent/{orgId}/{connectionId}/approve", [store](Call& call) {
         auto it = store->orgs.find(call.param("orgId").toLongLong());
-        Json* c = it == store->orgs.end() ? nullptr : findById(it->second.connections, toStd(call.param("connectionId")));
+        Json* c = it == store->orgs.end()
+                      ? nullptr
+                      : findById(it->second.connections, toStd(call.param("connectionId")));
         if (!c || c->value("status", "") != "PENDING")
             return consentPage("Unknown consent", "This consent request does not exist (any more).");
         (*c)["status"] = "LINKED";
         (*c)["last_synced_at"] = isoNow();
-        return consentPage("Consent given", "Your bank account is connected. You can return to Kwantel and refresh.");
+        return consentPage("Consent given",
+                           "Your bank account is connected. You can return to Kwantel and refresh.");
     });
 
     // ---- bank booking ------------------------------------------------------
@@ -354,10 +383,12 @@ void BankVatArea::addRoutes(Router& router) {
                        {"deadline", toStd(end.addMonths(1).toString(Qt::ISODate))},
                        {"yearDistanceSalesCents", 412550},
                        {"thresholdCents", 1000000},
-                       {"countries", {Json{{"country", "DE"}, {"baseCents", 184000}, {"vatCents", 34960}},
-                                      Json{{"country", "BE"}, {"baseCents", 62050}, {"vatCents", 13031}}}}});
+                       {"countries",
+                        {Json{{"country", "DE"}, {"baseCents", 184000}, {"vatCents", 34960}},
+                         Json{{"country", "BE"}, {"baseCents", 62050}, {"vatCents", 13031}}}}});
     });
-    router.get("/organizations/{orgId}/vat-extra/kor", [store](Call& call) { return ok(dataOf(*store, call).kor); });
+    router.get("/organizations/{orgId}/vat-extra/kor",
+               [store](Call& call) { return ok(dataOf(*store, call).kor); });
     router.post("/organizations/{orgId}/vat-extra/kor", [store](Call& call) {
         call.requireRole({"OWNER"});
         OrgData& d = dataOf(*store, call);
@@ -368,8 +399,9 @@ void BankVatArea::addRoutes(Router& router) {
         d.kor["reference"] = call.text("reference");
         return ok(d.kor);
     });
-    router.get("/organizations/{orgId}/vat-extra/corrections",
-               [store](Call& call) { return ok(Json{{"corrections", dataOf(*store, call).corrections}}); });
+    router.get("/organizations/{orgId}/vat-extra/corrections", [store](Call& call) {
+        return ok(Json{{"corrections", dataOf(*store, call).corrections}});
+    });
     router.post("/organizations/{orgId}/vat-extra/corrections", [store](Call& call) {
         call.requireRole({"OWNER"});
         OrgData& d = dataOf(*store, call);

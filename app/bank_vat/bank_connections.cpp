@@ -11,12 +11,10 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,7 +24,7 @@ namespace {
 
 // A failure of a wrong state; shown as "Bad state: " + message.
 class BadState : public Failure {
-public:
+  public:
     using Failure::Failure;
 };
 
@@ -45,32 +43,19 @@ QString statusLabel(const QString& status) {
 } // namespace
 
 BankConnections::BankConnections(Api& api, const Json& organization, QWidget* parent)
-    : Page(Bar::titled, parent), api_(api), orgId_(json::display(json::member(organization, "id"))) {
+    : Screen(Bar::titled, parent), api_(api), orgId_(json::display(json::member(organization, "id"))) {
     setObjectName(QStringLiteral("bankConnections"));
     refreshButton_ = new QToolButton(this);
     refreshButton_->setObjectName(QStringLiteral("refresh"));
     refreshButton_->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 20));
     refreshButton_->setAutoRaise(true);
     addAction(refreshButton_);
-    connect(refreshButton_, &QToolButton::clicked, this, [this] { refresh(); });
-    for (const QKeySequence& key : {QKeySequence(QKeySequence::Refresh), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
-        auto* shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (!busy_)
-                refresh();
-        });
-    }
+    enableRefresh(refreshButton_);
 
     QVBoxLayout* col = column();
-    loadingBar_ = new QProgressBar(this);
-    loadingBar_->setObjectName(QStringLiteral("loadingBar"));
-    loadingBar_->setRange(0, 0);
-    loadingBar_->setMaximumHeight(4);
-    loadingBar_->setTextVisible(false);
-    col->addWidget(loadingBar_);
-    errorLine_ = new MessageLine(MessageLine::Kind::error, this);
-    errorLine_->setObjectName(QStringLiteral("error"));
-    col->addWidget(errorLine_);
+    col->addWidget(loadingBar());
+    errorLine()->setObjectName(QStringLiteral("error"));
+    col->addWidget(errorLine());
     heading_ = textLabel(this, QStringLiteral("heading"));
     intro_ = textLabel(this, QStringLiteral("muted"));
     col->addWidget(heading_);
@@ -104,40 +89,43 @@ BankConnections::BankConnections(Api& api, const Json& organization, QWidget* pa
             chosen_ = banks_.at(i);
     });
     connect(continueButton_, &QPushButton::clicked, this, [this] {
-        if (!busy_)
+        if (!busy())
             connectBank();
     });
 
     // Back from the bank's consent page: the window becomes active again.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            refresh();
+        if (state == Qt::ApplicationActive && loaded_)
+            reload();
     });
-    l10n::live(this, [this] { retext(); });
-    refresh();
+    ready();
 }
 
 BankConnections::~BankConnections() = default;
 
-QString BankConnections::root() const { return QStringLiteral("/organizations/") + Api::segment(orgId_); }
+QString BankConnections::root() const {
+    return QStringLiteral("/organizations/") + Api::segment(orgId_);
+}
 
 void BankConnections::retext() {
     setTitle(l10n::tr("Bankkoppelingen", "Bank connections", "الاتصالات البنكية"));
     refreshButton_->setToolTip(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
     heading_->setText(l10n::tr("Bankgegevens alleen met uw toestemming", "Bank data only with your consent",
                                "بيانات البنك بموافقتك فقط"));
-    intro_->setText(l10n::tr("Kwantel leest toegestane rekeningen, saldi en transacties. U geeft toestemming bij uw "
-                             "bank. We vragen nooit om uw bankwachtwoord en doen geen betalingen.",
-                             "Kwantel reads permitted accounts, balances and transactions. You consent at your bank. "
-                             "We never ask for your bank password or make payments.",
-                             "يقرأ Kwantel الحسابات والأرصدة والمعاملات المسموح بها. تمنح موافقتك لدى بنكك. لا نطلب "
-                             "أبدًا كلمة مرور البنك ولا نجري أي دفعات."));
-    unavailableText_->setText(l10n::tr("Bankkoppeling is in deze omgeving nog niet beschikbaar. U kunt nu geen echte "
-                                       "bankrekening koppelen.",
-                                       "Bank connection is not yet available in this workspace. You cannot connect a "
-                                       "real bank account now.",
-                                       "الاتصال البنكي غير متاح بعد في مساحة العمل هذه. لا يمكنك ربط حساب بنكي حقيقي "
-                                       "الآن."));
+    intro_->setText(
+        l10n::tr("Kwantel leest toegestane rekeningen, saldi en transacties. U geeft toestemming bij uw "
+                 "bank. We vragen nooit om uw bankwachtwoord en doen geen betalingen.",
+                 "Kwantel reads permitted accounts, balances and transactions. You consent at your bank. "
+                 "We never ask for your bank password or make payments.",
+                 "يقرأ Kwantel الحسابات والأرصدة والمعاملات المسموح بها. تمنح موافقتك لدى بنكك. لا نطلب "
+                 "أبدًا كلمة مرور البنك ولا نجري أي دفعات."));
+    unavailableText_->setText(
+        l10n::tr("Bankkoppeling is in deze omgeving nog niet beschikbaar. U kunt nu geen echte "
+                 "bankrekening koppelen.",
+                 "Bank connection is not yet available in this workspace. You cannot connect a "
+                 "real bank account now.",
+                 "الاتصال البنكي غير متاح بعد في مساحة العمل هذه. لا يمكنك ربط حساب بنكي حقيقي "
+                 "الآن."));
     chooseLabel_->setText(l10n::tr("Kies uw bank", "Choose your bank", "اختر بنكك"));
     continueButton_->setText(l10n::tr("Verder naar mijn bank", "Continue to my bank", "المتابعة إلى بنكي"));
     noBanks_->setText(l10n::tr("De aanbieder noemt op dit moment geen zakelijke banken.",
@@ -146,14 +134,16 @@ void BankConnections::retext() {
     pendingHint_->setText(l10n::tr("Kom na uw toestemming bij de bank hier terug en vernieuw.",
                                    "After consenting at your bank, return here and refresh.",
                                    "بعد الموافقة لدى بنكك، عد إلى هنا وحدّث."));
-    render();
+}
+
+QString BankConnections::errorText() const {
+    return const_cast<BankConnections*>(this)->errorLine()->text();
 }
 
 void BankConnections::render() {
-    refreshButton_->setEnabled(!busy_);
-    loadingBar_->setVisible(loading_);
-    errorLine_->setMessage(error_);
-    unavailable_->setVisible(!loading_ && !available_);
+    const bool busy = this->busy();
+    refreshButton_->setEnabled(!busy);
+    unavailable_->setVisible(loaded_ && !available_);
 
     // The connections are few: one card each, made again from the state.
     auto* layout = static_cast<QVBoxLayout*>(list_->layout());
@@ -182,21 +172,22 @@ void BankConnections::render() {
                             (c.lastSyncedAt.isEmpty() ? QStringLiteral("—") : c.lastSyncedAt));
             card->layout()->addWidget(synced);
             auto* buttons = new QHBoxLayout;
-            auto* fetch = new QPushButton(l10n::tr("Transacties ophalen", "Fetch transactions", "جلب المعاملات"), card);
+            auto* fetch =
+                new QPushButton(l10n::tr("Transacties ophalen", "Fetch transactions", "جلب المعاملات"), card);
             fetch->setObjectName(QStringLiteral("sync"));
             fetch->setProperty("role", QStringLiteral("outlined"));
             auto* drop = new QPushButton(l10n::tr("Ontkoppelen", "Disconnect", "فصل"), card);
             drop->setObjectName(QStringLiteral("disconnect"));
             drop->setProperty("role", QStringLiteral("text"));
-            fetch->setEnabled(!busy_ && available_);
-            drop->setEnabled(!busy_ && available_);
+            fetch->setEnabled(!busy && available_);
+            drop->setEnabled(!busy && available_);
             const QString id = c.id;
             connect(fetch, &QPushButton::clicked, this, [this, id] {
-                if (!busy_)
+                if (!this->busy())
                     sync(id);
             });
             connect(drop, &QPushButton::clicked, this, [this, id] {
-                if (!busy_)
+                if (!this->busy())
                     disconnectBank(id);
             });
             buttons->addWidget(fetch);
@@ -207,14 +198,14 @@ void BankConnections::render() {
         layout->addWidget(card);
     }
 
-    const bool offerChoice = !loading_ && available_ && !linkedOrPending;
+    const bool offerChoice = loaded_ && !loading() && available_ && !linkedOrPending;
     const bool withBanks = offerChoice && !banks_.isEmpty();
     chooseLabel_->setVisible(withBanks);
     bankBox_->setVisible(withBanks);
     continueButton_->setVisible(withBanks);
     noBanks_->setVisible(offerChoice && banks_.isEmpty());
-    bankBox_->setEnabled(!busy_);
-    continueButton_->setEnabled(!busy_);
+    bankBox_->setEnabled(!busy);
+    continueButton_->setEnabled(!busy);
     QStringList items;
     for (int i = 0; i < bankBox_->count(); ++i)
         items.append(bankBox_->itemText(i));
@@ -226,90 +217,62 @@ void BankConnections::render() {
     pendingHint_->setVisible(pending);
 }
 
-QCoro::Task<> BankConnections::refresh() {
-    const int serial = ++loadSerial_;
-    loading_ = true;
-    error_.clear();
-    render();
-    QPointer<BankConnections> self(this);
-    try {
-        const Json overview = co_await api_.request(root() + QStringLiteral("/connections"));
-        if (!overview.is_object())
-            throw JsonFormatError(l10n::tr("Onverwacht antwoord van de server.", "Unexpected answer from the server.",
-                                           "إجابة غير متوقعة من الخادم."));
-        const Json& providers = json::path(overview, {"available", "bank", "providers"});
-        bool available = false;
-        if (providers.is_array())
-            for (const Json& p : providers)
-                available = available || (p.is_string() && p.get_ref<const std::string&>() == "ENABLE_BANKING");
-        QStringList banks;
-        if (available) {
-            if (!self)
-                co_return;
-            const Json answer = co_await api_.request(root() + QStringLiteral("/connections/banks"));
-            for (const Json& b : json::list(answer, "banks"))
-                banks.append(json::display(b));
-        }
-        if (!self || serial != loadSerial_)
-            co_return;
-        available_ = available;
-        sandbox_ = json::display(json::path(overview, {"available", "bank", "environment"})) ==
-                   QLatin1String("SANDBOX");
-        banks_ = banks;
-        if (!chosen_ || !banks_.contains(*chosen_))
-            chosen_ = banks_.isEmpty() ? std::nullopt : std::optional<QString>(banks_.first());
-        connections_.clear();
-        for (const Json& c : json::list(overview, "connections")) {
-            if (!c.is_object() || json::text(c, "kind") != QLatin1String("BANK"))
-                continue;
-            const Json& institution = json::member(c, "institution");
-            connections_.append({json::display(json::member(c, "id")),
-                                 institution.is_null() ? l10n::tr("Bank", "Bank", "بنك") : json::display(institution),
-                                 json::display(json::member(c, "status")),
-                                 json::display(json::member(c, "last_synced_at"))});
-        }
-        loading_ = false;
-        render();
-    } catch (const std::exception& e) {
-        if (!self || serial != loadSerial_)
-            co_return;
-        error_ = printedError(e);
-        loading_ = false;
-        render();
+QCoro::Task<> BankConnections::load(Guard alive) {
+    const Json overview = co_await alive(api_.request(root() + QStringLiteral("/connections")));
+    if (!overview.is_object())
+        throw JsonFormatError(l10n::tr("Onverwacht antwoord van de server.",
+                                       "Unexpected answer from the server.", "إجابة غير متوقعة من الخادم."));
+    const Json& providers = json::path(overview, {"available", "bank", "providers"});
+    bool available = false;
+    if (providers.is_array())
+        for (const Json& p : providers)
+            available = available || (p.is_string() && p.get_ref<const std::string&>() == "ENABLE_BANKING");
+    QStringList banks;
+    if (available) {
+        const Json answer = co_await alive(api_.request(root() + QStringLiteral("/connections/banks")));
+        for (const Json& b : json::list(answer, "banks"))
+            banks.append(json::display(b));
     }
+    available_ = available;
+    sandbox_ =
+        json::display(json::path(overview, {"available", "bank", "environment"})) == QLatin1String("SANDBOX");
+    banks_ = banks;
+    if (!chosen_ || !banks_.contains(*chosen_))
+        chosen_ = banks_.isEmpty() ? std::nullopt : std::optional<QString>(banks_.first());
+    connections_.clear();
+    for (const Json& c : json::list(overview, "connections")) {
+        if (!c.is_object() || json::text(c, "kind") != QLatin1String("BANK"))
+            continue;
+        const Json& institution = json::member(c, "institution");
+        connections_.append(
+            {json::display(json::member(c, "id")),
+             institution.is_null() ? l10n::tr("Bank", "Bank", "بنك") : json::display(institution),
+             json::display(json::member(c, "status")), json::display(json::member(c, "last_synced_at"))});
+    }
+    loaded_ = true;
 }
 
-QCoro::Task<> BankConnections::run(std::function<QCoro::Task<>()> action) {
-    if (busy_)
-        co_return;
-    busy_ = true;
-    error_.clear();
-    render();
-    QPointer<BankConnections> self(this);
-    QString failure;
-    try {
-        co_await action();
-    } catch (const BadState& e) {
-        failure = QStringLiteral("Bad state: ") + e.message();
-    } catch (const std::exception& e) {
-        failure = printedError(e);
-    }
-    if (!self)
-        co_return;
-    if (failure.isEmpty()) {
-        co_await refresh();
-        if (!self)
-            co_return;
-    } else {
-        error_ = failure;
-    }
-    busy_ = false;
-    render();
+QCoro::Task<bool> BankConnections::run(std::function<QCoro::Task<>()> action) {
+    if (busy())
+        co_return false;
+    auto body = [this, action](Guard alive) -> QCoro::Task<> {
+        co_await alive(action());
+        co_await alive(reload());
+    };
+    ActionUi more;
+    // The two link failures read "Bad state: ...".
+    more.message = [](const std::exception& e) {
+        if (const auto* bad = dynamic_cast<const BadState*>(&e))
+            return QStringLiteral("Bad state: ") + bad->message();
+        return printedError(e);
+    };
+    QList<QPointer<QWidget>> disable{continueButton_, bankBox_, refreshButton_};
+    co_return co_await act(std::move(body), std::move(disable), std::move(more));
 }
 
-QCoro::Task<> BankConnections::connectBank() {
+QCoro::Task<bool> BankConnections::connectBank() {
     if (!available_ || !chosen_)
-        co_return;
+        co_return false;
     Api* api = &api_;
     const QString path = root() + QStringLiteral("/connections/bank");
     const Json body{{"institution", json::utf8(*chosen_)}};
@@ -318,40 +281,42 @@ QCoro::Task<> BankConnections::connectBank() {
         const Json answer = co_await api->request(path, QStringLiteral("POST"), body);
         // The link is checked before anything opens it, and never written anywhere.
         const QString authUrl = json::text(answer, "authUrl");
-        if (!bank::consentLinkAccepted(json::text(answer, "status"), authUrl, sandbox, bank::ConsentHosts::build()))
+        if (!bank::consentLinkAccepted(json::text(answer, "status"), authUrl, sandbox,
+                                       bank::ConsentHosts::build()))
             throw BadState(l10n::tr("Ongeldige banklink", "Invalid bank link", "رابط بنكي غير صالح"));
         if (!platform::registry().urlLauncher().open(QUrl(authUrl, QUrl::StrictMode),
                                                      platform::UrlLauncher::Mode::inAppBrowser))
             throw BadState(l10n::tr("Kon de bankpagina niet openen", "Could not open the bank page",
                                     "تعذر فتح صفحة البنك"));
     };
-    co_await run(action);
+    co_return co_await run(action);
 }
 
-QCoro::Task<> BankConnections::sync(QString connectionId) {
+QCoro::Task<bool> BankConnections::sync(QString connectionId) {
     Api* api = &api_;
-    const QString path = root() + QStringLiteral("/connections/") + Api::segment(connectionId) + QStringLiteral("/sync");
+    const QString path =
+        root() + QStringLiteral("/connections/") + Api::segment(connectionId) + QStringLiteral("/sync");
     auto action = [api, path, connectionId]() -> QCoro::Task<> {
         if (connectionId.isEmpty())
             throw Failure(l10n::tr("Deze koppeling heeft geen kenmerk.", "This connection has no id.",
                                    "هذا الاتصال بلا معرّف."));
         (void)co_await api->request(path, QStringLiteral("POST"));
     };
-    co_await run(action);
+    co_return co_await run(action);
 }
 
-QCoro::Task<> BankConnections::disconnectBank(QString connectionId) {
+QCoro::Task<bool> BankConnections::disconnectBank(QString connectionId) {
     QPointer<BankConnections> self(this);
     QList<dialogs::Choice> choices;
     choices.append({l10n::tr("Annuleren", "Cancel", "إلغاء"), false});
     choices.append({l10n::tr("Ontkoppelen", "Disconnect", "فصل"), true, true});
     const auto answer = co_await dialogs::choose(
         this, l10n::tr("Bank ontkoppelen?", "Disconnect bank?", "فصل البنك؟"),
-        l10n::tr("Nieuwe transacties worden dan niet meer opgehaald.", "New transactions will no longer be fetched.",
-                 "لن يتم جلب معاملات جديدة بعد الآن."),
+        l10n::tr("Nieuwe transacties worden dan niet meer opgehaald.",
+                 "New transactions will no longer be fetched.", "لن يتم جلب معاملات جديدة بعد الآن."),
         std::move(choices), true, QStringLiteral("disconnectDialog"));
     if (!self || !answer || !answer->toBool())
-        co_return;
+        co_return false;
     Api* api = &api_;
     const QString path =
         root() + QStringLiteral("/connections/") + Api::segment(connectionId) + QStringLiteral("/disconnect");
@@ -361,7 +326,7 @@ QCoro::Task<> BankConnections::disconnectBank(QString connectionId) {
                                    "هذا الاتصال بلا معرّف."));
         (void)co_await api->request(path, QStringLiteral("POST"));
     };
-    co_await run(action);
+    co_return co_await run(action);
 }
 
 } // namespace kwantel

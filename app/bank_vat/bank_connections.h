@@ -4,7 +4,7 @@
 // a consent link, checks it and opens the bank's consent page; a linked
 // account can fetch new transactions or be disconnected.
 #include "core/json.h"
-#include "core/navigation.h"
+#include "core/screen.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -23,20 +23,19 @@ namespace kwantel {
 class Api;
 class MessageLine;
 
-class BankConnections : public Page {
+class BankConnections : public Screen {
     Q_OBJECT
-public:
+  public:
     // Of the organisation record only `id` is read. The page closes without
     // a result; the home screen reloads after it closes.
     BankConnections(Api& api, const Json& organization, QWidget* parent = nullptr);
     ~BankConnections() override;
 
-    QCoro::Task<> refresh();
-    // Runs one action with the busy flag, then reloads.
-    QCoro::Task<> run(std::function<QCoro::Task<>()> action);
-    QCoro::Task<> connectBank();
-    QCoro::Task<> sync(QString connectionId);
-    QCoro::Task<> disconnectBank(QString connectionId);
+    // Runs one connection action with the busy flag, then reloads.
+    QCoro::Task<bool> run(std::function<QCoro::Task<>()> action);
+    QCoro::Task<bool> connectBank();
+    QCoro::Task<bool> sync(QString connectionId);
+    QCoro::Task<bool> disconnectBank(QString connectionId);
 
     struct Connection {
         QString id;
@@ -45,33 +44,31 @@ public:
         QString lastSyncedAt;
     };
     // What the page holds, for tests.
-    bool busy() const { return busy_; }
-    bool loading() const { return loading_; }
+    // Until the first load has answered, and during every reload.
+    bool waiting() const { return !loaded_ || loading(); }
     bool providerAvailable() const { return available_; }
     const std::optional<QString>& chosenBank() const { return chosen_; }
     const QList<Connection>& connections() const { return connections_; }
-    QString errorText() const { return error_; }
+    QString errorText() const;
 
-private:
-    void render();
-    void retext();
+  protected:
+    QCoro::Task<> load(Guard alive) override;
+    void render() override;
+    void retext() override;
+
+  private:
     QString root() const;
 
     Api& api_;
     QString orgId_;
-    bool busy_ = false;
-    bool loading_ = true;
+    bool loaded_ = false;
     bool available_ = false;
     bool sandbox_ = false;
-    QString error_;
     std::optional<QString> chosen_;
     QStringList banks_;
     QList<Connection> connections_;
-    int loadSerial_ = 0;
 
     QToolButton* refreshButton_;
-    QProgressBar* loadingBar_;
-    MessageLine* errorLine_;
     QLabel* heading_;
     QLabel* intro_;
     QWidget* unavailable_;

@@ -12,14 +12,12 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,7 +54,7 @@ QCoro::Task<Loaded<T>> loadList(Api& api, QString path, const char* key, Decode 
 } // namespace
 
 BankReviewPage::BankReviewPage(Api& api, QString orgId, QWidget* parent)
-    : Page(Bar::titled, parent), api_(api), orgId_(std::move(orgId)) {
+    : Screen(Bar::titled, parent), api_(api), orgId_(std::move(orgId)) {
     setObjectName(QStringLiteral("bankReview"));
 
     refreshButton_ = new QToolButton(this);
@@ -64,11 +62,7 @@ BankReviewPage::BankReviewPage(Api& api, QString orgId, QWidget* parent)
     refreshButton_->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 20));
     refreshButton_->setAutoRaise(true);
     addAction(refreshButton_);
-    connect(refreshButton_, &QToolButton::clicked, this, [this] { refresh(); });
-    for (const QKeySequence& key : {QKeySequence(QKeySequence::Refresh), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
-        auto* shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this, [this] { refresh(); });
-    }
+    enableRefresh(refreshButton_);
 
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("page"));
@@ -102,7 +96,7 @@ BankReviewPage::BankReviewPage(Api& api, QString orgId, QWidget* parent)
     sureCard_->layout()->addWidget(sureText_);
     sureCard_->layout()->addWidget(sureButton_, 0, Qt::AlignLeading);
     connect(sureButton_, &QPushButton::clicked, this, [this] {
-        if (!busy_)
+        if (!running_)
             bookAllSure();
     });
     head->addWidget(sureCard_);
@@ -179,22 +173,24 @@ BankReviewPage::BankReviewPage(Api& api, QString orgId, QWidget* parent)
     connect(view_, &QListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(view_, &QListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
 
-    l10n::live(this, [this] { retext(); });
-    refresh();
+    ready();
 }
 
 BankReviewPage::~BankReviewPage() = default;
 
-QString BankReviewPage::root() const { return QStringLiteral("/organizations/") + Api::segment(orgId_); }
+QString BankReviewPage::root() const {
+    return QStringLiteral("/organizations/") + Api::segment(orgId_);
+}
 
 void BankReviewPage::retext() {
     setTitle(l10n::tr("Bank boeken", "Book bank", "قيد البنك"));
     refreshButton_->setToolTip(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
-    sureText_->setText(l10n::tr("Exact passende facturen, uitbetalingen, lonen van geregistreerd personeel en "
-                                "privéopnames van vennoten.",
-                                "Exactly matching invoices, payouts, wages of registered staff and partner "
-                                "withdrawals.",
-                                "فواتير ومدفوعات مطابقة تمامًا، وأجور موظفين مسجلين، وسحوبات الشركاء."));
+    sureText_->setText(
+        l10n::tr("Exact passende facturen, uitbetalingen, lonen van geregistreerd personeel en "
+                 "privéopnames van vennoten.",
+                 "Exactly matching invoices, payouts, wages of registered staff and partner "
+                 "withdrawals.",
+                 "فواتير ومدفوعات مطابقة تمامًا، وأجور موظفين مسجلين، وسحوبات الشركاء."));
     sureButton_->setText(l10n::tr("Alle zekere boeken", "Book all certain ones", "قيد كل المؤكدة"));
     missingText_->setText(l10n::tr("Betalingen zonder factuur: zonder factuur geen btw-aftrek.",
                                    "Payments without an invoice: no VAT deduction without it.",
@@ -202,29 +198,28 @@ void BankReviewPage::retext() {
     shareButton_->setText(l10n::tr("Lijst delen", "Share list", "مشاركة القائمة"));
     emptyText_->setText(l10n::tr("Alles is geboekt.", "Everything is booked.", "تم قيد كل شيء."));
     model_->retext();
-    render();
 }
 
 void BankReviewPage::render() {
-    const bool ready = !loading_;
-    spinner_->setVisible(loading_);
+    const bool ready = !waiting();
+    spinner_->setVisible(!ready);
     header_->setVisible(ready);
-    refreshButton_->setEnabled(!loading_);
+    refreshButton_->setEnabled(ready);
 
     int sure = 0;
     for (const bank::Transaction& t : model_->rows())
         sure += t.sure();
     sureCard_->setVisible(sure > 0);
-    sureTitle_->setText(l10n::tr("%1 suggesties zijn zeker", "%1 suggestions are certain", "%1 اقتراحات مؤكدة")
-                            .arg(sure));
-    sureButton_->setEnabled(!busy_);
-    busyBar_->setVisible(busy_);
+    sureTitle_->setText(
+        l10n::tr("%1 suggesties zijn zeker", "%1 suggestions are certain", "%1 اقتراحات مؤكدة").arg(sure));
+    sureButton_->setEnabled(!running_);
+    busyBar_->setVisible(running_);
     messageLine_->setMessage(message_);
     errorLine_->setMessage(error_);
     QString loadText;
     if (!loadFailure_.isEmpty())
-        loadText = l10n::tr("De banktransacties konden niet worden geladen", "Could not load the bank transactions",
-                            "تعذر تحميل المعاملات البنكية") +
+        loadText = l10n::tr("De banktransacties konden niet worden geladen",
+                            "Could not load the bank transactions", "تعذر تحميل المعاملات البنكية") +
                    QStringLiteral(": ") + loadFailure_;
     for (const QString& f : listFailures_)
         loadText += (loadText.isEmpty() ? QString() : QStringLiteral("\n")) + f;
@@ -233,44 +228,43 @@ void BankReviewPage::render() {
     missingCard_->setVisible(!missing_.isEmpty());
     missingToggle_->setText(l10n::tr("Facturen opvragen (%1)", "Ask for invoices (%1)", "طلب الفواتير (%1)")
                                 .arg(missing_.size()));
-    missingToggle_->setArrowType(missingOpen_ ? Qt::DownArrow : (l10n::rightToLeft() ? Qt::LeftArrow : Qt::RightArrow));
+    missingToggle_->setArrowType(missingOpen_ ? Qt::DownArrow
+                                              : (l10n::rightToLeft() ? Qt::LeftArrow : Qt::RightArrow));
     missingBody_->setVisible(missingOpen_);
     QStringList lines;
     for (const bank::MissingGroup& g : missing_)
         lines.append(g.counterparty + QLatin1Char('\n') + g.count + QStringLiteral("× · ") +
-                     g.dates.join(QStringLiteral(", ")) + QLatin1Char('\n') + main::isolateLtr(main::euro(g.totalCents)));
+                     g.dates.join(QStringLiteral(", ")) + QLatin1Char('\n') +
+                     main::isolateLtr(main::euro(g.totalCents)));
     missingList_->setText(lines.join(QStringLiteral("\n\n")));
 
     // "Everything is booked." only when the lines were really loaded.
     const bool none = model_->rowCount() == 0;
     emptyText_->setVisible(ready && none && loadFailure_.isEmpty());
     view_->setVisible(ready && !none);
-    model_->setBusy(busy_);
+    model_->setBusy(running_);
 }
 
-QCoro::Task<> BankReviewPage::refresh() {
-    const int serial = ++loadSerial_;
-    loading_ = true;
-    render();
+QCoro::Task<> BankReviewPage::load(Guard alive) {
     const QString base = root();
     // All five start at once and are joined before anything changes.
-    auto lines = loadList<bank::Transaction>(api_, base + QStringLiteral("/bank/transactions?status=OPEN"), nullptr,
-                                             bank::transactions);
-    auto partners = loadList<bank::Person>(api_, base + QStringLiteral("/partners"), "partners", bank::people);
-    auto employees =
-        loadList<bank::Person>(api_, base + QStringLiteral("/staff/employees"), nullptr, bank::hiredEmployees);
-    auto invoices =
-        loadList<bank::OpenInvoice>(api_, base + QStringLiteral("/invoices/open"), nullptr, bank::openInvoices);
-    auto missing = loadList<bank::MissingGroup>(api_, base + QStringLiteral("/bank/missing-documents"), nullptr,
-                                                bank::missingGroups);
-    QPointer<BankReviewPage> self(this);
+    auto lines = loadList<bank::Transaction>(api_, base + QStringLiteral("/bank/transactions?status=OPEN"),
+                                             nullptr, bank::transactions);
+    auto partners =
+        loadList<bank::Person>(api_, base + QStringLiteral("/partners"), "partners", bank::people);
+    auto employees = loadList<bank::Person>(api_, base + QStringLiteral("/staff/employees"), nullptr,
+                                            bank::hiredEmployees);
+    auto invoices = loadList<bank::OpenInvoice>(api_, base + QStringLiteral("/invoices/open"), nullptr,
+                                                bank::openInvoices);
+    auto missing = loadList<bank::MissingGroup>(api_, base + QStringLiteral("/bank/missing-documents"),
+                                                nullptr, bank::missingGroups);
+    // None of these throws: every one is awaited before the guard decides.
     Loaded<bank::Transaction> l = co_await std::move(lines);
     Loaded<bank::Person> p = co_await std::move(partners);
     Loaded<bank::Person> e = co_await std::move(employees);
     Loaded<bank::OpenInvoice> i = co_await std::move(invoices);
     Loaded<bank::MissingGroup> m = co_await std::move(missing);
-    if (!self || serial != loadSerial_)
-        co_return;
+    alive.check();
     loadFailure_ = l.failure.value_or(QString());
     listFailures_.clear();
     const std::pair<const std::optional<QString>*, Text> others[] = {
@@ -280,12 +274,13 @@ QCoro::Task<> BankReviewPage::refresh() {
         {&m.failure, {"Betalingen zonder factuur", "Payments without an invoice", "مدفوعات بلا فاتورة"}}};
     for (const auto& [failure, name] : others)
         if (*failure)
-            listFailures_.append(l10n::tr("Kon niet laden", "Could not load", "تعذر التحميل") + QStringLiteral(" (") +
-                                 l10n::tr(name.nl, name.en, name.ar) + QStringLiteral("): ") + **failure);
-    model_->setRows(std::move(l.rows), bank::Directory(std::move(p.rows), std::move(e.rows), std::move(i.rows)));
+            listFailures_.append(l10n::tr("Kon niet laden", "Could not load", "تعذر التحميل") +
+                                 QStringLiteral(" (") + l10n::tr(name.nl, name.en, name.ar) +
+                                 QStringLiteral("): ") + **failure);
+    model_->setRows(std::move(l.rows),
+                    bank::Directory(std::move(p.rows), std::move(e.rows), std::move(i.rows)));
     missing_ = std::move(m.rows);
-    loading_ = false;
-    render();
+    loaded_ = true;
 }
 
 QCoro::Task<std::optional<QString>> BankReviewPage::book(Api& api, QString root, QString transactionId,
@@ -294,8 +289,8 @@ QCoro::Task<std::optional<QString>> BankReviewPage::book(Api& api, QString root,
         co_return l10n::tr("Deze transactie heeft geen kenmerk.", "This transaction has no id.",
                            "هذه المعاملة بلا معرّف.");
     try {
-        (void)co_await api.request(root + QStringLiteral("/bank/transactions/") + Api::segment(transactionId) +
-                                       QStringLiteral("/book"),
+        (void)co_await api.request(root + QStringLiteral("/bank/transactions/") +
+                                       Api::segment(transactionId) + QStringLiteral("/book"),
                                    QStringLiteral("POST"), choice.body());
         co_return std::nullopt;
     } catch (const std::exception& e) {
@@ -303,9 +298,9 @@ QCoro::Task<std::optional<QString>> BankReviewPage::book(Api& api, QString root,
     }
 }
 
-QCoro::Task<> BankReviewPage::bookAllSure() {
-    if (busy_)
-        co_return;
+QCoro::Task<bool> BankReviewPage::bookAllSure() {
+    if (running_)
+        co_return false;
     // Everything the run needs is copied now: it goes on after the page has
     // gone, without touching it.
     struct Item {
@@ -317,35 +312,36 @@ QCoro::Task<> BankReviewPage::bookAllSure() {
     for (const bank::Transaction& t : model_->rows())
         if (t.sure())
             items.append({t.id, t.counterparty, bank::Choice::fromSuggestion(*t.suggestion)});
-    Api& api = api_;
-    const QString base = root();
-    busy_ = true;
+    running_ = true;
     error_.clear();
     message_.clear();
     render();
-    QPointer<BankReviewPage> self(this);
-    int booked = 0;
-    QStringList failures;
-    for (const Item& item : items) {
-        const std::optional<QString> failure = co_await book(api, base, item.id, item.choice);
-        if (!failure)
-            ++booked;
-        else if (failures.size() < kMaxFailureLines)
-            failures.append(item.counterparty + QStringLiteral(": ") + *failure);
-    }
-    if (!self)
-        co_return;
-    co_await refresh();
-    if (!self)
-        co_return;
-    busy_ = false;
-    message_ = l10n::tr("%1 geboekt.", "%1 booked.", "تم قيد %1.").arg(booked);
-    error_ = failures.join(QLatin1Char('\n'));
-    render();
+    Api* api = &api_;
+    const QString base = root();
+    auto run = [this, items, api, base](Guard alive) -> QCoro::Task<> {
+        int booked = 0;
+        QStringList failures;
+        // Strictly one after the other; not through the guard, so the run
+        // finishes when the page is closed.
+        for (const Item& item : items) {
+            const std::optional<QString> failure = co_await book(*api, base, item.id, item.choice);
+            if (!failure)
+                ++booked;
+            else if (failures.size() < kMaxFailureLines)
+                failures.append(item.counterparty + QStringLiteral(": ") + *failure);
+        }
+        alive.check();
+        co_await alive(reload());
+        running_ = false;
+        message_ = l10n::tr("%1 geboekt.", "%1 booked.", "تم قيد %1.").arg(booked);
+        error_ = failures.join(QLatin1Char('\n'));
+    };
+    QList<QPointer<QWidget>> disable{sureButton_};
+    co_return co_await act(std::move(run), std::move(disable));
 }
 
 QCoro::Task<> BankReviewPage::open(int row) {
-    if (busy_ || sheetOpen_ || row < 0 || row >= model_->rowCount() || model_->at(row).bookingBlocked)
+    if (running_ || sheetOpen_ || row < 0 || row >= model_->rowCount() || model_->at(row).bookingBlocked)
         co_return;
     sheetOpen_ = true;
     const bank::Transaction transaction = model_->at(row);
@@ -363,7 +359,8 @@ QCoro::Task<> BankReviewPage::open(int row) {
     const QString base = root();
     auto* content = new bank::BookSheet(
         transaction, model_->directory(),
-        [api, base](bank::Transaction t, bank::Choice c) { return book(*api, base, t.id, std::move(c)); }, scroll);
+        [api, base](bank::Transaction t, bank::Choice c) { return book(*api, base, t.id, std::move(c)); },
+        scroll);
     scroll->setWidget(content);
     layout->addWidget(scroll);
     connect(content, &bank::BookSheet::booked, sheet, &QDialog::accept);
@@ -373,13 +370,14 @@ QCoro::Task<> BankReviewPage::open(int row) {
         co_return;
     sheetOpen_ = false;
     if (booked)
-        co_await refresh();
+        co_await reload();
 }
 
 void BankReviewPage::shareMissing() {
-    platform::registry().shareSheet().shareText(
-        bank::missingShareText(missing_),
-        l10n::tr("Ontbrekende facturen of bonnen", "Missing invoices or receipts", "الفواتير أو الإيصالات المفقودة"));
+    platform::registry().shareSheet().shareText(bank::missingShareText(missing_),
+                                                l10n::tr("Ontbrekende facturen of bonnen",
+                                                         "Missing invoices or receipts",
+                                                         "الفواتير أو الإيصالات المفقودة"));
 }
 
 } // namespace kwantel

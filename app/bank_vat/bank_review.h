@@ -4,7 +4,7 @@
 // booking sheet for a single transaction and lists the payments that still
 // lack an invoice or receipt.
 #include "bank_vat/bank_rules.h"
-#include "core/navigation.h"
+#include "core/screen.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -28,18 +28,16 @@ namespace bank {
 class TransactionModel;
 }
 
-class BankReviewPage : public Page {
+class BankReviewPage : public Screen {
     Q_OBJECT
-public:
+  public:
     // `orgId` is the organisation's id as text. The page closes without a
     // result; the opener reloads its own figures after it closes.
     BankReviewPage(Api& api, QString orgId, QWidget* parent = nullptr);
     ~BankReviewPage() override;
 
-    // Reloads the five lists; only the newest load's answers are kept.
-    QCoro::Task<> refresh();
     // Books every certain suggestion, strictly one after the other.
-    QCoro::Task<> bookAllSure();
+    QCoro::Task<bool> bookAllSure();
     // Shows the booking sheet for one line; reloads after a booking.
     QCoro::Task<> open(int row);
     // Hands the list of payments without an invoice to the share sheet.
@@ -50,27 +48,29 @@ public:
     static QCoro::Task<std::optional<QString>> book(Api& api, QString root, QString transactionId,
                                                     bank::Choice choice);
 
+    // Until the first load is kept, and during every reload.
+    bool waiting() const { return !loaded_ || loading(); }
     // What the page holds, for tests and the benchmark.
-    bool loading() const { return loading_; }
-    bool busy() const { return busy_; }
     const bank::TransactionModel& model() const { return *model_; }
     QListView* view() const { return view_; }
 
-private:
-    void render();
-    void retext();
+  protected:
+    QCoro::Task<> load(Guard alive) override;
+    void render() override;
+    void retext() override;
+
+  private:
     QString root() const;
 
     Api& api_;
     QString orgId_;
-    bool loading_ = true;
-    bool busy_ = false;
+    bool loaded_ = false;
+    bool running_ = false; // a run of certain bookings
     QString message_;
     QString error_;
-    QString loadFailure_;   // the transactions could not be loaded
+    QString loadFailure_;      // the transactions could not be loaded
     QStringList listFailures_; // other lists that could not be loaded
     QList<bank::MissingGroup> missing_;
-    int loadSerial_ = 0;
     bool missingOpen_ = false;
     bool sheetOpen_ = false;
 

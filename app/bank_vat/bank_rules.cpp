@@ -22,12 +22,13 @@ constexpr Label kCategories[] = {
     {"EXPENSE", "Kosten zonder factuur", "Cost without invoice", "تكلفة بدون فاتورة"},
     {"WAGES", "Nettoloon", "Net wages", "صافي الأجور"},
     {"PARTNER_DRAWING", "Privéopname vennoot", "Partner withdrawal", "سحب شريك"},
-    {"CASH_WITHDRAWAL", "Contant opgenomen naar de kas", "Cash withdrawn to the till", "سحب نقدي إلى الصندوق"},
+    {"CASH_WITHDRAWAL", "Contant opgenomen naar de kas", "Cash withdrawn to the till",
+     "سحب نقدي إلى الصندوق"},
     {"PAYROLL_TAX", "Loonheffing", "Payroll tax", "ضريبة الأجور"},
     {"PENSION", "Pensioenpremie", "Pension premium", "قسط التقاعد"},
     {"VAT_PAYMENT", "Btw betaald", "VAT paid", "ضريبة القيمة المضافة المدفوعة"},
-    {"SUPPLIER_OVERPAYMENT", "Dubbele of te hoge betaling aan leverancier", "Double or excess payment to a supplier",
-     "دفعة مكررة أو زائدة لمورد"},
+    {"SUPPLIER_OVERPAYMENT", "Dubbele of te hoge betaling aan leverancier",
+     "Double or excess payment to a supplier", "دفعة مكررة أو زائدة لمورد"},
     {"CARD_SETTLEMENT", "Uitbetaling pin of platform", "Card or platform payout", "تحويل البطاقة أو المنصة"},
     {"CASH_DEPOSIT", "Contant gestort", "Cash deposited", "إيداع نقدي"},
     {"COST_REFUND", "Geld terug van leverancier", "Money back from a supplier", "استرداد مال من مورد"},
@@ -132,10 +133,12 @@ bool Transaction::sure() const {
 
 const Json& objectList(const Json& answer) {
     if (!answer.is_array())
-        throw Failure(l10n::tr("Het antwoord is geen lijst.", "The answer is not a list.", "الإجابة ليست قائمة."));
+        throw Failure(
+            l10n::tr("Het antwoord is geen lijst.", "The answer is not a list.", "الإجابة ليست قائمة."));
     for (const Json& element : answer)
         if (!element.is_object())
-            throw Failure(l10n::tr("De lijst bevat een onleesbaar element.", "The list holds an unreadable entry.",
+            throw Failure(l10n::tr("De lijst bevat een onleesbaar element.",
+                                   "The list holds an unreadable entry.",
                                    "تحتوي القائمة على عنصر غير مقروء."));
     return answer;
 }
@@ -199,7 +202,8 @@ QList<MissingGroup> missingGroups(const Json& answer) {
 
 Directory::Directory(QList<Person> partners, QList<Person> employees, QList<OpenInvoice> invoices)
     : partners_(std::move(partners)), employees_(std::move(employees)), invoices_(std::move(invoices)),
-      partnerIndex_(indexOf(partners_)), employeeIndex_(indexOf(employees_)), invoiceIndex_(indexOf(invoices_)) {}
+      partnerIndex_(indexOf(partners_)), employeeIndex_(indexOf(employees_)),
+      invoiceIndex_(indexOf(invoices_)) {}
 
 std::optional<QString> Directory::partnerName(const QString& id) const {
     const auto it = partnerIndex_.constFind(id);
@@ -236,8 +240,10 @@ QString Directory::suggestionText(const Suggestion& s) const {
 Json Choice::body() const {
     Json body = Json::object();
     body["category"] = json::utf8(category);
-    const std::pair<const char*, const std::optional<QString>*> keys[] = {
-        {"invoiceId", &invoiceId}, {"expenseCode", &expenseCode}, {"partnerId", &partnerId}, {"employeeId", &employeeId}};
+    const std::pair<const char*, const std::optional<QString>*> keys[] = {{"invoiceId", &invoiceId},
+                                                                          {"expenseCode", &expenseCode},
+                                                                          {"partnerId", &partnerId},
+                                                                          {"employeeId", &employeeId}};
     for (const auto& [key, value] : keys)
         if (*value)
             body[key] = json::utf8(**value);
@@ -249,15 +255,20 @@ Choice Choice::fromSuggestion(const Suggestion& s) {
 }
 
 QStringList sheetCategories(bool outgoing, const std::optional<QString>& category) {
-    QStringList list = outgoing ? QStringList{QStringLiteral("SUPPLIER_INVOICE"), QStringLiteral("EXPENSE"),
-                                              QStringLiteral("WAGES"), QStringLiteral("PARTNER_DRAWING"),
-                                              QStringLiteral("CASH_WITHDRAWAL"), QStringLiteral("PAYROLL_TAX"),
-                                              QStringLiteral("PENSION"), QStringLiteral("VAT_PAYMENT"),
-                                              QStringLiteral("SUPPLIER_OVERPAYMENT")}
-                                : QStringList{QStringLiteral("CARD_SETTLEMENT"), QStringLiteral("CASH_DEPOSIT"),
-                                              QStringLiteral("COST_REFUND"), QStringLiteral("PARTNER_CAPITAL"),
-                                              QStringLiteral("VAT_REFUND"),
-                                              QStringLiteral("SUPPLIER_OVERPAYMENT_REFUND")};
+    QStringList list =
+        outgoing
+            ? QStringList{QStringLiteral("SUPPLIER_INVOICE"),
+                          QStringLiteral("EXPENSE"),
+                          QStringLiteral("WAGES"),
+                          QStringLiteral("PARTNER_DRAWING"),
+                          QStringLiteral("CASH_WITHDRAWAL"),
+                          QStringLiteral("PAYROLL_TAX"),
+                          QStringLiteral("PENSION"),
+                          QStringLiteral("VAT_PAYMENT"),
+                          QStringLiteral("SUPPLIER_OVERPAYMENT")}
+            : QStringList{QStringLiteral("CARD_SETTLEMENT"), QStringLiteral("CASH_DEPOSIT"),
+                          QStringLiteral("COST_REFUND"),     QStringLiteral("PARTNER_CAPITAL"),
+                          QStringLiteral("VAT_REFUND"),      QStringLiteral("SUPPLIER_OVERPAYMENT_REFUND")};
     if (category && !list.contains(*category))
         list.append(*category);
     return list;
@@ -272,7 +283,9 @@ bool categoryUsesExpense(const QString& c) {
 bool categoryUsesPartner(const QString& c) {
     return c == QLatin1String("PARTNER_DRAWING") || c == QLatin1String("PARTNER_CAPITAL");
 }
-bool categoryUsesEmployee(const QString& c) { return c == QLatin1String("WAGES"); }
+bool categoryUsesEmployee(const QString& c) {
+    return c == QLatin1String("WAGES");
+}
 
 bool sheetReady(const std::optional<QString>& category, const std::optional<QString>& invoiceId) {
     if (!category)
@@ -280,8 +293,9 @@ bool sheetReady(const std::optional<QString>& category, const std::optional<QStr
     return categoryUsesInvoice(*category) ? invoiceId.has_value() : true;
 }
 
-Choice sheetChoice(const QString& category, const std::optional<QString>& invoiceId, const QString& expenseCode,
-                   const std::optional<QString>& partnerId, const std::optional<QString>& employeeId) {
+Choice sheetChoice(const QString& category, const std::optional<QString>& invoiceId,
+                   const QString& expenseCode, const std::optional<QString>& partnerId,
+                   const std::optional<QString>& employeeId) {
     Choice c;
     c.category = category;
     if (categoryUsesInvoice(category))
@@ -299,9 +313,9 @@ QString missingShareText(const QList<MissingGroup>& groups) {
     QStringList lines{l10n::tr("Ontbrekende facturen of bonnen:", "Missing invoices or receipts:",
                                "الفواتير أو الإيصالات المفقودة:")};
     for (const MissingGroup& g : groups)
-        lines.append(QStringLiteral("- ") + g.counterparty + QStringLiteral(": ") + g.count + QStringLiteral("× ") +
-                     main::euro(g.totalCents) + QStringLiteral(" (") + g.dates.join(QStringLiteral(", ")) +
-                     QLatin1Char(')'));
+        lines.append(QStringLiteral("- ") + g.counterparty + QStringLiteral(": ") + g.count +
+                     QStringLiteral("× ") + main::euro(g.totalCents) + QStringLiteral(" (") +
+                     g.dates.join(QStringLiteral(", ")) + QLatin1Char(')'));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -36,7 +36,7 @@ struct Transaction {
     QString id;
     QString counterparty;
     QString description;
-    QString bookingDate; // as sent
+    QString bookingDate;                     // as sent
     std::optional<std::int64_t> amountCents; // none when it does not read as whole cents
     bool bookingBlocked = false;
     std::optional<Suggestion> suggestion; // none when the line has no suggestion map
@@ -87,7 +87,7 @@ QList<MissingGroup> missingGroups(const Json& answer);
 // The lists the suggestion line and the booking sheet refer to, with fast
 // look-ups by id.
 class Directory {
-public:
+  public:
     Directory() = default;
     Directory(QList<Person> partners, QList<Person> employees, QList<OpenInvoice> invoices);
 
@@ -104,7 +104,7 @@ public:
     // number, and for EXPENSE the cost type, joined by " · ".
     QString suggestionText(const Suggestion& suggestion) const;
 
-private:
+  private:
     QList<Person> partners_;
     QList<Person> employees_;
     QList<OpenInvoice> invoices_;
@@ -138,8 +138,9 @@ bool categoryUsesEmployee(const QString& category);
 // Whether the sheet's Book button may be pressed.
 bool sheetReady(const std::optional<QString>& category, const std::optional<QString>& invoiceId);
 // The sheet's choice: only the keys that the category uses.
-Choice sheetChoice(const QString& category, const std::optional<QString>& invoiceId, const QString& expenseCode,
-                   const std::optional<QString>& partnerId, const std::optional<QString>& employeeId);
+Choice sheetChoice(const QString& category, const std::optional<QString>& invoiceId,
+                   const QString& expenseCode, const std::optional<QString>& partnerId,
+                   const std::optional<QString>& employeeId);
 
 // The shared list of payments without an invoice or receipt.
 QString missingShareText(const QList<MissingGroup>& groups);

@@ -1,12 +1,12 @@
 #include "bank_vat/book_sheet.h"
 
+#include "core/action.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/widgets.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -37,7 +37,8 @@ std::optional<QString> idAt(const QComboBox* box, int index) {
 } // namespace
 
 BookSheet::BookSheet(Transaction transaction, Directory directory, Book book, QWidget* parent)
-    : QWidget(parent), transaction_(std::move(transaction)), directory_(std::move(directory)), book_(std::move(book)) {
+    : QWidget(parent), transaction_(std::move(transaction)), directory_(std::move(directory)),
+      book_(std::move(book)) {
     setObjectName(QStringLiteral("sheetContent"));
     if (transaction_.suggestion) {
         const Suggestion& s = *transaction_.suggestion;
@@ -125,9 +126,13 @@ BookSheet::BookSheet(Transaction transaction, Directory directory, Book book, QW
     l10n::live(this, [this] { retext(); });
 }
 
-QStringList BookSheet::categories() const { return sheetCategories(transaction_.outgoing(), category_); }
+QStringList BookSheet::categories() const {
+    return sheetCategories(transaction_.outgoing(), category_);
+}
 
-bool BookSheet::ready() const { return sheetReady(category_, invoiceId_); }
+bool BookSheet::ready() const {
+    return sheetReady(category_, invoiceId_);
+}
 
 void BookSheet::retext() {
     line_->setText(transaction_.date() + QStringLiteral(" · ") + main::isolateLtr(transaction_.amountText()));
@@ -136,7 +141,8 @@ void BookSheet::retext() {
     description.replace(blanks, QStringLiteral(" "));
     // At most four lines.
     const int width = std::max(200, (parentWidget() ? parentWidget()->width() : 600) - 40);
-    description_->setText(description_->fontMetrics().elidedText(description, Qt::ElideRight, width * 4 - 60));
+    description_->setText(
+        description_->fontMetrics().elidedText(description, Qt::ElideRight, width * 4 - 60));
     description_->setMaximumHeight(description_->fontMetrics().lineSpacing() * 4 + 4);
 
     categoryLabel_->setText(l10n::tr("Wat is dit?", "What is this?", "ما هذا؟"));
@@ -149,7 +155,8 @@ void BookSheet::retext() {
     employeeBox_->setItemText(0, notKnown);
     for (int i = 0; i < invoiceBox_->count(); ++i) {
         const OpenInvoice& inv = directory_.invoices().at(i);
-        invoiceBox_->setItemText(i, inv.supplier + QStringLiteral(" · ") + inv.invoiceNumber + QStringLiteral(" · ") +
+        invoiceBox_->setItemText(i, inv.supplier + QStringLiteral(" · ") + inv.invoiceNumber +
+                                        QStringLiteral(" · ") +
                                         main::isolateLtr(main::euro(inv.remainingCents)));
     }
     for (int i = 0; i < expenseBox_->count(); ++i)
@@ -157,11 +164,12 @@ void BookSheet::retext() {
     accountNote_->setText(l10n::tr("Het rekeningnummer wordt onthouden voor volgende betalingen.",
                                    "The account number is remembered for next payments.",
                                    "سيتم تذكّر رقم الحساب للدفعات القادمة."));
-    partnerHint_->setText(l10n::tr("Heeft de vennoot zakelijke kosten voorgeschoten? Upload de bon; dan zijn het "
-                                   "zakelijke kosten.",
-                                   "Did the partner advance business costs? Upload the receipt; then they are "
-                                   "business costs.",
-                                   "هل دفع الشريك تكاليف تجارية مسبقًا؟ ارفع الإيصال؛ عندها تُعدّ تكاليف تجارية."));
+    partnerHint_->setText(
+        l10n::tr("Heeft de vennoot zakelijke kosten voorgeschoten? Upload de bon; dan zijn het "
+                 "zakelijke kosten.",
+                 "Did the partner advance business costs? Upload the receipt; then they are "
+                 "business costs.",
+                 "هل دفع الشريك تكاليف تجارية مسبقًا؟ ارفع الإيصال؛ عندها تُعدّ تكاليف تجارية."));
     bookButton_->setText(l10n::tr("Boeken", "Book", "قيد"));
     categoryBox_->clear();
     render();
@@ -210,21 +218,28 @@ void BookSheet::render() {
 }
 
 QCoro::Task<> BookSheet::save() {
-    busy_ = true;
     error_.clear();
-    render();
     const Choice choice = sheetChoice(*category_, invoiceId_, expenseCode_, partnerId_, employeeId_);
-    QPointer<BookSheet> self(this);
-    const std::optional<QString> failure = co_await book_(transaction_, choice);
-    if (!self)
-        co_return;
-    if (!failure) {
+    ActionUi ui;
+    ui.disable = {bookButton_};
+    ui.busy = [this](bool on) {
+        busy_ = on;
+        render();
+    };
+    ui.error = [this](const QString& text) {
+        error_ = text;
+        render();
+    };
+    auto body = [this, choice](Guard alive) -> QCoro::Task<> {
+        const std::optional<QString> failure = co_await alive(book_(transaction_, choice));
+        if (failure) {
+            // The choices stay; pressing Book again sends them again.
+            error_ = *failure;
+            co_return;
+        }
         Q_EMIT booked();
-        co_return;
-    }
-    busy_ = false;
-    error_ = *failure;
-    render();
+    };
+    co_await runAction(this, std::move(ui), std::move(body));
 }
 
 } // namespace kwantel::bank

@@ -22,7 +22,7 @@ namespace bank {
 
 class BookSheet : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Books a choice; gives the failure's text, or nothing when booked.
     using Book = std::function<QCoro::Task<std::optional<QString>>(Transaction, Choice)>;
 
@@ -35,11 +35,11 @@ public:
     bool ready() const;
     bool busy() const { return busy_; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // After a successful booking.
     void booked();
 
-private:
+  private:
     void render();
     void retext();
     QCoro::Task<> save();

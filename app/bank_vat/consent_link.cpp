@@ -62,7 +62,8 @@ ConsentHosts ConsentHosts::build() {
     return {bank_vat::bankAuthOrigin(), bank_vat::bankSandboxAuthOrigin()};
 }
 
-bool consentLinkAccepted(const QString& status, const QString& authUrl, bool sandbox, const ConsentHosts& hosts) {
+bool consentLinkAccepted(const QString& status, const QString& authUrl, bool sandbox,
+                         const ConsentHosts& hosts) {
     if (status != QLatin1String("PENDING"))
         return false;
     const QUrl link(authUrl, QUrl::StrictMode);

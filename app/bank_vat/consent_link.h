@@ -22,6 +22,7 @@ struct ConsentHosts {
 // port of the live origin, or, only while the service reports its sandbox
 // environment, of the sandbox origin. A port equal to the scheme's default
 // counts as none.
-bool consentLinkAccepted(const QString& status, const QString& authUrl, bool sandbox, const ConsentHosts& hosts);
+bool consentLinkAccepted(const QString& status, const QString& authUrl, bool sandbox,
+                         const ConsentHosts& hosts);
 
 } // namespace kwantel::bank

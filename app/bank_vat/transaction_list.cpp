@@ -61,7 +61,8 @@ QVariant TransactionModel::data(const QModelIndex& index, int role) const {
     case IncomingRole:
         return t.amountCents.value_or(0) >= 0;
     case Qt::AccessibleTextRole:
-        return t.title() + QStringLiteral(", ") + subtitles_.at(index.row()) + QStringLiteral(", ") + t.amountText();
+        return t.title() + QStringLiteral(", ") + subtitles_.at(index.row()) + QStringLiteral(", ") +
+               t.amountText();
     default:
         return {};
     }
@@ -79,7 +80,8 @@ QSize TransactionDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     return {option.rect.width(), kRowHeight};
 }
 
-void TransactionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TransactionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
     static const QColor kBorder(0xD5, 0xE3, 0xDC);
     static const QColor kHover(0xEE, 0xF4, 0xF1);
     static const QColor kText(0x1C, 0x2A, 0x25);
@@ -89,7 +91,8 @@ void TransactionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const bool enabled = option.state.testFlag(QStyle::State_Enabled) && index.flags().testFlag(Qt::ItemIsEnabled);
+    const bool enabled =
+        option.state.testFlag(QStyle::State_Enabled) && index.flags().testFlag(Qt::ItemIsEnabled);
     const bool hot = enabled && (option.state.testFlag(QStyle::State_MouseOver) ||
                                  option.state.testFlag(QStyle::State_HasFocus) ||
                                  option.state.testFlag(QStyle::State_Selected));
@@ -121,17 +124,22 @@ void TransactionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const int titleHeight = titleMetrics.height();
     painter->setFont(titleFont);
     painter->setPen(enabled ? kText : kDisabled);
-    painter->drawText(QRect(textRect.left(), textRect.top(), textRect.width(), titleHeight), leading | Qt::AlignVCenter,
-                      titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width()));
+    painter->drawText(
+        QRect(textRect.left(), textRect.top(), textRect.width(), titleHeight), leading | Qt::AlignVCenter,
+        titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width()));
     painter->setFont(option.font);
     painter->setPen(enabled ? kMuted : kDisabled);
-    painter->drawText(QRect(textRect.left(), textRect.top() + titleHeight + 4, textRect.width(), smallMetrics.height()),
-                      leading | Qt::AlignVCenter,
-                      smallMetrics.elidedText(index.data(TransactionModel::SubtitleRole).toString(), Qt::ElideRight,
-                                              textRect.width()));
+    painter->drawText(
+        QRect(textRect.left(), textRect.top() + titleHeight + 4, textRect.width(), smallMetrics.height()),
+        leading | Qt::AlignVCenter,
+        smallMetrics.elidedText(index.data(TransactionModel::SubtitleRole).toString(), Qt::ElideRight,
+                                textRect.width()));
     painter->setFont(amountFont);
-    painter->setPen(!enabled ? kDisabled : index.data(TransactionModel::IncomingRole).toBool() ? kGreen : kText);
-    painter->drawText(amountRect, (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter, amount);
+    painter->setPen(!enabled                                              ? kDisabled
+                    : index.data(TransactionModel::IncomingRole).toBool() ? kGreen
+                                                                          : kText);
+    painter->drawText(amountRect,
+                      (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter, amount);
     painter->restore();
 }
 

@@ -10,7 +10,7 @@ namespace kwantel::bank {
 
 class TransactionModel : public QAbstractListModel {
     Q_OBJECT
-public:
+  public:
     enum Role { SubtitleRole = Qt::UserRole + 1, AmountRole, IncomingRole };
 
     explicit TransactionModel(QObject* parent = nullptr);
@@ -31,7 +31,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-private:
+  private:
     QString subtitle(const Transaction& t) const;
 
     QList<Transaction> rows_;
@@ -42,11 +42,12 @@ private:
 
 class TransactionDelegate : public QStyledItemDelegate {
     Q_OBJECT
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
     static constexpr int kRowHeight = 68;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 

@@ -29,7 +29,7 @@ namespace {
 
 struct Fetched {
     Json value;
-    std::optional<QString> failure;
+    std::exception_ptr failure;
 };
 
 // One GET that never throws, so that parallel loads can all be awaited.
@@ -37,8 +37,8 @@ QCoro::Task<Fetched> fetch(Api& api, QString path) {
     Fetched out;
     try {
         out.value = co_await api.request(path);
-    } catch (const std::exception& e) {
-        out.failure = printedError(e);
+    } catch (...) {
+        out.failure = std::current_exception();
     }
     co_return out;
 }
@@ -65,7 +65,8 @@ Card* section(QWidget* parent, const QString& name, const QString& title, const 
     auto* card = new Card(parent);
     card->setObjectName(name);
     card->layout()->addWidget(label(card, title, QStringLiteral("heading"), QStringLiteral("sectionTitle")));
-    card->layout()->addWidget(label(card, explanation, QStringLiteral("small"), QStringLiteral("sectionText")));
+    card->layout()->addWidget(
+        label(card, explanation, QStringLiteral("small"), QStringLiteral("sectionText")));
     card->layout()->addSpacing(4);
     return card;
 }
@@ -84,61 +85,57 @@ void addChip(QHBoxLayout* row, QWidget* parent, const QString& caption, const QS
 } // namespace
 
 VatExtraPage::VatExtraPage(Api& api, const Json& organization, QWidget* parent)
-    : Page(Bar::titled, parent), api_(api), orgId_(json::display(json::member(organization, "id"))),
+    : Screen(Bar::titled, parent), api_(api), orgId_(json::display(json::member(organization, "id"))),
       owner_(json::text(organization, "role") == QLatin1String("OWNER")) {
     setObjectName(QStringLiteral("vatExtra"));
-    auto* refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("refresh"));
-    refresh->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 20));
-    refresh->setAutoRaise(true);
-    addAction(refresh);
-    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    for (const QKeySequence& key : {QKeySequence(QKeySequence::Refresh), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
-        auto* shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this, [this] { load(); });
-    }
-    l10n::live(this, [this, refresh] {
-        setTitle(l10n::tr("Overige btw-aangiften", "Other VAT filings", "إقرارات ضريبة القيمة المضافة الأخرى"));
-        refresh->setToolTip(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
-        render();
-    });
-    // The first load waits for the event loop, so a test can set the date first.
-    QMetaObject::invokeMethod(this, [this] { load(); }, Qt::QueuedConnection);
+    refresh_ = new QToolButton(this);
+    refresh_->setObjectName(QStringLiteral("refresh"));
+    refresh_->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 20));
+    refresh_->setAutoRaise(true);
+    addAction(refresh_);
+    enableRefresh(refresh_);
+    QVBoxLayout* col = column();
+    errorLine()->setObjectName(QStringLiteral("error"));
+    col->addWidget(errorLine());
+    ready();
 }
 
 VatExtraPage::~VatExtraPage() = default;
+
+std::optional<QString> VatExtraPage::errorText() const {
+    const QString text = const_cast<VatExtraPage*>(this)->errorLine()->text();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
 
 QString VatExtraPage::root() const {
     return QStringLiteral("/organizations/") + Api::segment(orgId_) + QStringLiteral("/vat-extra");
 }
 
-QCoro::Task<> VatExtraPage::load() {
-    const int serial = ++loadSerial_;
+void VatExtraPage::retext() {
+    setTitle(l10n::tr("Overige btw-aangiften", "Other VAT filings", "إقرارات ضريبة القيمة المضافة الأخرى"));
+    refresh_->setToolTip(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
+}
+
+QCoro::Task<> VatExtraPage::load(Guard alive) {
     const QString date = vat::lastQuarterDate(today()).toString(Qt::ISODate);
     const QString base = root();
     auto icp = fetch(api_, base + QStringLiteral("/icp/") + Api::segment(date));
     auto oss = fetch(api_, base + QStringLiteral("/oss/") + Api::segment(date));
     auto kor = fetch(api_, base + QStringLiteral("/kor"));
     auto corrections = fetch(api_, base + QStringLiteral("/corrections"));
-    QPointer<VatExtraPage> self(this);
     Fetched a = co_await std::move(icp);
     Fetched b = co_await std::move(oss);
     Fetched c = co_await std::move(kor);
     Fetched d = co_await std::move(corrections);
-    if (!self || serial != loadSerial_)
-        co_return;
+    alive.check();
+    // One failure fails the load; what an earlier load kept stays.
     for (const Fetched* f : {&a, &b, &c, &d})
-        if (f->failure) {
-            error_ = f->failure;
-            render();
-            co_return;
-        }
+        if (f->failure)
+            std::rethrow_exception(f->failure);
     icp_ = std::move(a.value);
     oss_ = std::move(b.value);
     kor_ = std::move(c.value);
     corrections_ = std::move(d.value);
-    error_.reset();
-    render();
 }
 
 void VatExtraPage::render() {
@@ -150,17 +147,11 @@ void VatExtraPage::render() {
     auto* layout = new QVBoxLayout(content_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    if (!icp_ && !error_) {
+    if (!icp_ && !errorText()) {
         auto* spinner = new Spinner(content_, 32);
         spinner->setObjectName(QStringLiteral("loading"));
         layout->addWidget(spinner, 0, Qt::AlignHCenter);
         return;
-    }
-    if (error_) {
-        auto* line = new MessageLine(MessageLine::Kind::error, content_);
-        line->setObjectName(QStringLiteral("error"));
-        line->setMessage(*error_);
-        layout->addWidget(line);
     }
     if (corrections_ && !json::list(*corrections_, "corrections").empty())
         layout->addWidget(correctionsSection());
@@ -175,32 +166,37 @@ void VatExtraPage::render() {
 QWidget* VatExtraPage::correctionsSection() {
     Card* card = section(
         content_, QStringLiteral("corrections"),
-        l10n::tr("Een eerdere aangifte moet worden gecorrigeerd", "A correction to an earlier return is needed",
-                 "يلزم تصحيح إقرار سابق"),
-        l10n::tr("Er is na het indienen iets bijgekomen. Kleine verschillen gaan vanzelf mee in de volgende aangifte; "
-                 "dit is meer dan €1.000, dus u stuurt een suppletie. Kies in Mijn Belastingdienst \"een fout "
-                 "herstellen\" voor de aangifte hieronder en neem de bedragen over.",
-                 "Something was added after filing. Small differences go into the next return automatically; this "
-                 "one is above €1,000, so you send a correction (suppletie). In Mijn Belastingdienst choose \"correct "
-                 "an error\" for the return below and copy the amounts.",
-                 "أُضيف شيء بعد تقديم الإقرار. الفروق الصغيرة تدخل تلقائيًا في الإقرار التالي؛ هذا الفرق يتجاوز 1000 "
-                 "يورو، لذا ترسل تصحيحًا (suppletie). اختر في Mijn Belastingdienst \"تصحيح خطأ\" للإقرار أدناه وانسخ "
-                 "المبالغ."));
+        l10n::tr("Een eerdere aangifte moet worden gecorrigeerd",
+                 "A correction to an earlier return is needed", "يلزم تصحيح إقرار سابق"),
+        l10n::tr(
+            "Er is na het indienen iets bijgekomen. Kleine verschillen gaan vanzelf mee in de volgende "
+            "aangifte; "
+            "dit is meer dan €1.000, dus u stuurt een suppletie. Kies in Mijn Belastingdienst \"een fout "
+            "herstellen\" voor de aangifte hieronder en neem de bedragen over.",
+            "Something was added after filing. Small differences go into the next return automatically; this "
+            "one is above €1,000, so you send a correction (suppletie). In Mijn Belastingdienst choose "
+            "\"correct "
+            "an error\" for the return below and copy the amounts.",
+            "أُضيف شيء بعد تقديم الإقرار. الفروق الصغيرة تدخل تلقائيًا في الإقرار التالي؛ هذا الفرق يتجاوز "
+            "1000 "
+            "يورو، لذا ترسل تصحيحًا (suppletie). اختر في Mijn Belastingdienst \"تصحيح خطأ\" للإقرار أدناه "
+            "وانسخ "
+            "المبالغ."));
     for (const Json& correction : json::list(*corrections_, "corrections")) {
         const QString filingId = json::display(json::member(correction, "filingId"));
-        card->layout()->addWidget(label(card,
-                                        l10n::tr("Aangifte ", "Return ", "الإقرار ") +
-                                            json::display(json::member(correction, "start")) + QStringLiteral(" → ") +
-                                            json::display(json::member(correction, "end")) + QStringLiteral(" · ") +
-                                            l10n::tr("nog te betalen", "still to pay", "المتبقي للدفع") +
-                                            QStringLiteral(" € ") +
-                                            json::display(json::member(correction, "dueEuros")),
-                                        QStringLiteral("rowTitleStrong"), QStringLiteral("correctionLine")));
+        card->layout()->addWidget(label(
+            card,
+            l10n::tr("Aangifte ", "Return ", "الإقرار ") + json::display(json::member(correction, "start")) +
+                QStringLiteral(" → ") + json::display(json::member(correction, "end")) +
+                QStringLiteral(" · ") + l10n::tr("nog te betalen", "still to pay", "المتبقي للدفع") +
+                QStringLiteral(" € ") + json::display(json::member(correction, "dueEuros")),
+            QStringLiteral("rowTitleStrong"), QStringLiteral("correctionLine")));
         QHBoxLayout* chips = chipRow(card->layout());
         for (const vat::Chip& chip : vat::correctionChips(json::member(correction, "diff")))
             addChip(chips, card, chip.caption, chip.value);
         chips->addStretch(1);
-        auto* button = new QPushButton(l10n::tr("Suppletie verstuurd", "Correction sent", "تم إرسال التصحيح"), card);
+        auto* button =
+            new QPushButton(l10n::tr("Suppletie verstuurd", "Correction sent", "تم إرسال التصحيح"), card);
         button->setObjectName(QStringLiteral("correctionSent"));
         button->setProperty("role", QStringLiteral("outlined"));
         button->setEnabled(owner_ && !filingId.isEmpty() && !sending_.contains(filingId));
@@ -218,14 +214,14 @@ QWidget* VatExtraPage::correctionsSection() {
 
 QWidget* VatExtraPage::icpSection() {
     const Json& icp = *icp_;
-    Card* card = section(content_, QStringLiteral("icp"),
-                         QStringLiteral("ICP ") + json::display(json::member(icp, "label")),
-                         l10n::tr("Opgaaf intracommunautaire prestaties: per afnemer, goederen en diensten apart. "
-                                  "Uiterlijk ",
-                                  "EU supplies listing: per customer, goods and services separately. Due ",
-                                  "قائمة التوريدات داخل الاتحاد الأوروبي: لكل عميل، السلع والخدمات بشكل منفصل. "
-                                  "الموعد ") +
-                             json::display(json::member(icp, "deadline")) + QLatin1Char('.'));
+    Card* card = section(
+        content_, QStringLiteral("icp"), QStringLiteral("ICP ") + json::display(json::member(icp, "label")),
+        l10n::tr("Opgaaf intracommunautaire prestaties: per afnemer, goederen en diensten apart. "
+                 "Uiterlijk ",
+                 "EU supplies listing: per customer, goods and services separately. Due ",
+                 "قائمة التوريدات داخل الاتحاد الأوروبي: لكل عميل، السلع والخدمات بشكل منفصل. "
+                 "الموعد ") +
+            json::display(json::member(icp, "deadline")) + QLatin1Char('.'));
     const bool required = json::flag(icp, "required");
     if (!required)
         card->layout()->addWidget(
@@ -239,8 +235,10 @@ QWidget* VatExtraPage::icpSection() {
                                          QStringLiteral("monthlyNote")));
     for (const Json& row : json::list(icp, "rows")) {
         QHBoxLayout* chips = chipRow(card->layout());
-        addChip(chips, card, l10n::tr("Btw-nr", "VAT no.", "الرقم الضريبي"), json::display(json::member(row, "vatId")));
-        addChip(chips, card, l10n::tr("Goederen", "Goods", "السلع"), json::display(json::member(row, "goodsEuros")));
+        addChip(chips, card, l10n::tr("Btw-nr", "VAT no.", "الرقم الضريبي"),
+                json::display(json::member(row, "vatId")));
+        addChip(chips, card, l10n::tr("Goederen", "Goods", "السلع"),
+                json::display(json::member(row, "goodsEuros")));
         addChip(chips, card, l10n::tr("Diensten", "Services", "الخدمات"),
                 json::display(json::member(row, "servicesEuros")));
         chips->addStretch(1);
@@ -252,24 +250,26 @@ QWidget* VatExtraPage::icpSection() {
 
 QWidget* VatExtraPage::ossSection() {
     const Json& oss = *oss_;
-    Card* card = section(content_, QStringLiteral("oss"), QStringLiteral("OSS ") + json::display(json::member(oss, "label")),
-                         l10n::tr("Btw van andere EU-landen over afstandsverkopen aan consumenten. Uiterlijk ",
-                                  "VAT of other EU countries on distance sales to consumers. Due ",
-                                  "ضريبة دول الاتحاد الأوروبي الأخرى على المبيعات عن بُعد للمستهلكين. الموعد ") +
-                             json::display(json::member(oss, "deadline")) + QLatin1Char('.'));
-    card->layout()->addWidget(label(card,
-                                    l10n::tr("Dit jaar", "This year", "هذا العام") + QStringLiteral(": ") +
-                                        main::isolateLtr(payroll::euroCents(json::member(oss, "yearDistanceSalesCents")) +
-                                                         QStringLiteral(" / ") +
-                                                         payroll::euroCents(json::member(oss, "thresholdCents"))),
-                                    {}, QStringLiteral("ossYear")));
+    Card* card = section(
+        content_, QStringLiteral("oss"), QStringLiteral("OSS ") + json::display(json::member(oss, "label")),
+        l10n::tr("Btw van andere EU-landen over afstandsverkopen aan consumenten. Uiterlijk ",
+                 "VAT of other EU countries on distance sales to consumers. Due ",
+                 "ضريبة دول الاتحاد الأوروبي الأخرى على المبيعات عن بُعد للمستهلكين. الموعد ") +
+            json::display(json::member(oss, "deadline")) + QLatin1Char('.'));
+    card->layout()->addWidget(label(
+        card,
+        l10n::tr("Dit jaar", "This year", "هذا العام") + QStringLiteral(": ") +
+            main::isolateLtr(payroll::euroCents(json::member(oss, "yearDistanceSalesCents")) +
+                             QStringLiteral(" / ") + payroll::euroCents(json::member(oss, "thresholdCents"))),
+        {}, QStringLiteral("ossYear")));
     const Json& countries = json::list(oss, "countries");
     for (const Json& country : countries) {
         const QString code = json::display(json::member(country, "country"));
         QHBoxLayout* chips = chipRow(card->layout());
         addChip(chips, card, code + l10n::tr(" omzet", " sales", " مبيعات"),
                 vat::decimalEuros(json::member(country, "baseCents")));
-        addChip(chips, card, l10n::tr("btw", "VAT", "الضريبة"), vat::decimalEuros(json::member(country, "vatCents")));
+        addChip(chips, card, l10n::tr("btw", "VAT", "الضريبة"),
+                vat::decimalEuros(json::member(country, "vatCents")));
         chips->addStretch(1);
     }
     if (!countries.empty())
@@ -279,25 +279,26 @@ QWidget* VatExtraPage::ossSection() {
 
 QWidget* VatExtraPage::korSection() {
     const Json& kor = *kor_;
-    Card* card = section(content_, QStringLiteral("kor"),
-                         l10n::tr("Kleineondernemersregeling (KOR)", "Small business scheme (KOR)",
-                                  "نظام الأعمال الصغيرة (KOR)"),
-                         l10n::tr("Omzetgrens €20.000 per jaar. Met KOR: geen btw rekenen of aftrekken, geen aangiften.",
-                                  "Turnover limit €20,000 a year. With KOR: no VAT charged or deducted, no returns.",
-                                  "حد الإيرادات 20000 يورو سنويًا. مع KOR: لا ضريبة تُحتسب أو تُخصم، ولا إقرارات."));
-    card->layout()->addWidget(label(card,
-                                    l10n::tr("Omzet dit jaar", "Turnover this year", "الإيرادات هذا العام") +
-                                        QStringLiteral(": ") +
-                                        main::isolateLtr(payroll::euroCents(json::member(kor, "turnoverCents")) +
-                                                         QStringLiteral(" / ") +
-                                                         payroll::euroCents(json::member(kor, "limitCents"))),
-                                    {}, QStringLiteral("korTurnover")));
+    Card* card = section(
+        content_, QStringLiteral("kor"),
+        l10n::tr("Kleineondernemersregeling (KOR)", "Small business scheme (KOR)",
+                 "نظام الأعمال الصغيرة (KOR)"),
+        l10n::tr("Omzetgrens €20.000 per jaar. Met KOR: geen btw rekenen of aftrekken, geen aangiften.",
+                 "Turnover limit €20,000 a year. With KOR: no VAT charged or deducted, no returns.",
+                 "حد الإيرادات 20000 يورو سنويًا. مع KOR: لا ضريبة تُحتسب أو تُخصم، ولا إقرارات."));
+    card->layout()->addWidget(label(
+        card,
+        l10n::tr("Omzet dit jaar", "Turnover this year", "الإيرادات هذا العام") + QStringLiteral(": ") +
+            main::isolateLtr(payroll::euroCents(json::member(kor, "turnoverCents")) + QStringLiteral(" / ") +
+                             payroll::euroCents(json::member(kor, "limitCents"))),
+        {}, QStringLiteral("korTurnover")));
     auto* bar = new QProgressBar(card);
     bar->setObjectName(QStringLiteral("korBar"));
     bar->setRange(0, 1000);
     bar->setTextVisible(false);
     bar->setMaximumHeight(6);
-    bar->setValue(int(vat::korShare(json::member(kor, "turnoverCents"), json::member(kor, "limitCents")) * 1000 + 0.5));
+    bar->setValue(
+        int(vat::korShare(json::member(kor, "turnoverCents"), json::member(kor, "limitCents")) * 1000 + 0.5));
     card->layout()->addWidget(bar);
     const bool active = json::flag(kor, "active");
     card->layout()->addWidget(label(card,
@@ -306,23 +307,25 @@ QWidget* VatExtraPage::korSection() {
                                     QStringLiteral("rowTitleStrong"), QStringLiteral("korState")));
     const QString status = json::text(kor, "status");
     if (status == QLatin1String("NEAR_LIMIT"))
-        card->layout()->addWidget(tinted(card, "amber",
-                                         l10n::tr("Let op: u zit dicht bij de grens.", "Note: you are near the limit.",
-                                                  "تنبيه: أنت قريب من الحد."),
-                                         QStringLiteral("nearLimit")));
+        card->layout()->addWidget(
+            tinted(card, "amber",
+                   l10n::tr("Let op: u zit dicht bij de grens.", "Note: you are near the limit.",
+                            "تنبيه: أنت قريب من الحد."),
+                   QStringLiteral("nearLimit")));
     if (status == QLatin1String("EXCEEDED") && active)
-        card->layout()->addWidget(label(card,
-                                        l10n::tr("Grens overschreden: de KOR stopt; meld het de Belastingdienst.",
-                                                 "Limit exceeded: the KOR ends; tell the Belastingdienst.",
-                                                 "تم تجاوز الحد: ينتهي KOR؛ أبلغ Belastingdienst."),
-                                        QStringLiteral("error"), QStringLiteral("exceeded")));
+        card->layout()->addWidget(
+            label(card,
+                  l10n::tr("Grens overschreden: de KOR stopt; meld het de Belastingdienst.",
+                           "Limit exceeded: the KOR ends; tell the Belastingdienst.",
+                           "تم تجاوز الحد: ينتهي KOR؛ أبلغ Belastingdienst."),
+                  QStringLiteral("error"), QStringLiteral("exceeded")));
     if (owner_ && !active) {
         auto* record = new QPushButton(l10n::tr("KOR vastleggen", "Record the KOR", "تسجيل KOR"), card);
         record->setObjectName(QStringLiteral("recordKor"));
         record->setProperty("role", QStringLiteral("text"));
-        record->setEnabled(!korBusy_);
+        record->setEnabled(!busy());
         connect(record, &QPushButton::clicked, this, [this] {
-            if (!korBusy_)
+            if (!busy())
                 registerKor();
         });
         card->layout()->addWidget(record, 0, Qt::AlignLeading);
@@ -330,9 +333,7 @@ QWidget* VatExtraPage::korSection() {
     return card;
 }
 
-QCoro::Task<> VatExtraPage::registerKor() {
-    korBusy_ = true;
-    render();
+QCoro::Task<bool> VatExtraPage::registerKor() {
     const QList<QDate> dates = vat::korStartDates(today());
     auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("korDialog"));
@@ -340,18 +341,20 @@ QCoro::Task<> VatExtraPage::registerKor() {
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->addWidget(label(dialog, dialog->windowTitle(), QStringLiteral("heading")));
-    layout->addWidget(label(dialog, l10n::tr("Alleen na bevestiging van de Belastingdienst. U rekent dan geen btw en "
-                                             "trekt geen btw af.",
-                                             "Only after confirmation from the Belastingdienst. You then charge no VAT "
-                                             "and deduct no VAT.",
-                                             "فقط بعد تأكيد Belastingdienst. عندها لا تحتسب ضريبة ولا تخصمها.")));
+    layout->addWidget(
+        label(dialog, l10n::tr("Alleen na bevestiging van de Belastingdienst. U rekent dan geen btw en "
+                               "trekt geen btw af.",
+                               "Only after confirmation from the Belastingdienst. You then charge no VAT "
+                               "and deduct no VAT.",
+                               "فقط بعد تأكيد Belastingdienst. عندها لا تحتسب ضريبة ولا تخصمها.")));
     auto* start = new QComboBox(dialog);
     start->setObjectName(QStringLiteral("korStart"));
     for (const QDate& d : dates)
         start->addItem(l10n::tr("Vanaf ", "From ", "من ") + d.toString(Qt::ISODate), d);
     start->setCurrentIndex(1);
     layout->addWidget(start);
-    auto* referenceLabel = label(dialog, l10n::tr("Kenmerk brief", "Letter reference", "مرجع الرسالة"), QStringLiteral("small"));
+    auto* referenceLabel =
+        label(dialog, l10n::tr("Kenmerk brief", "Letter reference", "مرجع الرسالة"), QStringLiteral("small"));
     auto* reference = new QLineEdit(dialog);
     reference->setObjectName(QStringLiteral("korReference"));
     referenceLabel->setBuddy(reference);
@@ -373,57 +376,47 @@ QCoro::Task<> VatExtraPage::registerKor() {
         save->setEnabled(false);
         dialog->accept();
     });
-    QDate chosen = dates.at(1);
-    QString typed;
-    connect(start, &QComboBox::activated, dialog, [&chosen, start](int i) { chosen = start->itemData(i).toDate(); });
-    connect(reference, &QLineEdit::textChanged, dialog, [&typed](const QString& t) { typed = t; });
+    auto chosen = std::make_shared<QDate>(dates.at(1));
+    auto typed = std::make_shared<QString>();
+    connect(start, &QComboBox::activated, dialog,
+            [chosen, start](int i) { *chosen = start->itemData(i).toDate(); });
+    connect(reference, &QLineEdit::textChanged, dialog, [typed](const QString& t) { *typed = t; });
     QPointer<VatExtraPage> self(this);
     const bool confirmed = co_await dialogs::run(dialog);
-    if (!self)
-        co_return;
-    if (!confirmed) {
-        korBusy_ = false;
-        render();
-        co_return;
-    }
-    try {
-        const Json body{{"startsOn", json::utf8(chosen.toString(Qt::ISODate))}, {"reference", json::utf8(typed.trimmed())}};
-        (void)co_await api_.request(root() + QStringLiteral("/kor"), QStringLiteral("POST"), body);
-        if (!self)
-            co_return;
-        korBusy_ = false;
-        co_await load();
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        korBusy_ = false;
-        say(this, printedError(e));
-        render();
-    }
+    if (!self || !confirmed)
+        co_return false;
+    Json body = Json::object();
+    body["startsOn"] = json::utf8(chosen->toString(Qt::ISODate));
+    body["reference"] = json::utf8(typed->trimmed());
+    auto request = [this, body](Guard alive) -> QCoro::Task<> {
+        co_await alive(api_.request(root() + QStringLiteral("/kor"), QStringLiteral("POST"), body));
+        co_await alive(reload());
+    };
+    ActionUi more;
+    more.error = [this](const QString& text) { say(this, text); };
+    QList<QPointer<QWidget>> disable;
+    co_return co_await act(std::move(request), std::move(disable), std::move(more));
 }
 
-QCoro::Task<> VatExtraPage::sent(QString filingId) {
+QCoro::Task<bool> VatExtraPage::sent(QString filingId) {
     if (filingId.isEmpty() || sending_.contains(filingId))
-        co_return;
+        co_return false;
     sending_.insert(filingId);
-    QPointer<VatExtraPage> self(this);
-    try {
-        const Json body{{"filingId", json::utf8(filingId)}, {"method", "SUPPLETIE"}};
-        (void)co_await api_.request(root() + QStringLiteral("/corrections"), QStringLiteral("POST"), body);
-        if (!self)
-            co_return;
-        co_await load();
-        if (!self)
-            co_return;
+    Json body = Json::object();
+    body["filingId"] = json::utf8(filingId);
+    body["method"] = "SUPPLETIE";
+    auto request = [this, body](Guard alive) -> QCoro::Task<> {
+        co_await alive(api_.request(root() + QStringLiteral("/corrections"), QStringLiteral("POST"), body));
+        co_await alive(reload());
+    };
+    ActionUi more;
+    more.error = [this](const QString& text) { say(this, text); };
+    more.done = [this, filingId] {
         sending_.remove(filingId);
         render();
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        sending_.remove(filingId);
-        say(this, printedError(e));
-        render();
-    }
+    };
+    QList<QPointer<QWidget>> disable;
+    co_return co_await act(std::move(request), std::move(disable), std::move(more));
 }
 
 } // namespace kwantel

@@ -5,7 +5,7 @@
 // corrections that filed returns need. The service computes every figure;
 // the page shows them as chips to copy into the tax office's portal.
 #include "core/json.h"
-#include "core/navigation.h"
+#include "core/screen.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -19,28 +19,32 @@ namespace kwantel {
 
 class Api;
 
-class VatExtraPage : public Page {
+class VatExtraPage : public Screen {
     Q_OBJECT
-public:
+  public:
     // Of the organisation record `id` and `role` are read; only an owner
     // records anything.
     VatExtraPage(Api& api, const Json& organization, QWidget* parent = nullptr);
     ~VatExtraPage() override;
 
-    // Loads the four answers together; they are kept only when all arrive.
-    QCoro::Task<> load();
     // Asks for the start date and letter reference, then records the KOR.
-    QCoro::Task<> registerKor();
+    QCoro::Task<bool> registerKor();
     // Records that the correction of a filed return was sent.
-    QCoro::Task<> sent(QString filingId);
+    QCoro::Task<bool> sent(QString filingId);
 
     // Today's date, for tests.
     void setToday(QDate today) { today_ = today; }
     bool owner() const { return owner_; }
-    const std::optional<QString>& errorText() const { return error_; }
+    // The failure of the last load, when it failed.
+    std::optional<QString> errorText() const;
 
-private:
-    void render();
+  protected:
+    // Loads the four answers together; they are kept only when all arrive.
+    QCoro::Task<> load(Guard alive) override;
+    void render() override;
+    void retext() override;
+
+  private:
     QString root() const;
     QDate today() const { return today_.isValid() ? today_ : QDate::currentDate(); }
     QWidget* correctionsSection();
@@ -56,11 +60,9 @@ private:
     std::optional<Json> oss_;
     std::optional<Json> kor_;
     std::optional<Json> corrections_;
-    std::optional<QString> error_;
     QSet<QString> sending_;
-    bool korBusy_ = false;
-    int loadSerial_ = 0;
     QWidget* content_ = nullptr;
+    class QToolButton* refresh_ = nullptr;
 };
 
 } // namespace kwantel

@@ -74,20 +74,25 @@ void VatFilingGuide::build() {
 
     // To pay.
     QFrame* pay = notice(content_, "green", QStringLiteral("toPay"));
-    pay->layout()->addWidget(label(pay, l10n::tr("Te betalen (5g)", "To pay (5g)", "المبلغ المستحق (5g)"), {}));
+    pay->layout()->addWidget(
+        label(pay, l10n::tr("Te betalen (5g)", "To pay (5g)", "المبلغ المستحق (5g)"), {}));
     const QString total = QStringLiteral("€ ") + vat::euros(json::member(input_.boxes, "5g"));
-    pay->layout()->addWidget(label(pay, main::isolateLtr(total), QStringLiteral("sheetResult"), QStringLiteral("toPayAmount")));
+    pay->layout()->addWidget(
+        label(pay, main::isolateLtr(total), QStringLiteral("sheetResult"), QStringLiteral("toPayAmount")));
     if (input_.deadline)
-        pay->layout()->addWidget(label(pay, l10n::tr("Uiterlijk ", "Due by ", "موعد أقصاه ") + *input_.deadline, {},
-                                       QStringLiteral("deadline")));
+        pay->layout()->addWidget(label(pay,
+                                       l10n::tr("Uiterlijk ", "Due by ", "موعد أقصاه ") + *input_.deadline,
+                                       {}, QStringLiteral("deadline")));
     layout->addWidget(pay);
 
     // The steps.
     const QString steps[] = {
-        l10n::tr("Open Mijn Belastingdienst Zakelijk en log in met DigiD (eenmanszaak) of eHerkenning.",
-                 "Open Mijn Belastingdienst Zakelijk and sign in with DigiD (sole trader) or eHerkenning.",
-                 "افتح Mijn Belastingdienst Zakelijk وسجّل الدخول باستخدام DigiD (مؤسسة فردية) أو eHerkenning."),
-        l10n::tr("Kies \"Aangifte omzetbelasting\" voor periode ", "Choose \"Aangifte omzetbelasting\" for period ",
+        l10n::tr(
+            "Open Mijn Belastingdienst Zakelijk en log in met DigiD (eenmanszaak) of eHerkenning.",
+            "Open Mijn Belastingdienst Zakelijk and sign in with DigiD (sole trader) or eHerkenning.",
+            "افتح Mijn Belastingdienst Zakelijk وسجّل الدخول باستخدام DigiD (مؤسسة فردية) أو eHerkenning."),
+        l10n::tr("Kies \"Aangifte omzetbelasting\" voor periode ",
+                 "Choose \"Aangifte omzetbelasting\" for period ",
                  "اختر \"Aangifte omzetbelasting\" للفترة ") +
             input_.label.value_or(QString()) + QLatin1Char('.'),
         l10n::tr("Neem de bedragen hieronder vak voor vak over (hele euro's). Laat lege vakken op 0.",
@@ -128,9 +133,9 @@ void VatFilingGuide::build() {
             continue;
         auto* card = new Card(content_);
         card->setObjectName(QStringLiteral("box-") + QLatin1String(box.code));
-        card->layout()->addWidget(label(card, QString::fromLatin1(box.code).toUpper() + QStringLiteral(" · ") +
-                                                  vat::boxLabel(box),
-                                        QStringLiteral("rowTitle")));
+        card->layout()->addWidget(
+            label(card, QString::fromLatin1(box.code).toUpper() + QStringLiteral(" · ") + vat::boxLabel(box),
+                  QStringLiteral("rowTitle")));
         if (!dutch)
             card->layout()->addWidget(label(card, QString::fromUtf8(box.nl), QStringLiteral("small")));
         auto* chips = new QHBoxLayout;
@@ -146,11 +151,13 @@ void VatFilingGuide::build() {
         QFrame* note = notice(content_, "amber", QStringLiteral("icpNote"));
         note->layout()->addWidget(label(
             note,
-            l10n::tr("Let op: EU-leveringen (3b) moet u ook opgeven in de opgaaf intracommunautaire prestaties (ICP).",
-                     "Note: EU supplies (3b) must also be reported in the ICP listing (opgaaf intracommunautaire "
-                     "prestaties).",
-                     "ملاحظة: يجب الإبلاغ عن التوريدات إلى الاتحاد الأوروبي (3b) أيضًا في قائمة ICP (opgaaf "
-                     "intracommunautaire prestaties).")));
+            l10n::tr(
+                "Let op: EU-leveringen (3b) moet u ook opgeven in de opgaaf intracommunautaire prestaties "
+                "(ICP).",
+                "Note: EU supplies (3b) must also be reported in the ICP listing (opgaaf intracommunautaire "
+                "prestaties).",
+                "ملاحظة: يجب الإبلاغ عن التوريدات إلى الاتحاد الأوروبي (3b) أيضًا في قائمة ICP (opgaaf "
+                "intracommunautaire prestaties).")));
         layout->addWidget(note);
     }
 

@@ -15,7 +15,7 @@ namespace kwantel {
 
 class VatFilingGuide : public Page {
     Q_OBJECT
-public:
+  public:
     // What the guide reads of a VAT return: its boxes, its period's label and
     // its deadline, each of which may be absent.
     struct Input {
@@ -30,7 +30,7 @@ public:
     VatFilingGuide(Input vatReturn, std::function<void()> onFiled, QWidget* parent = nullptr);
     VatFilingGuide(const Json& vatReturn, std::function<void()> onFiled, QWidget* parent = nullptr);
 
-private:
+  private:
     void build();
     void submitted();
 

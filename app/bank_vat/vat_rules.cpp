@@ -19,8 +19,8 @@ const QList<Box>& boxes() {
         {"1d", "Privégebruik", "Private use", "الاستخدام الخاص"},
         {"1e", "Leveringen/diensten belast met 0% of niet bij u belast", "Sales at 0% or not taxed with you",
          "المبيعات بنسبة 0% أو غير الخاضعة للضريبة لديك"},
-        {"2a", "Leveringen/diensten waarbij de btw naar u is verlegd", "Supplies with VAT reverse-charged to you",
-         "التوريدات التي نُقلت ضريبتها إليك"},
+        {"2a", "Leveringen/diensten waarbij de btw naar u is verlegd",
+         "Supplies with VAT reverse-charged to you", "التوريدات التي نُقلت ضريبتها إليك"},
         {"3a", "Leveringen naar landen buiten de EU (uitvoer)", "Exports outside the EU",
          "الصادرات إلى خارج الاتحاد الأوروبي"},
         {"3b", "Leveringen naar of diensten in landen binnen de EU", "Supplies to EU countries",
@@ -34,7 +34,9 @@ const QList<Box>& boxes() {
     return table;
 }
 
-QString boxLabel(const Box& box) { return l10n::tr(box.nl, box.en, box.ar); }
+QString boxLabel(const Box& box) {
+    return l10n::tr(box.nl, box.en, box.ar);
+}
 
 QString euros(const Json& value) {
     if (value.is_null())
@@ -44,7 +46,9 @@ QString euros(const Json& value) {
     return QString::fromStdString(value.dump());
 }
 
-bool used(const Json& value) { return !value.is_null() && euros(value) != QLatin1String("0"); }
+bool used(const Json& value) {
+    return !value.is_null() && euros(value) != QLatin1String("0");
+}
 
 bool boxShown(const Json& value) {
     if (!value.is_object())
@@ -125,7 +129,8 @@ QList<Chip> correctionChips(const Json& diff) {
         const Json& entry = it.value();
         const Json& vatValue = json::member(entry, "vat");
         const Json& shown = vatValue.is_null() ? json::member(entry, "base") : vatValue;
-        chips.append({QString::fromStdString(it.key()), entry.is_object() ? json::display(shown) : json::display(entry)});
+        chips.append({QString::fromStdString(it.key()),
+                      entry.is_object() ? json::display(shown) : json::display(entry)});
     }
     return chips;
 }

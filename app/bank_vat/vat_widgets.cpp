@@ -10,7 +10,8 @@
 namespace kwantel::vat {
 
 CopyChip::CopyChip(QString caption, QString value, QString separator, QWidget* parent)
-    : QPushButton(parent), caption_(std::move(caption)), value_(std::move(value)), separator_(std::move(separator)) {
+    : QPushButton(parent), caption_(std::move(caption)), value_(std::move(value)),
+      separator_(std::move(separator)) {
     setProperty("role", QStringLiteral("outlined"));
     setIcon(icons::icon(QStringLiteral("folder-copy"), icons::kBrand, 16));
     setCursor(Qt::PointingHandCursor);
@@ -34,7 +35,8 @@ void CopyChip::copy() {
 }
 
 void openTaxPortal() {
-    (void)platform::registry().urlLauncher().open(bank_vat::taxPortal(), platform::UrlLauncher::Mode::inAppBrowser);
+    (void)platform::registry().urlLauncher().open(bank_vat::taxPortal(),
+                                                  platform::UrlLauncher::Mode::inAppBrowser);
 }
 
 QPushButton* portalButton(QWidget* parent, const QString& role) {

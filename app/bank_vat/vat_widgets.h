@@ -10,12 +10,12 @@ namespace kwantel::vat {
 // the clipboard, confirmed by "Copied".
 class CopyChip : public QPushButton {
     Q_OBJECT
-public:
+  public:
     CopyChip(QString caption, QString value, QString separator, QWidget* parent = nullptr);
     const QString& value() const { return value_; }
     void setCaption(QString caption);
 
-private:
+  private:
     void copy();
     void retext();
 

@@ -50,6 +50,8 @@ std::int64_t centsOf(const Json& value) {
 }
 } // namespace
 
-QString euroCents(const Json& value) { return euroCents(centsOf(value)); }
+QString euroCents(const Json& value) {
+    return euroCents(centsOf(value));
+}
 
 } // namespace kwantel::payroll

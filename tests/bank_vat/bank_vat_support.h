@@ -16,12 +16,13 @@ using kwantel::Json;
 inline const QString kRoot = QStringLiteral("/organizations/101");
 
 inline Json organization(const char* role = "OWNER") {
-    return Json{{"id", 101},        {"name", "Bakkerij De Zon"},    {"role", role}, {"legal_form", "EENMANSZAAK"},
+    return Json{{"id", 101},        {"name", "Bakkerij De Zon"},
+                {"role", role},     {"legal_form", "EENMANSZAAK"},
                 {"is_demo", false}, {"activation_status", "ACTIVE"}};
 }
 
 class RecordingClipboard final : public kwantel::platform::Clipboard {
-public:
+  public:
     void setText(const QString& text) override { copied.append(text); }
     QString text() const override { return copied.isEmpty() ? QString() : copied.last(); }
     QStringList copied;
@@ -51,12 +52,15 @@ inline void scriptBankLists(testing::FakeService& service) {
     service.onJson("GET", kRoot + "/staff/employees",
                    Json::array({Json{{"id", "e1"}, {"full_name", "Bram de Vries"}, {"status", "ACTIVE"}},
                                 Json{{"id", "e2"}, {"full_name", "Cor Draft"}, {"status", "DRAFT"}}}));
-    service.onJson("GET", kRoot + "/invoices/open",
-                   Json::array({Json{{"id", "i1"}, {"supplier", "Makro"}, {"invoice_number", "F-100"},
-                                     {"remaining_cents", 12100}}}));
+    service.onJson(
+        "GET", kRoot + "/invoices/open",
+        Json::array({Json{
+            {"id", "i1"}, {"supplier", "Makro"}, {"invoice_number", "F-100"}, {"remaining_cents", 12100}}}));
     service.onJson("GET", kRoot + "/bank/missing-documents",
-                   Json::array({Json{{"counterparty", "Shell"}, {"count", 2},
-                                     {"dates", {"2026-01-14", "2026-02-11"}}, {"totalCents", 8450}}}));
+                   Json::array({Json{{"counterparty", "Shell"},
+                                     {"count", 2},
+                                     {"dates", {"2026-01-14", "2026-02-11"}},
+                                     {"totalCents", 8450}}}));
 }
 
 inline Json bankLine(const char* id, const char* counterparty, std::int64_t cents, Json suggestion = Json(),

@@ -45,7 +45,7 @@ class BankReviewBenchmark : public QObject, private testing::ScreenBench {
     Q_OBJECT
     Json lines_;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() { lines_ = manyLines(); }
     void init() {
         openBench({1000, 800});
@@ -60,7 +60,7 @@ private Q_SLOTS:
         QBENCHMARK {
             auto* page = new BankReviewPage(*api, QStringLiteral("101"));
             nav->show(page);
-            QTRY_VERIFY(!page->loading());
+            QTRY_VERIFY(!page->waiting());
             page->view()->viewport()->repaint();
             QCOMPARE(page->model().rowCount(), kLines);
             QVERIFY(nav->back());
@@ -82,7 +82,8 @@ private Q_SLOTS:
         const kwantel::bank::Directory directory(
             kwantel::bank::people(Json::parse(R"([{"id": "p1", "full_name": "Anna"}])")),
             kwantel::bank::people(Json::parse(R"([{"id": "e1", "full_name": "Bram"}])")),
-            kwantel::bank::openInvoices(Json::parse(R"([{"id": "i1", "supplier": "Makro", "invoice_number": "F-1"}])")));
+            kwantel::bank::openInvoices(
+                Json::parse(R"([{"id": "i1", "supplier": "Makro", "invoice_number": "F-1"}])")));
         QBENCHMARK {
             model.setRows(kwantel::bank::transactions(lines_), directory);
             view.viewport()->repaint();
@@ -94,7 +95,7 @@ private Q_SLOTS:
     void scrollThrough() {
         auto* page = new BankReviewPage(*api, QStringLiteral("101"));
         nav->show(page);
-        QTRY_VERIFY(!page->loading());
+        QTRY_VERIFY(!page->waiting());
         QScrollBar* bar = page->view()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         int pages = 0;

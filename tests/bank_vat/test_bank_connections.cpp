@@ -21,12 +21,17 @@ using kwantel::Json;
 namespace {
 const QString kConnections = kRoot + QStringLiteral("/connections");
 
-Json overview(Json connections = Json::array(), const char* provider = "ENABLE_BANKING", const char* env = "LIVE") {
+Json overview(Json connections = Json::array(), const char* provider = "ENABLE_BANKING",
+              const char* env = "LIVE") {
     return Json{{"available", {{"bank", {{"providers", Json::array({provider})}, {"environment", env}}}}},
                 {"connections", std::move(connections)}};
 }
 Json connection(const char* id, const char* status, const char* kind = "BANK") {
-    return Json{{"id", id}, {"kind", kind}, {"institution", "ING"}, {"status", status}, {"last_synced_at", "2026-03-01T08:00"}};
+    return Json{{"id", id},
+                {"kind", kind},
+                {"institution", "ING"},
+                {"status", status},
+                {"last_synced_at", "2026-03-01T08:00"}};
 }
 QString liveLink(const QString& tail = QStringLiteral("/consent?s=1")) {
     QUrl u = kwantel::bank_vat::bankAuthOrigin();
@@ -46,11 +51,11 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
     BankConnections* openPage() {
         auto* page = new BankConnections(*api, bvtest::organization());
         nav->show(page);
-        [&] { QTRY_VERIFY(!page->loading()); }();
+        [&] { QTRY_VERIFY(!page->waiting()); }();
         return page;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         openBench({900, 800});
         testing::launcher().opened.clear();
@@ -70,12 +75,13 @@ private Q_SLOTS:
 
     void listsBankConnectionsOnly() {
         service->onJson("GET", kConnections,
-                        overview(Json::array({connection("c1", "LINKED"), connection("c2", "LINKED", "CARD"), "junk",
-                                              connection("c3", "EXPIRED")})));
+                        overview(Json::array({connection("c1", "LINKED"), connection("c2", "LINKED", "CARD"),
+                                              "junk", connection("c3", "EXPIRED")})));
         service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING", "Rabobank"}}});
         auto* page = openPage();
         QCOMPARE(page->connections().size(), 2);
-        QCOMPARE(page->findChild<QWidget*>("connection-c1")->findChild<QLabel*>("status")->text(), QStringLiteral("Connected"));
+        QCOMPARE(page->findChild<QWidget*>("connection-c1")->findChild<QLabel*>("status")->text(),
+                 QStringLiteral("Connected"));
         QCOMPARE(page->findChild<QWidget*>("connection-c3")->findChild<QLabel*>("status")->text(),
                  QStringLiteral("Consent expired"));
         QCOMPARE(page->findChild<QWidget*>("connection-c1")->findChild<QLabel*>("lastSync")->text(),
@@ -87,7 +93,8 @@ private Q_SLOTS:
     void connectOpensACheckedLink() {
         service->onJson("GET", kConnections, overview());
         service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING", "Rabobank"}}});
-        service->onJson("POST", kConnections + "/bank", Json{{"authUrl", kwantel::json::utf8(liveLink())}, {"status", "PENDING"}});
+        service->onJson("POST", kConnections + "/bank",
+                        Json{{"authUrl", kwantel::json::utf8(liveLink())}, {"status", "PENDING"}});
         auto* page = openPage();
         QCOMPARE(page->chosenBank(), std::optional<QString>(QStringLiteral("ING")));
         auto* box = page->findChild<QComboBox*>("bank");
@@ -95,7 +102,8 @@ private Q_SLOTS:
         Q_EMIT box->activated(1);
         QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
         QTRY_VERIFY(!page->busy());
-        QCOMPARE(service->requestsTo("POST", kConnections + "/bank").at(0).body, QByteArray(R"({"institution":"Rabobank"})"));
+        QCOMPARE(service->requestsTo("POST", kConnections + "/bank").at(0).body,
+                 QByteArray(R"({"institution":"Rabobank"})"));
         QCOMPARE(testing::launcher().opened.size(), 1);
         QCOMPARE(testing::launcher().opened.at(0).first.toString(), liveLink());
         QCOMPARE(testing::launcher().opened.at(0).second, kwantel::platform::UrlLauncher::Mode::inAppBrowser);
@@ -107,13 +115,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("url");
         QTest::newRow("status not pending") << "LINKED" << liveLink();
-        QTest::newRow("plain http") << "PENDING" << liveLink().replace(QStringLiteral("https:"), QStringLiteral("http:"));
-        QTest::newRow("user info") << "PENDING" << liveLink().replace(QStringLiteral("https://"), QStringLiteral("https://me@"));
+        QTest::newRow("plain http") << "PENDING"
+                                    << liveLink().replace(QStringLiteral("https:"), QStringLiteral("http:"));
+        QTest::newRow("user info") << "PENDING"
+                                   << liveLink().replace(QStringLiteral("https://"),
+                                                         QStringLiteral("https://me@"));
         QTest::newRow("port 8443") << "PENDING" << liveLink(QStringLiteral(":8443/consent"));
-        QTest::newRow("other host") << "PENDING" << "https://evil.example/consent";
+        QTest::newRow("other host") << "PENDING"
+                                    << "https://evil.example/consent";
         QTest::newRow("sandbox page outside the sandbox")
-            << "PENDING" << kwantel::bank_vat::bankSandboxAuthOrigin().toString() + QStringLiteral("/sandbox/consent/1");
-        QTest::newRow("no link") << "PENDING" << "";
+            << "PENDING"
+            << kwantel::bank_vat::bankSandboxAuthOrigin().toString() + QStringLiteral("/sandbox/consent/1");
+        QTest::newRow("no link") << "PENDING"
+                                 << "";
     }
     void badLinksAreNotOpened() {
         QFETCH(QString, status);
@@ -134,8 +148,10 @@ private Q_SLOTS:
     void sandboxLinkInTheSandbox() {
         service->onJson("GET", kConnections, overview(Json::array(), "ENABLE_BANKING", "SANDBOX"));
         service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING"}}});
-        const QString link = kwantel::bank_vat::bankSandboxAuthOrigin().toString() + QStringLiteral("/sandbox/consent/1");
-        service->onJson("POST", kConnections + "/bank", Json{{"authUrl", kwantel::json::utf8(link)}, {"status", "PENDING"}});
+        const QString link =
+            kwantel::bank_vat::bankSandboxAuthOrigin().toString() + QStringLiteral("/sandbox/consent/1");
+        service->onJson("POST", kConnections + "/bank",
+                        Json{{"authUrl", kwantel::json::utf8(link)}, {"status", "PENDING"}});
         auto* page = openPage();
         QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
         QTRY_VERIFY(!page->busy());
@@ -145,7 +161,8 @@ private Q_SLOTS:
     void launcherFailure() {
         service->onJson("GET", kConnections, overview());
         service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING"}}});
-        service->onJson("POST", kConnections + "/bank", Json{{"authUrl", kwantel::json::utf8(liveLink())}, {"status", "PENDING"}});
+        service->onJson("POST", kConnections + "/bank",
+                        Json{{"authUrl", kwantel::json::utf8(liveLink())}, {"status", "PENDING"}});
         testing::launcher().answer = false;
         auto* page = openPage();
         QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
@@ -169,7 +186,7 @@ private Q_SLOTS:
         auto* page = openPage();
         Q_EMIT page->findChild<QComboBox*>("bank")->activated(1);
         QCOMPARE(page->chosenBank(), std::optional<QString>(QStringLiteral("Rabobank")));
-        page->refresh();
+        page->reload();
         QTRY_COMPARE(service->count("GET", kConnections + "/banks"), 2);
         QTRY_COMPARE(page->chosenBank(), std::optional<QString>(QStringLiteral("bunq")));
     }
@@ -214,9 +231,9 @@ private Q_SLOTS:
         auto* page = openPage();
         QTRY_COMPARE(page->connections().size(), 1);
         failing = true;
-        page->refresh();
+        page->reload();
         QTRY_VERIFY(!page->errorText().isEmpty());
-        QTRY_VERIFY(!page->loading());
+        QTRY_VERIFY(!page->waiting());
         QCOMPARE(page->errorText(), QStringLiteral("Exception: Action failed (503)"));
         QCOMPARE(page->connections().size(), 1);
         QVERIFY(page->providerAvailable());

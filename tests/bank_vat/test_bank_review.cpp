@@ -25,7 +25,9 @@ using kwantel::Json;
 
 namespace {
 const QString kLines = kRoot + QStringLiteral("/bank/transactions");
-QString bookPath(const char* id) { return kLines + QLatin1Char('/') + QLatin1String(id) + QStringLiteral("/book"); }
+QString bookPath(const char* id) {
+    return kLines + QLatin1Char('/') + QLatin1String(id) + QStringLiteral("/book");
+}
 
 QDialog* openSheet() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -48,7 +50,7 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         bvtest::scriptBankLists(*service);
         auto* page = new BankReviewPage(*api, QStringLiteral("101"));
         nav->show(page);
-        [&] { QTRY_VERIFY(!page->loading()); }();
+        [&] { QTRY_VERIFY(!page->waiting()); }();
         return page;
     }
     void clickRow(BankReviewPage* page, int row) {
@@ -57,7 +59,7 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { openBench({900, 900}); }
     void cleanup() {
         if (QDialog* sheet = openSheet())
@@ -66,10 +68,12 @@ private Q_SLOTS:
     }
 
     void loadsFiveListsAndShowsTheLines() {
-        auto* page = openPage(Json::array({bankLine("t1", "Makro", -12100, high("SUPPLIER_INVOICE", {{"invoiceId", "i1"}})),
-                                           bankLine("t2", " ", 500)}));
+        auto* page = openPage(
+            Json::array({bankLine("t1", "Makro", -12100, high("SUPPLIER_INVOICE", {{"invoiceId", "i1"}})),
+                         bankLine("t2", " ", 500)}));
         QCOMPARE(service->requestsTo("GET", kLines).at(0).query.toString(), QStringLiteral("status=OPEN"));
-        for (const char* path : {"/partners", "/staff/employees", "/invoices/open", "/bank/missing-documents"})
+        for (const char* path :
+             {"/partners", "/staff/employees", "/invoices/open", "/bank/missing-documents"})
             QCOMPARE(service->count("GET", kRoot + QLatin1String(path)), 1);
         const auto& model = page->model();
         QCOMPARE(model.rowCount(), 2);
@@ -88,8 +92,8 @@ private Q_SLOTS:
     void noCertainSuggestionNoRunCard() {
         Json medium = high("WAGES", {{"employeeId", "e1"}});
         medium["confidence"] = "medium";
-        auto* page = openPage(Json::array({bankLine("t1", "Bram", -100, medium),
-                                           bankLine("t2", "Shop", -100, high("EXPENSE"), true)}));
+        auto* page = openPage(Json::array(
+            {bankLine("t1", "Bram", -100, medium), bankLine("t2", "Shop", -100, high("EXPENSE"), true)}));
         QVERIFY(!page->findChild<QWidget*>("sureCard")->isVisibleTo(page));
     }
 
@@ -108,8 +112,9 @@ private Q_SLOTS:
         bvtest::scriptBankLists(*service);
         auto* page = new BankReviewPage(*api, QStringLiteral("101"));
         nav->show(page);
-        QTRY_VERIFY(!page->loading());
-        QVERIFY(shownText(page, "loadError").startsWith(QStringLiteral("Could not load the bank transactions: Exception: ")));
+        QTRY_VERIFY(!page->waiting());
+        QVERIFY(shownText(page, "loadError")
+                    .startsWith(QStringLiteral("Could not load the bank transactions: Exception: ")));
         QVERIFY(!page->findChild<QLabel*>("empty")->isVisibleTo(page));
         QCOMPARE(page->model().rowCount(), 0);
     }
@@ -126,7 +131,8 @@ private Q_SLOTS:
         Json medium = high("EXPENSE", {{"expenseCode", "6100"}});
         medium["confidence"] = "medium";
         auto* page = openPage(Json::array({
-            bankLine("t1", "Makro", -12100, high("SUPPLIER_INVOICE", {{"invoiceId", "i1"}, {"employeeId", "e1"}})),
+            bankLine("t1", "Makro", -12100,
+                     high("SUPPLIER_INVOICE", {{"invoiceId", "i1"}, {"employeeId", "e1"}})),
             bankLine("t2", "Eneco", -500, medium),
             bankLine("t3", "Rabobank", -100, high("EXPENSE", {{"expenseCode", "6500"}}), true),
             bankLine("t4", "Shell", -8450, high("EXPENSE", {{"expenseCode", "6600"}})),
@@ -145,10 +151,11 @@ private Q_SLOTS:
         for (const auto& r : service->requests())
             if (r.method == "POST")
                 posts.append(r.path + QLatin1Char(' ') + QString::fromUtf8(r.body));
-        QCOMPARE(posts, (QStringList{
-                            bookPath("t1") + R"( {"category":"SUPPLIER_INVOICE","invoiceId":"i1","employeeId":"e1"})",
-                            bookPath("t4") + R"( {"category":"EXPENSE","expenseCode":"6600"})",
-                            bookPath("t5") + R"( {"category":"WAGES","employeeId":"e1"})"}));
+        QCOMPARE(posts,
+                 (QStringList{bookPath("t1") +
+                                  R"( {"category":"SUPPLIER_INVOICE","invoiceId":"i1","employeeId":"e1"})",
+                              bookPath("t4") + R"( {"category":"EXPENSE","expenseCode":"6600"})",
+                              bookPath("t5") + R"( {"category":"WAGES","employeeId":"e1"})"}));
         // The reload comes after the last booking.
         QCOMPARE(service->log().last(5).first().left(3), QStringLiteral("GET"));
         QCOMPARE(service->count("GET", kLines), 1);
@@ -160,8 +167,10 @@ private Q_SLOTS:
         Json lines = Json::array();
         for (int i = 1; i <= 7; ++i) {
             const std::string id = "f" + std::to_string(i);
-            lines.push_back(bankLine(id.c_str(), ("Party " + std::to_string(i)).c_str(), -100, high("VAT_PAYMENT")));
-            service->onJson("POST", kLines + "/" + QString::fromStdString(id) + "/book", Json{{"message", "NO"}}, 422);
+            lines.push_back(
+                bankLine(id.c_str(), ("Party " + std::to_string(i)).c_str(), -100, high("VAT_PAYMENT")));
+            service->onJson("POST", kLines + "/" + QString::fromStdString(id) + "/book",
+                            Json{{"message", "NO"}}, 422);
         }
         auto* page = openPage(lines);
         QTest::mouseClick(page->findChild<QPushButton*>("bookAllSure"), Qt::LeftButton);
@@ -237,8 +246,10 @@ private Q_SLOTS:
         QCOMPARE(partnerBox->currentText(), QStringLiteral("Anna Jansen"));
         Q_EMIT partnerBox->activated(0); // "Not known"
         QTest::mouseClick(sheet->findChild<QPushButton*>("book"), Qt::LeftButton);
-        QTRY_COMPARE(sheet->findChild<QLabel*>("sheetError")->text(), QStringLiteral("Exception: Action failed (409)"));
-        QCOMPARE(service->requestsTo("POST", bookPath("t1")).at(0).body, QByteArray(R"({"category":"PARTNER_DRAWING"})"));
+        QTRY_COMPARE(sheet->findChild<QLabel*>("sheetError")->text(),
+                     QStringLiteral("Exception: Action failed (409)"));
+        QCOMPARE(service->requestsTo("POST", bookPath("t1")).at(0).body,
+                 QByteArray(R"({"category":"PARTNER_DRAWING"})"));
         QVERIFY(openSheet());
         QVERIFY(sheet->findChild<QPushButton*>("book")->isEnabled());
         QCOMPARE(partnerBox->currentText(), QStringLiteral("Not known"));
@@ -246,7 +257,8 @@ private Q_SLOTS:
     }
 
     void sheetKeepsTheCostTypeAcrossCategories() {
-        auto* page = openPage(Json::array({bankLine("t1", "Shell", -100, high("EXPENSE", {{"expenseCode", "6600"}}))}));
+        auto* page = openPage(
+            Json::array({bankLine("t1", "Shell", -100, high("EXPENSE", {{"expenseCode", "6600"}}))}));
         clickRow(page, 0);
         QTRY_VERIFY(openSheet());
         QDialog* sheet = openSheet();
@@ -268,8 +280,9 @@ private Q_SLOTS:
         toggle->click();
         QTest::mouseClick(page->findChild<QPushButton*>("shareMissing"), Qt::LeftButton);
         QCOMPARE(testing::shareSheet().texts.size(), 1);
-        QCOMPARE(testing::shareSheet().texts.at(0).first,
-                 QString::fromUtf8("Missing invoices or receipts:\n- Shell: 2× €84,50 (2026-01-14, 2026-02-11)"));
+        QCOMPARE(
+            testing::shareSheet().texts.at(0).first,
+            QString::fromUtf8("Missing invoices or receipts:\n- Shell: 2× €84,50 (2026-01-14, 2026-02-11)"));
     }
 
     void idIsOneSegment() {

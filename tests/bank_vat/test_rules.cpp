@@ -15,7 +15,9 @@ namespace bank = kwantel::bank;
 namespace vat = kwantel::vat;
 
 namespace {
-Json parse(const char* text) { return Json::parse(text); }
+Json parse(const char* text) {
+    return Json::parse(text);
+}
 std::optional<QString> opt(const char* text) {
     return text ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
 }
@@ -23,7 +25,7 @@ std::optional<QString> opt(const char* text) {
 
 class BankVatRulesTest : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() { kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en); }
     void cleanupTestCase() { kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl); }
 
@@ -36,26 +38,41 @@ private Q_SLOTS:
         const QString sandboxLink = QStringLiteral("https://sandbox.provider.test/consent?id=1");
         QTest::newRow("live link") << "PENDING" << live << false << true;
         QTest::newRow("live link in the sandbox") << "PENDING" << live << true << true;
-        QTest::newRow("live host in capitals") << "PENDING" << "https://AUTH.provider.test/x" << false << true;
-        QTest::newRow("explicit port 443") << "PENDING" << "https://auth.provider.test:443/x" << false << true;
-        QTest::newRow("port 8443") << "PENDING" << "https://auth.provider.test:8443/x" << false << false;
-        QTest::newRow("plain http") << "PENDING" << "http://auth.provider.test/x" << false << false;
-        QTest::newRow("http on port 443") << "PENDING" << "http://auth.provider.test:443/x" << false << false;
-        QTest::newRow("user info") << "PENDING" << "https://user@auth.provider.test/x" << false << false;
-        QTest::newRow("user and password") << "PENDING" << "https://a:b@auth.provider.test/x" << false << false;
-        QTest::newRow("empty user info") << "PENDING" << "https://@auth.provider.test/x" << false << false;
-        QTest::newRow("other host") << "PENDING" << "https://evil.test/x" << false << false;
-        QTest::newRow("look-alike host") << "PENDING" << "https://auth.provider.test.evil.test/x" << false << false;
-        QTest::newRow("host only in the path") << "PENDING" << "https://evil.test/auth.provider.test" << false << false;
+        QTest::newRow("live host in capitals") << "PENDING"
+                                               << "https://AUTH.provider.test/x" << false << true;
+        QTest::newRow("explicit port 443") << "PENDING"
+                                           << "https://auth.provider.test:443/x" << false << true;
+        QTest::newRow("port 8443") << "PENDING"
+                                   << "https://auth.provider.test:8443/x" << false << false;
+        QTest::newRow("plain http") << "PENDING"
+                                    << "http://auth.provider.test/x" << false << false;
+        QTest::newRow("http on port 443") << "PENDING"
+                                          << "http://auth.provider.test:443/x" << false << false;
+        QTest::newRow("user info") << "PENDING"
+                                   << "https://user@auth.provider.test/x" << false << false;
+        QTest::newRow("user and password") << "PENDING"
+                                           << "https://a:b@auth.provider.test/x" << false << false;
+        QTest::newRow("empty user info") << "PENDING"
+                                         << "https://@auth.provider.test/x" << false << false;
+        QTest::newRow("other host") << "PENDING"
+                                    << "https://evil.test/x" << false << false;
+        QTest::newRow("look-alike host") << "PENDING"
+                                         << "https://auth.provider.test.evil.test/x" << false << false;
+        QTest::newRow("host only in the path") << "PENDING"
+                                               << "https://evil.test/auth.provider.test" << false << false;
         QTest::newRow("sandbox host without sandbox") << "PENDING" << sandboxLink << false << false;
         QTest::newRow("sandbox host in the sandbox") << "PENDING" << sandboxLink << true << true;
         QTest::newRow("status LINKED") << "LINKED" << live << false << false;
         QTest::newRow("status lower case") << "pending" << live << false << false;
         QTest::newRow("no status") << "" << live << false << false;
-        QTest::newRow("no link") << "PENDING" << "" << false << false;
-        QTest::newRow("not a url") << "PENDING" << "https://auth provider/x y" << false << false;
-        QTest::newRow("relative link") << "PENDING" << "/consent" << false << false;
-        QTest::newRow("javascript") << "PENDING" << "javascript:alert(1)" << true << false;
+        QTest::newRow("no link") << "PENDING"
+                                 << "" << false << false;
+        QTest::newRow("not a url") << "PENDING"
+                                   << "https://auth provider/x y" << false << false;
+        QTest::newRow("relative link") << "PENDING"
+                                       << "/consent" << false << false;
+        QTest::newRow("javascript") << "PENDING"
+                                    << "javascript:alert(1)" << true << false;
     }
     void consentLink() {
         QFETCH(QString, status);
@@ -73,9 +90,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sandboxOrigin");
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("loopback page") << "http://127.0.0.1:8787" << "http://127.0.0.1:8787/sandbox/consent/1" << true;
-        QTest::newRow("other port") << "http://127.0.0.1:8787" << "http://127.0.0.1:8788/sandbox/consent/1" << false;
-        QTest::newRow("no port") << "http://127.0.0.1:8787" << "http://127.0.0.1/sandbox/consent/1" << false;
+        QTest::newRow("loopback page") << "http://127.0.0.1:8787"
+                                       << "http://127.0.0.1:8787/sandbox/consent/1" << true;
+        QTest::newRow("other port") << "http://127.0.0.1:8787"
+                                    << "http://127.0.0.1:8788/sandbox/consent/1" << false;
+        QTest::newRow("no port") << "http://127.0.0.1:8787"
+                                 << "http://127.0.0.1/sandbox/consent/1" << false;
         QTest::newRow("http origin off this computer") << "http://sandbox.provider.test"
                                                        << "http://sandbox.provider.test/x" << false;
     }
@@ -83,14 +103,16 @@ private Q_SLOTS:
         QFETCH(QString, sandboxOrigin);
         QFETCH(QString, url);
         QFETCH(bool, accepted);
-        const bank::ConsentHosts hosts{QUrl(QStringLiteral("https://auth.provider.test")), QUrl(sandboxOrigin)};
+        const bank::ConsentHosts hosts{QUrl(QStringLiteral("https://auth.provider.test")),
+                                       QUrl(sandboxOrigin)};
         QCOMPARE(bank::consentLinkAccepted(QStringLiteral("PENDING"), url, true, hosts), accepted);
         QVERIFY(!bank::consentLinkAccepted(QStringLiteral("PENDING"), url, false, hosts));
     }
 
     void categoryLabels() {
         QCOMPARE(bank::bankCategoryLabel(QStringLiteral("WAGES")), QStringLiteral("Net wages"));
-        QCOMPARE(bank::bankCategoryLabel(QStringLiteral("RENT_DEPOSIT_PAYMENT")), QStringLiteral("RENT_DEPOSIT_PAYMENT"));
+        QCOMPARE(bank::bankCategoryLabel(QStringLiteral("RENT_DEPOSIT_PAYMENT")),
+                 QStringLiteral("RENT_DEPOSIT_PAYMENT"));
         QCOMPARE(bank::expenseLabel(QStringLiteral("6400")), QStringLiteral("Platform fees"));
         QCOMPARE(bank::expenseLabel(QStringLiteral("6500")), QStringLiteral("Bank and payment costs"));
         QCOMPARE(bank::expenseLabel(QStringLiteral("9999")), QStringLiteral("Bank and payment costs"));
@@ -116,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(list[0].outgoing());
         QCOMPARE(list[0].suggestion->expenseCode, opt("6300"));
         QCOMPARE(list[0].suggestion->invoiceId, std::nullopt); // an empty id is no id
-        QVERIFY(!list[0].sure()); // blocked, even with a high suggestion
+        QVERIFY(!list[0].sure());                              // blocked, even with a high suggestion
         QCOMPARE(list[1].date(), QStringLiteral("2026-03-03"));
         QCOMPARE(list[1].amountText(), QString::fromUtf8("—"));
         QVERIFY(!list[1].outgoing());
@@ -157,12 +179,16 @@ private Q_SLOTS:
         QTest::newRow("invoice") << QByteArray(R"({"category": "SUPPLIER_INVOICE", "invoiceId": "i1"})")
                                  << QString::fromUtf8("Supplier invoice payment · Makro F-100");
         QTest::newRow("missing invoice left out")
-            << QByteArray(R"({"category": "SUPPLIER_INVOICE", "invoiceId": "i9"})") << "Supplier invoice payment";
-        QTest::newRow("cost type for EXPENSE") << QByteArray(R"({"category": "EXPENSE", "expenseCode": "6300"})")
-                                               << QString::fromUtf8("Cost without invoice · Rent and energy");
+            << QByteArray(R"({"category": "SUPPLIER_INVOICE", "invoiceId": "i9"})")
+            << "Supplier invoice payment";
+        QTest::newRow("cost type for EXPENSE")
+            << QByteArray(R"({"category": "EXPENSE", "expenseCode": "6300"})")
+            << QString::fromUtf8("Cost without invoice · Rent and energy");
         QTest::newRow("no cost type for COST_REFUND")
-            << QByteArray(R"({"category": "COST_REFUND", "expenseCode": "6300"})") << "Money back from a supplier";
-        QTest::newRow("unknown category") << QByteArray(R"({"category": "SOMETHING_NEW"})") << "SOMETHING_NEW";
+            << QByteArray(R"({"category": "COST_REFUND", "expenseCode": "6300"})")
+            << "Money back from a supplier";
+        QTest::newRow("unknown category")
+            << QByteArray(R"({"category": "SOMETHING_NEW"})") << "SOMETHING_NEW";
     }
     void suggestionText() {
         QFETCH(QByteArray, suggestion);
@@ -171,7 +197,8 @@ private Q_SLOTS:
             bank::people(parse(R"([{"id": "p1", "full_name": "Anna Jansen"}])")),
             bank::hiredEmployees(parse(R"([{"id": "e1", "full_name": "Bram de Vries", "status": "ACTIVE"},
                                            {"id": "e2", "full_name": "Cor Draft", "status": "DRAFT"}])")),
-            bank::openInvoices(parse(R"([{"id": "i1", "supplier": "Makro", "invoice_number": "F-100", "remaining_cents": 100}])")));
+            bank::openInvoices(parse(
+                R"([{"id": "i1", "supplier": "Makro", "invoice_number": "F-100", "remaining_cents": 100}])")));
         Json line = Json::array({Json{{"id", "t"}, {"suggestion", Json::parse(suggestion.toStdString())}}});
         const auto t = bank::transactions(line);
         QCOMPARE(directory.suggestionText(*t[0].suggestion), expected);
@@ -181,29 +208,35 @@ private Q_SLOTS:
         const auto t = bank::transactions(parse(R"([{"id": "t", "suggestion": {"category": "SUPPLIER_INVOICE",
             "confidence": "high", "employeeId": "e1", "invoiceId": "i1", "expenseCode": "6100", "partnerId": null}}])"));
         // The run sends the whole suggestion, whatever the category, in a fixed key order.
-        QCOMPARE(QString::fromStdString(bank::Choice::fromSuggestion(*t[0].suggestion).body().dump()),
-                 QStringLiteral(R"({"category":"SUPPLIER_INVOICE","invoiceId":"i1","expenseCode":"6100","employeeId":"e1"})"));
+        QCOMPARE(
+            QString::fromStdString(bank::Choice::fromSuggestion(*t[0].suggestion).body().dump()),
+            QStringLiteral(
+                R"({"category":"SUPPLIER_INVOICE","invoiceId":"i1","expenseCode":"6100","employeeId":"e1"})"));
     }
 
     void sheetCategories_data() {
         QTest::addColumn<bool>("outgoing");
         QTest::addColumn<QString>("category"); // empty: none
         QTest::addColumn<QStringList>("expected");
-        const QStringList out{"SUPPLIER_INVOICE", "EXPENSE", "WAGES", "PARTNER_DRAWING", "CASH_WITHDRAWAL",
-                              "PAYROLL_TAX", "PENSION", "VAT_PAYMENT", "SUPPLIER_OVERPAYMENT"};
-        const QStringList in{"CARD_SETTLEMENT", "CASH_DEPOSIT", "COST_REFUND", "PARTNER_CAPITAL", "VAT_REFUND",
-                             "SUPPLIER_OVERPAYMENT_REFUND"};
+        const QStringList out{"SUPPLIER_INVOICE", "EXPENSE",         "WAGES",
+                              "PARTNER_DRAWING",  "CASH_WITHDRAWAL", "PAYROLL_TAX",
+                              "PENSION",          "VAT_PAYMENT",     "SUPPLIER_OVERPAYMENT"};
+        const QStringList in{"CARD_SETTLEMENT", "CASH_DEPOSIT", "COST_REFUND",
+                             "PARTNER_CAPITAL", "VAT_REFUND",   "SUPPLIER_OVERPAYMENT_REFUND"};
         QTest::newRow("outgoing") << true << "" << out;
         QTest::newRow("incoming") << false << "" << in;
         QTest::newRow("outgoing with its own category") << true << "WAGES" << out;
-        QTest::newRow("incoming category on money going out") << true << "VAT_REFUND" << (out + QStringList{"VAT_REFUND"});
-        QTest::newRow("customer invoice") << false << "CUSTOMER_INVOICE" << (in + QStringList{"CUSTOMER_INVOICE"});
+        QTest::newRow("incoming category on money going out")
+            << true << "VAT_REFUND" << (out + QStringList{"VAT_REFUND"});
+        QTest::newRow("customer invoice")
+            << false << "CUSTOMER_INVOICE" << (in + QStringList{"CUSTOMER_INVOICE"});
     }
     void sheetCategories() {
         QFETCH(bool, outgoing);
         QFETCH(QString, category);
         QFETCH(QStringList, expected);
-        QCOMPARE(bank::sheetCategories(outgoing, category.isEmpty() ? std::nullopt : std::optional(category)), expected);
+        QCOMPARE(bank::sheetCategories(outgoing, category.isEmpty() ? std::nullopt : std::optional(category)),
+                 expected);
     }
 
     // Which fields each category requires and sends.
@@ -214,18 +247,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("body");
         QTest::newRow("nothing chosen") << "" << true << false << "";
         QTest::newRow("supplier invoice without invoice") << "SUPPLIER_INVOICE" << false << false << "";
-        QTest::newRow("supplier invoice") << "SUPPLIER_INVOICE" << true << true
-                                          << R"({"category":"SUPPLIER_INVOICE","invoiceId":"i1"})";
+        QTest::newRow("supplier invoice")
+            << "SUPPLIER_INVOICE" << true << true << R"({"category":"SUPPLIER_INVOICE","invoiceId":"i1"})";
         QTest::newRow("customer invoice without invoice") << "CUSTOMER_INVOICE" << false << false << "";
-        QTest::newRow("customer invoice") << "CUSTOMER_INVOICE" << true << true
-                                          << R"({"category":"CUSTOMER_INVOICE","invoiceId":"i1"})";
-        QTest::newRow("expense") << "EXPENSE" << true << true << R"({"category":"EXPENSE","expenseCode":"6300"})";
+        QTest::newRow("customer invoice")
+            << "CUSTOMER_INVOICE" << true << true << R"({"category":"CUSTOMER_INVOICE","invoiceId":"i1"})";
+        QTest::newRow("expense") << "EXPENSE" << true << true
+                                 << R"({"category":"EXPENSE","expenseCode":"6300"})";
         QTest::newRow("cost refund") << "COST_REFUND" << false << true
                                      << R"({"category":"COST_REFUND","expenseCode":"6300"})";
-        QTest::newRow("partner drawing") << "PARTNER_DRAWING" << true << true
-                                         << R"({"category":"PARTNER_DRAWING","partnerId":"p1"})";
-        QTest::newRow("partner capital") << "PARTNER_CAPITAL" << false << true
-                                         << R"({"category":"PARTNER_CAPITAL","partnerId":"p1"})";
+        QTest::newRow("partner drawing")
+            << "PARTNER_DRAWING" << true << true << R"({"category":"PARTNER_DRAWING","partnerId":"p1"})";
+        QTest::newRow("partner capital")
+            << "PARTNER_CAPITAL" << false << true << R"({"category":"PARTNER_CAPITAL","partnerId":"p1"})";
         QTest::newRow("wages") << "WAGES" << true << true << R"({"category":"WAGES","employeeId":"e1"})";
         QTest::newRow("cash") << "CASH_WITHDRAWAL" << true << true << R"({"category":"CASH_WITHDRAWAL"})";
         QTest::newRow("vat refund") << "VAT_REFUND" << false << true << R"({"category":"VAT_REFUND"})";
@@ -240,7 +274,8 @@ private Q_SLOTS:
         QCOMPARE(bank::sheetReady(cat, invoice), ready);
         if (!ready)
             return;
-        const auto choice = bank::sheetChoice(category, invoice, QStringLiteral("6300"), opt("p1"), opt("e1"));
+        const auto choice =
+            bank::sheetChoice(category, invoice, QStringLiteral("6300"), opt("p1"), opt("e1"));
         QCOMPARE(QString::fromStdString(choice.body().dump()), body);
         // "Not known" sends no partner or employee.
         QVERIFY(!bank::sheetChoice(category, invoice, QStringLiteral("6300"), std::nullopt, std::nullopt)
@@ -288,9 +323,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QStringList>("chips"); // caption=value
         QTest::newRow("plain") << QByteArray("5") << QStringList{"VAT=5"};
-        QTest::newRow("base and vat") << QByteArray(R"({"base": 1200, "vat": 0})") << QStringList{"Amount=1200", "VAT=0"};
+        QTest::newRow("base and vat")
+            << QByteArray(R"({"base": 1200, "vat": 0})") << QStringList{"Amount=1200", "VAT=0"};
         QTest::newRow("no vat key") << QByteArray(R"({"base": 300})") << QStringList{"Amount=300"};
-        QTest::newRow("vat null") << QByteArray(R"({"base": 300, "vat": null})") << QStringList{"Amount=300", "VAT=0"};
+        QTest::newRow("vat null") << QByteArray(R"({"base": 300, "vat": null})")
+                                  << QStringList{"Amount=300", "VAT=0"};
     }
     void vatBoxChips() {
         QFETCH(QByteArray, value);

@@ -48,14 +48,16 @@ class VatExtraTest : public QObject, private testing::ScreenBench {
         service->onJson("GET", kExtra + "/icp/" + date,
                         Json::parse(R"({"label": "Q4 2025", "deadline": "2026-01-31", "required": true,
                             "monthlyRequired": true, "rows": [{"vatId": "DE811907980", "goodsEuros": 4200, "servicesEuros": 0}]})"));
-        service->onJson("GET", kExtra + "/oss/" + date,
-                        Json::parse(R"({"label": "Q4 2025", "deadline": "2026-01-31", "yearDistanceSalesCents": 412550,
+        service->onJson(
+            "GET", kExtra + "/oss/" + date,
+            Json::parse(R"({"label": "Q4 2025", "deadline": "2026-01-31", "yearDistanceSalesCents": 412550,
                             "thresholdCents": 1000000, "countries": [{"country": "DE", "baseCents": 5, "vatCents": 12.5},
                             {"country": "BE", "baseCents": "1250", "vatCents": 262}]})"));
-        service->onJson("GET", kExtra + "/kor",
-                        kor.is_null() ? Json::parse(R"({"turnoverCents": 2500000, "limitCents": 2000000, "active": false,
+        service->onJson(
+            "GET", kExtra + "/kor",
+            kor.is_null() ? Json::parse(R"({"turnoverCents": 2500000, "limitCents": 2000000, "active": false,
                                                         "status": "EXCEEDED"})")
-                                      : kor);
+                          : kor);
         service->onJson("GET", kExtra + "/corrections", Json{{"corrections", std::move(corrections)}});
     }
     VatExtraPage* openPage(const char* role = "OWNER", QDate today = QDate(2026, 1, 10)) {
@@ -65,7 +67,7 @@ class VatExtraTest : public QObject, private testing::ScreenBench {
         return page;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         openBench({900, 900});
         bvtest::installClipboard();
@@ -211,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(*page->errorText(), QStringLiteral("Exception: Action failed (503)"));
         QVERIFY(!page->findChild<QWidget*>("icp"));
         QVERIFY(!page->findChild<QWidget*>("kor")); // nothing of a failed load is shown
-        page->load();
+        page->reload();
         QTRY_VERIFY(page->findChild<QWidget*>("icp"));
         QVERIFY(!page->errorText().has_value());
         QVERIFY(page->findChild<QWidget*>("kor"));

@@ -39,7 +39,7 @@ class VatGuideTest : public QObject, private testing::ScreenBench {
         return guide;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         openBench({900, 800});
         clipboard = &bvtest::installClipboard();
@@ -54,11 +54,13 @@ private Q_SLOTS:
         QCOMPARE(shownBoxes(guide), (QStringList{"1a", "1e", "2a", "3b", "5b"}));
         QCOMPARE(chipTexts(guide->findChild<QWidget*>("box-1a")),
                  (QStringList{QString::fromUtf8("Amount € 1200"), QString::fromUtf8("VAT € 252")}));
-        QCOMPARE(chipTexts(guide->findChild<QWidget*>("box-2a")), QStringList{QString::fromUtf8("Amount € 300")});
+        QCOMPARE(chipTexts(guide->findChild<QWidget*>("box-2a")),
+                 QStringList{QString::fromUtf8("Amount € 300")});
         QCOMPARE(chipTexts(guide->findChild<QWidget*>("box-3b")),
                  (QStringList{QString::fromUtf8("Amount € 500"), QString::fromUtf8("VAT € 0")}));
         QCOMPARE(chipTexts(guide->findChild<QWidget*>("box-5b")), QStringList{QString::fromUtf8("VAT € 40")});
-        QCOMPARE(chipTexts(guide->findChild<QWidget*>("box-1e")), QStringList{QString::fromUtf8("VAT € 0.0")});
+        QCOMPARE(chipTexts(guide->findChild<QWidget*>("box-1e")),
+                 QStringList{QString::fromUtf8("VAT € 0.0")});
         QVERIFY(guide->findChild<QWidget*>("icpNote"));
         // English shows the translated label with the official Dutch one beneath.
         const QStringList texts = [&] {
@@ -110,7 +112,8 @@ private Q_SLOTS:
         QStringList texts;
         for (auto* l : guide->findChild<QWidget*>("box-1a")->findChildren<QLabel*>())
             texts.append(l->text());
-        QCOMPARE(texts, QStringList{QString::fromUtf8("1A · Leveringen/diensten belast met hoog tarief (21%)")});
+        QCOMPARE(texts,
+                 QStringList{QString::fromUtf8("1A · Leveringen/diensten belast met hoog tarief (21%)")});
         QCOMPARE(chipTexts(guide->findChild<QWidget*>("box-1a")),
                  (QStringList{QString::fromUtf8("Omzet € 1"), QString::fromUtf8("Btw € 2")}));
     }

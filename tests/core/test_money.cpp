@@ -8,7 +8,7 @@ using kwantel::Json;
 
 class MoneyTest : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void euroCents_data() {
         QTest::addColumn<QByteArray>("value"); // JSON text of the value
         QTest::addColumn<QString>("expected");
@@ -30,7 +30,8 @@ private Q_SLOTS:
         QTest::newRow("flag") << QByteArray("true") << QString::fromUtf8("€ 0,00");
         QTest::newRow("arabic digits") << QByteArray(R"("١٢")") << QString::fromUtf8("€ 0,00");
         QTest::newRow("huge number") << QByteArray("1e300") << QString::fromUtf8("€ 0,00");
-        QTest::newRow("text beyond 64 bits") << QByteArray(R"("99999999999999999999")") << QString::fromUtf8("€ 0,00");
+        QTest::newRow("text beyond 64 bits")
+            << QByteArray(R"("99999999999999999999")") << QString::fromUtf8("€ 0,00");
         QTest::newRow("smallest 64-bit")
             << QByteArray("-9223372036854775808") << QString::fromUtf8("-€ 92.233.720.368.547.758,08");
     }
