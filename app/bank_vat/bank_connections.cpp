@@ -261,7 +261,7 @@ QCoro::Task<bool> BankConnections::run(std::function<QCoro::Task<>()> action) {
     };
     ActionUi more;
     // The two link failures read "Bad state: ...".
-    more.message = [](const std::exception& e) {
+    more.message = [](const std::exception& e) -> QString {
         if (const auto* bad = dynamic_cast<const BadState*>(&e))
             return QStringLiteral("Bad state: ") + bad->message();
         return printedError(e);

@@ -221,7 +221,7 @@ QCoro::Task<> BookSheet::save() {
     error_.clear();
     const Choice choice = sheetChoice(*category_, invoiceId_, expenseCode_, partnerId_, employeeId_);
     ActionUi ui;
-    ui.disable = {bookButton_};
+    ui.disable.append(bookButton_);
     ui.busy = [this](bool on) {
         busy_ = on;
         render();

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class QToolButton;
 class QVBoxLayout;
 
 namespace kwantel {
@@ -62,7 +63,7 @@ class VatExtraPage : public Screen {
     std::optional<Json> corrections_;
     QSet<QString> sending_;
     QWidget* content_ = nullptr;
-    class QToolButton* refresh_ = nullptr;
+    QToolButton* refresh_ = nullptr;
 };
 
 } // namespace kwantel
