@@ -136,6 +136,7 @@ BankReviewPage::BankReviewPage(Api& api, QString orgId, QWidget* parent)
     missingScroll->setMaximumHeight(200);
     missingList_ = textLabel(nullptr, {}, QStringLiteral("missingList"));
     missingList_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    alignLeading(missingList_);
     missingScroll->setWidget(missingList_);
     missingLayout->addWidget(missingScroll);
     shareButton_ = new QPushButton(missingBody_);
@@ -165,6 +166,7 @@ BankReviewPage::BankReviewPage(Api& api, QString orgId, QWidget* parent)
     view_->setUniformItemSizes(true);
     view_->setFrameShape(QFrame::NoFrame);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setMouseTracking(true);
     view_->viewport()->setAutoFillBackground(false);

@@ -76,8 +76,9 @@ Qt::ItemFlags TransactionModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-QSize TransactionDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), kRowHeight};
+QSize TransactionDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    // The view gives each row its whole width; only the height is asked.
+    return {1, kRowHeight};
 }
 
 void TransactionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

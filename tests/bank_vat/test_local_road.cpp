@@ -4,7 +4,6 @@
 #include "bank_vat/bank_review.h"
 #include "bank_vat/transaction_list.h"
 #include "bank_vat/vat_extra.h"
-#include "bank_vat/vat_filing_guide.h"
 #include "bank_vat/vat_widgets.h"
 #include "bank_vat_support.h"
 #include "core/api.h"
@@ -15,9 +14,7 @@
 #include "support/run_task.h"
 #include "support/test_main.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -43,7 +40,7 @@ class BankVatLocalRoadTest : public QObject {
         return Json();
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
@@ -121,63 +118,13 @@ private Q_SLOTS:
         nav->show(page);
         QTRY_VERIFY(page->findChild<QWidget*>("corrections"));
         QStringList chips;
-        for (const auto* chip : page->findChild<QWidget*>("corrections")->findChildren<kwantel::vat::CopyChip*>())
+        for (const auto* chip :
+             page->findChild<QWidget*>("corrections")->findChildren<kwantel::vat::CopyChip*>())
             chips.append(chip->text().remove(QChar(0x2066)).remove(QChar(0x2069)));
         QCOMPARE(chips, (QStringList{"5b -260", "1a 1722", "1b 18"}));
         QTest::mouseClick(page->findChild<QPushButton*>("correctionSent"), Qt::LeftButton);
         QTRY_VERIFY(!page->findChild<QWidget*>("corrections"));
     }
-
-    // SHOTS-BEGIN (temporary)
-    void shots() {
-        const QString dir = qEnvironmentVariable("KWANTEL_SHOTS_DIR");
-        if (dir.isEmpty())
-            QSKIP("no shots asked for");
-        const std::pair<kwantel::AppLanguage, const char*> langs[] = {
-            {kwantel::AppLanguage::nl, "nl"}, {kwantel::AppLanguage::en, "en"}, {kwantel::AppLanguage::ar, "ar"}};
-        for (const auto& [lang, name] : langs) {
-            kwantel::l10n::appLanguage().set(lang);
-            nav->setLayoutDirection(lang == kwantel::AppLanguage::ar ? Qt::RightToLeft : Qt::LeftToRight);
-            for (QSize size : {QSize(520, 860), QSize(1100, 760)}) {
-                nav->resize(size);
-                auto* review = new kwantel::BankReviewPage(*api, QStringLiteral("101"));
-                nav->show(review);
-                QTRY_VERIFY(!review->waiting());
-                review->findChild<QAbstractButton*>("missingToggle")->click();
-                QTest::qWait(100);
-                nav->grab().save(dir + QStringLiteral("/review-%1-%2.png").arg(name).arg(size.width()));
-                review->open(0);
-                QTest::qWait(300);
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w->objectName() == QLatin1String("bookSheet") && w->isVisible()) {
-                        w->grab().save(dir + QStringLiteral("/sheet-%1-%2.png").arg(name).arg(size.width()));
-                        static_cast<QDialog*>(w)->reject();
-                    }
-                QTest::qWait(100);
-                nav->back();
-                const Json ret = runTask(api->request(QStringLiteral("/organizations/101/vat/2026-02-10")));
-                auto* guide = new kwantel::VatFilingGuide(ret, [] {});
-                nav->show(guide);
-                QTest::qWait(200);
-                nav->grab().save(dir + QStringLiteral("/guide-%1-%2.png").arg(name).arg(size.width()));
-                nav->back();
-                auto* extra = new kwantel::VatExtraPage(*api, organization());
-                nav->show(extra);
-                QTRY_VERIFY(extra->findChild<QWidget*>("kor"));
-                QTest::qWait(100);
-                nav->grab().save(dir + QStringLiteral("/extra-%1-%2.png").arg(name).arg(size.width()));
-                nav->back();
-                auto* connections = new kwantel::BankConnections(*api, organization());
-                nav->show(connections);
-                QTRY_VERIFY(!connections->waiting());
-                QTest::qWait(100);
-                nav->grab().save(dir + QStringLiteral("/connections-%1-%2.png").arg(name).arg(size.width()));
-                nav->back();
-                QTest::qWait(50);
-            }
-        }
-    }
-    // SHOTS-END
 };
 
 KWANTEL_TEST(BankVatLocalRoadTest)

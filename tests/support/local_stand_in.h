@@ -33,13 +33,16 @@ struct LocalStandIn {
         localservice::registerAllRoutes(*router);
         localservice::Router* r = router.get();
         server = std::make_unique<httpkit::Server>(
-            [r](const httpkit::Request& request, httpkit::Server::Reply reply) { r->dispatch(request, reply); });
+            [r](const httpkit::Request& request, httpkit::Server::Reply reply) {
+                r->dispatch(request, reply);
+            });
         const quint16 port = server->listenLoopback(0);
         if (port == 0) {
             *error = QStringLiteral("no port");
             return false;
         }
-        api = std::make_unique<kwantel::Api>(QStringLiteral("http://127.0.0.1:%1/pilot-api").arg(port), origin);
+        api =
+            std::make_unique<kwantel::Api>(QStringLiteral("http://127.0.0.1:%1/pilot-api").arg(port), origin);
         const kwantel::Json login{{"identifier", email}, {"password", "kwantel-demo-2026"}};
         runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), login));
         return api->token().has_value();
