@@ -3,6 +3,7 @@
 // folder that builds it. Adding a screen is one entry here plus its own files.
 #include "core/features.h"
 
+#include "bank_vat/features.h"
 #include "core/api.h"
 #include "core/passkey_auth.h"
 #include "core/two_step.h"
@@ -156,6 +157,8 @@ void compose() {
         twoStep.build = [](const FeatureContext& c) -> Page* { return new TwoStepPage(*c.api); };
         add(twoStep);
     }
+
+    bank_vat::registerFeatures();
 
     Neighbours n;
     n.onboardingDone = [](Api& api) { return onboarding::onboardingDone(api); };

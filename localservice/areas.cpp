@@ -1,6 +1,7 @@
 #include "areas.h"
 
 #include "auth_area.h"
+#include "bank_vat_area.h"
 #include "dev_area.h"
 #include "documents_area.h"
 #include "evidence_area.h"
@@ -33,6 +34,7 @@ const AreaFactory kAreas[] = {
     make<ExportArea>,        // the organisation's export
     make<SiteArea>,          // public web pages
     make<DevArea>,           // helpers for trying the program by hand
+    make<BankVatArea>,       // bank connections and booking, VAT return and other VAT filings
 };
 
 } // namespace

@@ -1,5 +1,5 @@
 // Organisations: the user's list, requesting a new one, the operator flag,
-// the home screen's figures, connections and the data-processing agreement.
+// the home screen's figures and the data-processing agreement.
 #include "organizations_area.h"
 #include "router.h"
 
@@ -79,11 +79,6 @@ void OrganizationsArea::addRoutes(Router& router) {
     });
 
     router.get("/organizations/{orgId}/owner-overview", ownerOverview);
-    router.get("/organizations/{orgId}/connections", [](Call& call) {
-        call.requireRole({"OWNER"});
-        return ok(Json{{"connections", Json::array()},
-                       {"available", {{"bank", {{"providers", Json::array({"ENABLE_BANKING"})}}}}}});
-    });
     router.get("/organizations/{orgId}/agreements", [](Call& call) {
         return ok(Json{{"dpa", dpaOf(call.organization())}});
     });

@@ -415,6 +415,8 @@ private Q_SLOTS:
             QTRY_COMPARE(h.navigator->depth(), 1);
             if (name == QLatin1String("askAccountant")) {
                 QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("chatPage"));
+            } else if (name == QLatin1String("bankConnections")) {
+                QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("bankConnectionsPage"));
             } else {
                 QVERIFY(h.navigator->top()->findChild<QLabel*>("notAvailable"));
                 QCOMPARE(h.navigator->top()->findChild<QLabel*>("notAvailable")->text(),

@@ -1,0 +1,10 @@
+#pragma once
+// The bank and VAT screens in the feature registry.
+namespace kwantel::bank_vat {
+
+// Gives the shell's "bank" section its screen and registers the pages that
+// other screens open: "bankReview" (Book bank) and "vatExtra" (Other VAT
+// filings).
+void registerFeatures();
+
+} // namespace kwantel::bank_vat

@@ -1,0 +1,244 @@
+// Bank connections: the overview, the consent link and its check, fetching
+// and disconnecting.
+#include "bank_vat/bank_connections.h"
+#include "bank_vat/settings.h"
+#include "bank_vat_support.h"
+#include "support/fake_platform.h"
+#include "support/screens.h"
+#include "support/test_main.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using bvtest::kRoot;
+using kwantel::BankConnections;
+using kwantel::Json;
+
+namespace {
+const QString kConnections = kRoot + QStringLiteral("/connections");
+
+Json overview(Json connections = Json::array(), const char* provider = "ENABLE_BANKING",
+              const char* env = "LIVE") {
+    return Json{{"available", {{"bank", {{"providers", Json::array({provider})}, {"environment", env}}}}},
+                {"connections", std::move(connections)}};
+}
+Json connection(const char* id, const char* status, const char* kind = "BANK") {
+    return Json{{"id", id},
+                {"kind", kind},
+                {"institution", "ING"},
+                {"status", status},
+                {"last_synced_at", "2026-03-01T08:00"}};
+}
+QString liveLink(const QString& tail = QStringLiteral("/consent?s=1")) {
+    QUrl u = kwantel::bank_vat::bankAuthOrigin();
+    return u.toString(QUrl::RemovePath | QUrl::StripTrailingSlash) + tail;
+}
+QDialog* dialogNamed(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return static_cast<QDialog*>(w);
+    return nullptr;
+}
+} // namespace
+
+class BankConnectionsTest : public QObject, private testing::ScreenBench {
+    Q_OBJECT
+
+    BankConnections* openPage() {
+        auto* page = new BankConnections(*api, bvtest::organization());
+        nav->show(page);
+        [&] { QTRY_VERIFY(!page->waiting()); }();
+        return page;
+    }
+
+  private Q_SLOTS:
+    void init() {
+        openBench({900, 800});
+        testing::launcher().opened.clear();
+        testing::launcher().answer = true;
+    }
+    void cleanup() { closeBench(); }
+
+    void withoutTheProviderNothingCanBeConnected() {
+        service->onJson("GET", kConnections, overview(Json::array({connection("c1", "LINKED")}), "OTHER"));
+        auto* page = openPage();
+        QCOMPARE(service->count("GET", kConnections + "/banks"), 0);
+        QVERIFY(page->findChild<QWidget*>("unavailable")->isVisibleTo(page));
+        QVERIFY(!page->findChild<QPushButton*>("sync")->isEnabled());
+        QVERIFY(!page->findChild<QPushButton*>("disconnect")->isEnabled());
+        QVERIFY(!page->findChild<QComboBox*>("bank")->isVisibleTo(page));
+    }
+
+    void listsBankConnectionsOnly() {
+        service->onJson("GET", kConnections,
+                        overview(Json::array({connection("c1", "LINKED"), connection("c2", "LINKED", "CARD"),
+                                              "junk", connection("c3", "EXPIRED")})));
+        service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING", "Rabobank"}}});
+        auto* page = openPage();
+        QCOMPARE(page->connections().size(), 2);
+        QCOMPARE(page->findChild<QWidget*>("connection-c1")->findChild<QLabel*>("status")->text(),
+                 QStringLiteral("Connected"));
+        QCOMPARE(page->findChild<QWidget*>("connection-c3")->findChild<QLabel*>("status")->text(),
+                 QStringLiteral("Consent expired"));
+        QCOMPARE(page->findChild<QWidget*>("connection-c1")->findChild<QLabel*>("lastSync")->text(),
+                 QStringLiteral("Last sync: 2026-03-01T08:00"));
+        // A linked connection: no bank choice.
+        QVERIFY(!page->findChild<QComboBox*>("bank")->isVisibleTo(page));
+    }
+
+    void connectOpensACheckedLink() {
+        service->onJson("GET", kConnections, overview());
+        service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING", "Rabobank"}}});
+        service->onJson("POST", kConnections + "/bank",
+                        Json{{"authUrl", kwantel::json::utf8(liveLink())}, {"status", "PENDING"}});
+        auto* page = openPage();
+        QCOMPARE(page->chosenBank(), std::optional<QString>(QStringLiteral("ING")));
+        auto* box = page->findChild<QComboBox*>("bank");
+        box->setCurrentIndex(1);
+        Q_EMIT box->activated(1);
+        QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
+        QTRY_VERIFY(!page->busy());
+        QCOMPARE(service->requestsTo("POST", kConnections + "/bank").at(0).body,
+                 QByteArray(R"({"institution":"Rabobank"})"));
+        QCOMPARE(testing::launcher().opened.size(), 1);
+        QCOMPARE(testing::launcher().opened.at(0).first.toString(), liveLink());
+        QCOMPARE(testing::launcher().opened.at(0).second, kwantel::platform::UrlLauncher::Mode::inAppBrowser);
+        QCOMPARE(service->count("GET", kConnections), 2); // reloaded
+        QCOMPARE(page->errorText(), QString());
+    }
+
+    void badLinksAreNotOpened_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("status not pending") << "LINKED" << liveLink();
+        QTest::newRow("plain http") << "PENDING"
+                                    << liveLink().replace(QStringLiteral("https:"), QStringLiteral("http:"));
+        QTest::newRow("user info") << "PENDING"
+                                   << liveLink().replace(QStringLiteral("https://"),
+                                                         QStringLiteral("https://me@"));
+        QTest::newRow("port 8443") << "PENDING" << liveLink(QStringLiteral(":8443/consent"));
+        QTest::newRow("other host") << "PENDING"
+                                    << "https://evil.example/consent";
+        QTest::newRow("sandbox page outside the sandbox")
+            << "PENDING"
+            << kwantel::bank_vat::bankSandboxAuthOrigin().toString() + QStringLiteral("/sandbox/consent/1");
+        QTest::newRow("no link") << "PENDING"
+                                 << "";
+    }
+    void badLinksAreNotOpened() {
+        QFETCH(QString, status);
+        QFETCH(QString, url);
+        service->onJson("GET", kConnections, overview());
+        service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING"}}});
+        service->onJson("POST", kConnections + "/bank",
+                        Json{{"authUrl", kwantel::json::utf8(url)}, {"status", kwantel::json::utf8(status)}});
+        auto* page = openPage();
+        QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
+        QTRY_VERIFY(!page->busy());
+        QCOMPARE(page->errorText(), QStringLiteral("Bad state: Invalid bank link"));
+        QCOMPARE(page->findChild<QLabel*>("error")->text(), QStringLiteral("Bad state: Invalid bank link"));
+        QVERIFY(testing::launcher().opened.isEmpty());
+        QCOMPARE(service->count("GET", kConnections), 1); // a failed action does not reload
+    }
+
+    void sandboxLinkInTheSandbox() {
+        service->onJson("GET", kConnections, overview(Json::array(), "ENABLE_BANKING", "SANDBOX"));
+        service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING"}}});
+        const QString link =
+            kwantel::bank_vat::bankSandboxAuthOrigin().toString() + QStringLiteral("/sandbox/consent/1");
+        service->onJson("POST", kConnections + "/bank",
+                        Json{{"authUrl", kwantel::json::utf8(link)}, {"status", "PENDING"}});
+        auto* page = openPage();
+        QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
+        QTRY_VERIFY(!page->busy());
+        QCOMPARE(testing::launcher().opened.size(), 1);
+    }
+
+    void launcherFailure() {
+        service->onJson("GET", kConnections, overview());
+        service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING"}}});
+        service->onJson("POST", kConnections + "/bank",
+                        Json{{"authUrl", kwantel::json::utf8(liveLink())}, {"status", "PENDING"}});
+        testing::launcher().answer = false;
+        auto* page = openPage();
+        QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
+        QTRY_VERIFY(!page->busy());
+        QCOMPARE(page->errorText(), QStringLiteral("Bad state: Could not open the bank page"));
+        testing::launcher().answer = true;
+    }
+
+    void pendingHidesTheChoice() {
+        service->onJson("GET", kConnections, overview(Json::array({connection("c1", "PENDING")})));
+        service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING"}}});
+        auto* page = openPage();
+        QVERIFY(!page->findChild<QComboBox*>("bank")->isVisibleTo(page));
+        QVERIFY(page->findChild<QLabel*>("pendingHint")->isVisibleTo(page));
+    }
+
+    void reloadChoosesTheFirstBankWhenTheChosenOneWent() {
+        service->onJson("GET", kConnections, overview());
+        service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING", "Rabobank"}}});
+        service->onJson("GET", kConnections + "/banks", Json{{"banks", {"bunq", "ING"}}});
+        auto* page = openPage();
+        Q_EMIT page->findChild<QComboBox*>("bank")->activated(1);
+        QCOMPARE(page->chosenBank(), std::optional<QString>(QStringLiteral("Rabobank")));
+        page->reload();
+        QTRY_COMPARE(service->count("GET", kConnections + "/banks"), 2);
+        QTRY_COMPARE(page->chosenBank(), std::optional<QString>(QStringLiteral("bunq")));
+    }
+
+    void fetchAndDisconnect() {
+        service->onJson("GET", kConnections, overview(Json::array({connection("c1", "LINKED")})));
+        service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING"}}});
+        service->onJson("POST", kConnections + "/c1/sync", Json::object());
+        service->onJson("POST", kConnections + "/c1/disconnect", Json::object());
+        auto* page = openPage();
+        QTest::mouseClick(page->findChild<QPushButton*>("sync"), Qt::LeftButton);
+        QTRY_VERIFY(!page->busy());
+        QCOMPARE(service->count("POST", kConnections + "/c1/sync"), 1);
+        QCOMPARE(service->requestsTo("POST", kConnections + "/c1/sync").at(0).body, QByteArray());
+
+        // Cancel sends nothing.
+        QTest::mouseClick(page->findChild<QPushButton*>("disconnect"), Qt::LeftButton);
+        QTRY_VERIFY(dialogNamed("disconnectDialog"));
+        dialogNamed("disconnectDialog")->reject();
+        QTRY_VERIFY(!dialogNamed("disconnectDialog"));
+        QCOMPARE(service->count("POST", kConnections + "/c1/disconnect"), 0);
+
+        QTest::mouseClick(page->findChild<QPushButton*>("disconnect"), Qt::LeftButton);
+        QTRY_VERIFY(dialogNamed("disconnectDialog"));
+        QPushButton* confirm = nullptr;
+        for (auto* b : dialogNamed("disconnectDialog")->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Disconnect"))
+                confirm = b;
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_COMPARE(service->count("POST", kConnections + "/c1/disconnect"), 1);
+    }
+
+    void failedLoadKeepsWhatWasShown() {
+        bool failing = false;
+        service->onHandler("GET", kConnections, [&failing](const testing::Recorded&) {
+            return failing ? httpkit::Response::json(R"({"message": "DOWN"})", 503)
+                           : httpkit::Response::json(QByteArray::fromStdString(
+                                 overview(Json::array({connection("c1", "LINKED")})).dump()));
+        });
+        service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING"}}});
+        auto* page = openPage();
+        QTRY_COMPARE(page->connections().size(), 1);
+        failing = true;
+        page->reload();
+        QTRY_VERIFY(!page->errorText().isEmpty());
+        QTRY_VERIFY(!page->waiting());
+        QCOMPARE(page->errorText(), QStringLiteral("Exception: Action failed (503)"));
+        QCOMPARE(page->connections().size(), 1);
+        QVERIFY(page->providerAvailable());
+    }
+};
+
+KWANTEL_TEST(BankConnectionsTest)
+#include "test_bank_connections.moc"
