@@ -15,6 +15,7 @@
 
 #include <QCoroTask>
 
+class QAbstractButton;
 class QProgressBar;
 
 namespace kwantel {
