@@ -3,7 +3,9 @@
 #include "core/entry.h"
 #include "plugins.h"
 #include "single_instance.h"
+#ifdef KWANTEL_MEASURE_BUILD
 #include "startup_probe.h"
+#endif
 #include "window.h"
 
 #include <QApplication>
@@ -40,7 +42,9 @@ int main(int argc, char** argv) {
                          [](const QUrl& url) { platform::registry().appLinks().deliver(url); });
         QObject::connect(&instance, &host::SingleInstance::activationRequested, &window,
                          &host::MainWindow::bringToFront);
+#ifdef KWANTEL_MEASURE_BUILD
         host::startup::watch(window);
+#endif
         window.show();
         code = QApplication::exec();
     }
