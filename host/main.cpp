@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     // Without a listening socket the program still works, only alone.
     instance.listen();
 
+    pinToolkitLocale();
     applyStyle(app);
     platform::Registry& registry = platform::registry();
     host::registerPlugins(registry);

@@ -129,8 +129,8 @@ class Probe : public QObject {
             });
         }
         auto* field = qobject_cast<QLineEdit*>(widget);
-        if (field && field->objectName() == QLatin1String("email") && field->isVisible() && field->isEnabled() &&
-            !field->isReadOnly()) {
+        if (field && field->objectName() == QLatin1String("email") && field->isVisible() &&
+            field->isEnabled() && !field->isReadOnly()) {
             if (!typing_) {
                 typing_ = true;
                 afterFrame([] { print("sign-in-typing-ms", sinceStartMs()); });
@@ -206,6 +206,8 @@ class Probe : public QObject {
 };
 
 // Call before the window is shown.
-inline void watch(QMainWindow& window) { new Probe(window); }
+inline void watch(QMainWindow& window) {
+    new Probe(window);
+}
 
 } // namespace kwantel::host::startup

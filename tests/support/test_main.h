@@ -18,4 +18,5 @@ int registerTest(const char* name, Factory factory, bool benchmark = false);
     static const int kwantelRegistered##Class = testing::registerTest(#Class, [] { return new Class; });
 
 #define KWANTEL_BENCHMARK(Class)                                                                             \
-    static const int kwantelRegistered##Class = testing::registerTest(#Class, [] { return new Class; }, true);
+    static const int kwantelRegistered##Class = testing::registerTest(                                       \
+        #Class, [] { return new Class; }, true);
