@@ -3,7 +3,9 @@
 #include "core/entry.h"
 #include "plugins.h"
 #include "single_instance.h"
+#ifdef KWANTEL_MEASURE_BUILD
 #include "startup_probe.h"
+#endif
 #include "window.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
     // Without a listening socket the program still works, only alone.
     instance.listen();
 
+    pinToolkitLocale();
     applyStyle(app);
     platform::Registry& registry = platform::registry();
     host::registerPlugins(registry);
@@ -40,7 +43,9 @@ int main(int argc, char** argv) {
                          [](const QUrl& url) { platform::registry().appLinks().deliver(url); });
         QObject::connect(&instance, &host::SingleInstance::activationRequested, &window,
                          &host::MainWindow::bringToFront);
+#ifdef KWANTEL_MEASURE_BUILD
         host::startup::watch(window);
+#endif
         window.show();
         code = QApplication::exec();
     }

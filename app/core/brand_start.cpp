@@ -3,35 +3,116 @@
 #include "core/async.h"
 #include "core/widgets.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QImageReader>
-#include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kwantel {
 
+namespace brand {
+
 namespace {
-QPixmap& markSlot() {
-    static QPixmap mark;
-    return mark;
+const QColor kBrandColour(0x0B, 0x5D, 0x4B);
+
+Scheduler& scheduler() {
+    static Scheduler current;
+    return current;
+}
+
+Decoder& decoder() {
+    static Decoder current;
+    return current;
+}
+
+void decodeOnWorker(QSize size, std::function<void(QImage)> done) {
+    QThreadPool::globalInstance()->start([size, done = std::move(done)]() mutable {
+        QImageReader reader(QStringLiteral(":/assets/brand/splash_mark.png"));
+        reader.setScaledSize(size);
+        QImage image = reader.read();
+        if (!image.isNull())
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QMetaObject::invokeMethod(
+            qApp, [done = std::move(done), image = std::move(image)] { done(image); }, Qt::QueuedConnection);
+    });
 }
 } // namespace
 
-const QPixmap& brandMark() { return markSlot(); }
+void setScheduler(Scheduler s) {
+    scheduler() = std::move(s);
+}
+
+void schedule(int ms, QObject* context, std::function<void()> action) {
+    if (scheduler()) {
+        scheduler()(ms, context, std::move(action));
+        return;
+    }
+    QTimer::singleShot(ms, context, std::move(action));
+}
+
+void setDecoder(Decoder d) {
+    decoder() = std::move(d);
+}
+
+Mark& Mark::instance() {
+    static Mark mark;
+    return mark;
+}
+
+void Mark::start() {
+    if (state_ != State::idle)
+        return;
+    state_ = State::decoding;
+    const int generation = generation_;
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    const int pixels = int(kMarkSize * ratio + 0.5);
+    auto done = [this, generation, ratio](QImage image) {
+        if (generation != generation_ || state_ != State::decoding)
+            return; // too late, or forgotten meanwhile
+        image.setDevicePixelRatio(ratio);
+        settle(std::move(image));
+    };
+    schedule(kMarkCapMs, this, [this, generation] {
+        if (generation == generation_ && state_ == State::decoding)
+            settle({});
+    });
+    if (decoder())
+        decoder()(QSize(pixels, pixels), done);
+    else
+        decodeOnWorker(QSize(pixels, pixels), done);
+}
+
+void Mark::reset() {
+    ++generation_;
+    image_ = {};
+    state_ = State::idle;
+}
+
+void Mark::settle(QImage image) {
+    image_ = std::move(image);
+    state_ = State::settled;
+    Q_EMIT settledChanged();
+}
+
+} // namespace brand
 
 QCoro::Task<> preloadBrandMark() {
+    brand::Mark& mark = brand::Mark::instance();
+    mark.start();
+    if (mark.settled())
+        co_return;
     Completer<bool> ready;
-    QTimer::singleShot(1000, [ready]() mutable { ready.complete(false); });
-    // Decoding runs from the event loop so that the one-second cap can win.
-    QTimer::singleShot(0, [ready]() mutable {
-        QImageReader reader(QStringLiteral(":/assets/brand/splash_mark.png"));
-        const QImage image = reader.read();
-        if (!image.isNull())
-            markSlot() = QPixmap::fromImage(image);
-        ready.complete(!image.isNull());
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&mark, &brand::Mark::settledChanged, &mark, [ready, connection]() mutable {
+        QObject::disconnect(*connection);
+        ready.complete(true);
     });
     co_await ready;
 }
@@ -39,41 +120,55 @@ QCoro::Task<> preloadBrandMark() {
 BrandStart::BrandStart(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("brandStart"));
     setAccessibleName(QStringLiteral("Kwantel"));
-    setAutoFillBackground(false);
+    // Everything of the splash is painted here: the first frame shows the
+    // brand colour, and the mark as soon as it is there.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    auto* mark = new QLabel(this);
-    mark->setObjectName(QStringLiteral("splashMark"));
-    mark->setAccessibleName(QStringLiteral("Kwantel"));
-    mark->setAlignment(Qt::AlignCenter);
-    if (!brandMark().isNull())
-        mark->setPixmap(brandMark().scaled(288, 288, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    mark->setFixedHeight(288);
-    layout->addWidget(mark);
     layout->addStretch(1);
     spinner_ = new Spinner(this, 22, QColor(255, 255, 255, 179));
     layout->addWidget(spinner_, 0, Qt::AlignHCenter);
     layout->addSpacing(72 - 11);
     spinner_->setVisible(false);
+
+    brand::Mark& mark = brand::Mark::instance();
+    connect(&mark, &brand::Mark::settledChanged, this, [this] { update(); });
+    mark.start();
+
     // Only when start-up takes a while: after 700 ms, fading in over 300 ms.
-    QTimer::singleShot(700, this, [this] {
+    // Gone with the splash, the timer does nothing.
+    brand::schedule(brand::kSpinnerDelayMs, this, [this] {
         auto* effect = new QGraphicsOpacityEffect(spinner_);
         effect->setOpacity(0);
         spinner_->setGraphicsEffect(effect);
         spinner_->setVisible(true);
         auto* fade = new QPropertyAnimation(effect, "opacity", spinner_);
-        fade->setDuration(300);
+        fade->setDuration(brand::kSpinnerFadeMs);
         fade->setStartValue(0.0);
         fade->setEndValue(1.0);
         fade->start(QAbstractAnimation::DeleteWhenStopped);
     });
 }
 
-bool BrandStart::spinnerVisible() const { return spinner_->isVisible(); }
+bool BrandStart::spinnerVisible() const {
+    return spinner_->isVisible();
+}
+
+bool BrandStart::markShown() const {
+    return !brand::Mark::instance().image().isNull();
+}
 
 void BrandStart::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0x0B, 0x5D, 0x4B));
+    p.fillRect(rect(), brand::kBrandColour);
+    const QImage& mark = brand::Mark::instance().image();
+    if (mark.isNull())
+        return;
+    // Centred, 288 square, smaller only when the splash is.
+    const int edge = std::min({brand::kMarkSize, width(), height()});
+    QRect target(0, 0, edge, edge);
+    target.moveCenter(rect().center());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, edge != brand::kMarkSize);
+    p.drawImage(target, mark);
 }
 
 } // namespace kwantel

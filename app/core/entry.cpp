@@ -3,26 +3,26 @@
 #include "core/brand_start.h"
 #include "core/root.h"
 
+#include <QLocale>
 #include <QMainWindow>
-#include <QPointer>
 
 namespace kwantel {
 
-namespace {
-QCoro::Task<> releaseFirstFrame(QPointer<QWidget> root) {
-    co_await preloadBrandMark();
-    if (root)
-        root->setUpdatesEnabled(true);
+void pinToolkitLocale() {
+    // The toolkit's own texts and formats (its pickers, number fields,
+    // context menus) stay US English with plain numbers whatever the
+    // interface language; the app formats money and dates itself.
+    QLocale locale(QLocale::English, QLocale::UnitedStates);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    QLocale::setDefault(locale);
 }
-} // namespace
 
 void runEntry(QMainWindow& window) {
-    auto* root = new Kwantel;
-    // The first frame waits for the splash mark (one second at most), so
-    // the window never flashes an empty splash.
-    root->setUpdatesEnabled(false);
-    window.setCentralWidget(root);
-    releaseFirstFrame(root);
+    // The splash mark is decoded on a worker while the window comes up; the
+    // splash paints its colour from the first frame and the mark as soon as
+    // it is there. Nothing holds the first frame back.
+    brand::Mark::instance().start();
+    window.setCentralWidget(new Kwantel);
 }
 
 } // namespace kwantel

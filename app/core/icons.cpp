@@ -123,9 +123,17 @@ QIcon icon(const QString& name, const QColor& color, int size) {
 }
 
 QPixmap appIcon(int size) {
+    // Decoded and rounded once per size: the sign-in, the home bar and the
+    // shell ask for it each time they are built. The source is not kept.
+    static QHash<QString, QPixmap> cache;
     const qreal dpr = ratio();
+    const QString key = QString::number(size) + QLatin1Char('/') + QString::number(dpr);
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
     const int pixels = std::max(1, int(size * dpr + 0.5));
-    const QImage source(QStringLiteral(":/assets/google-play-icon.png"));
+    QImageReader reader(QStringLiteral(":/assets/google-play-icon.png"));
+    reader.setScaledSize(QSize(pixels, pixels));
+    const QImage source = reader.read();
     QImage out(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     if (!source.isNull()) {
@@ -139,6 +147,7 @@ QPixmap appIcon(int size) {
     }
     QPixmap pm = QPixmap::fromImage(out);
     pm.setDevicePixelRatio(dpr);
+    cache.insert(key, pm);
     return pm;
 }
 

@@ -9,32 +9,55 @@
 #include "core/notifiers.h"
 #include "core/features.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QPropertyAnimation>
+#include <QPainter>
 #include <QTimer>
+#include <QVariantAnimation>
 
 namespace kwantel {
 
 namespace {
 constexpr int kColumnWidth = 820;
+constexpr int kCrossFadeMs = 350;
 
 bool validOrganization(const Json& org) {
     return org.is_object() && !json::display(json::member(org, "id")).isEmpty();
 }
 
-// Fades a newly shown screen in (the change to or from the splash).
-void fadeIn(QWidget* widget, int ms) {
-    auto* effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(0);
-    widget->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", widget);
-    fade->setDuration(ms);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    QObject::connect(fade, &QPropertyAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
-}
+// The last frame of the screen that goes, laid over the root and faded out
+// over the new screen: the change to or from the splash cross-fades, and the
+// new screen settles into its layout (narrow column or wide) beneath it.
+class CrossFade : public QWidget {
+  public:
+    CrossFade(QWidget* root, QPixmap last) : QWidget(root), last_(std::move(last)) {
+        setObjectName(QStringLiteral("crossFade"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(root->rect());
+        auto* fade = new QVariantAnimation(this);
+        fade->setDuration(kCrossFadeMs);
+        fade->setStartValue(1.0);
+        fade->setEndValue(0.0);
+        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            opacity_ = value.toReal();
+            update();
+        });
+        connect(fade, &QVariantAnimation::finished, this, &QObject::deleteLater);
+        raise();
+        show();
+        fade->start();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setOpacity(opacity_);
+        p.drawPixmap(0, 0, last_);
+    }
+
+  private:
+    QPixmap last_;
+    qreal opacity_ = 1.0;
+};
 } // namespace
 
 Kwantel::Kwantel(QString baseUrl, QString webOrigin, QWidget* parent)
@@ -157,11 +180,13 @@ void Kwantel::rebuild() {
         break;
     }
     }
+    // The old screen's last frame, taken before it goes.
+    const QPixmap last = fade && isVisible() ? grab() : QPixmap();
     screen_ = next;
     built_ = true;
     navigator_->setBase(screen);
-    if (fade)
-        fadeIn(screen, 350);
+    if (!last.isNull())
+        new CrossFade(this, last);
     Q_EMIT screenChanged(next);
 }
 

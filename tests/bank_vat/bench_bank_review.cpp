@@ -112,5 +112,5 @@ class BankReviewBenchmark : public QObject, private testing::ScreenBench {
     }
 };
 
-KWANTEL_TEST(BankReviewBenchmark)
+KWANTEL_BENCHMARK(BankReviewBenchmark)
 #include "bench_bank_review.moc"

@@ -685,5 +685,5 @@ class ChatBenchmark : public QObject {
 
 KWANTEL_TEST(ChatTest)
 KWANTEL_TEST(ChatRoadTest)
-KWANTEL_TEST(ChatBenchmark)
+KWANTEL_BENCHMARK(ChatBenchmark)
 #include "test_chat.moc"

@@ -10,14 +10,20 @@
 
 namespace testing {
 namespace {
-std::vector<std::pair<const char*, Factory>>& tests() {
-    static std::vector<std::pair<const char*, Factory>> all;
+struct Registered {
+    const char* name;
+    Factory factory;
+    bool benchmark;
+};
+
+std::vector<Registered>& tests() {
+    static std::vector<Registered> all;
     return all;
 }
 } // namespace
 
-int registerTest(const char* name, Factory factory) {
-    tests().emplace_back(name, std::move(factory));
+int registerTest(const char* name, Factory factory, bool benchmark) {
+    tests().push_back({name, std::move(factory), benchmark});
     return static_cast<int>(tests().size());
 }
 } // namespace testing
@@ -25,16 +31,20 @@ int registerTest(const char* name, Factory factory) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("kwantel-tests"));
-    // "-only Name" runs one class; the remaining arguments go to Qt Test.
+    // "-only Name" runs one class; "-benchmarks" runs the benchmark classes
+    // instead of the tests; the remaining arguments go to Qt Test.
     QStringList args = app.arguments();
     QString only;
     if (int i = args.indexOf(QStringLiteral("-only")); i > 0 && i + 1 < args.size()) {
         only = args.at(i + 1);
         args.remove(i, 2);
     }
+    const bool benchmarks = args.removeAll(QStringLiteral("-benchmarks")) > 0;
     int failed = 0;
-    for (auto& [name, factory] : testing::tests()) {
+    for (auto& [name, factory, benchmark] : testing::tests()) {
         if (!only.isEmpty() && only != QLatin1String(name))
+            continue;
+        if (benchmark != benchmarks)
             continue;
         testing::installFakePlatform();
         std::unique_ptr<QObject> test(factory());

@@ -1,0 +1,294 @@
+// The splash and the start: the first frame is the app's own, the mark
+// comes as soon as it is decoded (within one second or not at all), the
+// spinner after 700 ms, the cross-fade to the next screen, and the toolkit's
+// locale. Time runs on a clock of the test, never on the wall clock.
+#include "core/brand_start.h"
+#include "core/entry.h"
+#include "core/l10n.h"
+#include "core/root.h"
+#include "support/fake_platform.h"
+#include "support/fake_service.h"
+#include "support/run_task.h"
+#include "support/test_main.h"
+
+#include <QAbstractAnimation>
+#include <QAnimationDriver>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPointer>
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+using kwantel::BrandStart;
+using kwantel::Json;
+using kwantel::Kwantel;
+using Screen = kwantel::Kwantel::Screen;
+
+namespace {
+const QString kOrigin = QStringLiteral("http://127.0.0.1");
+
+// The splash's timers, run when the test moves the clock on.
+class Clock {
+  public:
+    Clock() {
+        kwantel::brand::setScheduler([this](int ms, QObject* context, std::function<void()> action) {
+            due_.emplace(now_ + ms, Entry{QPointer<QObject>(context), context != nullptr, std::move(action)});
+        });
+    }
+    ~Clock() { kwantel::brand::setScheduler({}); }
+
+    // Runs, in order, everything due up to `ms` from the start.
+    void advanceTo(int ms) {
+        while (!due_.empty() && due_.begin()->first <= ms) {
+            auto node = due_.extract(due_.begin());
+            now_ = node.key();
+            Entry& entry = node.mapped();
+            if (!entry.hadContext || entry.context)
+                entry.action();
+        }
+        now_ = ms;
+    }
+    // Also runs what becomes due while running (a reply scheduled by a timer).
+    void at(int ms, std::function<void()> action) { due_.emplace(ms, Entry{{}, false, std::move(action)}); }
+
+  private:
+    struct Entry {
+        QPointer<QObject> context;
+        bool hadContext;
+        std::function<void()> action;
+    };
+    std::multimap<int, Entry> due_;
+    int now_ = 0;
+};
+
+// Animations stand still while it is installed.
+class AnimationClock : public QAnimationDriver {
+  public:
+    AnimationClock() { install(); }
+    ~AnimationClock() override { uninstall(); }
+    qint64 elapsed() const override { return now_; }
+    void advanceTo(qint64 ms) {
+        now_ = ms;
+        advance();
+    }
+
+  private:
+    qint64 now_ = 0;
+};
+
+// A decoder that answers when the test asks it to.
+struct Decoder {
+    std::function<void(QImage)> done;
+    QSize size;
+    Decoder() {
+        kwantel::brand::setDecoder([this](QSize s, std::function<void(QImage)> d) {
+            size = s;
+            done = std::move(d);
+        });
+    }
+    ~Decoder() { kwantel::brand::setDecoder({}); }
+};
+
+QImage solid(QSize size, QColor colour) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+QColor centreOf(QWidget& widget) {
+    const QImage frame = widget.grab().toImage();
+    return frame.pixelColor(frame.width() / 2, frame.height() / 2);
+}
+
+const QColor kBrand(0x0B, 0x5D, 0x4B);
+const QColor kMark(0xE0, 0x40, 0x30);
+
+// Counts paints of the widgets inside a window's central widget.
+class PaintWatch : public QObject {
+  public:
+    explicit PaintWatch(QMainWindow& window) : window_(window) { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && window_.centralWidget() &&
+            window_.centralWidget()->isAncestorOf(static_cast<QWidget*>(watched)))
+            ++paints;
+        return false;
+    }
+
+  private:
+    QMainWindow& window_;
+};
+} // namespace
+
+class SplashTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testing::FakeService> service;
+
+  private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        kwantel::brand::Mark::instance().reset();
+        service = std::make_unique<testing::FakeService>();
+        service->onJson("GET", "/config", {{"production", true}, {"registration", false}});
+        service->onJson("GET", "/auth/federated/providers", Json::object());
+    }
+    void cleanup() {
+        service.reset();
+        kwantel::brand::Mark::instance().reset();
+    }
+
+    void spinnerComesAfter700Ms() {
+        Clock clock;
+        Decoder decoder;
+        BrandStart splash;
+        splash.resize(820, 700);
+        splash.show();
+        clock.advanceTo(699);
+        QVERIFY(!splash.spinnerVisible());
+        clock.advanceTo(700);
+        QVERIFY(splash.spinnerVisible());
+    }
+
+    void spinnerTimerEndsWithTheSplash() {
+        Clock clock;
+        Decoder decoder;
+        auto splash = std::make_unique<BrandStart>();
+        splash->show();
+        splash.reset();
+        clock.advanceTo(1000); // would touch the gone splash
+    }
+
+    void markWaitsAtMostOneSecond_data() {
+        QTest::addColumn<int>("decodedAt"); // -1: never
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("settledAt");
+        QTest::addColumn<bool>("markShown");
+        QTest::newRow("decoded at once") << 0 << false << 0 << true;
+        QTest::newRow("decoded in time") << 999 << false << 999 << true;
+        QTest::newRow("decoding fails") << 20 << true << 20 << false;
+        QTest::newRow("decoded too late") << 1500 << false << 1000 << false;
+        QTest::newRow("never decoded") << -1 << false << 1000 << false;
+    }
+    void markWaitsAtMostOneSecond() {
+        QFETCH(int, decodedAt);
+        QFETCH(bool, fails);
+        QFETCH(int, settledAt);
+        QFETCH(bool, markShown);
+        Clock clock;
+        Decoder decoder;
+        BrandStart splash;
+        splash.resize(820, 700);
+        splash.show();
+        QVERIFY(decoder.done);
+        QVERIFY(decoder.size.width() >= kwantel::brand::kMarkSize);
+        if (decodedAt >= 0)
+            clock.at(decodedAt, [&] { decoder.done(fails ? QImage() : solid(decoder.size, kMark)); });
+
+        bool preloaded = false;
+        auto preload = [&preloaded]() -> QCoro::Task<> {
+            co_await kwantel::preloadBrandMark();
+            preloaded = true;
+        };
+        preload();
+        clock.advanceTo(settledAt - 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!preloaded);
+        QVERIFY(!kwantel::brand::Mark::instance().settled());
+        clock.advanceTo(2000);
+        QTRY_VERIFY(preloaded);
+        QCOMPARE(splash.markShown(), markShown);
+        QCOMPARE(centreOf(splash), markShown ? kMark : kBrand);
+    }
+
+    // Nothing holds the window back: with a mark that is never decoded, the
+    // start's first frame still paints the app's own content, the brand colour.
+    void firstFrameIsNotHeldBlank() {
+        Clock clock;
+        Decoder decoder;
+        QMainWindow window;
+        PaintWatch watch(window);
+        kwantel::runEntry(window);
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(watch.paints > 0);
+        QVERIFY(window.centralWidget()->updatesEnabled());
+    }
+
+    void markIsDrawnAsSoonAsDecoded() {
+        Clock clock;
+        Decoder decoder;
+        BrandStart splash;
+        splash.resize(820, 700);
+        splash.show();
+        QCOMPARE(centreOf(splash), kBrand);
+        decoder.done(solid(decoder.size, kMark));
+        QCOMPARE(centreOf(splash), kMark);
+    }
+
+    // From the splash to the wide sign-in: the splash's last frame lies over
+    // the window and fades out over 350 ms while the sign-in settles beneath
+    // it into its wide layout, so nothing jumps.
+    void splashCrossFadesIntoTheSignIn() {
+        // Held still while the sign-in settles beneath the cover.
+        auto animations = std::make_unique<AnimationClock>();
+        Clock clock;
+        Decoder decoder;
+        auto root = std::make_unique<Kwantel>(service->baseUrl(), kOrigin);
+        root->resize(1300, 800);
+        root->show();
+        QCOMPARE(root->screen(), Screen::splash);
+        auto* column = root->findChild<QWidget*>(QStringLiteral("rootColumn"));
+        QVERIFY(column->width() < root->width()); // the splash keeps to the column
+
+        QTRY_COMPARE(root->screen(), Screen::login);
+        QPointer<QWidget> cover = root->findChild<QWidget*>(QStringLiteral("crossFade"));
+        QVERIFY(cover);
+        QVERIFY(cover->isVisible());
+        QCOMPARE(cover->geometry(), root->rect());
+        QVERIFY(cover->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(centreOf(*root), kBrand); // still the splash's frame
+
+        // Beneath the cover the sign-in takes the whole width before it shows.
+        QTRY_VERIFY(root->findChild<QWidget*>(QStringLiteral("wideSignIn")));
+        QTRY_COMPARE(column->width(), root->width());
+        auto* email = root->findChild<QLineEdit*>(QStringLiteral("email"));
+        QVERIFY(email && email->isVisible() && email->isEnabled());
+
+        QVERIFY(cover);
+        // Let go, the cover fades out and goes.
+        animations.reset();
+        QTRY_VERIFY(!cover);
+    }
+
+    void toolkitLocaleStaysUsEnglish_data() {
+        QTest::addColumn<kwantel::AppLanguage>("language");
+        QTest::newRow("nl") << kwantel::AppLanguage::nl;
+        QTest::newRow("en") << kwantel::AppLanguage::en;
+        QTest::newRow("ar") << kwantel::AppLanguage::ar;
+    }
+    void toolkitLocaleStaysUsEnglish() {
+        QFETCH(kwantel::AppLanguage, language);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands)); // as a Dutch system would
+        kwantel::pinToolkitLocale();
+        kwantel::l10n::appLanguage().set(language);
+        QDoubleSpinBox box;
+        box.setRange(0, 1e7);
+        box.setValue(1234567.5);
+        const QString shown = box.text();
+        const QString name = QLocale().name();
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
+        QLocale::setDefault(before);
+        QCOMPARE(name, QStringLiteral("en_US"));
+        QCOMPARE(shown, QStringLiteral("1234567.50"));
+    }
+};
+
+KWANTEL_TEST(SplashTest)
+#include "test_splash.moc"
