@@ -478,9 +478,11 @@ QCoro::Task<bool> Api::restoreSession() {
         const Json entry = json::parse(read->value->toUtf8());
         if (!entry.is_object())
             co_return false;
+        // Both members must be there, each a text or null.
+        if (!entry.contains("cookie") || !entry.contains("token"))
+            co_return false;
         const Json& c = json::member(entry, "cookie");
         const Json& t = json::member(entry, "token");
-        // A missing member counts as null.
         const auto valid = [](const Json& v) { return v.is_null() || v.is_string(); };
         if (!valid(c) || !valid(t))
             co_return false;

@@ -42,6 +42,7 @@ const std::unordered_map<std::string, const char*>& drawings() {
         {"help", R"(<circle cx="12" cy="12" r="9"/><path d="M9.5 9.5a2.5 2.5 0 0 1 5 0c0 1.8-2.5 2-2.5 4M12 17v.5"/>)"},
         {"send", R"(<path d="M4 4l17 8-17 8 3-8z"/><path d="M7 12h6"/>)"},
         {"arrow", R"(<path d="M4 12h16M14 6l6 6-6 6"/>)"},
+        {"arrow-back", R"(<path d="M20 12H4M10 6l-6 6 6 6"/>)"},
         {"check", R"(<path d="M5 12.5l4.5 4.5L19 7"/>)"},
         {"document", R"(<path d="M6 3h8l4 4v14H6z"/><path d="M14 3v4h4M9 12h6M9 16h6"/>)"},
         {"agreement", R"(<path d="M6 3h8l4 4v14H6z"/><path d="M14 3v4h4M9 14l2 2 4-4"/>)"},

@@ -1,6 +1,7 @@
 #include "core/navigation.h"
 
 #include "core/async.h"
+#include "core/icons.h"
 #include "core/keyboard.h"
 #include "core/l10n.h"
 
@@ -54,7 +55,9 @@ Page::Page(Bar bar, QWidget* parent) : QWidget(parent) {
         row->addLayout(actions_);
         outer->addWidget(bar_);
         l10n::live(back_, [this] {
-            back_->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+            // Back points to the start of the line: left, or right in Arabic.
+            back_->setIcon(icons::icon(l10n::rightToLeft() ? QStringLiteral("arrow") : QStringLiteral("arrow-back"),
+                                       icons::kBrand, 22));
             back_->setToolTip(l10n::tr("Terug", "Back", "رجوع"));
             back_->setAccessibleName(back_->toolTip());
         });

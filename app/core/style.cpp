@@ -36,6 +36,24 @@ QPushButton[role="primary"] {
 }
 QPushButton[role="primary"]:hover { background: #0B5D4B; }
 QPushButton[role="primary"]:disabled { background: #9DB8AE; }
+QPushButton {
+    background: #FFFFFF; color: #126153; border: 1px solid #126153; border-radius: 8px; padding: 7px 16px;
+    font-weight: 600;
+}
+QPushButton:hover { background: #E3F1EB; }
+QPushButton:disabled { color: #9DB8AE; border-color: #9DB8AE; }
+QPushButton:focus { border: 2px solid #0B5D4B; padding: 6px 15px; }
+QPushButton[role="primary"]:focus { border: 2px solid #8FE0C4; padding: 6px 16px; }
+QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
+QScrollBar:horizontal { background: transparent; height: 8px; margin: 0; }
+QScrollBar::handle:vertical { background: #C4D3CC; border-radius: 4px; min-height: 28px; }
+QScrollBar::handle:horizontal { background: #C4D3CC; border-radius: 4px; min-width: 28px; }
+QScrollBar::handle:hover { background: #9DB8AE; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+QToolButton#back { border: none; border-radius: 8px; padding: 4px; }
+QToolButton#back:hover { background: #E3F1EB; }
+QToolButton#back:focus { border: 2px solid #0B5D4B; }
 QMenu#languageMenu::item { min-height: 40px; padding: 4px 24px; }
 QLabel[role="kicker"] { font-size: 9pt; font-weight: 600; color: #53635C; letter-spacing: 1px; }
 QLabel[role="small"] { font-size: 9pt; color: #53635C; }
@@ -75,15 +93,15 @@ QLabel[role="sheetResult"] { font-size: 16pt; font-weight: 700; }
 QLabel[role="sheetResult"][shortfall="true"] { color: #B3261E; }
 QWidget#homeBar { background: #F4F8F6; border-bottom: 1px solid #D5E3DC; }
 QLabel#homeBrand { font-size: 14pt; font-weight: 700; color: #0B5D4B; }
-QFrame#sidebar { background: #0B3F35; }
+QWidget#desktopShell QFrame#sidebar { background: #0B3F35; }
 QLabel#sidebarBrand { color: #FFFFFF; font-size: 14pt; font-weight: 700; }
 QLabel#shellTitle { color: #FFFFFF; font-weight: 700; font-size: 11pt; }
 QLabel#shellSubtitle { color: #B9D3C9; font-size: 9pt; }
 QScrollArea#sidebarScroll, QWidget#sidebarEntries { background: transparent; }
-QFrame#sidebar QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }
-QFrame#sidebar QScrollBar::handle:vertical { background: #2F6A5D; border-radius: 3px; min-height: 24px; }
-QFrame#sidebar QScrollBar::add-line, QFrame#sidebar QScrollBar::sub-line { height: 0; }
-QFrame#sidebar QScrollBar::add-page, QFrame#sidebar QScrollBar::sub-page { background: none; }
+QWidget#desktopShell QFrame#sidebar QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }
+QWidget#desktopShell QFrame#sidebar QScrollBar::handle:vertical { background: #2F6A5D; border-radius: 3px; min-height: 24px; }
+QWidget#desktopShell QFrame#sidebar QScrollBar::add-line, QWidget#desktopShell QFrame#sidebar QScrollBar::sub-line { height: 0; }
+QWidget#desktopShell QFrame#sidebar QScrollBar::add-page, QWidget#desktopShell QFrame#sidebar QScrollBar::sub-page { background: none; }
 QLabel[role="sidebarGroup"] { color: #8FB5A8; font-size: 8pt; font-weight: 600; letter-spacing: 1px; padding: 4px 10px 2px 10px; }
 QPushButton[role="navItem"], QPushButton[role="sidebarAccount"] {
     color: #D7E7E0; background: transparent; border: none; border-radius: 8px; padding: 6px 10px; text-align: left;
@@ -91,11 +109,11 @@ QPushButton[role="navItem"], QPushButton[role="sidebarAccount"] {
 QPushButton[role="navItem"]:hover, QPushButton[role="sidebarAccount"]:hover { background: #134C41; }
 QPushButton[role="navItem"][selected="true"] { background: #1E6B5B; color: #FFFFFF; font-weight: 700; }
 QPushButton[role="navItem"]:focus, QPushButton[role="sidebarAccount"]:focus { border: 2px solid #8FE0C4; padding: 4px 8px; }
-QFrame#sidebar QToolButton#languagePicker { background: transparent; border: none; border-radius: 8px; padding: 4px; }
-QFrame#sidebar QToolButton#languagePicker:hover, QFrame#sidebar QToolButton#languagePicker:pressed { background: #134C41; }
-QFrame#sidebar QToolButton#languagePicker:focus { border: 2px solid #8FE0C4; }
-QFrame#sidebar QToolButton#languagePicker::menu-indicator { image: none; width: 0; }
-QFrame#sidebarDivider { background: #2A5C51; }
+QWidget#desktopShell QFrame#sidebar QToolButton#languagePicker { background: transparent; border: none; border-radius: 8px; padding: 4px; }
+QWidget#desktopShell QFrame#sidebar QToolButton#languagePicker:hover, QWidget#desktopShell QFrame#sidebar QToolButton#languagePicker:pressed { background: #134C41; }
+QWidget#desktopShell QFrame#sidebar QToolButton#languagePicker:focus { border: 2px solid #8FE0C4; }
+QWidget#desktopShell QFrame#sidebar QToolButton#languagePicker::menu-indicator { image: none; width: 0; }
+QWidget#desktopShell QFrame#sidebarDivider { background: #2A5C51; }
 QWidget#shellContent { background: #F4F8F6; }
 QFrame#brandPane { background: #0B5D4B; }
 QLabel#brandPaneName { color: #FFFFFF; font-size: 18pt; font-weight: 700; }

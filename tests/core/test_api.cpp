@@ -243,6 +243,8 @@ private Q_SLOTS:
         QTest::newRow("a list") << R"(["c","t"])" << false << "" << "";
         QTest::newRow("number token") << R"({"cookie":"c","token":5})" << false << "" << "";
         QTest::newRow("json text") << R"("session")" << false << "" << "";
+        QTest::newRow("cookie missing") << R"({"token":"t"})" << false << "" << "";
+        QTest::newRow("token missing") << R"({"cookie":"c=1"})" << false << "" << "";
     }
     void restoreSession() {
         QFETCH(QString, stored);
