@@ -10,6 +10,8 @@
 #include "getting_started/onboarding.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
+#include "support/run_task.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QAction>
@@ -98,7 +100,8 @@ class LoginTest : public QObject {
     void waitForMode(bool registration) {
         QTRY_COMPARE(service->count("GET", "/config"), 1);
         QTRY_COMPARE(button("submit")->text(), registration ? QStringLiteral("Continue") : QStringLiteral("Sign in"));
-        QTest::qWait(30);
+        QTRY_VERIFY(!login->loading());
+        QVERIFY(testing::settle());
     }
     // Types as the user does; text beyond ASCII is inserted whole.
     static void typeInto(QLineEdit* edit, const QString& text) {
@@ -224,7 +227,8 @@ private Q_SLOTS:
         make();
         QTRY_COMPARE(service->count("GET", "/config"), 1);
         QTRY_COMPARE(service->count("GET", "/auth/federated/providers"), 1);
-        QTest::qWait(50);
+        QTRY_VERIFY(!login->loading());
+        QVERIFY(testing::settle());
         QCOMPARE(heading(), QStringLiteral("Sign in to your account"));
         QCOMPARE(button("submit")->text(), QStringLiteral("Sign in"));
         QVERIFY(!find<QLabel>("newAccountNote")->isVisible());
@@ -319,7 +323,7 @@ private Q_SLOTS:
         else
             buttonLabelled(dialog, QStringLiteral("Fix email"))->click();
         QTRY_VERIFY(idle());
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/continue"), 1);
         QCOMPARE(service->requests().last().path, QStringLiteral("/auth/continue"));
         QCOMPARE(errorText(), QString());
@@ -379,13 +383,13 @@ private Q_SLOTS:
         QTRY_COMPARE(nav->depth(), 1);
         auto* flow = qobject_cast<kwantel::OnboardingFlow*>(nav->top());
         QVERIFY(flow);
-        QTest::qWait(100);
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("GET", "/organizations"), 0);
         QVERIFY(!idle());
         flow->close(completed ? QVariant(true) : QVariant());
         QTRY_VERIFY(idle());
         QTRY_COMPARE(service->count("GET", "/auth/profile"), 2);
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(nav->depth(), 0);
         QCOMPARE(opened.size(), completed ? 1 : 0);
         QCOMPARE(service->count("GET", "/organizations"), completed ? 1 : 0);
@@ -413,7 +417,7 @@ private Q_SLOTS:
         type(QStringLiteral("mfa@kwantel.test"), QStringLiteral("kwantel-demo-2026"));
         signIn();
         QTRY_VERIFY(idle());
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(asked, 1);
         QCOMPARE(service->count("POST", "/auth/login/mfa"), 0);
         QCOMPARE(service->count("GET", "/organizations"), 0);
@@ -495,7 +499,7 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("code")), QStringLiteral("123456"));
         dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
         QTRY_VERIFY(idle());
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/login/mfa"), 0);
         QCOMPARE(errorText(), QString());
     }
@@ -539,7 +543,7 @@ private Q_SLOTS:
         signInWith(registration, QStringLiteral("user@example.nl"), QStringLiteral("kwantel-demo-2026"));
         QTRY_VERIFY(service->count("GET", "/organizations") == 1);
         QTRY_VERIFY(idle());
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(opened.size(), openedCount);
         QCOMPARE(officeCalls, office);
         QCOMPARE(errorText(), error);
@@ -599,7 +603,7 @@ private Q_SLOTS:
         QTest::keyClicks(name, QStringLiteral("  ab  "));
         button("requestBusiness")->click();
         QCOMPARE(errorText(), QStringLiteral("Enter your business name."));
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/organizations/request"), 0);
 
         name->clear();
@@ -656,7 +660,7 @@ private Q_SLOTS:
         QTest::keyClicks(field("email"), QStringLiteral("sanne at example"));
         signIn();
         QCOMPARE(errorText(), QStringLiteral("Enter your email address."));
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/password-reset/request"), 0);
 
         // Leaving reset mode clears the error; coming back starts clean.
@@ -734,7 +738,7 @@ private Q_SLOTS:
         waitForMode(false);
         type(QStringLiteral("a@b.nl"), QStringLiteral("pw"));
         QTest::keyClick(field("email"), Qt::Key_Return); // moves on to the password
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/login"), 0);
         QTest::keyClick(field("password"), Qt::Key_Enter);
         QTRY_COMPARE(opened.size(), 1);
@@ -812,7 +816,8 @@ private Q_SLOTS:
         scriptStart(false);
         make(kwantel::Prefill{{QStringLiteral("email"), QString()}, {QStringLiteral("password"), QStringLiteral("pw")}});
         QTRY_COMPARE(service->count("GET", "/config"), 1);
-        QTest::qWait(200);
+        QTRY_VERIFY(!login->loading());
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("GET", "/config"), 1);
         QCOMPARE(service->count("POST", "/auth/login"), 0);
         QCOMPARE(field("email")->text(), QString());
@@ -894,7 +899,11 @@ private Q_SLOTS:
         signIn();
         QTRY_COMPARE(service->count("POST", "/auth/login"), 1);
         delete login.data();
-        QTest::qWait(500);
+        // A request sent after the sign-in and held back as long is answered
+        // after it: by then the sign-in's answer has come and been dropped.
+        service->onJson("GET", "/marker", Json::object());
+        testing::runTask(api->request(QStringLiteral("/marker")));
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("GET", "/organizations"), 0);
         QVERIFY(opened.isEmpty());
     }
