@@ -250,7 +250,7 @@ private Q_SLOTS:
             QVERIFY(!shown(card));
             QTRY_COMPARE(testing::store().entries.value("welcome-done:101"), QStringLiteral("1"));
             // A reload does not bring it back.
-            testing::runTask(home->refresh());
+            testing::runTask(home->reload());
             QTRY_COMPARE(service->count("GET", "/organizations"), 2);
             QTest::qWait(50);
             QVERIFY(!shown(card));
@@ -307,13 +307,13 @@ private Q_SLOTS:
         auto* error = home->findChild<QLabel*>("homeError");
         QVERIFY(!shown(error));
 
-        testing::runTask(home->refresh());
+        testing::runTask(home->reload());
         QCOMPARE(home->errorText().value_or(QString()), QStringLiteral("Exception: Action failed (500)"));
         QVERIFY(shown(error));
         QCOMPARE(error->text(), QStringLiteral("Exception: Action failed (500)"));
         QCOMPARE(cash->text(), QChar(0x2066) + QStringLiteral("€18645,20") + QChar(0x2069));
 
-        testing::runTask(home->refresh());
+        testing::runTask(home->reload());
         QVERIFY(!home->errorText());
         QVERIFY(!shown(error));
         QCOMPARE(cash->text(), QChar(0x2066) + QStringLiteral("€0,99") + QChar(0x2069));
