@@ -12,6 +12,7 @@
 #include "core/root.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QLabel>
@@ -243,7 +244,7 @@ private Q_SLOTS:
         signIn.resize(999, 700);
         signIn.show();
         QTRY_VERIFY(signIn.isVisible());
-        QTest::qWait(20);
+        QVERIFY(testing::settle());
         QVERIFY(!signIn.wide());
         QCOMPARE(wideCount(), 0);
         QCOMPARE(login->parentWidget(), &signIn);
@@ -348,7 +349,9 @@ private Q_SLOTS:
         auto* home = qobject_cast<kwantel::Home*>(root.navigator()->base());
         QVERIFY(home);
         QVERIFY(home->shell()); // made before the sign-in went
-        QTest::qWait(150);
+        QTRY_VERIFY(!root.findChild<kwantel::DesktopSignIn*>());
+        QTRY_VERIFY(limits.size() >= 2);
+        QVERIFY(testing::settle());
         disconnect(watch);
         poll.stop();
         QCOMPARE(wideCount(), 1);
