@@ -10,9 +10,9 @@
 #include "platform/platform.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
-#include "support/settle.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QLineEdit>
@@ -271,7 +271,8 @@ class RootLinksTest : public QObject {
     QStringList linkLog() const {
         QStringList out;
         for (const QString& line : service->log())
-            if (line != QLatin1String("GET /config") && line != QLatin1String("GET /auth/federated/providers"))
+            if (line != QLatin1String("GET /config") &&
+                line != QLatin1String("GET /auth/federated/providers"))
                 out.append(line);
         return out;
     }

@@ -34,9 +34,13 @@ using kwantel::Navigator;
 namespace {
 const QString kOrigin = QStringLiteral("https://app.kwantel.test");
 
-Json parsed(const QByteArray& text) { return Json::parse(text.toStdString()); }
+Json parsed(const QByteArray& text) {
+    return Json::parse(text.toStdString());
+}
 
-QCoro::Task<std::optional<QString>> answerCode(std::optional<QString> code) { co_return code; }
+QCoro::Task<std::optional<QString>> answerCode(std::optional<QString> code) {
+    co_return code;
+}
 
 // The visible dialog of the given object name over any window, or none.
 QDialog* openDialog(const QString& name) {
@@ -70,7 +74,8 @@ class LoginTest : public QObject {
     void make(std::optional<kwantel::Prefill> prefill = std::nullopt) {
         nav = std::make_unique<Navigator>();
         login = new Login(
-            *api, std::move(prefill), [this](const Json& org) { opened.append(org); }, [this] { ++officeCalls; });
+            *api, std::move(prefill), [this](const Json& org) { opened.append(org); },
+            [this] { ++officeCalls; });
         nav->setBase(login);
         nav->resize(480, 820);
         nav->QWidget::show();
@@ -82,9 +87,12 @@ class LoginTest : public QObject {
         service->onJson("GET", "/auth/federated/providers", Json{{"apple", true}, {"google", true}});
     }
     void scriptProfile(bool completed, const char* kind = "BUSINESS_OWNER") {
-        service->onJson("GET", "/auth/profile", Json{{"profile", {{"completed", completed}, {"userKind", kind}}}});
+        service->onJson("GET", "/auth/profile",
+                        Json{{"profile", {{"completed", completed}, {"userKind", kind}}}});
     }
-    template <typename T> T* find(const char* name) const { return login->findChild<T*>(QString::fromLatin1(name)); }
+    template <typename T> T* find(const char* name) const {
+        return login->findChild<T*>(QString::fromLatin1(name));
+    }
     QLineEdit* field(const char* name) const { return find<QLineEdit>(name); }
     QPushButton* button(const char* name) const { return find<QPushButton>(name); }
     QString errorText() const {
@@ -99,7 +107,8 @@ class LoginTest : public QObject {
     // Waits until the start answers are in (the main button tells the mode).
     void waitForMode(bool registration) {
         QTRY_COMPARE(service->count("GET", "/config"), 1);
-        QTRY_COMPARE(button("submit")->text(), registration ? QStringLiteral("Continue") : QStringLiteral("Sign in"));
+        QTRY_COMPARE(button("submit")->text(),
+                     registration ? QStringLiteral("Continue") : QStringLiteral("Sign in"));
         QTRY_VERIFY(!login->loading());
         QVERIFY(testing::settle());
     }
@@ -134,7 +143,7 @@ class LoginTest : public QObject {
     }
     bool idle() const { return button("submit")->isEnabled(); }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
         kwantel::l10n::appLanguage().set(AppLanguage::en);
@@ -169,7 +178,8 @@ private Q_SLOTS:
         QCOMPARE(button("submit")->height(), 54);
         // Google and Apple are not offered, whatever the providers say.
         for (auto* b : login->findChildren<QPushButton*>())
-            QVERIFY2(!b->text().contains(QStringLiteral("Google")) && !b->text().contains(QStringLiteral("Apple")),
+            QVERIFY2(!b->text().contains(QStringLiteral("Google")) &&
+                         !b->text().contains(QStringLiteral("Apple")),
                      qPrintable(b->text()));
 
         type(QStringLiteral("  sanne@example.nl  "), QStringLiteral(" secret pw "));
@@ -196,7 +206,8 @@ private Q_SLOTS:
         waitForMode(true);
         QCOMPARE(heading(), QStringLiteral("Sign in or create an account"));
         QVERIFY(find<QLabel>("newAccountNote")->isVisible());
-        QCOMPARE(find<QLabel>("newAccountNote")->text(), QStringLiteral("New here? This same screen creates your account."));
+        QCOMPARE(find<QLabel>("newAccountNote")->text(),
+                 QStringLiteral("New here? This same screen creates your account."));
 
         type(QStringLiteral(" owner@kwantel.test"), QStringLiteral("kwantel-demo-2026 "));
         signIn();
@@ -204,7 +215,8 @@ private Q_SLOTS:
         QCOMPARE(opened.at(0).at("id"), "o-1");
         const auto sent = service->requestsTo("POST", "/auth/continue");
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent.at(0).json, (Json{{"email", "owner@kwantel.test"}, {"password", "kwantel-demo-2026 "}, {"lang", "en"}}));
+        QCOMPARE(sent.at(0).json,
+                 (Json{{"email", "owner@kwantel.test"}, {"password", "kwantel-demo-2026 "}, {"lang", "en"}}));
         QCOMPARE(service->count("POST", "/auth/login"), 0);
         const QStringList log = service->log();
         QVERIFY(log.indexOf("POST /auth/continue") < log.indexOf("GET /auth/profile"));
@@ -262,7 +274,8 @@ private Q_SLOTS:
             type(QStringLiteral("a@b.nl"), QStringLiteral("long enough password"));
             signIn();
         }
-        QTRY_COMPARE(errorText(), QStringLiteral("Exception: This app cannot yet be used with real business records."));
+        QTRY_COMPARE(errorText(),
+                     QStringLiteral("Exception: This app cannot yet be used with real business records."));
         QTRY_VERIFY(idle());
         QCOMPARE(service->count("POST", "/auth/login"), 0);
         QCOMPARE(service->count("POST", "/auth/continue"), 0);
@@ -277,7 +290,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("plain, wrong credentials") << false << 401 << "Exception: Invalid credentials";
         QTest::newRow("continue, wrong password") << true << 401 << "Exception: The password is incorrect.";
-        QTest::newRow("continue, too many") << true << 429 << "Exception: Too many attempts. Try again in a few minutes.";
+        QTest::newRow("continue, too many")
+            << true << 429 << "Exception: Too many attempts. Try again in a few minutes.";
         QTest::newRow("plain, other") << false << 503 << "Exception: Action failed (503)";
     }
     void serviceRefusals() {
@@ -285,7 +299,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, expected);
         scriptStart(registration);
-        service->onJson("POST", registration ? "/auth/continue" : "/auth/login", Json{{"message", "NO"}}, status);
+        service->onJson("POST", registration ? "/auth/continue" : "/auth/login", Json{{"message", "NO"}},
+                        status);
         signInWith(registration, QStringLiteral("a@b.nl"), QStringLiteral("wrong password"));
         QTRY_COMPARE(errorText(), expected);
         QTRY_VERIFY(idle());
@@ -316,7 +331,8 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = openDialog(QStringLiteral("confirmNewAccount"))));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Create a new account?"));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogText"))->text(),
-                 QStringLiteral("There is no account with nieuw@example.nl yet. Create one now with this email and password?"));
+                 QStringLiteral("There is no account with nieuw@example.nl yet. Create one now with this "
+                                "email and password?"));
         QVERIFY(!idle());
         if (escape)
             QTest::keyClick(dialog, Qt::Key_Escape);
@@ -343,7 +359,8 @@ private Q_SLOTS:
         QFETCH(bool, created);
         scriptStart(true);
         service->onJson("POST", "/auth/continue", Json{{"exists", false}});
-        service->onJson("POST", "/auth/continue", Json{{"exists", true}, {"created", true}, {"token", "t-new"}});
+        service->onJson("POST", "/auth/continue",
+                        Json{{"exists", true}, {"created", true}, {"token", "t-new"}});
         scriptProfile(true);
         service->onJson("GET", "/organizations", Json::array({{{"id", 9}}}));
         signInWith(true, QStringLiteral("nieuw@example.nl"), password);
@@ -362,7 +379,10 @@ private Q_SLOTS:
         QTRY_COMPARE(opened.size(), 1);
         const auto sent = service->requestsTo("POST", "/auth/continue");
         QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent.at(1).json, (Json{{"email", "nieuw@example.nl"}, {"password", "abcdefghijkl"}, {"lang", "en"}, {"create", true}}));
+        QCOMPARE(sent.at(1).json, (Json{{"email", "nieuw@example.nl"},
+                                        {"password", "abcdefghijkl"},
+                                        {"lang", "en"},
+                                        {"create", true}}));
         QCOMPARE(api->token(), std::optional<QString>(QStringLiteral("t-new")));
         QCOMPARE(errorText(), QString());
     }
@@ -406,7 +426,8 @@ private Q_SLOTS:
     void twoStepWithoutCodeStops() {
         QFETCH(bool, cancelled);
         scriptStart(false);
-        service->onJson("POST", "/auth/login", Json{{"mfaRequired", true}, {"methods", {"totp"}}, {"challenge", "c-1"}});
+        service->onJson("POST", "/auth/login",
+                        Json{{"mfaRequired", true}, {"methods", {"totp"}}, {"challenge", "c-1"}});
         make();
         waitForMode(false);
         int asked = 0;
@@ -443,8 +464,10 @@ private Q_SLOTS:
 
     void twoStepSendsChallengeAsReceived_data() {
         QTest::addColumn<QByteArray>("answer");
-        QTest::newRow("totp") << QByteArray(R"({"mfaRequired":true,"methods":["totp"],"challenge":"ch 1/Å+"})");
-        QTest::newRow("only passkey") << QByteArray(R"({"mfaRequired":true,"methods":["passkey"],"challenge":"ch 1/Å+"})");
+        QTest::newRow("totp") << QByteArray(
+            R"({"mfaRequired":true,"methods":["totp"],"challenge":"ch 1/Å+"})");
+        QTest::newRow("only passkey")
+            << QByteArray(R"({"mfaRequired":true,"methods":["passkey"],"challenge":"ch 1/Å+"})");
         QTest::newRow("no methods, number") << QByteArray(R"({"mfaRequired":true,"challenge":42})");
     }
     void twoStepSendsChallengeAsReceived() {
@@ -480,7 +503,8 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = openDialog(QStringLiteral("twoStepCodeDialog"))));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Code from your app"));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogText"))->text(),
-                 QStringLiteral("Open your codes app (such as Passwords on iPhone) and type the 6 digits. No access? Use a recovery code."));
+                 QStringLiteral("Open your codes app (such as Passwords on iPhone) and type the 6 digits. No "
+                                "access? Use a recovery code."));
         auto* code = dialog->findChild<QLineEdit*>(QStringLiteral("code"));
         QCOMPARE(code->echoMode(), QLineEdit::Normal);
         QTest::keyClicks(code, QStringLiteral("  12 34 56 "));
@@ -519,11 +543,13 @@ private Q_SLOTS:
         const QByteArray two = R"([{"id":101},{"id":"102"}])";
         QTest::newRow("plain, none") << false << none << "BUSINESS_OWNER" << 0 << 0 << false
                                      << "Exception: No organization for this account";
-        QTest::newRow("plain, none, bookkeeper") << false << none << "ACCOUNTANT" << 0 << 1 << false << QString();
+        QTest::newRow("plain, none, bookkeeper")
+            << false << none << "ACCOUNTANT" << 0 << 1 << false << QString();
         QTest::newRow("plain, one") << false << one << "BUSINESS_OWNER" << 1 << 0 << false << QString();
         QTest::newRow("plain, two") << false << two << "BUSINESS_OWNER" << 0 << 1 << false << QString();
         QTest::newRow("continue, none") << true << none << "BUSINESS_OWNER" << 0 << 0 << true << QString();
-        QTest::newRow("continue, none, bookkeeper") << true << none << "ACCOUNTANT" << 0 << 1 << false << QString();
+        QTest::newRow("continue, none, bookkeeper")
+            << true << none << "ACCOUNTANT" << 0 << 1 << false << QString();
         QTest::newRow("continue, one") << true << one << "BUSINESS_OWNER" << 1 << 0 << false << QString();
         QTest::newRow("continue, two") << true << two << "ACCOUNTANT" << 0 << 1 << false << QString();
     }
@@ -598,7 +624,8 @@ private Q_SLOTS:
         QCOMPARE(legal->currentText(), QStringLiteral("Sole proprietorship"));
         QCOMPARE(legal->itemText(1), QStringLiteral("General partnership (VOF)"));
 
-        service->onJson("POST", "/organizations/request", Json{{"id", 77}, {"name", "Zon"}, {"legal_form", "VOF"}});
+        service->onJson("POST", "/organizations/request",
+                        Json{{"id", 77}, {"name", "Zon"}, {"legal_form", "VOF"}});
         auto* name = field("businessName");
         QTest::keyClicks(name, QStringLiteral("  ab  "));
         button("requestBusiness")->click();
@@ -622,9 +649,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("refused") << 409 << QByteArray(R"({"message":"EXISTS"})") << "Exception: Action failed (409)";
-        QTest::newRow("no id") << 200 << QByteArray(R"({"name":"Zon"})") << "Exception: This organization cannot be opened.";
-        QTest::newRow("list") << 200 << QByteArray(R"([{"id":1}])") << "Exception: This organization cannot be opened.";
+        QTest::newRow("refused") << 409 << QByteArray(R"({"message":"EXISTS"})")
+                                 << "Exception: Action failed (409)";
+        QTest::newRow("no id") << 200 << QByteArray(R"({"name":"Zon"})")
+                               << "Exception: This organization cannot be opened.";
+        QTest::newRow("list") << 200 << QByteArray(R"([{"id":1}])")
+                              << "Exception: This organization cannot be opened.";
     }
     void businessRequestFailures() {
         QFETCH(int, status);
@@ -672,8 +702,9 @@ private Q_SLOTS:
         field("email")->clear();
         QTest::keyClicks(field("email"), QStringLiteral(" sanne@example.nl "));
         QTest::keyClick(field("email"), Qt::Key_Return);
-        QTRY_COMPARE(infoText(),
-                     QStringLiteral("If this account exists, you will receive a reset link shortly. Check spam too."));
+        QTRY_COMPARE(
+            infoText(),
+            QStringLiteral("If this account exists, you will receive a reset link shortly. Check spam too."));
         QCOMPARE(errorText(), QString());
         QCOMPARE(heading(), QStringLiteral("Reset your password"));
         QCOMPARE(service->requestsTo("POST", "/auth/password-reset/request").value(0).json,
@@ -726,7 +757,8 @@ private Q_SLOTS:
         if (!reset)
             QTest::keyClick(field("password"), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 5000);
-        QCOMPARE(button("submit")->text(), reset ? QStringLiteral("Send reset link") : QStringLiteral("Sign in"));
+        QCOMPARE(button("submit")->text(),
+                 reset ? QStringLiteral("Send reset link") : QStringLiteral("Sign in"));
         QVERIFY(!field("email")->isReadOnly());
         QCOMPARE(service->count("POST", "/auth/login"), reset ? 0 : 1);
         QCOMPARE(service->count("POST", "/auth/password-reset/request"), reset ? 1 : 0);
@@ -814,7 +846,8 @@ private Q_SLOTS:
 
     void prefillWithoutEmailStartsNothing() {
         scriptStart(false);
-        make(kwantel::Prefill{{QStringLiteral("email"), QString()}, {QStringLiteral("password"), QStringLiteral("pw")}});
+        make(kwantel::Prefill{{QStringLiteral("email"), QString()},
+                              {QStringLiteral("password"), QStringLiteral("pw")}});
         QTRY_COMPARE(service->count("GET", "/config"), 1);
         QTRY_VERIFY(!login->loading());
         QVERIFY(testing::settle());
@@ -883,8 +916,9 @@ private Q_SLOTS:
         QDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = openDialog(QStringLiteral("confirmNewAccount"))));
         // The address is isolated left to right inside the Arabic sentence.
-        QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("dialogText"))->text().contains(
-            QChar(0x2066) + QStringLiteral("new@example.nl") + QChar(0x2069)));
+        QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("dialogText"))
+                    ->text()
+                    .contains(QChar(0x2066) + QStringLiteral("new@example.nl") + QChar(0x2069)));
         QCOMPARE(service->requestsTo("POST", "/auth/continue").value(0).json.at("lang"), "ar");
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_VERIFY(idle());
