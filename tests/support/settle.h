@@ -6,15 +6,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 namespace testing {
 
 inline bool settle() {
-    bool ran = false;
-    QTimer::singleShot(0, [&ran] { ran = true; });
-    for (int i = 0; i < 1000 && !ran; ++i)
+    auto ran = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [ran] { *ran = true; });
+    for (int i = 0; i < 1000 && !*ran; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
-    return ran;
+    return *ran;
 }
 
 } // namespace testing
