@@ -13,6 +13,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -76,15 +77,14 @@ struct Harness {
 };
 
 QDialog* waitForDialog(const QString& name) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 3000) {
-        auto* found = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (found && found->objectName() == name)
-            return found;
-        QTest::qWait(10);
-    }
-    return nullptr;
+    QDialog* found = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            found = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return found && found->objectName() == name;
+        },
+        3000);
+    return shown ? found : nullptr;
 }
 
 QPushButton* buttonWithText(QWidget* parent, const QString& text) {
@@ -294,12 +294,13 @@ class HomeTest : public QObject {
         Harness h;
         Home* home = h.show(*api, org);
         QTRY_COMPARE(service->count("GET", "/organizations"), 1);
-        QTest::qWait(80);
-        QVERIFY(!home->showWelcome());
         // A record without a status counts as active until the list says otherwise.
         const QString expected =
             entry.at("id") == 101 ? kwantel::json::display(kwantel::json::member(entry, "activation_status"))
                                   : QStringLiteral("ACTIVE");
+        QTRY_COMPARE(home->activationStatus(), expected); // the list's answer has been applied
+        QVERIFY(testing::settle());
+        QVERIFY(!home->showWelcome());
         QCOMPARE(home->activationStatus(), expected);
     }
 
