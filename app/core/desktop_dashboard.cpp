@@ -1,5 +1,7 @@
 #include "core/desktop_dashboard.h"
 
+#include "core/screen.h"
+
 #include "core/coming_later.h"
 #include "core/icons.h"
 #include "core/l10n.h"
@@ -8,15 +10,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace kwantel {
 
-DesktopDashboard::DesktopDashboard(Api& api, QString organizationId, QString title, std::function<void()> onRefresh,
+DesktopDashboard::DesktopDashboard(Api& api, QString organizationId, QString title,
+                                   std::function<void()> onRefresh,
                                    std::function<void(const QString&)> onOpenSection, QWidget* parent)
-    : Page(Bar::none, parent), api_(api), organizationId_(std::move(organizationId)), title_(std::move(title)),
-      onRefresh_(std::move(onRefresh)), onOpenSection_(std::move(onOpenSection)) {
+    : Page(Bar::none, parent), api_(api), organizationId_(std::move(organizationId)),
+      title_(std::move(title)), onRefresh_(std::move(onRefresh)), onOpenSection_(std::move(onOpenSection)) {
     setObjectName(QStringLiteral("desktopDashboard"));
     auto* col = column(1400);
 
@@ -53,14 +55,10 @@ DesktopDashboard::DesktopDashboard(Api& api, QString organizationId, QString tit
         if (onRefresh_)
             onRefresh_();
     });
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(QStringLiteral("Ctrl+R"))}) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (onRefresh_)
-                onRefresh_();
-        });
-    }
+    addRefreshShortcuts(this, [this] {
+        if (onRefresh_)
+            onRefresh_();
+    });
     l10n::live(this, [this] { retext(); });
 }
 

@@ -1,7 +1,7 @@
 #include "core/home.h"
 
-#include "core/home_parts.h"
 #include "core/coming_later.h"
+#include "core/home_parts.h"
 #include "platform/platform.h"
 
 #include <QTimer>
@@ -35,7 +35,7 @@ Home::Home(Api& api, Json organization, std::function<void()> onSignedOut, std::
         updateView();
     });
 
-    refresh();
+    reload();
     loadAdmin();
     checkSecurity();
     if (owner())
@@ -44,28 +44,46 @@ Home::Home(Api& api, Json organization, std::function<void()> onSignedOut, std::
 
 Home::~Home() = default;
 
-DesktopShell* Home::shell() const { return shell_; }
-DesktopDashboard* Home::dashboard() const { return dashboard_; }
+DesktopShell* Home::shell() const {
+    return shell_;
+}
+DesktopDashboard* Home::dashboard() const {
+    return dashboard_;
+}
 
-QString Home::id() const { return json::display(json::member(organization_, "id")); }
-bool Home::personalPilot() const { return json::text(organization_, "legal_form") == QLatin1String("PERSONAL_PILOT"); }
-bool Home::owner() const { return json::text(organization_, "role") == QLatin1String("OWNER"); }
-bool Home::demo() const { return isTrue(json::member(organization_, "is_demo")); }
-bool Home::pending() const { return activationStatus_ == QLatin1String("PENDING_VERIFICATION"); }
+QString Home::id() const {
+    return json::display(json::member(organization_, "id"));
+}
+bool Home::personalPilot() const {
+    return json::text(organization_, "legal_form") == QLatin1String("PERSONAL_PILOT");
+}
+bool Home::owner() const {
+    return json::text(organization_, "role") == QLatin1String("OWNER");
+}
+bool Home::demo() const {
+    return isTrue(json::member(organization_, "is_demo"));
+}
+bool Home::pending() const {
+    return activationStatus_ == QLatin1String("PENDING_VERIFICATION");
+}
 
 // --- loads ------------------------------------------------------------------------
 
-QCoro::Task<> Home::refresh() {
-    QPointer<Home> self(this);
+QCoro::Task<> Home::reload() {
     refreshStatus();
-    ++refreshing_;
-    updateView();
-    const QString base = QStringLiteral("/organizations/") + Api::segment(id());
-    try {
+    // Only the newest of overlapping reloads applies its answer.
+    const int ticket = loads_.next();
+    ActionUi ui;
+    ui.busy = [this](bool on) {
+        refreshing_ += on ? 1 : -1;
+        updateView();
+    };
+    ui.error = [this](const QString& text) { errorText_ = text; };
+    auto body = [this, ticket](Guard) -> QCoro::Task<> {
+        const Guard alive(this, loads_, ticket);
+        const QString base = QStringLiteral("/organizations/") + Api::segment(id());
         if (personalPilot()) {
-            const Json answer = co_await api_.request(base + QStringLiteral("/documents"));
-            if (!self)
-                co_return;
+            const Json answer = co_await alive(api_.request(base + QStringLiteral("/documents")));
             if (!answer.is_array())
                 throw unexpectedAnswer();
             for (const Json& document : answer)
@@ -73,108 +91,94 @@ QCoro::Task<> Home::refresh() {
                     throw unexpectedAnswer();
             personalDocuments_ = answer;
         } else {
-            const Json answer = co_await api_.request(base + QStringLiteral("/owner-overview"));
-            if (!self)
-                co_return;
+            const Json answer = co_await alive(api_.request(base + QStringLiteral("/owner-overview")));
             if (!answer.is_object())
                 throw unexpectedAnswer();
             overview_ = answer;
         }
         errorText_.reset();
-    } catch (const std::exception& e) {
-        if (self)
-            errorText_ = printedError(e);
-    }
-    if (!self)
-        co_return;
-    --refreshing_;
-    updateView();
+    };
+    co_await runAction(this, std::move(ui), std::move(body));
 }
 
+// The start and status requests below fail quietly: the home screen simply
+// shows less.
 QCoro::Task<> Home::refreshStatus() {
-    QPointer<Home> self(this);
-    Json list;
-    try {
-        list = co_await api_.request(QStringLiteral("/organizations"));
-    } catch (...) {
-        co_return;
-    }
-    if (!self || !list.is_array())
-        co_return;
-    const Json* found = nullptr;
-    for (const Json& org : list) {
-        if (!org.is_object())
+    ActionUi quiet;
+    quiet.error = [](const QString&) {};
+    auto body = [this](Guard alive) -> QCoro::Task<> {
+        const Json list = co_await alive(api_.request(QStringLiteral("/organizations")));
+        if (!list.is_array())
             co_return;
-        if (!found && json::display(json::member(org, "id")) == id())
-            found = &org;
-    }
-    if (!found)
-        co_return;
-    const QString status = json::display(json::member(*found, "activation_status"));
-    bool candidate = false;
-    if (status == QLatin1String("ACTIVE") && !personalPilot() && !demo()) {
-        try {
-            const QString key = QStringLiteral("welcome-done:") + id();
-            const std::optional<QString> done = co_await platform::registry().secureStore().read(key);
-            candidate = !done.has_value();
-        } catch (...) {
-            candidate = false;
+        const Json* found = nullptr;
+        for (const Json& org : list) {
+            if (!org.is_object())
+                co_return;
+            if (!found && json::display(json::member(org, "id")) == id())
+                found = &org;
         }
-        if (!self)
+        if (!found)
             co_return;
-    }
-    activationStatus_ = status;
-    // A reload never hides a card that is shown.
-    showWelcome_ = showWelcome_ || candidate;
-    updateView();
+        const QString status = json::display(json::member(*found, "activation_status"));
+        bool candidate = false;
+        if (status == QLatin1String("ACTIVE") && !personalPilot() && !demo()) {
+            try {
+                const QString key = QStringLiteral("welcome-done:") + id();
+                const std::optional<QString> done =
+                    co_await alive(platform::registry().secureStore().read(key));
+                candidate = !done.has_value();
+            } catch (const std::exception&) {
+                candidate = false;
+            }
+        }
+        activationStatus_ = status;
+        // A reload never hides a card that is shown.
+        showWelcome_ = showWelcome_ || candidate;
+        updateView();
+    };
+    co_await runAction(this, std::move(quiet), std::move(body));
 }
 
 QCoro::Task<> Home::loadAdmin() {
-    QPointer<Home> self(this);
-    try {
-        const Json answer = co_await api_.request(QStringLiteral("/admin/me"));
-        if (self && answer.is_object())
+    ActionUi quiet; // not an operator, or no answer: no control panel
+    quiet.error = [](const QString&) {};
+    auto body = [this](Guard alive) -> QCoro::Task<> {
+        const Json answer = co_await alive(api_.request(QStringLiteral("/admin/me")));
+        if (answer.is_object())
             isAdmin_ = isTrue(json::member(answer, "admin"));
-    } catch (...) {
-        // Not an operator, or no answer: no control panel.
-    }
+    };
+    co_await runAction(this, std::move(quiet), std::move(body));
 }
 
 QCoro::Task<> Home::loadProviders() {
-    QPointer<Home> self(this);
-    try {
-        const Json answer =
-            co_await api_.request(QStringLiteral("/organizations/") + Api::segment(id()) + QStringLiteral("/connections"));
-        if (!self)
-            co_return;
+    ActionUi quiet; // without an answer no bank connections are offered
+    quiet.error = [](const QString&) {};
+    auto body = [this](Guard alive) -> QCoro::Task<> {
+        const Json answer = co_await alive(api_.request(QStringLiteral("/organizations/") +
+                                                        Api::segment(id()) + QStringLiteral("/connections")));
         const Json& providers = json::path(answer, {"available", "bank", "providers"});
         hasBankProviders_ = providers.is_array() && !providers.empty();
         if (shell_)
             shell_->setSections(sections());
         updateView();
-    } catch (...) {
-        // Without an answer no bank connections are offered.
-    }
+    };
+    co_await runAction(this, std::move(quiet), std::move(body));
 }
 
 QCoro::Task<> Home::checkSecurity() {
-    QPointer<Home> self(this);
-    Json answer;
-    try {
-        answer = co_await api_.request(QStringLiteral("/auth/security"));
-    } catch (...) {
-        co_return;
-    }
-    if (!self)
-        co_return;
-    if (!isTrue(json::member(answer, "required")) || isTrue(json::member(answer, "strong")) || securityPageOpen_)
-        co_return;
-    securityPageOpen_ = true;
-    co_await openSecuritySetup(this, api_, true);
-    if (!self)
-        co_return;
-    securityPageOpen_ = false;
-    refresh();
+    ActionUi quiet;
+    quiet.error = [](const QString&) {};
+    auto body = [this](Guard alive) -> QCoro::Task<> {
+        const Json answer = co_await alive(api_.request(QStringLiteral("/auth/security")));
+        if (!isTrue(json::member(answer, "required")) || isTrue(json::member(answer, "strong")) ||
+            securityPageOpen_)
+            co_return;
+        securityPageOpen_ = true;
+        co_await alive(openSecuritySetup(this, api_, true));
+        securityPageOpen_ = false;
+        reload();
+    };
+    co_await runAction(this, std::move(quiet), std::move(body));
 }
 
 QCoro::Task<> Home::dismissWelcome() {
@@ -227,7 +231,7 @@ FeatureContext Home::context() const {
     QPointer<Home> self(const_cast<Home*>(this));
     c.reloadHome = [self] {
         if (self)
-            self->refresh();
+            self->reload();
     };
     c.openSection = [self](const QString& section) {
         if (self && self->shell_)
@@ -241,17 +245,17 @@ FeatureContext Home::context() const {
 }
 
 QCoro::Task<> Home::open(QString id, QVariantMap options) {
-    QPointer<Home> self(this);
+    const Guard alive(this);
     const Feature* feature = features::find(id);
     Navigator* navigator = Navigator::of(this);
     if (!feature || !navigator)
         co_return;
-    const bool reload = feature->reloadsHome;
+    const bool reloadAfter = feature->reloadsHome;
     FeatureContext here = context();
     here.options = std::move(options);
     co_await navigator->push(features::build(*feature, here));
-    if (self && reload)
-        refresh();
+    if (alive.ok() && reloadAfter)
+        reload();
 }
 
 void Home::updateView() {

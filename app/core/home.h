@@ -6,6 +6,7 @@
 // layouts: the wide shell with sections when the window is at least 1000
 // pixels wide (never for the personal workspace), else the personal
 // workspace's scanner or the business column.
+#include "core/action.h"
 #include "core/features.h"
 #include "core/json.h"
 #include "core/navigation.h"
@@ -36,7 +37,7 @@ class WidthWatcher;
 
 class Home : public Page {
     Q_OBJECT
-public:
+  public:
     // `onOffice` is given only in office mode: it leads back to the office page.
     Home(Api& api, Json organization, std::function<void()> onSignedOut, std::function<void()> onOffice = {},
          QWidget* parent = nullptr);
@@ -65,8 +66,9 @@ public:
     DesktopDashboard* dashboard() const;
 
     // Reloads the home data: the documents or the owner overview, and the
-    // activation status (not waited for).
-    QCoro::Task<> refresh();
+    // activation status (not waited for). Only the newest of overlapping
+    // reloads applies.
+    QCoro::Task<> reload();
     QCoro::Task<> refreshStatus();
     QCoro::Task<> checkSecurity();
     QCoro::Task<> dismissWelcome();
@@ -82,7 +84,7 @@ public:
     QCoro::Task<> requestDeletion();
     QCoro::Task<> exportBooks();
 
-private:
+  private:
     struct Narrow;
 
     QCoro::Task<> loadAdmin();
@@ -117,6 +119,7 @@ private:
     std::optional<QString> errorText_;
     bool securityPageOpen_ = false;
     int refreshing_ = 0;
+    Generation loads_;
 
     desktop_shell::WidthWatcher* watcher_ = nullptr;
     QWidget* current_ = nullptr;

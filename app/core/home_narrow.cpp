@@ -1,6 +1,7 @@
 // The home screen in a narrow window: the business column or the personal
 // workspace.
 #include "core/home_parts.h"
+#include "core/screen.h"
 
 #include <QShortcut>
 
@@ -41,7 +42,7 @@ QWidget* Home::buildNarrow() {
         n.refreshButton->setAutoRaise(true);
         n.refreshButton->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 22));
         n.refreshButton->setIconSize(QSize(22, 22));
-        connect(n.refreshButton, &QToolButton::clicked, this, [this] { refresh(); });
+        connect(n.refreshButton, &QToolButton::clicked, this, [this] { reload(); });
         barRow->addWidget(n.refreshButton);
     }
     n.accountButton = new QToolButton(bar);
@@ -54,10 +55,7 @@ QWidget* Home::buildNarrow() {
     page->body()->addWidget(bar);
 
     // The desktop's pull-to-refresh.
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(QStringLiteral("Ctrl+R"))}) {
-        auto* shortcut = new QShortcut(key, page);
-        connect(shortcut, &QShortcut::activated, this, [this] { refresh(); });
-    }
+    addRefreshShortcuts(page, [this] { reload(); });
 
     QVBoxLayout* column = page->column(720);
     if (personalPilot())
@@ -115,7 +113,8 @@ void Home::buildBusiness(QVBoxLayout* column) {
     column->addWidget(n.error);
 
     n.tiles = new HomeTiles(
-        api_, id(), [this] { open(QStringLiteral("staff")); }, [this] { open(QStringLiteral("records")); }, [this] { refresh(); }, parent);
+        api_, id(), [this] { open(QStringLiteral("staff")); }, [this] { open(QStringLiteral("records")); },
+        [this] { reload(); }, parent);
     column->addWidget(n.tiles);
 
     n.missing = textLabel(parent, QStringLiteral("muted"), QStringLiteral("missingLine"));
@@ -135,20 +134,30 @@ void Home::buildBusiness(QVBoxLayout* column) {
             n.rowTitles.append({*label, row.title});
         return row;
     };
-    Row ask = addRow(QStringLiteral("askAccountant"), QStringLiteral("chat"), [this] { open(QStringLiteral("chat")); }, nullptr);
+    Row ask = addRow(
+        QStringLiteral("askAccountant"), QStringLiteral("chat"), [this] { open(QStringLiteral("chat")); },
+        nullptr);
     n.askTitle = ask.title;
     static const l10n::Text viewRecords{"Mijn administratie bekijken", "View my records", "اعرض سجلاتي"};
-    addRow(QStringLiteral("viewRecords"), QStringLiteral("folder"), [this] { open(QStringLiteral("records")); }, &viewRecords);
+    addRow(
+        QStringLiteral("viewRecords"), QStringLiteral("folder"), [this] { open(QStringLiteral("records")); },
+        &viewRecords);
     if (owner()) {
-        Row bank = addRow(QStringLiteral("bankConnections"), QStringLiteral("link"), [this] { open(QStringLiteral("bank")); },
-                          &kBankConnections);
+        Row bank = addRow(
+            QStringLiteral("bankConnections"), QStringLiteral("link"),
+            [this] { open(QStringLiteral("bank")); }, &kBankConnections);
         bank.tile->hide();
         n.bankRow = bank.tile;
-        static const l10n::Text switching{"Overstappen van een vorige boekhouder", "Switching from a previous accountant",
-                                    "الانتقال من محاسب سابق"};
-        static const l10n::Text deposit{"Huurwaarborg controleren", "Check rent deposit", "تحقق من تأمين الإيجار"};
-        addRow(QStringLiteral("handover"), QStringLiteral("folder-copy"), [this] { open(QStringLiteral("handover")); }, &switching);
-        addRow(QStringLiteral("rentDeposit"), QStringLiteral("house"), [this] { open(QStringLiteral("deposit")); }, &deposit);
+        static const l10n::Text switching{"Overstappen van een vorige boekhouder",
+                                          "Switching from a previous accountant", "الانتقال من محاسب سابق"};
+        static const l10n::Text deposit{"Huurwaarborg controleren", "Check rent deposit",
+                                        "تحقق من تأمين الإيجار"};
+        addRow(
+            QStringLiteral("handover"), QStringLiteral("folder-copy"),
+            [this] { open(QStringLiteral("handover")); }, &switching);
+        addRow(
+            QStringLiteral("rentDeposit"), QStringLiteral("house"),
+            [this] { open(QStringLiteral("deposit")); }, &deposit);
     }
     column->addWidget(actions);
 }
@@ -188,7 +197,9 @@ void Home::buildPersonal(QVBoxLayout* column) {
     n.askDocuments->setIcon(icons::icon(QStringLiteral("chat"), icons::kBrand, 20));
     column->addWidget(n.photograph);
     column->addWidget(n.askDocuments);
-    connect(n.photograph, &QPushButton::clicked, this, [this] { open(QStringLiteral("chat"), {{QStringLiteral("camera"), true}}); });
+    connect(n.photograph, &QPushButton::clicked, this, [this] {
+        open(QStringLiteral("chat"), {{QStringLiteral("camera"), true}});
+    });
     connect(n.askDocuments, &QPushButton::clicked, this, [this] { open(QStringLiteral("chat")); });
 
     n.recent = textLabel(parent, QStringLiteral("heading"), QStringLiteral("recentDocuments"));
@@ -226,9 +237,10 @@ void Home::retextNarrow() {
         n.name->setText(json::text(organization_, "name"));
     if (n.welcomeTitle) {
         n.welcomeTitle->setText(l10n::tr("U bent er klaar voor!", "You are all set!", "كل شيء جاهز!"));
-        n.welcomeText->setText(l10n::tr("We hebben alles ontvangen. Vanaf nu zorgen wij voor uw boekhouding.",
-                                        "We received everything. From now on we take care of your bookkeeping.",
-                                        "استلمنا كل شيء. من الآن فصاعداً نتولى محاسبتك."));
+        n.welcomeText->setText(
+            l10n::tr("We hebben alles ontvangen. Vanaf nu zorgen wij voor uw boekhouding.",
+                     "We received everything. From now on we take care of your bookkeeping.",
+                     "استلمنا كل شيء. من الآن فصاعداً نتولى محاسبتك."));
         n.welcomeClose->setToolTip(l10n::tr("Sluiten", "Close", "إغلاق"));
         n.welcomeClose->setAccessibleName(n.welcomeClose->toolTip());
     }
@@ -243,20 +255,24 @@ void Home::retextNarrow() {
         if (label)
             label->setText(text());
     if (n.personalSubtitle) {
-        n.personalSubtitle->setText(l10n::tr("Uw documenten op één plek", "Your documents, in one place",
-                                             "مستنداتك في مكان واحد"));
-        n.panelTitle->setText(l10n::tr("Scannen. Controleren. Bewaren.", "Scan. Check. Save.", "امسح. تحقّق. احفظ."));
+        n.personalSubtitle->setText(
+            l10n::tr("Uw documenten op één plek", "Your documents, in one place", "مستنداتك في مكان واحد"));
+        n.panelTitle->setText(
+            l10n::tr("Scannen. Controleren. Bewaren.", "Scan. Check. Save.", "امسح. تحقّق. احفظ."));
         n.panelText->setText(l10n::tr(
             "Maak een foto of kies een bestand. Kwantel leest het en laat u het resultaat controleren.",
             "Take a photo or choose a file. Kwantel reads it and lets you check the result.",
             "التقط صورة أو اختر ملفاً. يقرؤه Kwantel ويتيح لك التحقق من النتيجة."));
         n.photograph->setText(l10n::tr("Factuur fotograferen", "Photograph invoice", "صوّر فاتورة"));
-        n.askDocuments->setText(l10n::tr("Vraag over mijn documenten", "Ask about my documents", "اسأل عن مستنداتي"));
+        n.askDocuments->setText(
+            l10n::tr("Vraag over mijn documenten", "Ask about my documents", "اسأل عن مستنداتي"));
         n.recent->setText(l10n::tr("Recente documenten", "Recent documents", "المستندات الأخيرة"));
-        n.empty->setText(l10n::tr("Nog geen documenten. Begin met een foto.", "No documents yet. Start with a photo.",
+        n.empty->setText(l10n::tr("Nog geen documenten. Begin met een foto.",
+                                  "No documents yet. Start with a photo.",
                                   "لا توجد مستندات بعد. ابدأ بصورة."));
         n.closingNote->setText(l10n::tr(
-            "Dit is een persoonlijke proef. Voor zakelijke boekhouding is een aparte, geverifieerde zakelijke "
+            "Dit is een persoonlijke proef. Voor zakelijke boekhouding is een aparte, geverifieerde "
+            "zakelijke "
             "omgeving nodig.",
             "This is a personal trial. Business bookkeeping requires a separate verified business workspace.",
             "هذه تجربة شخصية. تتطلب محاسبة الأعمال مساحة عمل تجارية منفصلة وموثّقة."));
@@ -310,17 +326,18 @@ void Home::updatePersonal() {
     for (const Json& document : personalDocuments_) {
         if (index == 5)
             break;
-        Row row = makeRow(n.root, QStringLiteral("document-%1").arg(index), QStringLiteral("document"), icons::kBrand,
-                          "tile");
+        Row row = makeRow(n.root, QStringLiteral("document-%1").arg(index), QStringLiteral("document"),
+                          icons::kBrand, "tile");
         const QString name = json::text(document, "original_name");
         const QString shown = name.isEmpty() ? l10n::tr("Document", "Document", "مستند") : name;
         row.title->setWordWrap(false);
         row.title->setText(row.title->fontMetrics().elidedText(shown, Qt::ElideRight, 560));
         row.title->setToolTip(plainToolTip(shown));
         const bool ready = json::text(document, "ai_state") == QLatin1String("READY_FOR_REVIEW");
-        row.subtitle->setText(ready ? l10n::tr("Gelezen · controleer de gegevens", "Read · check the details",
-                                               "تمت القراءة · تحقّق من التفاصيل")
-                                    : l10n::tr("Moet worden gecontroleerd", "Needs a check", "يحتاج إلى مراجعة"));
+        row.subtitle->setText(
+            ready ? l10n::tr("Gelezen · controleer de gegevens", "Read · check the details",
+                             "تمت القراءة · تحقّق من التفاصيل")
+                  : l10n::tr("Moet worden gecontroleerd", "Needs a check", "يحتاج إلى مراجعة"));
         row.subtitle->show();
         const QString documentId = json::display(json::member(document, "id"));
         connect(row.tile, &Tile::clicked, this, [this, documentId] {

@@ -8,7 +8,7 @@ using namespace home_parts;
 void Home::desktop() {
     shell_ = new DesktopShell(
         json::text(organization_, "name"), demo() ? l10n::t(QStringLiteral("تجربة ببيانات غير حقيقية")) : QString(),
-        sections(), [this] { showAccountMenu(); }, [this] { refresh(); }, this);
+        sections(), [this] { showAccountMenu(); }, [this] { reload(); }, this);
 }
 
 QList<DesktopSection> Home::sections() {
@@ -22,7 +22,7 @@ QList<DesktopSection> Home::sections() {
     overview.maxWidth = 1400;
     overview.builder = [self]() -> QWidget* {
         auto* dashboard = new DesktopDashboard(
-            self->api_, self->id(), json::text(self->organization_, "name"), [self] { self->refresh(); },
+            self->api_, self->id(), json::text(self->organization_, "name"), [self] { self->reload(); },
             [self](const QString& section) {
                 if (self->shell_)
                     self->shell_->open(section);

@@ -3,10 +3,10 @@
 #include "core/icons.h"
 
 #include "core/api.h"
+#include "core/features.h"
 #include "core/l10n.h"
 #include "core/two_step.h"
 #include "core/widgets.h"
-#include "core/features.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,7 +44,6 @@ QCoro::Task<std::optional<QString>> defaultCodeAsker(QWidget* context) {
 
 struct Login::Ui {
     // State.
-    bool busy = false;
     bool registration = false;
     bool businessRequest = false;
     bool reset = false;
@@ -85,12 +83,11 @@ struct Login::Ui {
     QPushButton* requestBusiness = nullptr;
 
     MessageLine* info = nullptr;
-    MessageLine* error = nullptr;
 };
 
 Login::Login(Api& api, std::optional<Prefill> prefill, std::function<void(const Json&)> onSignedIn,
              std::function<void()> onChooseOrganization, QWidget* parent)
-    : Page(Bar::none, parent), api_(api), prefill_(std::move(prefill)), onSignedIn_(std::move(onSignedIn)),
+    : Screen(Bar::none, parent), api_(api), prefill_(std::move(prefill)), onSignedIn_(std::move(onSignedIn)),
       onChooseOrganization_(std::move(onChooseOrganization)), askCode_(defaultCodeAsker),
       ui_(std::make_unique<Ui>()) {
     setObjectName(QStringLiteral("login"));
@@ -142,7 +139,8 @@ Login::Login(Api& api, std::optional<Prefill> prefill, std::function<void(const 
     // Addresses and phone numbers read left to right in every language.
     ui.email->setLayoutDirection(Qt::LeftToRight);
     ui.email->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ui.email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    ui.email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase |
+                                  Qt::ImhNoPredictiveText);
     ui.email->setProperty("autofillHint", QStringLiteral("username"));
     ui.email->setProperty("autofillGroup", QStringLiteral("signIn"));
     ui.emailLabel->setBuddy(ui.email);
@@ -161,7 +159,8 @@ Login::Login(Api& api, std::optional<Prefill> prefill, std::function<void(const 
     ui.password->setProperty("autofillHint", QStringLiteral("password"));
     ui.password->setProperty("autofillGroup", QStringLiteral("signIn"));
     ui.passwordLabel->setBuddy(ui.password);
-    ui.togglePassword = ui.password->addAction(QIcon(QStringLiteral(":/icons/eye.svg")), QLineEdit::TrailingPosition);
+    ui.togglePassword =
+        ui.password->addAction(QIcon(QStringLiteral(":/icons/eye.svg")), QLineEdit::TrailingPosition);
     ui.togglePassword->setObjectName(QStringLiteral("togglePassword"));
     ui.remember = new QCheckBox(ui.passwordBlock);
     ui.remember->setObjectName(QStringLiteral("remember"));
@@ -193,7 +192,8 @@ Login::Login(Api& api, std::optional<Prefill> prefill, std::function<void(const 
     businessCard->setObjectName(QStringLiteral("businessForm"));
     ui.businessForm = businessCard;
     auto* b = businessCard->layout();
-    ui.businessHeading = textLabel(ui.businessForm, QStringLiteral("heading"), QStringLiteral("businessHeading"));
+    ui.businessHeading =
+        textLabel(ui.businessForm, QStringLiteral("heading"), QStringLiteral("businessHeading"));
     ui.businessNameLabel = textLabel(ui.businessForm, {}, QStringLiteral("businessNameLabel"));
     ui.businessName = new QLineEdit(ui.businessForm);
     ui.businessName->setObjectName(QStringLiteral("businessName"));
@@ -217,9 +217,8 @@ Login::Login(Api& api, std::optional<Prefill> prefill, std::function<void(const 
 
     // The info and error lines under the card.
     ui.info = new MessageLine(MessageLine::Kind::info, this);
-    ui.error = new MessageLine(MessageLine::Kind::error, this);
     col->addWidget(ui.info);
-    col->addWidget(ui.error);
+    col->addWidget(errorLine());
 
     // --- Controls ---
     connect(ui.submit, &QPushButton::clicked, this, [this] {
@@ -242,7 +241,7 @@ Login::Login(Api& api, std::optional<Prefill> prefill, std::function<void(const 
     });
     connect(ui.togglePassword, &QAction::triggered, this, [this] {
         ui_->showPassword = !ui_->showPassword;
-        refresh();
+        render();
     });
     connect(ui.toggleReset, &QPushButton::clicked, this, [this] { flipReset(); });
     connect(ui.legalFormBox, &QComboBox::currentIndexChanged, this,
@@ -253,8 +252,6 @@ Login::Login(Api& api, std::optional<Prefill> prefill, std::function<void(const 
             requestBusiness();
     });
 
-    l10n::live(this, [this] { refresh(); });
-
     // --- Start ---
     // Passkeys are not available on this desktop build: the passkey gate
     // stays closed without asking.
@@ -263,34 +260,52 @@ Login::Login(Api& api, std::optional<Prefill> prefill, std::function<void(const 
         ui.password->setText(prefill_->value(QStringLiteral("password")));
         ui.autoSignIn = true; // after the first frame (showEvent)
     }
-    loadProviders();
-    loadConfig();
+    // The start requests go out at once, not when the screen is first shown.
+    setLoadOnShow(false);
+    ready();
+    reload();
 }
 
 Login::~Login() = default;
 
 void Login::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
+    Screen::showEvent(event);
     if (ui_->shown)
         return;
     ui_->shown = true;
     if (!ui_->autoSignIn)
         return;
     ui_->autoSignIn = false;
-    QPointer<Login> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->isVisible())
-            self->enter();
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            enter();
     });
 }
 
-void Login::refresh() {
+void Login::retext() {
+    Ui& ui = *ui_;
+    ui.tagline->setText(l10n::t(QStringLiteral("محاسبك ببساطة")));
+    ui.passwordLabel->setText(l10n::t(QStringLiteral("كلمة المرور")));
+    ui.remember->setText(l10n::tr("Mijn inlog onthouden", "Save my sign-in", "احفظ بيانات دخولي"));
+    ui.note->setText(l10n::tr("Nieuw hier? Met dit scherm maakt u ook uw account aan.",
+                              "New here? This same screen creates your account.",
+                              "جديد هنا؟ هذه الشاشة نفسها تنشئ حسابك."));
+    ui.businessHeading->setText(l10n::tr("Uw onderneming", "Your business", "نشاطك التجاري"));
+    ui.businessNameLabel->setText(l10n::tr("Bedrijfsnaam", "Business name", "اسم النشاط التجاري"));
+    ui.legalFormLabel->setText(l10n::tr("Rechtsvorm", "Legal form", "الشكل القانوني"));
+    ui.legalFormBox->setItemText(0, l10n::tr("Eenmanszaak", "Sole proprietorship", "مؤسسة فردية"));
+    ui.legalFormBox->setItemText(
+        1, l10n::tr("Vennootschap onder firma (vof)", "General partnership (VOF)", "شركة تضامن (VOF)"));
+    ui.requestBusiness->setText(l10n::tr("Onderneming aanvragen", "Request business", "اطلب النشاط التجاري"));
+}
+
+// The texts that follow the state are set here, in the current language.
+void Login::render() {
     Ui& ui = *ui_;
     const bool business = ui.businessRequest;
     ui.signInForm->setVisible(!business);
     ui.businessForm->setVisible(business);
 
-    ui.tagline->setText(l10n::t(QStringLiteral("محاسبك ببساطة")));
     if (ui.reset)
         ui.heading->setText(
             l10n::tr("Wachtwoord opnieuw instellen", "Reset your password", "أعد تعيين كلمة المرور"));
@@ -303,7 +318,6 @@ void Login::refresh() {
     ui.emailLabel->setText(ui.reset ? l10n::tr("E-mailadres", "Email address", "البريد الإلكتروني")
                                     : l10n::t(QStringLiteral("البريد الإلكتروني أو الهاتف")));
     ui.passwordBlock->setVisible(!ui.reset);
-    ui.passwordLabel->setText(l10n::t(QStringLiteral("كلمة المرور")));
     ui.password->setEchoMode(ui.showPassword ? QLineEdit::Normal : QLineEdit::Password);
     ui.togglePassword->setIcon(
         QIcon(ui.showPassword ? QStringLiteral(":/icons/eye-off.svg") : QStringLiteral(":/icons/eye.svg")));
@@ -311,9 +325,8 @@ void Login::refresh() {
                                       ? l10n::tr("Wachtwoord verbergen", "Hide password", "إخفاء كلمة المرور")
                                       : l10n::tr("Wachtwoord tonen", "Show password", "إظهار كلمة المرور"));
     ui.togglePassword->setText(ui.togglePassword->toolTip());
-    ui.remember->setText(l10n::tr("Mijn inlog onthouden", "Save my sign-in", "احفظ بيانات دخولي"));
 
-    if (ui.busy)
+    if (busy())
         ui.submit->setText(l10n::t(QStringLiteral("جارٍ الدخول…")));
     else if (ui.reset)
         ui.submit->setText(l10n::tr("Herstellink versturen", "Send reset link", "أرسل رابط إعادة التعيين"));
@@ -322,22 +335,12 @@ void Login::refresh() {
     else
         ui.submit->setText(l10n::t(QStringLiteral("ادخل إلى حسابك")));
     ui.note->setVisible(ui.registration && !ui.reset);
-    ui.note->setText(l10n::tr("Nieuw hier? Met dit scherm maakt u ook uw account aan.",
-                              "New here? This same screen creates your account.",
-                              "جديد هنا؟ هذه الشاشة نفسها تنشئ حسابك."));
-    ui.toggleReset->setText(ui.reset ? l10n::tr("Terug naar inloggen", "Back to sign in", "العودة إلى تسجيل الدخول")
-                                     : l10n::tr("Wachtwoord vergeten?", "Forgot password?", "نسيت كلمة المرور؟"));
-
-    ui.businessHeading->setText(l10n::tr("Uw onderneming", "Your business", "نشاطك التجاري"));
-    ui.businessNameLabel->setText(l10n::tr("Bedrijfsnaam", "Business name", "اسم النشاط التجاري"));
-    ui.legalFormLabel->setText(l10n::tr("Rechtsvorm", "Legal form", "الشكل القانوني"));
-    ui.legalFormBox->setItemText(0, l10n::tr("Eenmanszaak", "Sole proprietorship", "مؤسسة فردية"));
-    ui.legalFormBox->setItemText(1, l10n::tr("Vennootschap onder firma (vof)", "General partnership (VOF)",
-                                             "شركة تضامن (VOF)"));
-    ui.requestBusiness->setText(l10n::tr("Onderneming aanvragen", "Request business", "اطلب النشاط التجاري"));
+    ui.toggleReset->setText(
+        ui.reset ? l10n::tr("Terug naar inloggen", "Back to sign in", "العودة إلى تسجيل الدخول")
+                 : l10n::tr("Wachtwoord vergeten?", "Forgot password?", "نسيت كلمة المرور؟"));
 
     // One operation at a time: while one runs, the controls wait.
-    const bool idle = !ui.busy;
+    const bool idle = !busy();
     ui.submit->setEnabled(idle);
     ui.toggleReset->setEnabled(idle);
     ui.remember->setEnabled(idle);
@@ -348,48 +351,35 @@ void Login::refresh() {
     ui.businessName->setReadOnly(!idle);
 }
 
-void Login::setBusy(bool busy) {
-    ui_->busy = busy;
-    refresh();
+void Login::setInfo(const QString& text) {
+    ui_->info->setMessage(text);
 }
-
-void Login::setError(const QString& text) { ui_->error->setMessage(text); }
-
-void Login::setInfo(const QString& text) { ui_->info->setMessage(text); }
 
 void Login::flipReset() {
-    if (ui_->busy)
+    if (busy())
         return;
     ui_->reset = !ui_->reset;
-    setError({});
+    clearError();
     setInfo({});
-    refresh();
+    render();
 }
 
-QCoro::Task<> Login::loadProviders() {
-    QPointer<Login> self(this);
-    try {
-        const Json answer = co_await api_.request(QStringLiteral("/auth/federated/providers"));
-        if (!self || !answer.is_object())
-            co_return;
-        // Google and Apple sign-in are not offered on this desktop build,
-        // whatever the service says.
-        self->ui_->appleOffered = false;
-        self->ui_->googleOffered = false;
-    } catch (...) {
-    }
+QCoro::Task<> Login::load(Guard alive) {
+    // Asked alongside the configuration, as the service expects; Google and
+    // Apple sign-in are not offered on this desktop build whatever it says.
+    [](Api& api) -> QCoro::Task<> {
+        try {
+            co_await api.request(QStringLiteral("/auth/federated/providers"));
+        } catch (...) {
+        }
+    }(api_);
+    const Json answer = co_await alive(api_.request(QStringLiteral("/config")));
+    if (answer.is_object())
+        ui_->registration = json::member(answer, "registration") == Json(true);
 }
 
-QCoro::Task<> Login::loadConfig() {
-    QPointer<Login> self(this);
-    try {
-        const Json answer = co_await api_.request(QStringLiteral("/config"));
-        if (!self || !answer.is_object())
-            co_return;
-        self->ui_->registration = json::member(answer, "registration") == Json(true);
-        self->refresh();
-    } catch (...) {
-    }
+QString Login::loadFailureText(const std::exception&) const {
+    return {}; // the start requests fail quietly
 }
 
 QCoro::Task<Json> Login::signInRequest(QString path, Json body) {
@@ -398,15 +388,12 @@ QCoro::Task<Json> Login::signInRequest(QString path, Json body) {
 }
 
 QCoro::Task<> Login::enter() {
-    if (ui_->busy || ui_->businessRequest)
+    if (busy() || ui_->businessRequest)
         co_return;
-    QPointer<Login> self(this);
-    setError({});
-    setBusy(true);
-    try {
-        const Json config = co_await api_.request(QStringLiteral("/config"));
-        if (!self)
-            co_return;
+    // Where the user goes once the screen is idle again.
+    std::function<void()> next;
+    auto signIn = [this, &next](Guard alive) -> QCoro::Task<> {
+        const Json config = co_await alive(api_.request(QStringLiteral("/config")));
         if (json::member(config, "production") != Json(true))
             throw Failure(l10n::tr("Deze app kan nog niet worden gebruikt met echte bedrijfsgegevens.",
                                    "This app cannot yet be used with real business records.",
@@ -421,77 +408,54 @@ QCoro::Task<> Login::enter() {
             body["email"] = json::utf8(email);
             body["password"] = json::utf8(password);
             body["lang"] = json::utf8(l10n::currentName());
-            answer = co_await signInRequest(QStringLiteral("/auth/continue"), body);
+            answer = co_await alive(signInRequest(QStringLiteral("/auth/continue"), body));
         } else {
             body["identifier"] = json::utf8(email);
             body["password"] = json::utf8(password);
-            answer = co_await signInRequest(QStringLiteral("/auth/login"), body);
+            answer = co_await alive(signInRequest(QStringLiteral("/auth/login"), body));
         }
-        if (!self)
-            co_return;
 
         if (registration && json::member(answer, "exists") == Json(false)) {
-            const std::optional<bool> create = co_await features::neighbours().confirmNewAccount(this, email);
-            if (!self)
+            const std::optional<bool> create =
+                co_await alive(features::neighbours().confirmNewAccount(this, email));
+            if (create != std::optional<bool>(true))
                 co_return;
-            if (create != std::optional<bool>(true)) {
-                setBusy(false);
-                co_return;
-            }
             if (password.toUcs4().size() < kMinPasswordLength)
                 throw Failure(l10n::tr("Kies een wachtwoord van minstens 12 tekens.",
                                        "Choose a password of at least 12 characters.",
                                        "اختر كلمة مرور من 12 حرفاً على الأقل."));
             body["create"] = true;
-            answer = co_await signInRequest(QStringLiteral("/auth/continue"), body);
-            if (!self)
-                co_return;
+            answer = co_await alive(signInRequest(QStringLiteral("/auth/continue"), body));
         }
 
         if (json::member(answer, "mfaRequired") == Json(true)) {
             // Passkeys are not available here, so a second step is always
             // the code, whatever methods the account has.
-            const std::optional<QString> code = co_await askCode_(this);
-            if (!self)
-                co_return;
+            const std::optional<QString> code = co_await alive(askCode_(this));
             const QString typed = code ? code->trimmed() : QString();
-            if (typed.isEmpty()) {
-                setBusy(false);
+            if (typed.isEmpty())
                 co_return;
-            }
             Json second = Json::object();
             second["challenge"] = json::member(answer, "challenge");
             second["code"] = json::utf8(typed);
-            co_await signInRequest(QStringLiteral("/auth/login/mfa"), second);
-            if (!self)
-                co_return;
+            co_await alive(signInRequest(QStringLiteral("/auth/login/mfa"), second));
         }
         // No platform autofill on this desktop: nothing to save or end here.
 
         if (registration) {
-            bool done = co_await features::neighbours().onboardingDone(api_);
-            if (!self)
-                co_return;
+            bool done = co_await alive(features::neighbours().onboardingDone(api_));
             if (!done) {
                 if (Navigator* nav = Navigator::of(this)) {
                     auto* flow = features::neighbours().onboarding(api_, {});
-                    co_await nav->push(flow);
-                    if (!self)
-                        co_return;
+                    co_await alive(nav->push(flow));
                 }
-                done = co_await features::neighbours().onboardingDone(api_);
-                if (!self)
+                done = co_await alive(features::neighbours().onboardingDone(api_));
+                if (!done)
                     co_return;
-                if (!done) {
-                    setBusy(false);
-                    co_return;
-                }
             }
         }
 
-        const Json organizations = co_await api_.request(QStringLiteral("/organizations"));
-        if (!self)
-            co_return;
+        const Json organizations = co_await alive(api_.request(QStringLiteral("/organizations")));
         if (!organizations.is_array())
             throw Failure(organizationsUnreadable());
         for (const Json& org : organizations)
@@ -499,97 +463,74 @@ QCoro::Task<> Login::enter() {
                 throw Failure(organizationsUnreadable());
 
         if (organizations.empty()) {
-            const bool bookkeeper = co_await features::neighbours().isBookkeeper(api_);
-            if (!self)
-                co_return;
+            const bool bookkeeper = co_await alive(features::neighbours().isBookkeeper(api_));
             if (bookkeeper) {
-                setBusy(false);
-                if (onChooseOrganization_)
-                    onChooseOrganization_();
+                next = onChooseOrganization_;
                 co_return;
             }
             if (!registration)
                 throw Failure(l10n::t(QStringLiteral("لا توجد مؤسسة لهذا الحساب")));
             ui_->businessRequest = true;
-            setBusy(false);
             co_return;
         }
-        setBusy(false);
         if (organizations.size() == 1) {
             if (onSignedIn_)
-                onSignedIn_(organizations.at(0));
-        } else if (onChooseOrganization_) {
-            onChooseOrganization_();
+                next = [this, organization = organizations.at(0)] { onSignedIn_(organization); };
+        } else {
+            next = onChooseOrganization_;
         }
-        co_return;
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        setError(printedError(e));
-    }
-    if (self)
-        setBusy(false);
+    };
+    // The body has finished on a live screen when act() gives true.
+    if (co_await act(std::move(signIn)) && next)
+        next();
 }
 
-QCoro::Task<std::optional<Json>> Login::submit(QString path, Json body) {
-    QPointer<Login> self(this);
-    setBusy(true);
-    std::optional<Json> answer;
-    try {
-        answer = co_await api_.request(path, QStringLiteral("POST"), std::move(body));
-    } catch (const std::exception& e) {
-        if (self)
-            setError(printedError(e));
-    }
-    if (!self)
-        co_return std::nullopt;
-    setBusy(false);
-    co_return answer;
-}
-
-QCoro::Task<> Login::sendReset() {
-    if (ui_->busy)
-        co_return;
+void Login::sendReset() {
+    if (busy())
+        return;
     const QString email = ui_->email->text().trimmed();
     if (!email.contains(QLatin1Char('@'))) {
-        setError(l10n::tr("Vul uw e-mailadres in.", "Enter your email address.", "أدخل عنوان بريدك الإلكتروني."));
-        co_return;
+        showError(
+            l10n::tr("Vul uw e-mailadres in.", "Enter your email address.", "أدخل عنوان بريدك الإلكتروني."));
+        return;
     }
-    QPointer<Login> self(this);
-    setError({});
     setInfo({});
     Json body = Json::object();
     body["email"] = json::utf8(email);
     body["lang"] = json::utf8(l10n::currentName());
-    const std::optional<Json> answer = co_await submit(QStringLiteral("/auth/password-reset/request"), body);
-    if (!self || !answer)
-        co_return;
-    setInfo(l10n::tr("Als dit account bestaat, ontvangt u zo een herstellink. Kijk ook bij spam.",
-                     "If this account exists, you will receive a reset link shortly. Check spam too.",
-                     "إذا كان هذا الحساب موجوداً فسيصلك رابط إعادة التعيين قريباً. تحقق من البريد غير "
-                     "المرغوب فيه أيضاً."));
+    start([this, body](Guard alive) -> QCoro::Task<> {
+        co_await alive(
+            api_.request(QStringLiteral("/auth/password-reset/request"), QStringLiteral("POST"), body));
+        setInfo(l10n::tr("Als dit account bestaat, ontvangt u zo een herstellink. Kijk ook bij spam.",
+                         "If this account exists, you will receive a reset link shortly. Check spam too.",
+                         "إذا كان هذا الحساب موجوداً فسيصلك رابط إعادة التعيين قريباً. تحقق من البريد غير "
+                         "المرغوب فيه أيضاً."));
+    });
 }
 
 QCoro::Task<> Login::requestBusiness() {
-    if (ui_->busy)
+    if (busy())
         co_return;
     const QString name = ui_->businessName->text().trimmed();
     if (name.toUcs4().size() < kMinBusinessName) {
-        setError(l10n::tr("Vul uw bedrijfsnaam in.", "Enter your business name.", "أدخل اسم نشاطك التجاري."));
+        showError(
+            l10n::tr("Vul uw bedrijfsnaam in.", "Enter your business name.", "أدخل اسم نشاطك التجاري."));
         co_return;
     }
-    QPointer<Login> self(this);
-    setError({});
     Json body = Json::object();
     body["name"] = json::utf8(name);
     body["legalForm"] = json::utf8(ui_->legalForm);
-    const std::optional<Json> organization = co_await submit(QStringLiteral("/organizations/request"), body);
-    if (!self || !organization)
+    std::optional<Json> organization;
+    auto send = [this, body, &organization](Guard alive) -> QCoro::Task<> {
+        organization = co_await alive(
+            api_.request(QStringLiteral("/organizations/request"), QStringLiteral("POST"), body));
+    };
+    if (!co_await act(std::move(send)))
         co_return;
     if (!isOrganization(*organization)) {
-        setError(Failure(l10n::tr("Deze onderneming kan niet worden geopend.", "This organization cannot be opened.",
-                                  "لا يمكن فتح هذه المؤسسة."))
-                     .printed());
+        showError(Failure(l10n::tr("Deze onderneming kan niet worden geopend.",
+                                   "This organization cannot be opened.", "لا يمكن فتح هذه المؤسسة."))
+                      .printed());
         co_return;
     }
     if (onSignedIn_)

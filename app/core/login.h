@@ -2,7 +2,7 @@
 // The sign-in screen: e-mail and password, a reset link, and the request of
 // a business for an account without one.
 #include "core/json.h"
-#include "core/navigation.h"
+#include "core/screen.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -16,9 +16,9 @@ class Api;
 
 using Prefill = QMap<QString, QString>; // "email", "password"
 
-class Login : public Page {
+class Login : public Screen {
     Q_OBJECT
-public:
+  public:
     Login(Api& api, std::optional<Prefill> prefill, std::function<void(const Json&)> onSignedIn,
           std::function<void()> onChooseOrganization, QWidget* parent = nullptr);
     ~Login() override;
@@ -30,31 +30,24 @@ public:
     using CodeAsker = std::function<QCoro::Task<std::optional<QString>>(QWidget* context)>;
     void setCodeAsker(CodeAsker asker) { askCode_ = std::move(asker); }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
+    // The start requests (providers and configuration); failures are quiet.
+    QCoro::Task<> load(Guard alive) override;
+    QString loadFailureText(const std::exception& e) const override;
+    void retext() override;
+    void render() override;
 
-private:
-    // Start requests; their failures are ignored.
-    QCoro::Task<> loadProviders();
-    QCoro::Task<> loadConfig();
+  private:
     // The operations of the controls.
     QCoro::Task<> enter();
-    QCoro::Task<> sendReset();
+    void sendReset();
     QCoro::Task<> requestBusiness();
     // A sign-in request: the remember box decides first whether the session
     // it brings is stored.
     QCoro::Task<Json> signInRequest(QString path, Json body);
-    // Sends one request as the screen's operation: busy meanwhile, a failure
-    // as the error text. Gives the answer; nothing after a failure or when
-    // the screen has gone.
-    QCoro::Task<std::optional<Json>> submit(QString path, Json body);
-
-    void setBusy(bool busy);
-    void setError(const QString& text);
     void setInfo(const QString& text);
     void flipReset();
-    // Pushes the state into the widgets, in the current language.
-    void refresh();
 
     struct Ui;
     Api& api_;

@@ -87,26 +87,30 @@ namespace {
 // Asks whether passkeys are offered here and hands the answer to `apply`
 // while `owner` still exists.
 QCoro::Task<> askPasskeysOffered(QObject* owner, std::function<void(bool)> apply) {
-    QPointer<QObject> alive(owner);
+    const Guard alive(owner);
     bool offered = false;
     try {
         offered = co_await passkey_auth::passkeys().available();
     } catch (...) {
     }
-    if (alive)
+    if (alive.ok())
         apply(offered);
 }
 
-// Registers a passkey for this computer under the name both pages give it;
-// false when that failed.
-QCoro::Task<bool> registerThisDevice(Api& api) {
-    const QString name = QStringLiteral("Passkey");
-    try {
-        co_await passkey_auth::passkeys().registerPasskey(api, name);
-        co_return true;
-    } catch (...) {
-        co_return false;
-    }
+// Registers a passkey for this computer under the name both pages give it.
+QCoro::Task<> registerThisDevice(Api& api) {
+    co_await passkey_auth::passkeys().registerPasskey(api, QStringLiteral("Passkey"));
+}
+
+QString lastMethodText() {
+    return l10n::tr("Dit is uw laatste veilige inlogmethode. Voeg eerst een andere toe.",
+                    "This is your last secure sign-in method. Add another one first.",
+                    "هذه آخر طريقة دخول آمنة لديك. أضف طريقة أخرى أولاً.");
+}
+
+QString addFailedText() {
+    return l10n::tr("Passkey toevoegen is mislukt.", "Could not add the passkey.",
+                    "تعذّرت إضافة مفتاح المرور.");
 }
 
 QString signInWithLabel() {
@@ -118,8 +122,9 @@ QString signInWithLabel() {
 // --- Security set-up -------------------------------------------------------------
 
 SecuritySetupPage::SecuritySetupPage(Api& api, bool mandatory, QWidget* parent)
-    : Page(Bar::titled, parent), api_(api), mandatory_(mandatory) {
+    : Screen(Bar::titled, parent), api_(api), mandatory_(mandatory) {
     setObjectName(QStringLiteral("securitySetupPage"));
+    setLoadOnShow(false); // nothing to fetch until the user picks a method
     setCanGoBack(!mandatory);
     auto* col = column(520);
 
@@ -144,24 +149,23 @@ SecuritySetupPage::SecuritySetupPage(Api& api, bool mandatory, QWidget* parent)
     authenticator_->setIconSize(QSize(22, 22));
     authenticator_->setMinimumHeight(40);
     authenticator_->setCursor(Qt::PointingHandCursor);
-    error_ = new MessageLine(MessageLine::Kind::error, this);
     col->addWidget(passkey_);
     col->addWidget(passkeyNote_);
     col->addWidget(authenticator_);
-    col->addWidget(error_);
+    col->addWidget(errorLine());
 
     connect(passkey_, &QPushButton::clicked, this, [this] { addPasskey(); });
     connect(authenticator_, &QPushButton::clicked, this, [this] { useAuthenticator(); });
-    l10n::live(this, [this] { render(); });
     askPasskeysOffered(this, [this](bool offered) {
         passkeyOffered_ = offered;
         render();
     });
+    ready();
 }
 
 SecuritySetupPage::~SecuritySetupPage() = default;
 
-void SecuritySetupPage::render() {
+void SecuritySetupPage::retext() {
     setTitle(l10n::tr("Beveilig uw account", "Secure your account", "أمّن حسابك"));
     text_->setText(
         l10n::tr("Uw boekhouding bevat gevoelige gegevens, daarom vragen we naast uw wachtwoord om een "
@@ -176,62 +180,59 @@ void SecuritySetupPage::render() {
                  "بعد ذلك تسجّل الدخول بنظرة أو ببصمة إصبع. لا رموز لكتابتها."));
     authenticator_->setText(
         l10n::tr("Gebruik een authenticator-app", "Use an authenticator app", "استخدم تطبيق مصادقة"));
+}
+
+void SecuritySetupPage::render() {
     passkey_->setVisible(passkeyOffered_);
     passkeyNote_->setVisible(passkeyOffered_);
-    passkey_->setEnabled(!busy_);
-    authenticator_->setEnabled(!busy_);
-    error_->setMessage(
+    passkey_->setEnabled(!busy());
+    authenticator_->setEnabled(!busy());
+    if (busy())
+        return; // the error line was cleared when the action started
+    errorLine()->setMessage(
         failed_ ? l10n::tr("Dat is niet gelukt. Probeer het opnieuw of gebruik een authenticator-app.",
                            "That did not work. Try again or use an authenticator app.",
                            "لم ينجح ذلك. حاول مرة أخرى أو استخدم تطبيق مصادقة.")
                 : QString());
 }
 
-QCoro::Task<> SecuritySetupPage::useAuthenticator() {
+void SecuritySetupPage::useAuthenticator() {
     Navigator* navigator = Navigator::of(this);
-    if (!navigator || authenticatorOpen_)
-        co_return;
-    QPointer<SecuritySetupPage> self(this);
-    authenticatorOpen_ = true;
-    auto* page = new TwoStepPage(api_);
-    co_await navigator->push(page);
-    if (!self)
-        co_return;
-    authenticatorOpen_ = false;
-    const QString path = QStringLiteral("/auth/security");
-    bool strong = false;
-    try {
-        const Json status = co_await api_.request(path);
-        strong = json::flag(status, "strong", false);
-    } catch (...) {
-        // The page simply stays; the user can try again.
-    }
-    if (self && strong)
-        close(QVariant(true));
+    if (!navigator)
+        return;
+    failed_ = false;
+    // The page stays busy while the codes page is open, so a second click
+    // opens no second one.
+    start([this, navigator](Guard alive) -> QCoro::Task<> {
+        co_await alive(navigator->push(new TwoStepPage(api_)));
+        bool strong = false;
+        try {
+            const Json status = co_await alive(api_.request(QStringLiteral("/auth/security")));
+            strong = json::flag(status, "strong", false);
+        } catch (const std::exception&) {
+            // The page simply stays; the user can try again.
+        }
+        if (strong)
+            close(QVariant(true));
+    });
 }
 
-QCoro::Task<> SecuritySetupPage::addPasskey() {
-    if (busy_)
-        co_return;
-    QPointer<SecuritySetupPage> self(this);
-    busy_ = true;
+void SecuritySetupPage::addPasskey() {
     failed_ = false;
-    render();
-    const bool added = co_await registerThisDevice(api_);
-    if (!self)
-        co_return;
-    busy_ = false;
-    if (added) {
-        close(QVariant(true));
-        co_return;
-    }
-    failed_ = true;
-    render();
+    ActionUi more;
+    // The page says in its own words that it did not work (render()).
+    more.error = [this](const QString&) { failed_ = true; };
+    start(
+        [this](Guard alive) -> QCoro::Task<> {
+            co_await alive(registerThisDevice(api_));
+            close(QVariant(true));
+        },
+        {passkey_, authenticator_}, std::move(more));
 }
 
 // --- The account's passkeys ------------------------------------------------------
 
-PasskeysPage::PasskeysPage(Api& api, QWidget* parent) : Page(Bar::titled, parent), api_(api) {
+PasskeysPage::PasskeysPage(Api& api, QWidget* parent) : Screen(Bar::titled, parent), api_(api) {
     setObjectName(QStringLiteral("passkeysPage"));
     auto* col = column(560);
     scroll_ = findChild<QScrollArea*>(QStringLiteral("pageScroll"));
@@ -254,49 +255,35 @@ PasskeysPage::PasskeysPage(Api& api, QWidget* parent) : Page(Bar::titled, parent
     add_->setObjectName(QStringLiteral("addPasskey"));
     add_->setIcon(QIcon(QStringLiteral(":/icons/add.svg")));
     add_->setCursor(Qt::PointingHandCursor);
-    error_ = new MessageLine(MessageLine::Kind::error, this);
     col->addWidget(list_);
     col->addWidget(empty_);
     col->addWidget(add_, 0, Qt::AlignLeft);
-    col->addWidget(error_);
+    col->addWidget(errorLine());
 
     connect(add_, &QPushButton::clicked, this, [this] { add(); });
-    l10n::live(this, [this] {
-        render();
-        renderList();
-    });
     askPasskeysOffered(this, [this](bool offered) {
         passkeyOffered_ = offered;
         render();
     });
-    QTimer::singleShot(0, this, [this] { load(); });
+    ready();
 }
 
 PasskeysPage::~PasskeysPage() = default;
 
-void PasskeysPage::render() {
+void PasskeysPage::retext() {
     setTitle(signInWithLabel());
     empty_->setText(l10n::tr("Nog geen passkeys.", "No passkeys yet.", "لا توجد مفاتيح مرور بعد."));
     add_->setText(l10n::tr("Dit apparaat toevoegen", "Add this device", "أضف هذا الجهاز"));
-    spinnerBox_->setVisible(loading_);
+    renderList();
+}
+
+void PasskeysPage::render() {
+    // The big spinner only until the first answer; later loads keep the list.
+    spinnerBox_->setVisible(!settled_);
     if (scroll_)
-        scroll_->setVisible(!loading_);
+        scroll_->setVisible(settled_);
     empty_->setVisible(records_.isEmpty());
     add_->setVisible(passkeyOffered_);
-    switch (errorKind_) {
-    case ErrorKind::none:
-        error_->clear();
-        break;
-    case ErrorKind::lastMethod:
-        error_->setMessage(l10n::tr("Dit is uw laatste veilige inlogmethode. Voeg eerst een andere toe.",
-                                    "This is your last secure sign-in method. Add another one first.",
-                                    "هذه آخر طريقة دخول آمنة لديك. أضف طريقة أخرى أولاً."));
-        break;
-    case ErrorKind::addFailed:
-        error_->setMessage(l10n::tr("Passkey toevoegen is mislukt.", "Could not add the passkey.",
-                                    "تعذّرت إضافة مفتاح المرور."));
-        break;
-    }
 }
 
 void PasskeysPage::renderList() {
@@ -338,84 +325,63 @@ void PasskeysPage::renderList() {
         removeButton->setAccessibleName(removeButton->toolTip() + QStringLiteral(" ") + record.name);
         row->addWidget(removeButton);
         const QString id = record.id;
-        connect(removeButton, &QToolButton::clicked, this, [this, removeButton, id] {
-            removeButton->setEnabled(false);
-            this->remove(id, QPointer<QWidget>(removeButton));
-        });
+        connect(removeButton, &QToolButton::clicked, this,
+                [this, removeButton, id] { remove(id, QPointer<QWidget>(removeButton)); });
         layout->addWidget(card);
     }
 }
 
-QCoro::Task<> PasskeysPage::load() {
-    QPointer<PasskeysPage> self(this);
-    const int serial = ++loadSerial_;
-    const QString path = QStringLiteral("/auth/passkeys");
-    std::optional<QList<Record>> fresh;
+QCoro::Task<> PasskeysPage::load(Guard alive) {
+    std::optional<Json> answer;
     try {
-        const Json answer = co_await api_.request(path);
-        if (answer.is_array()) {
-            QList<Record> records;
-            for (const Json& item : answer) {
-                if (!item.is_object())
-                    continue;
-                records.append(Record{json::display(json::member(item, "id")), json::text(item, "name"),
-                                      json::text(item, "last_used_at").left(10)});
-            }
-            fresh = std::move(records);
-        }
-    } catch (...) {
+        answer = co_await alive(api_.request(QStringLiteral("/auth/passkeys")));
+    } catch (const std::exception&) {
         // The list stays as it was; a failed load shows no message.
     }
-    // Only the newest load is applied (removals can overlap).
-    if (!self || serial != loadSerial_)
+    settled_ = true;
+    if (!answer || !answer->is_array())
         co_return;
-    if (fresh) {
-        records_ = std::move(*fresh);
-        renderList();
+    QList<Record> records;
+    for (const Json& item : *answer) {
+        if (!item.is_object())
+            continue;
+        records.append(Record{json::display(json::member(item, "id")), json::text(item, "name"),
+                              json::text(item, "last_used_at").left(10)});
     }
-    loading_ = false;
-    render();
+    records_ = std::move(records);
+    renderList();
 }
 
-QCoro::Task<> PasskeysPage::remove(QString id, QPointer<QWidget> button) {
-    QPointer<PasskeysPage> self(this);
-    errorKind_ = ErrorKind::none;
-    render();
-    bool removed = false;
-    if (!id.isEmpty()) {
-        const QString path = QStringLiteral("/auth/passkeys/") + Api::segment(id);
-        const QString method = QStringLiteral("DELETE");
-        try {
-            co_await api_.request(path, method);
-            removed = true;
-        } catch (...) {
-        }
-    }
-    if (!self)
-        co_return;
-    if (!removed) {
-        errorKind_ = ErrorKind::lastMethod;
-        if (button)
-            button->setEnabled(true);
-        render();
-        co_return;
-    }
-    co_await load();
+void PasskeysPage::remove(QString id, QPointer<QWidget> button) {
+    ActionUi more;
+    // The service refuses to remove the last secure sign-in method; any other
+    // failure is shown as it is, so a network fault does not read as a refusal.
+    more.message = [](const std::exception& e) {
+        const auto* refused = dynamic_cast<const ApiError*>(&e);
+        if (refused && refused->code() == QLatin1String("LAST_SECURE_METHOD"))
+            return lastMethodText();
+        return printedError(e);
+    };
+    start(
+        [this, id](Guard alive) -> QCoro::Task<> {
+            if (id.isEmpty())
+                throw ApiError(QStringLiteral("LAST_SECURE_METHOD"), {}); // nothing to remove; sends nothing
+            co_await alive(
+                api_.request(QStringLiteral("/auth/passkeys/") + Api::segment(id), QStringLiteral("DELETE")));
+            co_await alive(reload());
+        },
+        {button}, std::move(more));
 }
 
-QCoro::Task<> PasskeysPage::add() {
-    QPointer<PasskeysPage> self(this);
-    errorKind_ = ErrorKind::none;
-    render();
-    const bool added = co_await registerThisDevice(api_);
-    if (!self)
-        co_return;
-    if (!added) {
-        errorKind_ = ErrorKind::addFailed;
-        render();
-        co_return;
-    }
-    co_await load();
+void PasskeysPage::add() {
+    ActionUi more;
+    more.message = [](const std::exception&) { return addFailedText(); };
+    start(
+        [this](Guard alive) -> QCoro::Task<> {
+            co_await alive(registerThisDevice(api_));
+            co_await alive(reload());
+        },
+        {add_}, std::move(more));
 }
 
 } // namespace kwantel

@@ -3,7 +3,7 @@
 // object, the word for the biometric method, the security set-up page and
 // the list of the account's passkeys.
 #include "core/json.h"
-#include "core/navigation.h"
+#include "core/screen.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -48,7 +48,7 @@ QString biometricLabel();
 
 // Asks the user to add a second sign-in step. A mandatory page cannot be
 // left; it closes with true once the service says the account is strong.
-class SecuritySetupPage : public Page {
+class SecuritySetupPage : public Screen {
     Q_OBJECT
   public:
     SecuritySetupPage(Api& api, bool mandatory, QWidget* parent = nullptr);
@@ -56,33 +56,36 @@ class SecuritySetupPage : public Page {
 
     bool mandatory() const { return mandatory_; }
 
+  protected:
+    void retext() override;
+    void render() override;
+
   private:
-    QCoro::Task<> useAuthenticator();
-    QCoro::Task<> addPasskey();
-    void render();
+    void useAuthenticator();
+    void addPasskey();
 
     Api& api_;
     bool mandatory_;
-    bool busy_ = false;
     bool passkeyOffered_ = false;
     bool failed_ = false;
-    bool authenticatorOpen_ = false;
 
     QLabel* text_ = nullptr;
     QPushButton* passkey_ = nullptr;
     QLabel* passkeyNote_ = nullptr;
     QPushButton* authenticator_ = nullptr;
-    MessageLine* error_ = nullptr;
 };
 
 // The account's passkeys, with removal.
-class PasskeysPage : public Page {
+class PasskeysPage : public Screen {
     Q_OBJECT
   public:
     explicit PasskeysPage(Api& api, QWidget* parent = nullptr);
     ~PasskeysPage() override;
 
-    QCoro::Task<> load();
+  protected:
+    QCoro::Task<> load(Guard alive) override;
+    void retext() override;
+    void render() override;
 
   private:
     struct Record {
@@ -90,26 +93,20 @@ class PasskeysPage : public Page {
         QString name;
         QString lastUsedDay; // YYYY-MM-DD, empty when never used
     };
-    enum class ErrorKind { none, lastMethod, addFailed };
-
-    QCoro::Task<> remove(QString id, QPointer<QWidget> button);
-    QCoro::Task<> add();
-    void render();
+    void remove(QString id, QPointer<QWidget> button);
+    void add();
     void renderList();
 
     Api& api_;
     QList<Record> records_;
-    bool loading_ = true;
-    int loadSerial_ = 0;
+    bool settled_ = false; // the first load has answered
     bool passkeyOffered_ = false;
-    ErrorKind errorKind_ = ErrorKind::none;
 
     QWidget* spinnerBox_ = nullptr;
     QWidget* scroll_ = nullptr;
     QWidget* list_ = nullptr;
     QLabel* empty_ = nullptr;
     QPushButton* add_ = nullptr;
-    MessageLine* error_ = nullptr;
 };
 
 } // namespace kwantel

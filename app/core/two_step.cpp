@@ -107,17 +107,17 @@ QCoro::Task<std::optional<QString>> askTwoStepCode(QWidget* context) {
 
 // --- The page ------------------------------------------------------------------
 
-TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(Bar::titled, parent), api_(api) {
+TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Screen(Bar::titled, parent), api_(api) {
     setObjectName(QStringLiteral("twoStepPage"));
     auto* col = column(560);
 
     intro_ = textLabel(this, {}, QStringLiteral("twoStepIntro"));
     col->addWidget(intro_);
-    progress_ = new QProgressBar(this);
+    // The screen's loading bar stands under the intro and shows only until
+    // the first status has come (render()).
+    progress_ = loadingBar();
     progress_->setObjectName(QStringLiteral("twoStepProgress"));
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
-    progress_->setMaximumHeight(6);
+    body()->removeWidget(progress_);
     col->addWidget(progress_);
     notAvailable_ = textLabel(this, QStringLiteral("muted"), QStringLiteral("twoStepNotAvailable"));
     col->addWidget(notAvailable_);
@@ -206,8 +206,7 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(Bar::titled, parent),
     offLayout->addWidget(turnOff_, 0, Qt::AlignLeft);
     col->addWidget(offBox_);
 
-    error_ = new MessageLine(MessageLine::Kind::error, this);
-    col->addWidget(error_);
+    col->addWidget(errorLine());
 
     // One code serves the confirmation and turning off: both fields hold it.
     connect(setupCode_, &QLineEdit::textEdited, offCode_, &QLineEdit::setText);
@@ -222,13 +221,12 @@ TwoStepPage::TwoStepPage(Api& api, QWidget* parent) : Page(Bar::titled, parent),
     connect(password_, &QLineEdit::returnPressed, this, [this] { turnOff(); });
     connect(offCode_, &QLineEdit::returnPressed, this, [this] { turnOff(); });
 
-    l10n::live(this, [this] { render(); });
-    QTimer::singleShot(0, this, [this] { load(); });
+    ready();
 }
 
 TwoStepPage::~TwoStepPage() = default;
 
-void TwoStepPage::render() {
+void TwoStepPage::retext() {
     setTitle(l10n::tr("Inloggen in twee stappen", "Two-step sign-in", "تسجيل الدخول بخطوتين"));
     intro_->setText(l10n::tr("Naast uw wachtwoord vragen we om een code uit een app op uw telefoon, zodat "
                              "niemand met alleen uw wachtwoord in uw boekhouding komt.",
@@ -259,7 +257,9 @@ void TwoStepPage::render() {
         l10n::tr("Code of herstelcode", "Code or recovery code", "الرمز أو رمز الاسترداد"));
     offCode_->setAccessibleName(offCodeLabel_->text());
     turnOff_->setText(l10n::tr("Uitschakelen", "Turn off", "إيقاف"));
+}
 
+void TwoStepPage::render() {
     static const Json none;
     const Json& status = status_ ? *status_ : none;
     const bool available = json::flag(status, "available", false);
@@ -270,7 +270,7 @@ void TwoStepPage::render() {
     progress_->setVisible(!status_ && errorKind_ == ErrorKind::none);
     notAvailable_->setVisible(unavailable);
     turnOn_->setVisible(!withCodes && available && !enabled && !setup_);
-    turnOn_->setEnabled(!busy_);
+    turnOn_->setEnabled(!busy());
 
     codesBox_->setVisible(withCodes);
     if (withCodes)
@@ -281,121 +281,98 @@ void TwoStepPage::render() {
     if (setup_)
         secret_->setText(setup_->secret);
     alignToReadingSide(secret_);
-    confirm_->setEnabled(!busy_);
+    confirm_->setEnabled(!busy());
 
     offBox_->setVisible(enabled && !withCodes);
     onLine_->setText(l10n::tr("Aan. Resterende herstelcodes: ", "On. Recovery codes left: ",
                               "مفعّل. رموز الاسترداد المتبقية: ") +
                      json::display(json::member(status, "recoveryCodesLeft")));
-    turnOff_->setEnabled(!busy_);
+    turnOff_->setEnabled(!busy());
 
     switch (errorKind_) {
     case ErrorKind::none:
-        error_->clear();
+        errorLine()->clear();
         break;
     case ErrorKind::printed:
-        error_->setMessage(printedError_);
+        errorLine()->setMessage(printedError_);
         break;
     case ErrorKind::actionFailed:
-        error_->setMessage(l10n::tr("Dat is niet gelukt. Controleer de code en probeer het opnieuw.",
-                                    "That did not work. Check the code and try again.",
-                                    "لم ينجح ذلك. تحقق من الرمز وحاول مرة أخرى."));
+        errorLine()->setMessage(l10n::tr("Dat is niet gelukt. Controleer de code en probeer het opnieuw.",
+                                         "That did not work. Check the code and try again.",
+                                         "لم ينجح ذلك. تحقق من الرمز وحاول مرة أخرى."));
         break;
     }
 }
 
-QCoro::Task<> TwoStepPage::load() {
-    QPointer<TwoStepPage> self(this);
-    const QString path = QStringLiteral("/auth/mfa");
+QCoro::Task<> TwoStepPage::load(Guard alive) {
     try {
-        Json answer = co_await api_.request(path);
-        if (!self)
-            co_return;
+        Json answer = co_await alive(api_.request(QStringLiteral("/auth/mfa")));
         if (!answer.is_object())
             throw JsonFormatError(l10n::tr("Onverwacht antwoord van de dienst",
                                            "Unexpected answer from the service", "رد غير متوقع من الخدمة"));
         status_ = std::move(answer);
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
         errorKind_ = ErrorKind::printed;
         printedError_ = printedError(e);
-    } catch (...) {
-        co_return;
     }
-    render();
 }
 
 QCoro::Task<std::optional<Json>> TwoStepPage::run(QString path, std::optional<Json> body) {
-    QPointer<TwoStepPage> self(this);
-    busy_ = true;
     errorKind_ = ErrorKind::none;
-    render();
-    const QString method = QStringLiteral("POST");
+    ActionUi more;
+    // Whatever went wrong (a wrong code or password, a refusal, the
+    // network), the user sees the same advice.
+    more.error = [this](const QString&) { errorKind_ = ErrorKind::actionFailed; };
     std::optional<Json> answer;
-    try {
-        answer = co_await api_.request(path, method, std::move(body));
-    } catch (...) {
-        // Whatever went wrong (a wrong code or password, a refusal, the
-        // network), the user sees the same advice.
-        answer.reset();
-    }
-    if (!self)
+    auto send = [this, path, body, &answer](Guard alive) -> QCoro::Task<> {
+        answer = co_await alive(api_.request(path, QStringLiteral("POST"), body));
+    };
+    if (!co_await act(std::move(send), {}, std::move(more)))
         co_return std::nullopt;
-    busy_ = false;
-    if (!answer)
-        errorKind_ = ErrorKind::actionFailed;
-    render();
     co_return answer;
 }
 
 QCoro::Task<> TwoStepPage::turnOn() {
-    if (busy_)
+    if (busy())
         co_return;
-    QPointer<TwoStepPage> self(this);
-    const QString path = QStringLiteral("/auth/mfa/setup");
-    const std::optional<Json> answer = co_await run(path, std::nullopt);
-    if (!self || !answer)
+    const std::optional<Json> answer = co_await run(QStringLiteral("/auth/mfa/setup"), std::nullopt);
+    if (!answer) // failed, or the page has gone
         co_return;
     setup_ = MfaSetup{json::text(*answer, "secret"), json::text(*answer, "otpauthUri")};
     render();
 }
 
 QCoro::Task<> TwoStepPage::confirm() {
-    if (busy_ || !setup_)
+    if (busy() || !setup_)
         co_return;
-    QPointer<TwoStepPage> self(this);
     Json body = Json::object();
     body["code"] = json::utf8(setupCode_->text().trimmed());
-    const QString path = QStringLiteral("/auth/mfa/confirm");
-    const std::optional<Json> answer = co_await run(path, std::move(body));
-    if (!self || !answer)
+    const std::optional<Json> answer = co_await run(QStringLiteral("/auth/mfa/confirm"), std::move(body));
+    if (!answer)
         co_return;
     QStringList codes;
     for (const Json& item : json::list(*answer, "recoveryCodes"))
         codes.append(json::display(item));
     recoveryCodes_ = codes;
     render();
-    co_await load();
+    co_await reload();
 }
 
 QCoro::Task<> TwoStepPage::turnOff() {
-    if (busy_)
+    if (busy())
         co_return;
-    QPointer<TwoStepPage> self(this);
     Json body = Json::object();
     body["password"] = json::utf8(password_->text());
     body["code"] = json::utf8(offCode_->text().trimmed());
-    const QString path = QStringLiteral("/auth/mfa/disable");
-    const std::optional<Json> answer = co_await run(path, std::move(body));
-    if (!self || !answer)
+    const std::optional<Json> answer = co_await run(QStringLiteral("/auth/mfa/disable"), std::move(body));
+    if (!answer)
         co_return;
     // The password and the code have done their work; they do not stay in
     // the fields.
     password_->clear();
     offCode_->clear();
     setupCode_->clear();
-    co_await load();
+    co_await reload();
 }
 
 void TwoStepPage::openInCodesApp() {

@@ -3,7 +3,7 @@
 // app (or a recovery code) during sign-in, and the page where a signed-in
 // user turns two-step sign-in on or off.
 #include "core/json.h"
-#include "core/navigation.h"
+#include "core/screen.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -31,14 +31,17 @@ QCoro::Task<std::optional<QString>> askTwoStepCode(QWidget* context);
 
 // Turning two-step sign-in on (linking a codes app, receiving recovery codes)
 // and off. Closes with nothing; its callers ask the service afterwards.
-class TwoStepPage : public Page {
+class TwoStepPage : public Screen {
     Q_OBJECT
   public:
     explicit TwoStepPage(Api& api, QWidget* parent = nullptr);
     ~TwoStepPage() override;
 
+  protected:
     // Reads the status (GET /auth/mfa).
-    QCoro::Task<> load();
+    QCoro::Task<> load(Guard alive) override;
+    void retext() override;
+    void render() override;
 
   private:
     struct MfaSetup {
@@ -49,22 +52,19 @@ class TwoStepPage : public Page {
     // loading) or the fixed text of a failed action.
     enum class ErrorKind { none, printed, actionFailed };
 
-    // Runs one POST with the busy flag; any failure becomes the fixed text.
-    // Gives the answer, or nothing when it failed.
+    // Runs one POST as an action; any failure becomes the fixed text. Gives
+    // the answer, or nothing when it failed or the page has gone.
     QCoro::Task<std::optional<Json>> run(QString path, std::optional<Json> body);
     QCoro::Task<> turnOn();
     QCoro::Task<> confirm();
     QCoro::Task<> turnOff();
     void openInCodesApp();
     void copyCodes();
-    // Pushes the state into the widgets, texts included.
-    void render();
 
     Api& api_;
     std::optional<Json> status_;
     std::optional<MfaSetup> setup_;
     std::optional<QStringList> recoveryCodes_;
-    bool busy_ = false;
     ErrorKind errorKind_ = ErrorKind::none;
     QString printedError_;
 
@@ -92,7 +92,6 @@ class TwoStepPage : public Page {
     QLabel* offCodeLabel_ = nullptr;
     QLineEdit* offCode_ = nullptr;
     QPushButton* turnOff_ = nullptr;
-    MessageLine* error_ = nullptr;
 };
 
 } // namespace kwantel

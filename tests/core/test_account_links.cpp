@@ -12,6 +12,7 @@
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -148,7 +149,7 @@ class SetPasswordPageTest : public QObject, public testing::ScreenBench {
         QTest::mouseClick(p.save, Qt::LeftButton);
         QTRY_COMPARE(p.error->text(), error);
         QVERIFY(p.error->isVisible());
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(service->requests().size(), 0);
     }
 
@@ -272,7 +273,8 @@ class RootLinksTest : public QObject {
     QStringList linkLog() const {
         QStringList out;
         for (const QString& line : service->log())
-            if (line != QLatin1String("GET /config") && line != QLatin1String("GET /auth/federated/providers"))
+            if (line != QLatin1String("GET /config") &&
+                line != QLatin1String("GET /auth/federated/providers"))
                 out.append(line);
         return out;
     }
@@ -328,10 +330,14 @@ class RootLinksTest : public QObject {
         root = std::make_unique<Kwantel>(service->baseUrl(), kWebOrigin);
         QSignalSpy restored(root.get(), &Kwantel::restored);
         // A second link arrives during the splash.
-        QTimer::singleShot(
-            50, [this] { deliver("kwantel://verify-email#token=" + QString(64, QLatin1Char('e'))); });
+        bool secondDelivered = false;
+        QTimer::singleShot(50, [this, &secondDelivered] {
+            deliver("kwantel://verify-email#token=" + QString(64, QLatin1Char('e')));
+            secondDelivered = true;
+        });
         QTRY_COMPARE(service->count("GET", "/auth/profile"), 1);
-        QTest::qWait(100);
+        QTRY_VERIFY(secondDelivered);
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/email/confirm"), 0);
         QVERIFY(restored.wait(5000));
         QTRY_COMPARE(service->count("POST", "/auth/email/confirm"), 2);
@@ -370,7 +376,7 @@ class RootLinksTest : public QObject {
         deliver("https://evil.test/verify-email?token=" + kToken);
         deliver("https://app.kwantel.test/verify-email?token=" + kToken);
         QTRY_COMPARE(said(), QStringLiteral("Your email address is confirmed."));
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/email/confirm"), 1);
     }
 
@@ -378,7 +384,7 @@ class RootLinksTest : public QObject {
         start();
         deliver("kwantel://verify-email#token=" + kToken.toUpper());
         deliver("kwantel://reset-password#token=" + kToken.left(63));
-        QTest::qWait(100);
+        QVERIFY(testing::settle());
         QCOMPARE(linkLog(), QStringList());
         QCOMPARE(root->navigator()->depth(), 0);
         QCOMPARE(said(), QString());
@@ -442,7 +448,7 @@ class RootLinksTest : public QObject {
         QTRY_VERIFY(passwordPage());
         QVERIFY(root->navigator()->back());
         QTRY_COMPARE(root->navigator()->depth(), 0);
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(root->screen(), Kwantel::Screen::home);
         QCOMPARE(root->navigator()->base(), home);
         QVERIFY(testing::store().entries.contains(sessionKey()));

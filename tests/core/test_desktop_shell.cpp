@@ -12,6 +12,7 @@
 #include "core/root.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QLabel>
@@ -47,7 +48,9 @@ DesktopSection section(Built& built, const QString& id, const QString& group = {
     return s;
 }
 
-int wideCount() { return kwantel::desktop_shell::wideShell().value(); }
+int wideCount() {
+    return kwantel::desktop_shell::wideShell().value();
+}
 
 } // namespace
 
@@ -64,13 +67,14 @@ class DesktopShellTest : public QObject {
         QList<DesktopSection> list{section(built, "overview"), section(built, "purchases", "Bookkeeping"),
                                    section(built, "sales"), section(built, "chat", "Work")};
         auto shell = std::make_unique<DesktopShell>(
-            QStringLiteral("Bakkerij De Zon"), QString(), list, [this] { ++accounts; }, [this] { ++refreshes; });
+            QStringLiteral("Bakkerij De Zon"), QString(), list, [this] { ++accounts; },
+            [this] { ++refreshes; });
         shell->resize(1200, 800);
         shell->show();
         return shell;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void cleanup() {
         kwantel::l10n::appLanguage().set(AppLanguage::nl);
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
@@ -213,7 +217,8 @@ private Q_SLOTS:
         auto* content = shell->findChild<QWidget*>("shellContent");
         QTRY_VERIFY(sidebar->geometry().x() > content->geometry().x());
         QCOMPARE(sidebar->width(), 248);
-        QCOMPARE(shell->findChild<QPushButton*>("shellAccount")->toolTip(), QStringLiteral("الحساب والإعدادات"));
+        QCOMPARE(shell->findChild<QPushButton*>("shellAccount")->toolTip(),
+                 QStringLiteral("الحساب والإعدادات"));
     }
 };
 
@@ -223,7 +228,7 @@ class WideSignInTest : public QObject {
     std::unique_ptr<testing::FakeService> service;
     std::unique_ptr<kwantel::Api> api;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
         service = std::make_unique<testing::FakeService>();
@@ -243,7 +248,7 @@ private Q_SLOTS:
         signIn.resize(999, 700);
         signIn.show();
         QTRY_VERIFY(signIn.isVisible());
-        QTest::qWait(20);
+        QVERIFY(testing::settle());
         QVERIFY(!signIn.wide());
         QCOMPARE(wideCount(), 0);
         QCOMPARE(login->parentWidget(), &signIn);
@@ -310,7 +315,7 @@ class WideRootTest : public QObject {
         service->onJson("GET", "/auth/profile", {{"emailVerified", true}});
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
         service = std::make_unique<testing::FakeService>();
@@ -348,7 +353,9 @@ private Q_SLOTS:
         auto* home = qobject_cast<kwantel::Home*>(root.navigator()->base());
         QVERIFY(home);
         QVERIFY(home->shell()); // made before the sign-in went
-        QTest::qWait(150);
+        QTRY_VERIFY(!root.findChild<kwantel::DesktopSignIn*>());
+        QTRY_VERIFY(limits.size() >= 2);
+        QVERIFY(testing::settle());
         disconnect(watch);
         poll.stop();
         QCOMPARE(wideCount(), 1);

@@ -14,6 +14,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -46,7 +47,9 @@ Json overview(std::int64_t bankAndCash = 1864520) {
                 {"missing", {{"unreviewedDocuments", 2}, {"openBankLines", 5}}}};
 }
 
-bool shown(const QWidget* w) { return w && w->isVisible(); }
+bool shown(const QWidget* w) {
+    return w && w->isVisible();
+}
 
 // A window like the root's: a navigation stack and a message area.
 struct Harness {
@@ -68,7 +71,8 @@ struct Harness {
         std::function<void()> onOffice;
         if (officeMode)
             onOffice = [this] { ++office; };
-        auto* home = new Home(api, org, [this] { ++signedOut; }, onOffice);
+        auto* home = new Home(
+            api, org, [this] { ++signedOut; }, onOffice);
         navigator->setBase(home);
         window.show();
         return home;
@@ -76,15 +80,14 @@ struct Harness {
 };
 
 QDialog* waitForDialog(const QString& name) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 3000) {
-        auto* found = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (found && found->objectName() == name)
-            return found;
-        QTest::qWait(10);
-    }
-    return nullptr;
+    QDialog* found = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            found = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return found && found->objectName() == name;
+        },
+        3000);
+    return shown ? found : nullptr;
 }
 
 QPushButton* buttonWithText(QWidget* parent, const QString& text) {
@@ -109,12 +112,13 @@ class HomeTest : public QObject {
         for (const Json& org : orgs) {
             const QString base = "/organizations/" + kwantel::json::display(org.at("id"));
             service->onJson("GET", base + "/owner-overview", overview());
-            service->onJson("GET", base + "/connections", {{"available", {{"bank", {{"providers", {"EB"}}}}}}});
+            service->onJson("GET", base + "/connections",
+                            {{"available", {{"bank", {{"providers", {"EB"}}}}}}});
             service->onJson("GET", base + "/agreements", {{"dpa", {{"version", "v1"}, {"accepted", false}}}});
         }
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
         kwantel::l10n::appLanguage().set(AppLanguage::en);
@@ -207,7 +211,8 @@ private Q_SLOTS:
         script(Json::array({organization(105, "OWNER", "PERSONAL_PILOT")}));
         Json documents = Json::array();
         for (int i = 1; i <= 7; ++i)
-            documents.push_back({{"id", i}, {"original_name", "bon-" + std::to_string(i) + ".jpg"},
+            documents.push_back({{"id", i},
+                                 {"original_name", "bon-" + std::to_string(i) + ".jpg"},
                                  {"ai_state", i == 1 ? "READY_FOR_REVIEW" : "PROCESSING"}});
         documents[1].erase("original_name");
         service->onJson("GET", "/organizations/105/documents", documents);
@@ -216,7 +221,8 @@ private Q_SLOTS:
         QTRY_VERIFY(home->findChild<QWidget*>("document-4"));
         QVERIFY(!home->findChild<QWidget*>("document-5"));
         QCOMPARE(home->findChild<QLabel*>("document-0Title")->text(), QStringLiteral("bon-1.jpg"));
-        QCOMPARE(home->findChild<QLabel*>("document-0Subtitle")->text(), QStringLiteral("Read · check the details"));
+        QCOMPARE(home->findChild<QLabel*>("document-0Subtitle")->text(),
+                 QStringLiteral("Read · check the details"));
         QCOMPARE(home->findChild<QLabel*>("document-1Title")->text(), QStringLiteral("Document"));
         QCOMPARE(home->findChild<QLabel*>("document-1Subtitle")->text(), QStringLiteral("Needs a check"));
         QVERIFY(!shown(home->findChild<QLabel*>("noDocuments")));
@@ -264,7 +270,8 @@ private Q_SLOTS:
         Harness h;
         Home* home = h.show(*api, organization(105, "OWNER", "PERSONAL_PILOT"));
         QTRY_VERIFY(shown(home->findChild<QLabel*>("noDocuments")));
-        QCOMPARE(home->findChild<QLabel*>("noDocuments")->text(), QStringLiteral("No documents yet. Start with a photo."));
+        QCOMPARE(home->findChild<QLabel*>("noDocuments")->text(),
+                 QStringLiteral("No documents yet. Start with a photo."));
     }
 
     void welcomeClosedStaysClosedForThatOrganization() {
@@ -279,7 +286,7 @@ private Q_SLOTS:
             QVERIFY(!shown(card));
             QTRY_COMPARE(testing::store().entries.value("welcome-done:101"), QStringLiteral("1"));
             // A reload does not bring it back.
-            testing::runTask(home->refresh());
+            testing::runTask(home->reload());
             QTRY_COMPARE(service->count("GET", "/organizations"), 2);
             QTest::qWait(50);
             QVERIFY(!shown(card));
@@ -316,11 +323,13 @@ private Q_SLOTS:
         Harness h;
         Home* home = h.show(*api, org);
         QTRY_COMPARE(service->count("GET", "/organizations"), 1);
-        QTest::qWait(80);
-        QVERIFY(!home->showWelcome());
         // A record without a status counts as active until the list says otherwise.
-        const QString expected = entry.at("id") == 101 ? kwantel::json::display(kwantel::json::member(entry, "activation_status"))
-                                                       : QStringLiteral("ACTIVE");
+        const QString expected =
+            entry.at("id") == 101 ? kwantel::json::display(kwantel::json::member(entry, "activation_status"))
+                                  : QStringLiteral("ACTIVE");
+        QTRY_COMPARE(home->activationStatus(), expected); // the list's answer has been applied
+        QVERIFY(testing::settle());
+        QVERIFY(!home->showWelcome());
         QCOMPARE(home->activationStatus(), expected);
     }
 
@@ -336,13 +345,13 @@ private Q_SLOTS:
         auto* error = home->findChild<QLabel*>("homeError");
         QVERIFY(!shown(error));
 
-        testing::runTask(home->refresh());
+        testing::runTask(home->reload());
         QCOMPARE(home->errorText().value_or(QString()), QStringLiteral("Exception: Action failed (500)"));
         QVERIFY(shown(error));
         QCOMPARE(error->text(), QStringLiteral("Exception: Action failed (500)"));
         QCOMPARE(cash->text(), QChar(0x2066) + QStringLiteral("€18645,20") + QChar(0x2069));
 
-        testing::runTask(home->refresh());
+        testing::runTask(home->reload());
         QVERIFY(!home->errorText());
         QVERIFY(!shown(error));
         QCOMPARE(cash->text(), QChar(0x2066) + QStringLiteral("€0,99") + QChar(0x2069));
@@ -405,8 +414,8 @@ private Q_SLOTS:
         QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
         QTRY_VERIFY(shown(home->findChild<QWidget*>("bankConnections")));
         const QList<std::pair<QString, bool>> openings{
-            {"viewRecords", true},  {"employeesTile", false}, {"askAccountant", true}, {"handover", false},
-            {"rentDeposit", true},  {"bankConnections", true}, {"documentsTile", true}, {"cashHalf", true}};
+            {"viewRecords", true}, {"employeesTile", false},  {"askAccountant", true}, {"handover", false},
+            {"rentDeposit", true}, {"bankConnections", true}, {"documentsTile", true}, {"cashHalf", true}};
         int loads = 1;
         for (const auto& [name, reload] : openings) {
             auto* target = home->findChild<QWidget*>(name);
@@ -499,7 +508,8 @@ private Q_SLOTS:
         home->shell()->open("journal");
         Navigator* journal = home->shell()->builtNavigator("journal");
         QVERIFY(journal);
-        QCOMPARE(journal->base()->findChild<QLabel*>("notAvailable")->text(), QStringLiteral("Not available yet"));
+        QCOMPARE(journal->base()->findChild<QLabel*>("notAvailable")->text(),
+                 QStringLiteral("Not available yet"));
         QCOMPARE(qobject_cast<kwantel::Page*>(journal->base())->title(), QStringLiteral("Journal"));
     }
 
@@ -507,11 +517,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("form");
         QTest::addColumn<QStringList>("tail");
-        QTest::newRow("owner sole trader") << "OWNER" << "EENMANSZAAK"
-                                           << QStringList{"staff", "records", "handover", "deposit", "bank"};
+        QTest::newRow("owner sole trader")
+            << "OWNER"
+            << "EENMANSZAAK" << QStringList{"staff", "records", "handover", "deposit", "bank"};
         QTest::newRow("owner partnership")
-            << "OWNER" << "MAATSCHAP" << QStringList{"staff", "partners", "records", "handover", "deposit", "bank"};
-        QTest::newRow("manager partnership") << "MANAGER" << "VOF" << QStringList{"staff", "partners", "records"};
+            << "OWNER"
+            << "MAATSCHAP" << QStringList{"staff", "partners", "records", "handover", "deposit", "bank"};
+        QTest::newRow("manager partnership") << "MANAGER"
+                                             << "VOF" << QStringList{"staff", "partners", "records"};
     }
     void sectionsByRoleAndForm() {
         QFETCH(QString, role);
@@ -528,7 +541,7 @@ private Q_SLOTS:
         QStringList ids;
         for (const auto& s : home->shell()->sections())
             ids << s.id;
-        const QStringList head{"overview", "purchases", "sales", "bankbook", "ledger", "journal", "pnl",
+        const QStringList head{"overview", "purchases", "sales", "bankbook",  "ledger",    "journal", "pnl",
                                "balance",  "vat",       "books", "questions", "documents", "chat"};
         QCOMPARE(ids, head + tail);
     }
@@ -540,13 +553,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("officeMode");
         QTest::addColumn<QStringList>("rows");
         const QStringList always{"menu-passkeys", "menu-twostep", "menu-signout", "menu-delete"};
-        QTest::newRow("owner") << "OWNER" << "EENMANSZAAK" << false << false
-                               << QStringList{"menu-account", "menu-organization", "menu-team", "menu-export"} + always;
-        QTest::newRow("demo owner") << "OWNER" << "EENMANSZAAK" << true << false
-                                    << QStringList{"menu-account", "menu-organization", "menu-export"} + always;
-        QTest::newRow("manager in office") << "MANAGER" << "EENMANSZAAK" << false << true
-                                           << QStringList{"menu-account", "menu-organization", "menu-office"} + always;
-        QTest::newRow("personal") << "OWNER" << "PERSONAL_PILOT" << false << false
+        QTest::newRow("owner") << "OWNER"
+                               << "EENMANSZAAK" << false << false
+                               << QStringList{"menu-account", "menu-organization", "menu-team",
+                                              "menu-export"} +
+                                      always;
+        QTest::newRow("demo owner") << "OWNER"
+                                    << "EENMANSZAAK" << true << false
+                                    << QStringList{"menu-account", "menu-organization", "menu-export"} +
+                                           always;
+        QTest::newRow("manager in office")
+            << "MANAGER"
+            << "EENMANSZAAK" << false << true
+            << QStringList{"menu-account", "menu-organization", "menu-office"} + always;
+        QTest::newRow("personal") << "OWNER"
+                                  << "PERSONAL_PILOT" << false << false
                                   << QStringList{"menu-organization", "menu-team", "menu-export"} + always;
     }
     void accountMenuRows() {
@@ -571,7 +592,9 @@ private Q_SLOTS:
             if (w->objectName().startsWith("menu-"))
                 found << w->objectName();
         QCOMPARE(found, rows);
-        const QString kind = form == "PERSONAL_PILOT" ? "Personal trial" : demo ? "Demo with sample data" : "Business";
+        const QString kind = form == "PERSONAL_PILOT" ? "Personal trial"
+                             : demo                   ? "Demo with sample data"
+                                                      : "Business";
         QCOMPARE(menu->findChild<QLabel*>("menu-organizationSubtitle")->text(), kind);
         if (officeMode) {
             QTest::mouseClick(menu->findChild<QWidget*>("menu-office"), Qt::LeftButton);
@@ -600,7 +623,8 @@ private Q_SLOTS:
 
     void signOutPostsLogoutForgetsSessionAndLeaves() {
         script(Json::array({organization(101)}));
-        service->onJson("POST", "/auth/login", {{"token", "tok-1"}}, 200, {{"Set-Cookie", "kw_session=c1; Path=/"}});
+        service->onJson("POST", "/auth/login", {{"token", "tok-1"}}, 200,
+                        {{"Set-Cookie", "kw_session=c1; Path=/"}});
         service->onJson("POST", "/auth/logout", {{"message", "GONE"}}, 500);
         testing::runTask(api->request("/auth/login", "POST", Json{{"email", "a@b.nl"}}));
         QVERIFY(api->token());
@@ -642,13 +666,15 @@ private Q_SLOTS:
         QDialog* confirm = waitForDialog("deleteDialog");
         QTest::mouseClick(buttonWithText(confirm, "Submit request"), Qt::LeftButton);
         QTRY_COMPARE(h.messenger->lastText(), QStringLiteral("Request received: DEL-42"));
-        QCOMPARE(service->requestsTo("POST", "/auth/account-deletion-requests").at(0).json, Json({{"confirm", true}}));
+        QCOMPARE(service->requestsTo("POST", "/auth/account-deletion-requests").at(0).json,
+                 Json({{"confirm", true}}));
         QCOMPARE(h.signedOut, 0);
     }
 
     void exportGoesToTheShareSheet() {
         script(Json::array({organization(101)}));
-        service->on("GET", "/organizations/101/export.zip", httpkit::Response::bytes("PK\x03\x04zip", "application/zip"));
+        service->on("GET", "/organizations/101/export.zip",
+                    httpkit::Response::bytes("PK\x03\x04zip", "application/zip"));
         Harness h;
         Home* home = h.show(*api, organization(101));
         testing::runTask(home->exportBooks());
@@ -685,19 +711,20 @@ private Q_SLOTS:
         QTRY_VERIFY(home->findChild<QLabel*>("overviewKicker"));
         kwantel::l10n::appLanguage().set(AppLanguage::nl);
         QCOMPARE(home->findChild<QLabel*>("overviewKicker")->text(), QStringLiteral("UW OVERZICHT"));
-        QCOMPARE(home->findChild<QLabel*>("askAccountantTitle")->text(), QStringLiteral("Stel uw boekhouder een vraag"));
+        QCOMPARE(home->findChild<QLabel*>("askAccountantTitle")->text(),
+                 QStringLiteral("Stel uw boekhouder een vraag"));
         kwantel::l10n::appLanguage().set(AppLanguage::ar);
         QCOMPARE(home->findChild<QLabel*>("askAccountantTitle")->text(), QStringLiteral("اسأل محاسبك"));
-        QCOMPARE(home->findChild<QLabel*>("organizationSubtitle")->text(), QStringLiteral("أرقام هذه المؤسسة فقط"));
+        QCOMPARE(home->findChild<QLabel*>("organizationSubtitle")->text(),
+                 QStringLiteral("أرقام هذه المؤسسة فقط"));
     }
 };
-
 
 // The home tiles' withdrawable estimate and its explanation.
 class HomeTilesTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
         kwantel::l10n::appLanguage().set(AppLanguage::en);
@@ -777,7 +804,9 @@ private Q_SLOTS:
 
         tiles->setSummary(Json{{"bankAndCashCents", 500},
                                {"withdrawable",
-                                {{"netCents", net}, {"bankAndCashCents", 500}, {"knownDueCents", 300},
+                                {{"netCents", net},
+                                 {"bankAndCashCents", 500},
+                                 {"knownDueCents", 300},
                                  {"taxReserveCents", 201}}}});
         QCOMPARE(tiles->findChild<QLabel*>("withdrawableLabel")->text(), label);
         QCOMPARE(tiles->findChild<QLabel*>("withdrawableAmount")->property("shortfall").toBool(), net < 0);

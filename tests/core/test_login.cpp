@@ -10,6 +10,8 @@
 #include "getting_started/onboarding.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
+#include "support/run_task.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QAction>
@@ -32,9 +34,13 @@ using kwantel::Navigator;
 namespace {
 const QString kOrigin = QStringLiteral("https://app.kwantel.test");
 
-Json parsed(const QByteArray& text) { return Json::parse(text.toStdString()); }
+Json parsed(const QByteArray& text) {
+    return Json::parse(text.toStdString());
+}
 
-QCoro::Task<std::optional<QString>> answerCode(std::optional<QString> code) { co_return code; }
+QCoro::Task<std::optional<QString>> answerCode(std::optional<QString> code) {
+    co_return code;
+}
 
 // The visible dialog of the given object name over any window, or none.
 QDialog* openDialog(const QString& name) {
@@ -68,7 +74,8 @@ class LoginTest : public QObject {
     void make(std::optional<kwantel::Prefill> prefill = std::nullopt) {
         nav = std::make_unique<Navigator>();
         login = new Login(
-            *api, std::move(prefill), [this](const Json& org) { opened.append(org); }, [this] { ++officeCalls; });
+            *api, std::move(prefill), [this](const Json& org) { opened.append(org); },
+            [this] { ++officeCalls; });
         nav->setBase(login);
         nav->resize(480, 820);
         nav->QWidget::show();
@@ -80,9 +87,12 @@ class LoginTest : public QObject {
         service->onJson("GET", "/auth/federated/providers", Json{{"apple", true}, {"google", true}});
     }
     void scriptProfile(bool completed, const char* kind = "BUSINESS_OWNER") {
-        service->onJson("GET", "/auth/profile", Json{{"profile", {{"completed", completed}, {"userKind", kind}}}});
+        service->onJson("GET", "/auth/profile",
+                        Json{{"profile", {{"completed", completed}, {"userKind", kind}}}});
     }
-    template <typename T> T* find(const char* name) const { return login->findChild<T*>(QString::fromLatin1(name)); }
+    template <typename T> T* find(const char* name) const {
+        return login->findChild<T*>(QString::fromLatin1(name));
+    }
     QLineEdit* field(const char* name) const { return find<QLineEdit>(name); }
     QPushButton* button(const char* name) const { return find<QPushButton>(name); }
     QString errorText() const {
@@ -97,8 +107,10 @@ class LoginTest : public QObject {
     // Waits until the start answers are in (the main button tells the mode).
     void waitForMode(bool registration) {
         QTRY_COMPARE(service->count("GET", "/config"), 1);
-        QTRY_COMPARE(button("submit")->text(), registration ? QStringLiteral("Continue") : QStringLiteral("Sign in"));
-        QTest::qWait(30);
+        QTRY_COMPARE(button("submit")->text(),
+                     registration ? QStringLiteral("Continue") : QStringLiteral("Sign in"));
+        QTRY_VERIFY(!login->loading());
+        QVERIFY(testing::settle());
     }
     // Types as the user does; text beyond ASCII is inserted whole.
     static void typeInto(QLineEdit* edit, const QString& text) {
@@ -131,7 +143,7 @@ class LoginTest : public QObject {
     }
     bool idle() const { return button("submit")->isEnabled(); }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
         kwantel::l10n::appLanguage().set(AppLanguage::en);
@@ -166,7 +178,8 @@ private Q_SLOTS:
         QCOMPARE(button("submit")->height(), 54);
         // Google and Apple are not offered, whatever the providers say.
         for (auto* b : login->findChildren<QPushButton*>())
-            QVERIFY2(!b->text().contains(QStringLiteral("Google")) && !b->text().contains(QStringLiteral("Apple")),
+            QVERIFY2(!b->text().contains(QStringLiteral("Google")) &&
+                         !b->text().contains(QStringLiteral("Apple")),
                      qPrintable(b->text()));
 
         type(QStringLiteral("  sanne@example.nl  "), QStringLiteral(" secret pw "));
@@ -193,7 +206,8 @@ private Q_SLOTS:
         waitForMode(true);
         QCOMPARE(heading(), QStringLiteral("Sign in or create an account"));
         QVERIFY(find<QLabel>("newAccountNote")->isVisible());
-        QCOMPARE(find<QLabel>("newAccountNote")->text(), QStringLiteral("New here? This same screen creates your account."));
+        QCOMPARE(find<QLabel>("newAccountNote")->text(),
+                 QStringLiteral("New here? This same screen creates your account."));
 
         type(QStringLiteral(" owner@kwantel.test"), QStringLiteral("kwantel-demo-2026 "));
         signIn();
@@ -201,7 +215,8 @@ private Q_SLOTS:
         QCOMPARE(opened.at(0).at("id"), "o-1");
         const auto sent = service->requestsTo("POST", "/auth/continue");
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent.at(0).json, (Json{{"email", "owner@kwantel.test"}, {"password", "kwantel-demo-2026 "}, {"lang", "en"}}));
+        QCOMPARE(sent.at(0).json,
+                 (Json{{"email", "owner@kwantel.test"}, {"password", "kwantel-demo-2026 "}, {"lang", "en"}}));
         QCOMPARE(service->count("POST", "/auth/login"), 0);
         const QStringList log = service->log();
         QVERIFY(log.indexOf("POST /auth/continue") < log.indexOf("GET /auth/profile"));
@@ -224,7 +239,8 @@ private Q_SLOTS:
         make();
         QTRY_COMPARE(service->count("GET", "/config"), 1);
         QTRY_COMPARE(service->count("GET", "/auth/federated/providers"), 1);
-        QTest::qWait(50);
+        QTRY_VERIFY(!login->loading());
+        QVERIFY(testing::settle());
         QCOMPARE(heading(), QStringLiteral("Sign in to your account"));
         QCOMPARE(button("submit")->text(), QStringLiteral("Sign in"));
         QVERIFY(!find<QLabel>("newAccountNote")->isVisible());
@@ -258,7 +274,8 @@ private Q_SLOTS:
             type(QStringLiteral("a@b.nl"), QStringLiteral("long enough password"));
             signIn();
         }
-        QTRY_COMPARE(errorText(), QStringLiteral("Exception: This app cannot yet be used with real business records."));
+        QTRY_COMPARE(errorText(),
+                     QStringLiteral("Exception: This app cannot yet be used with real business records."));
         QTRY_VERIFY(idle());
         QCOMPARE(service->count("POST", "/auth/login"), 0);
         QCOMPARE(service->count("POST", "/auth/continue"), 0);
@@ -273,7 +290,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("plain, wrong credentials") << false << 401 << "Exception: Invalid credentials";
         QTest::newRow("continue, wrong password") << true << 401 << "Exception: The password is incorrect.";
-        QTest::newRow("continue, too many") << true << 429 << "Exception: Too many attempts. Try again in a few minutes.";
+        QTest::newRow("continue, too many")
+            << true << 429 << "Exception: Too many attempts. Try again in a few minutes.";
         QTest::newRow("plain, other") << false << 503 << "Exception: Action failed (503)";
     }
     void serviceRefusals() {
@@ -281,7 +299,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, expected);
         scriptStart(registration);
-        service->onJson("POST", registration ? "/auth/continue" : "/auth/login", Json{{"message", "NO"}}, status);
+        service->onJson("POST", registration ? "/auth/continue" : "/auth/login", Json{{"message", "NO"}},
+                        status);
         signInWith(registration, QStringLiteral("a@b.nl"), QStringLiteral("wrong password"));
         QTRY_COMPARE(errorText(), expected);
         QTRY_VERIFY(idle());
@@ -312,14 +331,15 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = openDialog(QStringLiteral("confirmNewAccount"))));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Create a new account?"));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogText"))->text(),
-                 QStringLiteral("There is no account with nieuw@example.nl yet. Create one now with this email and password?"));
+                 QStringLiteral("There is no account with nieuw@example.nl yet. Create one now with this "
+                                "email and password?"));
         QVERIFY(!idle());
         if (escape)
             QTest::keyClick(dialog, Qt::Key_Escape);
         else
             buttonLabelled(dialog, QStringLiteral("Fix email"))->click();
         QTRY_VERIFY(idle());
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/continue"), 1);
         QCOMPARE(service->requests().last().path, QStringLiteral("/auth/continue"));
         QCOMPARE(errorText(), QString());
@@ -339,7 +359,8 @@ private Q_SLOTS:
         QFETCH(bool, created);
         scriptStart(true);
         service->onJson("POST", "/auth/continue", Json{{"exists", false}});
-        service->onJson("POST", "/auth/continue", Json{{"exists", true}, {"created", true}, {"token", "t-new"}});
+        service->onJson("POST", "/auth/continue",
+                        Json{{"exists", true}, {"created", true}, {"token", "t-new"}});
         scriptProfile(true);
         service->onJson("GET", "/organizations", Json::array({{{"id", 9}}}));
         signInWith(true, QStringLiteral("nieuw@example.nl"), password);
@@ -358,7 +379,10 @@ private Q_SLOTS:
         QTRY_COMPARE(opened.size(), 1);
         const auto sent = service->requestsTo("POST", "/auth/continue");
         QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent.at(1).json, (Json{{"email", "nieuw@example.nl"}, {"password", "abcdefghijkl"}, {"lang", "en"}, {"create", true}}));
+        QCOMPARE(sent.at(1).json, (Json{{"email", "nieuw@example.nl"},
+                                        {"password", "abcdefghijkl"},
+                                        {"lang", "en"},
+                                        {"create", true}}));
         QCOMPARE(api->token(), std::optional<QString>(QStringLiteral("t-new")));
         QCOMPARE(errorText(), QString());
     }
@@ -379,13 +403,13 @@ private Q_SLOTS:
         QTRY_COMPARE(nav->depth(), 1);
         auto* flow = qobject_cast<kwantel::OnboardingFlow*>(nav->top());
         QVERIFY(flow);
-        QTest::qWait(100);
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("GET", "/organizations"), 0);
         QVERIFY(!idle());
         flow->close(completed ? QVariant(true) : QVariant());
         QTRY_VERIFY(idle());
         QTRY_COMPARE(service->count("GET", "/auth/profile"), 2);
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(nav->depth(), 0);
         QCOMPARE(opened.size(), completed ? 1 : 0);
         QCOMPARE(service->count("GET", "/organizations"), completed ? 1 : 0);
@@ -402,7 +426,8 @@ private Q_SLOTS:
     void twoStepWithoutCodeStops() {
         QFETCH(bool, cancelled);
         scriptStart(false);
-        service->onJson("POST", "/auth/login", Json{{"mfaRequired", true}, {"methods", {"totp"}}, {"challenge", "c-1"}});
+        service->onJson("POST", "/auth/login",
+                        Json{{"mfaRequired", true}, {"methods", {"totp"}}, {"challenge", "c-1"}});
         make();
         waitForMode(false);
         int asked = 0;
@@ -413,7 +438,7 @@ private Q_SLOTS:
         type(QStringLiteral("mfa@kwantel.test"), QStringLiteral("kwantel-demo-2026"));
         signIn();
         QTRY_VERIFY(idle());
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(asked, 1);
         QCOMPARE(service->count("POST", "/auth/login/mfa"), 0);
         QCOMPARE(service->count("GET", "/organizations"), 0);
@@ -439,8 +464,10 @@ private Q_SLOTS:
 
     void twoStepSendsChallengeAsReceived_data() {
         QTest::addColumn<QByteArray>("answer");
-        QTest::newRow("totp") << QByteArray(R"({"mfaRequired":true,"methods":["totp"],"challenge":"ch 1/Å+"})");
-        QTest::newRow("only passkey") << QByteArray(R"({"mfaRequired":true,"methods":["passkey"],"challenge":"ch 1/Å+"})");
+        QTest::newRow("totp") << QByteArray(
+            R"({"mfaRequired":true,"methods":["totp"],"challenge":"ch 1/Å+"})");
+        QTest::newRow("only passkey")
+            << QByteArray(R"({"mfaRequired":true,"methods":["passkey"],"challenge":"ch 1/Å+"})");
         QTest::newRow("no methods, number") << QByteArray(R"({"mfaRequired":true,"challenge":42})");
     }
     void twoStepSendsChallengeAsReceived() {
@@ -476,7 +503,8 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = openDialog(QStringLiteral("twoStepCodeDialog"))));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Code from your app"));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogText"))->text(),
-                 QStringLiteral("Open your codes app (such as Passwords on iPhone) and type the 6 digits. No access? Use a recovery code."));
+                 QStringLiteral("Open your codes app (such as Passwords on iPhone) and type the 6 digits. No "
+                                "access? Use a recovery code."));
         auto* code = dialog->findChild<QLineEdit*>(QStringLiteral("code"));
         QCOMPARE(code->echoMode(), QLineEdit::Normal);
         QTest::keyClicks(code, QStringLiteral("  12 34 56 "));
@@ -495,7 +523,7 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("code")), QStringLiteral("123456"));
         dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
         QTRY_VERIFY(idle());
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/login/mfa"), 0);
         QCOMPARE(errorText(), QString());
     }
@@ -515,11 +543,13 @@ private Q_SLOTS:
         const QByteArray two = R"([{"id":101},{"id":"102"}])";
         QTest::newRow("plain, none") << false << none << "BUSINESS_OWNER" << 0 << 0 << false
                                      << "Exception: No organization for this account";
-        QTest::newRow("plain, none, bookkeeper") << false << none << "ACCOUNTANT" << 0 << 1 << false << QString();
+        QTest::newRow("plain, none, bookkeeper")
+            << false << none << "ACCOUNTANT" << 0 << 1 << false << QString();
         QTest::newRow("plain, one") << false << one << "BUSINESS_OWNER" << 1 << 0 << false << QString();
         QTest::newRow("plain, two") << false << two << "BUSINESS_OWNER" << 0 << 1 << false << QString();
         QTest::newRow("continue, none") << true << none << "BUSINESS_OWNER" << 0 << 0 << true << QString();
-        QTest::newRow("continue, none, bookkeeper") << true << none << "ACCOUNTANT" << 0 << 1 << false << QString();
+        QTest::newRow("continue, none, bookkeeper")
+            << true << none << "ACCOUNTANT" << 0 << 1 << false << QString();
         QTest::newRow("continue, one") << true << one << "BUSINESS_OWNER" << 1 << 0 << false << QString();
         QTest::newRow("continue, two") << true << two << "ACCOUNTANT" << 0 << 1 << false << QString();
     }
@@ -539,7 +569,7 @@ private Q_SLOTS:
         signInWith(registration, QStringLiteral("user@example.nl"), QStringLiteral("kwantel-demo-2026"));
         QTRY_VERIFY(service->count("GET", "/organizations") == 1);
         QTRY_VERIFY(idle());
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(opened.size(), openedCount);
         QCOMPARE(officeCalls, office);
         QCOMPARE(errorText(), error);
@@ -594,12 +624,13 @@ private Q_SLOTS:
         QCOMPARE(legal->currentText(), QStringLiteral("Sole proprietorship"));
         QCOMPARE(legal->itemText(1), QStringLiteral("General partnership (VOF)"));
 
-        service->onJson("POST", "/organizations/request", Json{{"id", 77}, {"name", "Zon"}, {"legal_form", "VOF"}});
+        service->onJson("POST", "/organizations/request",
+                        Json{{"id", 77}, {"name", "Zon"}, {"legal_form", "VOF"}});
         auto* name = field("businessName");
         QTest::keyClicks(name, QStringLiteral("  ab  "));
         button("requestBusiness")->click();
         QCOMPARE(errorText(), QStringLiteral("Enter your business name."));
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/organizations/request"), 0);
 
         name->clear();
@@ -618,9 +649,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("refused") << 409 << QByteArray(R"({"message":"EXISTS"})") << "Exception: Action failed (409)";
-        QTest::newRow("no id") << 200 << QByteArray(R"({"name":"Zon"})") << "Exception: This organization cannot be opened.";
-        QTest::newRow("list") << 200 << QByteArray(R"([{"id":1}])") << "Exception: This organization cannot be opened.";
+        QTest::newRow("refused") << 409 << QByteArray(R"({"message":"EXISTS"})")
+                                 << "Exception: Action failed (409)";
+        QTest::newRow("no id") << 200 << QByteArray(R"({"name":"Zon"})")
+                               << "Exception: This organization cannot be opened.";
+        QTest::newRow("list") << 200 << QByteArray(R"([{"id":1}])")
+                              << "Exception: This organization cannot be opened.";
     }
     void businessRequestFailures() {
         QFETCH(int, status);
@@ -656,7 +690,7 @@ private Q_SLOTS:
         QTest::keyClicks(field("email"), QStringLiteral("sanne at example"));
         signIn();
         QCOMPARE(errorText(), QStringLiteral("Enter your email address."));
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/password-reset/request"), 0);
 
         // Leaving reset mode clears the error; coming back starts clean.
@@ -668,8 +702,9 @@ private Q_SLOTS:
         field("email")->clear();
         QTest::keyClicks(field("email"), QStringLiteral(" sanne@example.nl "));
         QTest::keyClick(field("email"), Qt::Key_Return);
-        QTRY_COMPARE(infoText(),
-                     QStringLiteral("If this account exists, you will receive a reset link shortly. Check spam too."));
+        QTRY_COMPARE(
+            infoText(),
+            QStringLiteral("If this account exists, you will receive a reset link shortly. Check spam too."));
         QCOMPARE(errorText(), QString());
         QCOMPARE(heading(), QStringLiteral("Reset your password"));
         QCOMPARE(service->requestsTo("POST", "/auth/password-reset/request").value(0).json,
@@ -722,7 +757,8 @@ private Q_SLOTS:
         if (!reset)
             QTest::keyClick(field("password"), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 5000);
-        QCOMPARE(button("submit")->text(), reset ? QStringLiteral("Send reset link") : QStringLiteral("Sign in"));
+        QCOMPARE(button("submit")->text(),
+                 reset ? QStringLiteral("Send reset link") : QStringLiteral("Sign in"));
         QVERIFY(!field("email")->isReadOnly());
         QCOMPARE(service->count("POST", "/auth/login"), reset ? 0 : 1);
         QCOMPARE(service->count("POST", "/auth/password-reset/request"), reset ? 1 : 0);
@@ -734,7 +770,7 @@ private Q_SLOTS:
         waitForMode(false);
         type(QStringLiteral("a@b.nl"), QStringLiteral("pw"));
         QTest::keyClick(field("email"), Qt::Key_Return); // moves on to the password
-        QTest::qWait(50);
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/login"), 0);
         QTest::keyClick(field("password"), Qt::Key_Enter);
         QTRY_COMPARE(opened.size(), 1);
@@ -810,9 +846,11 @@ private Q_SLOTS:
 
     void prefillWithoutEmailStartsNothing() {
         scriptStart(false);
-        make(kwantel::Prefill{{QStringLiteral("email"), QString()}, {QStringLiteral("password"), QStringLiteral("pw")}});
+        make(kwantel::Prefill{{QStringLiteral("email"), QString()},
+                              {QStringLiteral("password"), QStringLiteral("pw")}});
         QTRY_COMPARE(service->count("GET", "/config"), 1);
-        QTest::qWait(200);
+        QTRY_VERIFY(!login->loading());
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("GET", "/config"), 1);
         QCOMPARE(service->count("POST", "/auth/login"), 0);
         QCOMPARE(field("email")->text(), QString());
@@ -878,8 +916,9 @@ private Q_SLOTS:
         QDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = openDialog(QStringLiteral("confirmNewAccount"))));
         // The address is isolated left to right inside the Arabic sentence.
-        QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("dialogText"))->text().contains(
-            QChar(0x2066) + QStringLiteral("new@example.nl") + QChar(0x2069)));
+        QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("dialogText"))
+                    ->text()
+                    .contains(QChar(0x2066) + QStringLiteral("new@example.nl") + QChar(0x2069)));
         QCOMPARE(service->requestsTo("POST", "/auth/continue").value(0).json.at("lang"), "ar");
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_VERIFY(idle());
@@ -894,7 +933,11 @@ private Q_SLOTS:
         signIn();
         QTRY_COMPARE(service->count("POST", "/auth/login"), 1);
         delete login.data();
-        QTest::qWait(500);
+        // A request sent after the sign-in and held back as long is answered
+        // after it: by then the sign-in's answer has come and been dropped.
+        service->onJson("GET", "/marker", Json::object());
+        testing::runTask(api->request(QStringLiteral("/marker")));
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("GET", "/organizations"), 0);
         QVERIFY(opened.isEmpty());
     }

@@ -11,6 +11,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -337,7 +338,7 @@ class TwoStepPageTest : public QObject, private WithBackend {
 
         // The status is read again; the codes stay until the page closes.
         QTRY_COMPARE(service->count("GET", "/auth/mfa"), 2);
-        QTest::qWait(150);
+        QTRY_VERIFY(!p->loading());
         QVERIFY(shown(p, "recoveryBox"));
         QVERIFY(!shown(p, "setupBox"));
         QVERIFY(!shown(p, "turnOffBox"));
@@ -562,7 +563,7 @@ class SecuritySetupPageTest : public QObject, private WithBackend {
         child<QPushButton>(setup, "useAuthenticator")->setFocus();
         QTest::keyClick(child<QPushButton>(setup, "useAuthenticator"), Qt::Key_Escape);
         if (mandatory) {
-            QTest::qWait(100);
+            QVERIFY(testing::settle());
             QCOMPARE(navigator->top(), static_cast<QWidget*>(setup));
             QVERIFY(!navigator->back());
             QCOMPARE(navigator->top(), static_cast<QWidget*>(setup));
@@ -585,7 +586,7 @@ class SecuritySetupPageTest : public QObject, private WithBackend {
         // Back from the authenticator page without finishing: it stays.
         roundTripThroughTwoStep(setup);
         QTRY_COMPARE(service->count("GET", "/auth/security"), 1);
-        QTest::qWait(150);
+        QTRY_VERIFY(!setup->busy());
         QVERIFY(!result->has_value());
         QCOMPARE(navigator->top(), static_cast<QWidget*>(setup));
         QVERIFY(!shown(setup, "errorText"));
@@ -606,7 +607,7 @@ class SecuritySetupPageTest : public QObject, private WithBackend {
         auto task = pushInto(navigator.get(), setup, result);
         roundTripThroughTwoStep(setup);
         QTRY_COMPARE(service->count("GET", "/auth/security"), 1);
-        QTest::qWait(150);
+        QTRY_VERIFY(!setup->busy());
         QCOMPARE(navigator->top(), static_cast<QWidget*>(setup));
         QVERIFY(!result->has_value());
         QVERIFY(navigator->back());
@@ -622,7 +623,7 @@ class SecuritySetupPageTest : public QObject, private WithBackend {
         auto task = pushInto(navigator.get(), setup, result);
         roundTripThroughTwoStep(setup);
         QTRY_COMPARE(service->count("GET", "/auth/security"), 1);
-        QTest::qWait(150);
+        QTRY_VERIFY(!setup->busy());
         QCOMPARE(navigator->top(), static_cast<QWidget*>(setup));
         QVERIFY(!result->has_value());
         QVERIFY(!shown(setup, "errorText"));
