@@ -561,7 +561,7 @@ void showOfficialSource(QWidget* context, const QString& code, std::function<voi
         };
     scroll->setWidget(new OfficialSourceGuide(code, onUpload));
     layout->addWidget(scroll);
-    sheet->resize(std::min(640, context->window()->width()), std::min(560, context->window()->height() - 40));
+    sheet->resize(sheet->width(), std::min(560, std::max(240, context->window()->height() - 40)));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
