@@ -5,6 +5,7 @@
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/widgets.h"
+#include "documents/shared.h"
 #include "platform/platform.h"
 
 #include <QAbstractListModel>
@@ -458,20 +459,7 @@ QCoro::Task<> DocumentViewer::share() {
     if (!bytes_)
         co_return;
     try {
-        // A folder only this user can enter, removed once the sheet is done.
-        QTemporaryDir folder;
-        if (!folder.isValid())
-            co_return;
-        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString name = main::safeFileName(document_.fileName);
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::WriteOnly))
-            co_return;
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        if (file.write(*bytes_) != bytes_->size())
-            co_return;
-        file.close();
-        platform::registry().shareSheet().shareFile(file.fileName(), document_.mime, name);
+        shareBytes(*bytes_, document_.mime, document_.fileName);
     } catch (...) {
         // The sheet's outcome is not used.
     }
