@@ -1,5 +1,6 @@
 #include "areas.h"
 
+#include "archive_area.h"
 #include "auth_area.h"
 #include "dev_area.h"
 #include "documents_area.h"
@@ -33,6 +34,7 @@ const AreaFactory kAreas[] = {
     make<ExportArea>,        // the organisation's export
     make<SiteArea>,          // public web pages
     make<DevArea>,           // helpers for trying the program by hand
+    make<ArchiveArea>,       // archive, sales statements, smart upload, deposit candidates
 };
 
 } // namespace

@@ -47,7 +47,7 @@ QString iconName(const QString& group, const QString& mime) {
 // Paints one archive entry as a card, with its month heading above it when
 // one goes there. Every entry has the same height, so the list lays out fast.
 class ArchiveDelegate final : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
@@ -59,7 +59,9 @@ public:
         const auto* model = static_cast<const ArchiveModel*>(index.model());
         const ArchiveItem& item = model->itemAt(index.row());
         const bool rtl = option.direction == Qt::RightToLeft;
-        const auto visual = [&](const QRect& r) { return QStyle::visualRect(option.direction, option.rect, r); };
+        const auto visual = [&](const QRect& r) {
+            return QStyle::visualRect(option.direction, option.rect, r);
+        };
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         QRect rect = option.rect;
@@ -72,7 +74,8 @@ public:
             p->setFont(bold);
             p->setPen(QColor(0x1A, 0x24, 0x20));
             const QRect headingRect(rect.left() + 4, rect.top() + 8, rect.width() - 8, kHeadingHeight - 8);
-            p->drawText(visual(headingRect), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), heading);
+            p->drawText(visual(headingRect), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                        heading);
             rect.setTop(rect.top() + kHeadingHeight);
         }
         const QRect card(rect.left(), rect.top(), rect.width(), kCardHeight);
@@ -97,7 +100,8 @@ public:
             p->setFont(medium);
             p->setPen(QColor(0x1A, 0x24, 0x20));
             const QRect amountRect(card.right() - 14 - amountWidth, card.top(), amountWidth, kCardHeight);
-            p->drawText(visual(amountRect), Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), amount);
+            p->drawText(visual(amountRect), Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight),
+                        amount);
         }
 
         // The title: at most two lines, the second cut with an ellipsis.
@@ -118,7 +122,8 @@ public:
                 break;
             line.setLineWidth(std::max(10, textWidth));
             if (i == 1) {
-                lines << fm.elidedText(item.title.mid(consumed).simplified(), Qt::ElideRight, std::max(10, textWidth));
+                lines << fm.elidedText(item.title.mid(consumed).simplified(), Qt::ElideRight,
+                                       std::max(10, textWidth));
                 break;
             }
             lines << item.title.mid(line.textStart(), line.textLength()).trimmed();
@@ -138,8 +143,8 @@ public:
         p->setFont(small);
         const bool toReview = index.data(ArchiveModel::ToReviewRole).toBool();
         p->setPen(toReview ? QColor(0x7A, 0x4A, 0x12) : QColor(0x53, 0x63, 0x5C));
-        const QString second = QFontMetrics(small).elidedText(index.data(ArchiveModel::SecondLineRole).toString(),
-                                                              Qt::ElideRight, std::max(10, textWidth));
+        const QString second = QFontMetrics(small).elidedText(
+            index.data(ArchiveModel::SecondLineRole).toString(), Qt::ElideRight, std::max(10, textWidth));
         p->drawText(visual(QRect(textLeft, y + 2, textWidth, lineHeight)),
                     (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, second);
         p->restore();
@@ -149,23 +154,16 @@ public:
 } // namespace
 
 ArchivePage::ArchivePage(Api& api, QString orgId, std::optional<QString> group, QWidget* parent)
-    : Page(Bar::titled, parent), api_(api), orgId_(std::move(orgId)) {
+    : Screen(Bar::titled, parent), api_(api), orgId_(std::move(orgId)) {
     setObjectName(QStringLiteral("archivePage"));
     model_ = new ArchiveModel(this);
     model_->setGroup(group.value_or(QStringLiteral("ALL")));
     build();
-    l10n::live(this, [this] { retext(); });
+    enableRefresh();
+    ready();
 }
 
 ArchivePage::~ArchivePage() = default;
-
-void ArchivePage::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
-    if (!started_) {
-        started_ = true;
-        load();
-    }
-}
 
 void ArchivePage::build() {
     spinner_ = new Spinner(this, 32);
@@ -197,9 +195,9 @@ void ArchivePage::build() {
     chipsHolder_->layout()->setContentsMargins(0, 0, 0, 0);
     col->addWidget(chipsHolder_);
 
-    errorLine_ = new MessageLine(MessageLine::Kind::error, holder);
-    errorLine_->setObjectName(QStringLiteral("archiveError"));
-    col->addWidget(errorLine_);
+    col->addWidget(loadingBar());
+    errorLine()->setObjectName(QStringLiteral("archiveError"));
+    col->addWidget(errorLine());
     nothing_ = textLabel(holder, QStringLiteral("muted"), QStringLiteral("archiveNothing"));
     nothing_->setAlignment(Qt::AlignCenter);
     col->addWidget(nothing_);
@@ -225,9 +223,11 @@ void ArchivePage::build() {
 }
 
 void ArchivePage::retext() {
+    if (!search_)
+        return;
     setTitle(l10n::tr("Archief", "Archive", "الأرشيف"));
-    search_->setPlaceholderText(l10n::tr("Zoek leverancier, maand of nummer", "Search supplier, month or number",
-                                         "ابحث عن مورد أو شهر أو رقم"));
+    search_->setPlaceholderText(l10n::tr("Zoek leverancier, maand of nummer",
+                                         "Search supplier, month or number", "ابحث عن مورد أو شهر أو رقم"));
     nothing_->setText(l10n::tr("Niets gevonden.", "Nothing found.", "لم يُعثر على شيء."));
     renderChips();
     list_->viewport()->update();
@@ -263,9 +263,10 @@ void ArchivePage::renderChips() {
 }
 
 void ArchivePage::render() {
+    if (!spinner_)
+        return;
     spinner_->setVisible(loading_);
     content_->setVisible(!loading_);
-    errorLine_->setMessage(error_.value_or(QString()));
     nothing_->setVisible(!loading_ && model_->rowCount() == 0 && !error_);
 }
 
@@ -284,16 +285,12 @@ void ArchivePage::setGroup(const QString& group) {
         chip->setChecked(chip->objectName() == QStringLiteral("chip-") + group);
 }
 
-QCoro::Task<> ArchivePage::load() {
-    QPointer<ArchivePage> self(this);
-    const int generation = ++generation_;
+QCoro::Task<> ArchivePage::load(Guard alive) {
     try {
         if (orgId_.isEmpty())
             throw Failure(documents::unexpectedAnswer());
-        const Json answer =
-            co_await api_.request(QStringLiteral("/organizations/") + Api::segment(orgId_) + QStringLiteral("/archive"));
-        if (!self || generation != generation_)
-            co_return;
+        const Json answer = co_await alive(api_.request(QStringLiteral("/organizations/") +
+                                                        Api::segment(orgId_) + QStringLiteral("/archive")));
         archive_page::Answer decoded = archive_page::readAnswer(answer);
         counts_ = std::move(decoded.counts);
         loading_ = false;
@@ -301,10 +298,12 @@ QCoro::Task<> ArchivePage::load() {
         model_->setItems(std::move(decoded.items));
         renderChips();
     } catch (const std::exception& e) {
-        if (!self || generation != generation_)
-            co_return;
+        // The items of the last good load stay; the error line says why.
+        alive.check();
         loading_ = false;
         error_ = printedError(e);
+        render();
+        throw;
     }
     render();
 }

@@ -3,7 +3,7 @@
 // service's order, with a heading per month, a chip per document group with
 // its count and a text search. A document opens in the viewer.
 #include "core/json.h"
-#include "core/navigation.h"
+#include "core/screen.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -26,14 +26,14 @@ namespace documents {
 class ArchiveModel;
 }
 
-class ArchivePage : public Page {
+class ArchivePage : public Screen {
     Q_OBJECT
-public:
+  public:
     // `group` is the group to start with; none shows every group.
-    ArchivePage(Api& api, QString orgId, std::optional<QString> group = std::nullopt, QWidget* parent = nullptr);
+    ArchivePage(Api& api, QString orgId, std::optional<QString> group = std::nullopt,
+                QWidget* parent = nullptr);
     ~ArchivePage() override;
 
-    QCoro::Task<> load();
     // Applies a search text at once (typing applies it after a short pause).
     void setQuery(const QString& query);
     void setGroup(const QString& group);
@@ -44,13 +44,13 @@ public:
     const std::optional<QString>& error() const { return error_; }
     QListView* list() const { return list_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
+  protected:
+    QCoro::Task<> load(Guard alive) override;
+    void retext() override;
+    void render() override;
 
-private:
+  private:
     void build();
-    void retext();
-    void render();
     void renderChips();
     void open(int row);
 
@@ -58,16 +58,13 @@ private:
     QString orgId_;
     Json counts_ = Json::object();
     bool loading_ = true;
-    bool started_ = false;
     std::optional<QString> error_;
-    int generation_ = 0;
 
     documents::ArchiveModel* model_ = nullptr;
     QLineEdit* search_ = nullptr;
     QTimer* debounce_ = nullptr;
     QWidget* chipsHolder_ = nullptr;
     QList<QPushButton*> chips_;
-    MessageLine* errorLine_ = nullptr;
     QLabel* nothing_ = nullptr;
     QListView* list_ = nullptr;
     Spinner* spinner_ = nullptr;
@@ -75,6 +72,7 @@ private:
 };
 
 // Opens the archive on the navigation stack nearest to `context`.
-QCoro::Task<> openArchive(QWidget* context, Api& api, QString orgId, std::optional<QString> group = std::nullopt);
+QCoro::Task<> openArchive(QWidget* context, Api& api, QString orgId,
+                          std::optional<QString> group = std::nullopt);
 
 } // namespace kwantel

@@ -226,10 +226,10 @@ struct DocumentViewer::Parts {
 };
 
 DocumentViewer::DocumentViewer(Api& api, QString orgId, DocumentRef document, QWidget* parent)
-    : Page(Bar::titled, parent), api_(api), orgId_(std::move(orgId)), document_(std::move(document)) {
+    : Screen(Bar::titled, parent), api_(api), orgId_(std::move(orgId)), document_(std::move(document)) {
     setObjectName(QStringLiteral("documentViewer"));
     build();
-    l10n::live(this, [this] { retext(); });
+    ready();
 }
 
 DocumentViewer::~DocumentViewer() = default;
@@ -346,6 +346,8 @@ void DocumentViewer::build() {
 
 void DocumentViewer::retext() {
     Parts* p = parts_.get();
+    if (!p)
+        return;
     setTitle(document_.title);
     p->save->setToolTip(l10n::tr("Opslaan", "Save", "حفظ"));
     p->save->setAccessibleName(p->save->toolTip());
@@ -355,35 +357,27 @@ void DocumentViewer::retext() {
     p->fileName->setText(document_.fileName);
 }
 
-void DocumentViewer::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
-    if (!started_) {
-        started_ = true;
-        load();
-    }
-}
-
-QCoro::Task<> DocumentViewer::load() {
-    QPointer<DocumentViewer> self(this);
+QCoro::Task<> DocumentViewer::load(Guard alive) {
+    // One load per screen: the document is not fetched again.
+    if (bytes_ || error_)
+        co_return;
     try {
-        if (!validDocumentPath(document_.path))
+        if (!validDocumentPath(document_.path) || orgId_.isEmpty())
             throw Failure(l10n::tr("Dit document kan niet worden geopend", "This document cannot be opened",
                                    "لا يمكن فتح هذا المستند"));
-        if (orgId_.isEmpty())
-            throw Failure(l10n::tr("Dit document kan niet worden geopend", "This document cannot be opened",
-                                   "لا يمكن فتح هذا المستند"));
-        const QByteArray downloaded =
-            co_await api_.download(QStringLiteral("/organizations/") + Api::segment(orgId_) + document_.path);
+        const QByteArray downloaded = co_await alive(
+            api_.download(QStringLiteral("/organizations/") + Api::segment(orgId_) + document_.path));
         QList<QByteArray> pages;
         if (document_.mime == QLatin1String("application/pdf"))
             pages = renderPages(downloaded);
-        if (!self)
-            co_return;
+        alive.check();
         bytes_ = downloaded;
         pages_ = std::move(pages);
+    } catch (const Failure& e) {
+        alive.check();
+        error_ = e.printed();
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
+        alive.check();
         error_ = printedError(e);
     }
     render();
@@ -391,6 +385,8 @@ QCoro::Task<> DocumentViewer::load() {
 
 void DocumentViewer::render() {
     Parts* p = parts_.get();
+    if (!p)
+        return;
     p->save->setEnabled(bytes_.has_value());
     p->share->setEnabled(bytes_.has_value());
     if (error_) {

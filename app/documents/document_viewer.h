@@ -5,7 +5,7 @@
 // dialog or hands it to the share sheet. Every screen that shows a stored
 // document opens it through `openDocument`.
 #include "core/json.h"
-#include "core/navigation.h"
+#include "core/screen.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -52,7 +52,7 @@ inline constexpr qint64 kMaxImagePixels = 100'000'000;
 
 } // namespace documents
 
-class DocumentViewer : public Page {
+class DocumentViewer : public Screen {
     Q_OBJECT
   public:
     DocumentViewer(Api& api, QString orgId, DocumentRef document, QWidget* parent = nullptr);
@@ -65,9 +65,6 @@ class DocumentViewer : public Page {
     const QList<QByteArray>& pages() const { return pages_; }
     const std::optional<QString>& error() const { return error_; }
 
-    // Downloads the document and, for a PDF, renders its pages; started once
-    // when the screen is first shown.
-    QCoro::Task<> load();
     // The app-bar actions.
     QCoro::Task<> save();
     QCoro::Task<> share();
@@ -86,7 +83,6 @@ class DocumentViewer : public Page {
     std::optional<QByteArray> bytes_;
     QList<QByteArray> pages_;
     std::optional<QString> error_;
-    bool started_ = false;
 
     struct Parts;
     std::unique_ptr<Parts> parts_;

@@ -18,22 +18,16 @@
 namespace kwantel {
 
 DocumentsPage::DocumentsPage(Api& api, QString orgId, QWidget* parent)
-    : Page(Bar::titled, parent), api_(api), orgId_(std::move(orgId)) {
+    : Screen(Bar::titled, parent), api_(api), orgId_(std::move(orgId)) {
     setObjectName(QStringLiteral("documentsPage"));
     build();
-    l10n::live(this, [this] { retext(); });
-}
-
-void DocumentsPage::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
-    if (!started_) {
-        started_ = true;
-        load();
-    }
+    enableRefresh();
+    ready();
 }
 
 void DocumentsPage::build() {
     QVBoxLayout* col = column(720);
+    col->addWidget(loadingBar());
     intro_ = textLabel(this, QStringLiteral("muted"), QStringLiteral("documentsIntro"));
     col->addWidget(intro_);
 
@@ -101,15 +95,17 @@ void DocumentsPage::build() {
         const auto upload = [self, kind](bool camera) {
             if (!self)
                 return;
-            home_tiles::addEvidence(self, self->api_, self->orgId_, kind,
-                                    [self] {
-                                        if (self)
-                                            self->load();
-                                    },
-                                    camera);
+            home_tiles::addEvidence(
+                self, self->api_, self->orgId_, kind,
+                [self] {
+                    if (self)
+                        self->reload();
+                },
+                camera);
         };
         if (official_sources::hasOfficialSource(code)) {
-            content->addWidget(new OfficialSourceGuide(code, [upload] { upload(false); }, row.content));
+            content->addWidget(new OfficialSourceGuide(
+                code, [upload] { upload(false); }, row.content));
         } else {
             row.uploadFile = primaryButton(row.content, QStringLiteral("kindUpload-") + code);
             connect(row.uploadFile, &QPushButton::clicked, this, [upload] { upload(false); });
@@ -136,27 +132,32 @@ void DocumentsPage::build() {
 }
 
 void DocumentsPage::retext() {
+    if (!intro_)
+        return;
     setTitle(l10n::tr("Documenten", "Documents", "المستندات"));
-    intro_->setText(l10n::tr("Alles wat administratief of fiscaal is, hoort hier. Bij elk soort staat waar je het "
-                             "vindt, met de juiste link.",
-                             "Everything administrative or tax-related belongs here. Each type shows where to find "
-                             "it, with the right link.",
-                             "كل ما هو إداري أو ضريبي مكانه هنا. يبيّن كل نوع أين تجده، مع الرابط الصحيح."));
+    intro_->setText(
+        l10n::tr("Alles wat administratief of fiscaal is, hoort hier. Bij elk soort staat waar je het "
+                 "vindt, met de juiste link.",
+                 "Everything administrative or tax-related belongs here. Each type shows where to find "
+                 "it, with the right link.",
+                 "كل ما هو إداري أو ضريبي مكانه هنا. يبيّن كل نوع أين تجده، مع الرابط الصحيح."));
     archiveTitle_->setText(l10n::tr("Archief: elk document op volgorde", "Archive: every document in order",
                                     "الأرشيف: كل مستند بالترتيب"));
-    archiveText_->setText(l10n::tr("Facturen, bonnen, omzet, brieven, loonstroken en contracten. Bekijken, opslaan of "
-                                   "delen.",
-                                   "Invoices, receipts, sales, letters, payslips and contracts. View, save or share.",
-                                   "فواتير وإيصالات ومبيعات ورسائل وقسائم رواتب وعقود. اعرض أو احفظ أو شارك."));
+    archiveText_->setText(
+        l10n::tr("Facturen, bonnen, omzet, brieven, loonstroken en contracten. Bekijken, opslaan of "
+                 "delen.",
+                 "Invoices, receipts, sales, letters, payslips and contracts. View, save or share.",
+                 "فواتير وإيصالات ومبيعات ورسائل وقسائم رواتب وعقود. اعرض أو احفظ أو شارك."));
     salesHeading_->setText(l10n::tr("Omzet om te controleren en te boeken", "Sales to check and book",
                                     "مبيعات للمراجعة والتسجيل"));
-    advanced_->setText(l10n::tr("Geavanceerd: per soort document", "Advanced: by document type",
-                                "متقدّم: حسب نوع المستند"));
+    advanced_->setText(
+        l10n::tr("Geavanceerd: per soort document", "Advanced: by document type", "متقدّم: حسب نوع المستند"));
     for (KindRow& row : rows_) {
         row.header->setText(home_tiles::evidenceTitle(row.code));
         if (row.uploadFile)
             row.uploadFile->setText(l10n::tr("Bestand uploaden", "Upload a file", "ارفع ملفاً"));
-        row.photo->setText(l10n::tr("Foto van een papieren brief", "Photo of a paper letter", "صورة لرسالة ورقية"));
+        row.photo->setText(
+            l10n::tr("Foto van een papieren brief", "Photo of a paper letter", "صورة لرسالة ورقية"));
     }
     renderCounts();
 }
@@ -164,8 +165,9 @@ void DocumentsPage::retext() {
 void DocumentsPage::renderCounts() {
     for (KindRow& row : rows_) {
         const int n = documents::receivedCount(received_, row.code);
-        row.subtitle->setText(n == 0 ? l10n::tr("Nog niets ontvangen", "Nothing received yet", "لم يُستلم شيء بعد")
-                                     : l10n::tr("%1 ontvangen", "%1 received", "تم استلام %1").arg(n));
+        row.subtitle->setText(
+            n == 0 ? l10n::tr("Nog niets ontvangen", "Nothing received yet", "لم يُستلم شيء بعد")
+                   : l10n::tr("%1 ontvangen", "%1 received", "تم استلام %1").arg(n));
     }
 }
 
@@ -179,7 +181,7 @@ void DocumentsPage::renderStatements() {
         if (!card) {
             card = new SalesStatementCard(api_, orgId_, statement, [self] {
                 if (self)
-                    self->load();
+                    self->reload();
             });
             card->setObjectName(QStringLiteral("statement-") + id);
         }
@@ -193,46 +195,34 @@ void DocumentsPage::renderStatements() {
     salesHeading_->setVisible(!statements_.empty());
 }
 
-QCoro::Task<> DocumentsPage::load() {
-    QPointer<DocumentsPage> self(this);
-    const QString root = QStringLiteral("/organizations/") + Api::segment(orgId_);
+QCoro::Task<> DocumentsPage::load(Guard alive) {
     if (orgId_.isEmpty())
         co_return;
-    const int evidence = ++evidenceGeneration_;
+    const QString root = QStringLiteral("/organizations/") + Api::segment(orgId_);
     try {
-        const Json answer = co_await api_.request(root + QStringLiteral("/handover-evidence"));
-        if (!answer.is_object())
-            throw JsonFormatError(QString());
+        const Json answer = co_await alive(api_.request(root + QStringLiteral("/handover-evidence")));
         const Json& items = json::member(answer, "items");
-        if (!items.is_null() && !items.is_array())
-            throw JsonFormatError(QString());
-        if (self && evidence == evidenceGeneration_) {
+        if (answer.is_object() && (items.is_null() || items.is_array())) {
             received_ = items.is_array() ? items : Json::array();
             renderCounts();
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         // The counts shown stay.
     }
-    if (!self)
-        co_return;
-    const int sales = ++salesGeneration_;
+    alive.check();
     try {
-        const Json proposed = co_await api_.request(root + QStringLiteral("/sales-statements?state=PROPOSED"));
-        if (!proposed.is_array())
-            throw JsonFormatError(QString());
-        if (!self)
-            co_return;
-        const Json review = co_await api_.request(root + QStringLiteral("/sales-statements?state=NEEDS_REVIEW"));
-        if (!review.is_array())
-            throw JsonFormatError(QString());
-        if (self && sales == salesGeneration_) {
+        const Json proposed =
+            co_await alive(api_.request(root + QStringLiteral("/sales-statements?state=PROPOSED")));
+        const Json review =
+            co_await alive(api_.request(root + QStringLiteral("/sales-statements?state=NEEDS_REVIEW")));
+        if (proposed.is_array() && review.is_array()) {
             Json all = proposed;
             for (const Json& s : review)
                 all.push_back(s);
             statements_ = std::move(all);
             renderStatements();
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         // The cards shown stay.
     }
 }

@@ -5,7 +5,7 @@
 // files were received, where the official copy comes from, and takes a file or
 // a photo of a paper letter.
 #include "core/json.h"
-#include "core/navigation.h"
+#include "core/screen.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -22,30 +22,27 @@ namespace kwantel {
 class Api;
 class SalesStatementCard;
 
-class DocumentsPage : public Page {
+class DocumentsPage : public Screen {
     Q_OBJECT
-public:
+  public:
     DocumentsPage(Api& api, QString orgId, QWidget* parent = nullptr);
-
-    QCoro::Task<> load();
 
     const Json& received() const { return received_; }
     const Json& statements() const { return statements_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
+  protected:
+    // Failures are silent: what was shown stays.
+    QCoro::Task<> load(Guard alive) override;
+    QString loadFailureText(const std::exception&) const override { return {}; }
+    void retext() override;
 
-private:
+  private:
     void build();
-    void retext();
     void renderCounts();
     void renderStatements();
 
     Api& api_;
     QString orgId_;
-    bool started_ = false;
-    int evidenceGeneration_ = 0;
-    int salesGeneration_ = 0;
     Json received_ = Json::array();
     Json statements_ = Json::array();
 

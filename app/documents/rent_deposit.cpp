@@ -124,22 +124,16 @@ QString bookFailedText() {
 } // namespace
 
 RentDepositReview::RentDepositReview(Api& api, QString orgId, bool isOwner, bool isDemo, QWidget* parent)
-    : Page(Bar::titled, parent), api_(api), orgId_(std::move(orgId)), isOwner_(isOwner), isDemo_(isDemo) {
+    : Screen(Bar::titled, parent), api_(api), orgId_(std::move(orgId)), isOwner_(isOwner), isDemo_(isDemo) {
     setObjectName(QStringLiteral("rentDeposit"));
     if (!isOwner_)
         loading_ = false;
     build();
-    l10n::live(this, [this] { retext(); });
-    render();
-}
-
-void RentDepositReview::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
-    if (!started_) {
-        started_ = true;
-        if (isOwner_)
-            refresh();
-    }
+    // Any other user's screen never calls the service.
+    setLoadOnShow(isOwner_);
+    if (isOwner_)
+        enableRefresh();
+    ready();
 }
 
 void RentDepositReview::build() {
@@ -169,12 +163,7 @@ void RentDepositReview::build() {
     owner->setSpacing(10);
     spinner_ = new Spinner(ownerPart_, 28);
     owner->addWidget(spinner_, 0, Qt::AlignHCenter);
-    progress_ = new QProgressBar(ownerPart_);
-    progress_->setObjectName(QStringLiteral("depositProgress"));
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
-    progress_->setMaximumHeight(4);
-    owner->addWidget(progress_);
+    owner->addWidget(loadingBar());
     messageLine_ = new MessageLine(MessageLine::Kind::error, ownerPart_);
     messageLine_->setObjectName(QStringLiteral("depositMessage"));
     owner->addWidget(messageLine_);
@@ -227,7 +216,7 @@ void RentDepositReview::build() {
     leaseBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     leaseBox_->setMinimumContentsLength(24);
     connect(leaseBox_, &QComboBox::activated, this, [this](int index) {
-        if (busy_ || index < 0)
+        if (busy() || index < 0)
             return;
         decision_.leaseId = leaseBox_->itemData(index).toString();
         decision_.confirmed = false;
@@ -290,6 +279,8 @@ void RentDepositReview::build() {
 }
 
 void RentDepositReview::retext() {
+    if (!heading_)
+        return;
     setTitle(l10n::tr("Huurwaarborg", "Rent deposit", "تأمين الإيجار"));
     heading_->setText(l10n::tr("Controleer per banktransactie een waarborg",
                                "Check a deposit for each bank movement", "تحقّق من التأمين لكل حركة بنكية"));
@@ -364,19 +355,13 @@ const Json* RentDepositReview::selectedLine() const {
     return nullptr;
 }
 
-void RentDepositReview::setBusy(bool busy) {
-    busy_ = busy;
-    render();
-}
-
 void RentDepositReview::render() {
     if (!heading_ || !isOwner_)
         return;
     spinner_->setVisible(loading_);
-    progress_->setVisible(busy_);
     messageLine_->setMessage(message_);
     retry_->setVisible(!message_.isEmpty());
-    retry_->setEnabled(!busy_);
+    retry_->setEnabled(!busy());
     empty_->setVisible(!loading_ && movements_.empty());
     renderLines();
     renderDecision();
@@ -392,7 +377,7 @@ void RentDepositReview::renderLines() {
         auto* card = new CardButton(QStringLiteral("listRow"), QStringLiteral("deposit-line-") + id, this);
         card->setCheckable(true);
         card->setChecked(selected_ && *selected_ == id);
-        card->setEnabled(!busy_);
+        card->setEnabled(!busy());
         auto* row = new QHBoxLayout;
         auto* texts = new QVBoxLayout;
         auto* title = textLabel(card, QStringLiteral("rowTitle"));
@@ -424,9 +409,9 @@ void RentDepositReview::renderDecision() {
     const bool eligible = json::flag(*line, "leaseDepositEligible");
     const bool refund = isRefund(*line);
     ineligible_->setVisible(!eligible);
-    sendLease_->setEnabled(!busy_);
+    sendLease_->setEnabled(!busy());
     eligible_->setVisible(eligible);
-    addLease_->setEnabled(!busy_);
+    addLease_->setEnabled(!busy());
 
     // A new movement starts with an empty old amount.
     if (shownFor_ != selected_) {
@@ -447,13 +432,13 @@ void RentDepositReview::renderDecision() {
     const bool hasLeases = !leases_.empty();
     chooseLabel_->setVisible(hasLeases);
     leaseBox_->setVisible(hasLeases);
-    leaseBox_->setEnabled(!busy_);
+    leaseBox_->setEnabled(!busy());
     const bool chosen = leaseChosen(decision_, leases_);
     openLease_->setVisible(hasLeases && chosen);
-    openLease_->setEnabled(!busy_);
+    openLease_->setEnabled(!busy());
     leaseParts_->setVisible(chosen);
     confirm_->setChecked(decision_.confirmed);
-    confirm_->setEnabled(!busy_);
+    confirm_->setEnabled(!busy());
     confirm_->setText(
         refund ? l10n::tr("Ik bevestig dat dit een terugbetaalde waarborg is, geen omzet of huur.",
                           "I confirm this is a deposit refund, not sales or rent.",
@@ -463,7 +448,7 @@ void RentDepositReview::renderDecision() {
                           "أؤكد أن هذا تأمين قابل للاسترداد، وليس إيجاراً مدفوعاً مقدماً."));
     firstRefund_->setVisible(refund);
     firstRefund_->setChecked(decision_.firstRefund);
-    firstRefund_->setEnabled(!busy_);
+    firstRefund_->setEnabled(!busy());
     const bool askOld = refund && decision_.firstRefund;
     oldAmountLabel_->setVisible(askOld);
     oldAmount_->setVisible(askOld);
@@ -473,11 +458,11 @@ void RentDepositReview::renderDecision() {
     book_->setText(
         refund ? l10n::tr("Terugbetaling bevestigen", "Confirm refund", "أكّد الاسترداد")
                : l10n::tr("Waarborgbetaling bevestigen", "Confirm deposit payment", "أكّد دفع التأمين"));
-    book_->setEnabled(canBook(*line, decision_, leases_, isOwner_, busy_));
+    book_->setEnabled(canBook(*line, decision_, leases_, isOwner_, busy()));
 }
 
 void RentDepositReview::selectLine(const QString& id) {
-    if (busy_ || (selected_ && *selected_ == id))
+    if (busy() || (selected_ && *selected_ == id))
         return;
     selected_ = id;
     decision_ = {};
@@ -490,19 +475,16 @@ void RentDepositReview::clearDecision() {
     render();
 }
 
-QCoro::Task<> RentDepositReview::refresh() {
+QCoro::Task<> RentDepositReview::load(Guard alive) {
     if (!isOwner_)
         co_return;
-    QPointer<RentDepositReview> self(this);
     const QString root = QStringLiteral("/organizations/") + Api::segment(orgId_);
     try {
         // Both requests run at once.
         auto movementsTask = api_.request(root + QStringLiteral("/bank/transactions"));
         auto evidenceTask = api_.handoverEvidence(orgId_);
-        const Json answer = co_await std::move(movementsTask);
-        const Json evidence = co_await std::move(evidenceTask);
-        if (!self)
-            co_return;
+        const Json answer = co_await alive(std::move(movementsTask));
+        const Json evidence = co_await alive(std::move(evidenceTask));
         if (!answer.is_array())
             throw JsonFormatError(documents::unexpectedAnswer());
         Json movements = Json::array();
@@ -528,20 +510,41 @@ QCoro::Task<> RentDepositReview::refresh() {
         }
         message_.clear();
         loading_ = false;
-    } catch (...) {
-        if (!self)
-            co_return;
+    } catch (const std::exception&) {
+        alive.check();
         movements_ = Json::array();
         leases_ = Json::array();
         selected_.reset();
         decision_ = {};
         loading_ = false;
         message_ = loadFailedText();
+        render();
+        throw;
     }
     render();
 }
 
-QCoro::Task<std::optional<Json>> RentDepositReview::pickAndUpload() {
+ActionUi RentDepositReview::failureShows(QString text) {
+    ActionUi ui;
+    // The service's own error text is never shown here.
+    ui.message = [text](const std::exception&) { return text; };
+    ui.error = [this](const QString& shown) {
+        message_ = shown;
+        render();
+    };
+    ui.busy = [this](bool on) {
+        if (on) {
+            message_.clear();
+            render();
+        }
+    };
+    return ui;
+}
+
+QCoro::Task<bool> RentDepositReview::addLease() {
+    if (busy() || !selected_)
+        co_return false;
+    QPointer<RentDepositReview> self(this);
     // The choice sheet: photograph the clause or choose a file.
     QDialog* sheet = dialogs::bottomSheet(this, QStringLiteral("leaseChoice"));
     auto* layout = new QVBoxLayout(sheet);
@@ -566,120 +569,85 @@ QCoro::Task<std::optional<Json>> RentDepositReview::pickAndUpload() {
            1);
     option(QStringLiteral("leaseFile"), QStringLiteral("document"),
            l10n::tr("Kies een pdf of afbeelding", "Choose a PDF or image", "اختر ملف PDF أو صورة"), 2);
-    QPointer<RentDepositReview> self(this);
     const bool accepted = co_await dialogs::run(sheet);
-    if (!self || !accepted || *choice == 0)
-        co_return std::nullopt;
-
-    setBusy(true);
-    message_.clear();
-    render();
-    platform::PickedFile picked;
-    QString name;
-    if (*choice == 1) {
-        auto photo =
-            platform::registry().imagePicker().pickImage(platform::ImagePicker::Source::gallery, 2200, 85);
-        if (!photo)
-            co_return std::nullopt;
-        picked = *photo;
-        name = QStringLiteral("huurcontract-clausule.jpg");
-    } else {
-        auto file = platform::registry().filePicker().pickFile(
-            l10n::tr("Kies het huurcontract", "Choose the lease", "اختر عقد الإيجار"),
-            {l10n::tr("Documenten", "Documents", "المستندات") +
-             QStringLiteral(" (*.pdf *.jpg *.jpeg *.png)")});
-        if (!file)
-            co_return std::nullopt;
-        picked = *file;
-        name = picked.name;
-    }
-    const QByteArray bytes = documents::readPicked(picked, main::kMaxEvidenceBytes, false);
-    const Json answer = co_await api_.uploadHandoverEvidence(
-        orgId_, bytes, main::safeFileName(name), QStringLiteral("LEASE_CONTRACT"), QStringLiteral("UNKNOWN"));
-    co_return answer;
-}
-
-QCoro::Task<> RentDepositReview::addLease() {
-    if (busy_ || !selected_)
-        co_return;
-    QPointer<RentDepositReview> self(this);
-    try {
-        const std::optional<Json> uploaded = co_await pickAndUpload();
-        if (!self)
-            co_return;
-        if (uploaded) {
-            co_await refresh();
-            if (!self)
+    if (!self || !accepted || *choice == 0 || busy())
+        co_return false;
+    const bool photo = *choice == 1;
+    auto body = [this, photo](Guard alive) -> QCoro::Task<> {
+        platform::PickedFile picked;
+        QString name;
+        if (photo) {
+            auto image = platform::registry().imagePicker().pickImage(platform::ImagePicker::Source::gallery,
+                                                                      2200, 85);
+            if (!image)
                 co_return;
-            decision_.leaseId = json::display(json::member(*uploaded, "id"));
-            decision_.confirmed = false;
-            say(this, l10n::tr("Huurcontract ontvangen. De inhoud is nog niet gecontroleerd.",
-                               "Lease received. Its contents have not been checked yet.",
-                               "تم استلام عقد الإيجار. لم يُتحقّق من محتواه بعد."));
+            picked = *image;
+            name = QStringLiteral("huurcontract-clausule.jpg");
+        } else {
+            auto file = platform::registry().filePicker().pickFile(
+                l10n::tr("Kies het huurcontract", "Choose the lease", "اختر عقد الإيجار"),
+                {l10n::tr("Documenten", "Documents", "المستندات") +
+                 QStringLiteral(" (*.pdf *.jpg *.jpeg *.png)")});
+            if (!file)
+                co_return;
+            picked = *file;
+            name = picked.name;
         }
-    } catch (...) {
-        if (!self)
-            co_return;
-        message_ = leaseFailedText();
-    }
-    setBusy(false);
+        // The size is checked before the file is read.
+        const QByteArray bytes = documents::readPicked(picked, main::kMaxEvidenceBytes, false);
+        const Json answer = co_await alive(
+            api_.uploadHandoverEvidence(orgId_, bytes, main::safeFileName(name),
+                                        QStringLiteral("LEASE_CONTRACT"), QStringLiteral("UNKNOWN")));
+        co_await alive(reload());
+        decision_.leaseId = json::display(json::member(answer, "id"));
+        decision_.confirmed = false;
+        say(this, l10n::tr("Huurcontract ontvangen. De inhoud is nog niet gecontroleerd.",
+                           "Lease received. Its contents have not been checked yet.",
+                           "تم استلام عقد الإيجار. لم يُتحقّق من محتواه بعد."));
+    };
+    co_return co_await act(std::move(body), {}, failureShows(leaseFailedText()));
 }
 
-QCoro::Task<> RentDepositReview::openLease() {
-    if (busy_ || !leaseChosen(decision_, leases_))
-        co_return;
-    QPointer<RentDepositReview> self(this);
+QCoro::Task<bool> RentDepositReview::openLease() {
+    if (busy() || !leaseChosen(decision_, leases_))
+        return []() -> QCoro::Task<bool> { co_return false; }();
     const QString leaseId = *decision_.leaseId;
     QString originalName;
     for (const Json& lease : leases_)
         if (json::display(json::member(lease, "id")) == leaseId)
             originalName = json::display(json::member(lease, "originalName"));
-    message_.clear();
-    setBusy(true);
-    try {
-        const Api::Original original = co_await api_.handoverOriginal(orgId_, leaseId);
-        if (!self)
-            co_return;
-        documents::shareBytes(original.bytes, original.mimeType, leaseFileName(originalName));
-    } catch (...) {
-        if (!self)
-            co_return;
-        message_ = l10n::tr("Het huurcontract kon niet worden geopend.", "Could not open the lease.",
-                            "تعذّر فتح عقد الإيجار.");
-    }
-    setBusy(false);
+    return act(
+        [this, leaseId, originalName](Guard alive) -> QCoro::Task<> {
+            const Api::Original original = co_await alive(api_.handoverOriginal(orgId_, leaseId));
+            documents::shareBytes(original.bytes, original.mimeType, leaseFileName(originalName));
+        },
+        {},
+        failureShows(l10n::tr("Het huurcontract kon niet worden geopend.", "Could not open the lease.",
+                              "تعذّر فتح عقد الإيجار.")));
 }
 
-QCoro::Task<> RentDepositReview::bookSelected() {
+QCoro::Task<bool> RentDepositReview::bookSelected() {
     const Json* line = selectedLine();
-    if (!line || !canBook(*line, decision_, leases_, isOwner_, busy_))
-        co_return;
+    // The guard holds every rule of the confirm button, so a stale click
+    // never books an amount the button would refuse.
+    if (!line || !canBook(*line, decision_, leases_, isOwner_, busy()))
+        return []() -> QCoro::Task<bool> { co_return false; }();
     const QString id = json::display(json::member(*line, "id"));
     if (id.isEmpty() || orgId_.isEmpty())
-        co_return;
-    QPointer<RentDepositReview> self(this);
+        return []() -> QCoro::Task<bool> { co_return false; }();
     const Json body = bookBody(*line, decision_);
     const QString path = QStringLiteral("/organizations/") + Api::segment(orgId_) +
                          QStringLiteral("/bank/transactions/") + Api::segment(id) + QStringLiteral("/book");
-    message_.clear();
-    setBusy(true);
-    try {
-        co_await api_.request(path, QStringLiteral("POST"), body);
-        if (!self)
-            co_return;
-        decision_ = {};
-        co_await refresh();
-        if (!self)
-            co_return;
-        say(this, l10n::tr("Waarborgtransactie vastgelegd. Het huurcontract blijft bewaard als bewijs.",
-                           "Deposit movement recorded. The lease remains saved as evidence.",
-                           "سُجّلت حركة التأمين. يبقى عقد الإيجار محفوظاً كدليل."));
-    } catch (...) {
-        if (!self)
-            co_return;
-        message_ = bookFailedText();
-    }
-    setBusy(false);
+    return act(
+        [this, path, body](Guard alive) -> QCoro::Task<> {
+            co_await alive(api_.request(path, QStringLiteral("POST"), body));
+            decision_ = {};
+            co_await alive(reload());
+            say(this, l10n::tr("Waarborgtransactie vastgelegd. Het huurcontract blijft bewaard als bewijs.",
+                               "Deposit movement recorded. The lease remains saved as evidence.",
+                               "سُجّلت حركة التأمين. يبقى عقد الإيجار محفوظاً كدليل."));
+        },
+        {}, failureShows(bookFailedText()));
 }
 
 } // namespace kwantel

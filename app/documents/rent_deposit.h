@@ -4,7 +4,7 @@
 // lease, confirms that the amount is a refundable deposit (or its refund) and
 // has the movement booked with the lease as evidence.
 #include "core/json.h"
-#include "core/navigation.h"
+#include "core/screen.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -57,23 +57,23 @@ QString leaseFileName(const QString& originalName);
 
 } // namespace rent_deposit
 
-class RentDepositReview : public Page {
+class RentDepositReview : public Screen {
     Q_OBJECT
   public:
     RentDepositReview(Api& api, QString orgId, bool isOwner, bool isDemo, QWidget* parent = nullptr);
 
-    QCoro::Task<> refresh();
+    // Loads movements and leases again (also "Try again", F5).
+    QCoro::Task<bool> refresh() { return reload(); }
     void selectLine(const QString& id);
     void clearDecision();
-    QCoro::Task<> addLease();
-    QCoro::Task<> openLease();
-    QCoro::Task<> bookSelected();
+    QCoro::Task<bool> addLease();
+    QCoro::Task<bool> openLease();
+    QCoro::Task<bool> bookSelected();
 
     const Json& movements() const { return movements_; }
     const Json& leases() const { return leases_; }
     const std::optional<QString>& selectedId() const { return selected_; }
     const rent_deposit::Decision& decision() const { return decision_; }
-    bool busy() const { return busy_; }
     bool loading() const { return loading_; }
     const QString& message() const { return message_; }
 
@@ -96,7 +96,6 @@ class RentDepositReview : public Page {
     QString orgId_;
     bool isOwner_;
     bool isDemo_;
-    bool started_ = false;
 
     Json movements_ = Json::array();
     Json leases_ = Json::array();
@@ -104,7 +103,6 @@ class RentDepositReview : public Page {
     rent_deposit::Decision decision_;
     QString message_;
     bool loading_ = true;
-    bool busy_ = false;
     // The movement the decision widgets were last filled for.
     std::optional<QString> shownFor_;
 
@@ -115,7 +113,6 @@ class RentDepositReview : public Page {
     QLabel* notOwner_ = nullptr;
     QWidget* ownerPart_ = nullptr;
     Spinner* spinner_ = nullptr;
-    QProgressBar* progress_ = nullptr;
     MessageLine* messageLine_ = nullptr;
     QPushButton* retry_ = nullptr;
     QLabel* empty_ = nullptr;

@@ -1,0 +1,39 @@
+#pragma once
+// The archive of stored documents with their files, the sales statements read
+// from till reports and platform payouts, the smart upload, and the bank
+// movements that may be a rent deposit. Every organisation gets the same
+// generated demo set the first time it is asked for.
+#include "area.h"
+#include "state.h"
+
+#include <QByteArray>
+
+#include <map>
+
+namespace localservice {
+
+class ArchiveArea : public Area {
+  public:
+    using Area::Area;
+    void addRoutes(Router& router) override;
+
+    struct OrgData {
+        Json items = Json::array();
+        std::map<std::int64_t, std::pair<QByteArray, QByteArray>> files; // id -> (bytes, content type)
+        Json statements = Json::array();
+        Json movements = Json::array();
+        bool seededEvidence = false;
+    };
+    // The organisation's data, generated on first use.
+    OrgData& data(std::int64_t orgId);
+
+  private:
+    std::map<std::int64_t, OrgData> orgs_;
+};
+
+// Small real files for the demo: a PNG of `width` x `height` in one colour
+// with a darker band, and a PDF of `pages` pages with a line of text each.
+QByteArray demoPng(int width, int height, unsigned rgb);
+QByteArray demoPdf(const QStringList& pageLines);
+
+} // namespace localservice
