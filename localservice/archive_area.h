@@ -2,7 +2,8 @@
 // The archive of stored documents with their files, the sales statements read
 // from till reports and platform payouts, the smart upload, and the bank
 // movements that may be a rent deposit. Every organisation gets the same
-// generated demo set the first time it is asked for.
+// generated demo set (with some received files and a lease) the first time
+// one of these routes is asked for it.
 #include "area.h"
 #include "state.h"
 

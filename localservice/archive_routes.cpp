@@ -104,6 +104,13 @@ QByteArray demoPdf(const QStringList& pageLines) {
 
 namespace {
 
+// Ids of this area's records, apart from the service's own counter so that
+// the other areas' ids stay as they are.
+std::int64_t nextId() {
+    static std::int64_t next = 900000;
+    return next++;
+}
+
 struct Sample {
     const char* group;
     const char* title;
@@ -139,7 +146,7 @@ void seedEvidence(State& state, std::int64_t orgId) {
         f.contentType = type;
         f.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
         f.storedMs = nowMs();
-        f.record = Json{{"id", state.nextId()},   {"kind", kind},         {"status", "UNKNOWN"},
+        f.record = Json{{"id", nextId()},         {"kind", kind},         {"status", "UNKNOWN"},
                         {"originalName", name},   {"mime", type},         {"size", bytes.size()},
                         {"periodStart", nullptr}, {"periodEnd", nullptr}, {"createdAt", isoNow()}};
         store.push_back(std::move(f));
@@ -167,7 +174,7 @@ ArchiveArea::OrgData& ArchiveArea::data(std::int64_t orgId) {
         const QDate month = QDate(today.year(), today.month(), 1).addMonths(-m);
         for (int k = 0; k < 4; ++k) {
             const Sample& sample = kSamples[(m + k * 3) % 8];
-            const std::int64_t id = s.nextId();
+            const std::int64_t id = nextId();
             const QDate date = month.addDays((k * 7 + m) % 27);
             Json item{{"id", std::to_string(id)}, {"group", sample.group},
                       {"title", sample.title},    {"date", date.toString(Qt::ISODate).toStdString()},
@@ -196,7 +203,7 @@ ArchiveArea::OrgData& ArchiveArea::data(std::int64_t orgId) {
     }
     // A document of an unusual kind and one without a date.
     {
-        const std::int64_t id = s.nextId();
+        const std::int64_t id = nextId();
         d.items.push_back(Json{{"id", std::to_string(id)},
                                {"group", "OTHER"},
                                {"title", "Kassa-export (CSV)"},
@@ -208,14 +215,14 @@ ArchiveArea::OrgData& ArchiveArea::data(std::int64_t orgId) {
     }
 
     d.statements.push_back(
-        statement(s.nextId(), "TILL_REPORT", "PROPOSED", "2025-03-01", "2025-03-31", Json::array(),
+        statement(nextId(), "TILL_REPORT", "PROPOSED", "2025-03-01", "2025-03-31", Json::array(),
                   Json{{"brand", "Kassa De Zon"},
                        {"grossTotal", "12840.50"},
                        {"gross9", "11900.00"},
                        {"gross21", "940.50"},
                        {"channels", Json::array({Json{{"channel", "Pin"}, {"total", "10240.50"}},
                                                  Json{{"channel", "Contant"}, {"total", "2600"}}})}}));
-    d.statements.push_back(statement(s.nextId(), "PLATFORM_PAYOUT", "PROPOSED", "2025-04-01", "2025-04-14",
+    d.statements.push_back(statement(nextId(), "PLATFORM_PAYOUT", "PROPOSED", "2025-04-01", "2025-04-14",
                                      Json::array(),
                                      Json{{"grossTotal", "2150.00"},
                                           {"fees", "301.00"},
@@ -223,19 +230,19 @@ ArchiveArea::OrgData& ArchiveArea::data(std::int64_t orgId) {
                                           {"tips", "42.50"},
                                           {"payout", "1828.29"}},
                                      true));
-    d.statements.push_back(statement(s.nextId(), "TILL_REPORT", "NEEDS_REVIEW", "2025-02-01", "2025-02-28",
+    d.statements.push_back(statement(nextId(), "TILL_REPORT", "NEEDS_REVIEW", "2025-02-01", "2025-02-28",
                                      Json::array({"VAT_SPLIT_MISMATCH", "CHANNEL_TOTAL_MISMATCH"}),
                                      Json{{"brand", "Kassa De Zon"},
                                           {"grossTotal", "9800.00"},
                                           {"gross9", "9000.00"},
                                           {"gross21", "700.00"}}));
-    d.statements.push_back(statement(s.nextId(), "PLATFORM_PAYOUT", "PROPOSED", "2025-01-01", "2025-01-31",
+    d.statements.push_back(statement(nextId(), "PLATFORM_PAYOUT", "PROPOSED", "2025-01-01", "2025-01-31",
                                      Json::array({"OVERLAPS_DAILY_SALES"}),
                                      Json{{"grossTotal", "1200.00"}, {"payout", "1010.00"}}));
 
     const auto movement = [&](std::int64_t cents, bool eligible, const char* who, const char* what,
                               const char* day) {
-        return Json{{"id", s.nextId()},
+        return Json{{"id", nextId()},
                     {"status", "OPEN"},
                     {"reviewCode", "LEASE_DEPOSIT_OR_ADVANCE"},
                     {"leaseDepositEligible", eligible},
@@ -250,7 +257,7 @@ ArchiveArea::OrgData& ArchiveArea::data(std::int64_t orgId) {
     d.movements.push_back(
         movement(150000, true, "Vastgoed Molenweg BV", "Terugbetaling borg Molenweg", "2025-02-14"));
     d.movements.push_back(movement(-95000, false, "Verhuurder J. Smit", "Huur april vooruit", "2025-03-28"));
-    d.movements.push_back(Json{{"id", s.nextId()},
+    d.movements.push_back(Json{{"id", nextId()},
                                {"status", "OPEN"},
                                {"reviewCode", "NONE"},
                                {"amount_cents", -4500},
@@ -365,8 +372,7 @@ httpkit::Response smartUpload(Call& call) {
         return ok(Json{{"route", "BANK"}, {"newCount", 23}, {"evidenceKind", "BANK_STATEMENT"}});
     if (name.contains(QLatin1String("kassa")) || name.contains(QLatin1String("omzet"))) {
         ArchiveArea::OrgData& d = call.area<ArchiveArea>().data(orgIdOf(call));
-        Json s = statement(call.state.nextId(), "TILL_REPORT", "PROPOSED", "2025-04-01", "2025-04-30",
-                           Json::array(),
+        Json s = statement(nextId(), "TILL_REPORT", "PROPOSED", "2025-04-01", "2025-04-30", Json::array(),
                            Json{{"brand", "Kassa De Zon"}, {"grossTotal", "8450.00"}, {"gross9", "8450.00"}});
         d.statements.push_back(s);
         return ok(Json{{"route", "SALES"}, {"salesStatement", s}, {"evidenceKind", "SALES_EXPORT"}});

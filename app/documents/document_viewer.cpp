@@ -303,6 +303,7 @@ void DocumentViewer::build() {
 
     // 4: any other file
     auto* fileHolder = new QWidget(p->stack);
+    fileHolder->setObjectName(QStringLiteral("viewerFile"));
     auto* fileLayout = new QVBoxLayout(fileHolder);
     auto* card = new Card(fileHolder);
     card->setObjectName(QStringLiteral("viewerFileCard"));

@@ -70,12 +70,14 @@ class DocumentViewer : public Screen {
     QCoro::Task<> share();
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    // Downloads the document and, for a PDF, renders its pages; runs once,
+    // when the screen is first shown.
+    QCoro::Task<> load(Guard alive) override;
+    void retext() override;
+    void render() override;
 
   private:
     void build();
-    void retext();
-    void render();
 
     Api& api_;
     QString orgId_;

@@ -78,19 +78,18 @@ class RentDepositReview : public Screen {
     const QString& message() const { return message_; }
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    QCoro::Task<> load(Guard alive) override;
+    QString loadFailureText(const std::exception&) const override { return {}; }
+    void retext() override;
+    void render() override;
 
   private:
     const Json* selectedLine() const;
     void build();
-    void retext();
-    void render();
     void renderLines();
     void renderDecision();
-    void setBusy(bool busy);
-    // Picks and uploads the lease; gives the upload's answer, or none when
-    // the user cancelled.
-    QCoro::Task<std::optional<Json>> pickAndUpload();
+    // The action helper's settings for an action whose failure shows `text`.
+    ActionUi failureShows(QString text);
 
     Api& api_;
     QString orgId_;

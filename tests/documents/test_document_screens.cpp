@@ -3,6 +3,7 @@
 // documents page with its counts and statements, the sales statement card,
 // the smart upload card and the rent deposit check; and the benchmark of a
 // large archive.
+#include "bank_vat/official_sources.h"
 #include "bank_vat/sales_statements.h"
 #include "core/api.h"
 #include "core/main.h"
@@ -15,6 +16,7 @@
 #include "pdf_pages.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
+#include "support/run_task.h"
 #include "support/screens.h"
 #include "support/test_main.h"
 
@@ -390,7 +392,7 @@ class DocumentsPageTest : public QObject {
         QTRY_COMPARE(b.service->count("GET", kRoot + "/sales-statements"), 2);
         testing::picker().files << pdfFile(dir, "export.pdf");
         auto* guide = testing::child<QWidget>(page, "kind-ACCOUNTANT_EXPORT");
-        QTest::mouseClick(testing::child<QPushButton>(guide, "sourceUpload"), Qt::LeftButton);
+        testing::child<QPushButton>(guide, "sourceUpload")->click();
         QTRY_COMPARE(b.service->count("POST", kRoot + "/handover-evidence"), 1);
         const testing::Recorded post = b.service->requestsTo("POST", kRoot + "/handover-evidence").first();
         QCOMPARE(post.part("kind")->body, QByteArray("OTHER"));
@@ -408,7 +410,7 @@ class DocumentsPageTest : public QObject {
         // Said to be larger than the limit: the file is never opened.
         testing::picker().files << platform::PickedFile{dir.filePath("absent.pdf"), "huge.pdf",
                                                         main::kMaxEvidenceBytes + 1};
-        QTest::mouseClick(testing::child<QPushButton>(page, "kindUpload-OTHER"), Qt::LeftButton);
+        testing::child<QPushButton>(page, "kindUpload-OTHER")->click();
         QTRY_VERIFY(testing::picker().files.isEmpty());
         QTest::qWait(0);
         QCOMPARE(b.service->count("POST", kRoot + "/handover-evidence"), 0);
@@ -806,7 +808,7 @@ class DocumentsStandInTest : public QObject {
         nav = std::make_unique<Navigator>();
         nav->setBase(new QWidget);
         nav->resize(900, 860);
-        nav->show();
+        nav->QWidget::show();
     }
     void cleanup() {
         nav.reset();
