@@ -1,7 +1,6 @@
 #include "core/home_tiles.h"
 
 #include "core/features.h"
-
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
@@ -78,8 +77,7 @@ void sheetRow(QVBoxLayout* layout, QWidget* parent, const QString& label, const 
 
 } // namespace
 
-home_tiles::Sheet home_tiles::scrollingSheet(QWidget* context, const QString& objectName, int margin,
-                                             int spacing) {
+home_tiles::Sheet home_tiles::scrollingSheet(QWidget* context, const QString& objectName, int margin, int spacing) {
     QDialog* sheet = dialogs::bottomSheet(context, objectName);
     auto* outer = new QVBoxLayout(sheet);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -142,8 +140,7 @@ QDialog* home_tiles::showWithdrawableSheet(QWidget* context, const Json& withdra
              l10n::tr("Reserve inkomstenbelasting (30% van de winst van dit jaar)",
                       "Income tax reserve (30% of this year’s profit)",
                       "احتياطي ضريبة الدخل (30% من ربح هذا العام)"),
-             QChar(0x2066) + minus + main::euro(json::member(withdrawable, "taxReserveCents")) +
-                 QChar(0x2069),
+             QChar(0x2066) + minus + main::euro(json::member(withdrawable, "taxReserveCents")) + QChar(0x2069),
              QStringLiteral("sheetTaxReserve"));
     auto* divider = new QFrame(content);
     divider->setObjectName(QStringLiteral("divider"));
@@ -162,21 +159,19 @@ QDialog* home_tiles::showWithdrawableSheet(QWidget* context, const Json& withdra
     layout->addLayout(result);
     if (isShortfall) {
         auto* warning = textLabel(content, QStringLiteral("smallError"), QStringLiteral("sheetWarning"));
-        warning->setText(
-            l10n::tr("Bank en contant dekken niet wat u verschuldigd bent plus de reserve voor "
-                     "inkomstenbelasting. Neem niets op tot dit positief is.",
-                     "Bank and cash do not cover what you owe plus the income tax reserve. Do not "
-                     "withdraw anything until this is positive.",
-                     "البنك والكاش لا يغطيان ما عليك مع احتياطي ضريبة الدخل. لا تسحب شيئاً حتى يصبح "
-                     "هذا المبلغ موجباً."));
+        warning->setText(l10n::tr("Bank en contant dekken niet wat u verschuldigd bent plus de reserve voor "
+                                  "inkomstenbelasting. Neem niets op tot dit positief is.",
+                                  "Bank and cash do not cover what you owe plus the income tax reserve. Do not "
+                                  "withdraw anything until this is positive.",
+                                  "البنك والكاش لا يغطيان ما عليك مع احتياطي ضريبة الدخل. لا تسحب شيئاً حتى يصبح "
+                                  "هذا المبلغ موجباً."));
         layout->addWidget(warning);
     }
     auto* note = textLabel(content, QStringLiteral("small"), QStringLiteral("sheetNote"));
-    note->setText(
-        l10n::tr("Een schatting op basis van uw geboekte administratie. Ontbrekende bonnen of omzet "
-                 "veranderen dit bedrag.",
-                 "An estimate from your posted books. Missing receipts or sales change this amount.",
-                 "تقدير من دفاترك المرحّلة. الإيصالات أو المبيعات الناقصة تغيّر هذا المبلغ."));
+    note->setText(l10n::tr("Een schatting op basis van uw geboekte administratie. Ontbrekende bonnen of omzet "
+                           "veranderen dit bedrag.",
+                           "An estimate from your posted books. Missing receipts or sales change this amount.",
+                           "تقدير من دفاترك المرحّلة. الإيصالات أو المبيعات الناقصة تغيّر هذا المبلغ."));
     layout->addWidget(note);
     body.fit(context);
     dialogs::run(sheet);
@@ -206,8 +201,8 @@ void Tile::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Tile::keyPressEvent(QKeyEvent* event) {
-    if (clickable_ &&
-        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    if (clickable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                       event->key() == Qt::Key_Space)) {
         Q_EMIT clicked();
         return;
     }
@@ -254,15 +249,15 @@ TileParts makeTile(QWidget* parent, const QString& objectName, const QString& ic
 
 HomeTiles::HomeTiles(Api& api, QString organizationId, std::function<void()> onPayroll,
                      std::function<void()> onRecords, std::function<void()> onRefresh, QWidget* parent)
-    : QWidget(parent), api_(api), organizationId_(std::move(organizationId)),
-      onPayroll_(std::move(onPayroll)), onRecords_(std::move(onRecords)), onRefresh_(std::move(onRefresh)) {
+    : QWidget(parent), api_(api), organizationId_(std::move(organizationId)), onPayroll_(std::move(onPayroll)),
+      onRecords_(std::move(onRecords)), onRefresh_(std::move(onRefresh)) {
     setObjectName(QStringLiteral("homeTiles"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
-    TileParts documents = makeTile(this, QStringLiteral("documentsTile"), QStringLiteral("bank"), "blue",
-                                   QColor(0x1E, 0x5A, 0xA8));
+    TileParts documents =
+        makeTile(this, QStringLiteral("documentsTile"), QStringLiteral("bank"), "blue", QColor(0x1E, 0x5A, 0xA8));
     documentsTitle_ = documents.title;
     documentsText_ = documents.text;
     layout->addWidget(documents.tile);
@@ -293,16 +288,14 @@ HomeTiles::HomeTiles(Api& api, QString organizationId, std::function<void()> onP
     auto* withdrawColumn = new QVBoxLayout(withdrawableHalf_);
     auto* labelRow = new QHBoxLayout;
     labelRow->setSpacing(6);
-    withdrawableLabel_ =
-        textLabel(withdrawableHalf_, QStringLiteral("cashLabel"), QStringLiteral("withdrawableLabel"));
+    withdrawableLabel_ = textLabel(withdrawableHalf_, QStringLiteral("cashLabel"), QStringLiteral("withdrawableLabel"));
     withdrawableLabel_->setWordWrap(false);
     auto* info = new QLabel(withdrawableHalf_);
     info->setPixmap(icons::pixmap(QStringLiteral("info"), icons::kOnDarkMuted, 16));
     labelRow->addWidget(withdrawableLabel_);
     labelRow->addWidget(info);
     labelRow->addStretch(1);
-    withdrawableAmount_ =
-        amountLabel(withdrawableHalf_, "withdrawableAmount", QStringLiteral("withdrawableAmount"));
+    withdrawableAmount_ = amountLabel(withdrawableHalf_, "withdrawableAmount", QStringLiteral("withdrawableAmount"));
     withdrawColumn->addLayout(labelRow);
     withdrawColumn->addWidget(withdrawableAmount_);
     cashRow->addWidget(cashHalf, 1);
@@ -348,12 +341,10 @@ void HomeTiles::retext() {
     const auto value = home_tiles::estimate(withdrawable);
     const bool isShortfall = value && *value < 0;
 
-    documentsTitle_->setText(
-        l10n::tr("Documenten en archief", "Documents and archive", "المستندات والأرشيف"));
-    documentsText_->setText(
-        l10n::tr("Brieven van de Belastingdienst, aangiften, bestanden van uw vorige boekhouder",
-                 "Belastingdienst letters, returns, files from your previous accountant",
-                 "رسائل مصلحة الضرائب والإقرارات وملفات محاسبك السابق"));
+    documentsTitle_->setText(l10n::tr("Documenten en archief", "Documents and archive", "المستندات والأرشيف"));
+    documentsText_->setText(l10n::tr("Brieven van de Belastingdienst, aangiften, bestanden van uw vorige boekhouder",
+                                     "Belastingdienst letters, returns, files from your previous accountant",
+                                     "رسائل مصلحة الضرائب والإقرارات وملفات محاسبك السابق"));
     cashLabel_->setText(l10n::tr("Kas: bank + contant", "Cash box: bank + cash", "الصندوق: البنك + الكاش"));
     cashAmount_->setText(home_tiles::money(json::member(summary, "bankAndCashCents")));
     withdrawableLabel_->setText(isShortfall ? l10n::tr("Tekort", "Shortfall", "عجز")
