@@ -189,6 +189,7 @@ SalesStatementCard::SalesStatementCard(Api& api, QString orgId, Json statement,
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(8);
     title_ = textLabel(this, QStringLiteral("rowTitleStrong"), QStringLiteral("statementTitle"));
+    alignLeading(title_);
     layout->addWidget(title_);
     figures_ = new QGridLayout;
     figures_->setHorizontalSpacing(12);

@@ -58,7 +58,8 @@ class ArchiveDelegate final : public QStyledItemDelegate {
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const auto* model = static_cast<const ArchiveModel*>(index.model());
         const ArchiveItem& item = model->itemAt(index.row());
-        const bool rtl = option.direction == Qt::RightToLeft;
+        // Rectangles are mirrored by hand; the painter mirrors the
+        // alignment itself (left is the leading side).
         const auto visual = [&](const QRect& r) {
             return QStyle::visualRect(option.direction, option.rect, r);
         };
@@ -74,8 +75,7 @@ class ArchiveDelegate final : public QStyledItemDelegate {
             p->setFont(bold);
             p->setPen(QColor(0x1A, 0x24, 0x20));
             const QRect headingRect(rect.left() + 4, rect.top() + 8, rect.width() - 8, kHeadingHeight - 8);
-            p->drawText(visual(headingRect), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                        heading);
+            p->drawText(visual(headingRect), Qt::AlignVCenter | Qt::AlignLeft, heading);
             rect.setTop(rect.top() + kHeadingHeight);
         }
         const QRect card(rect.left(), rect.top(), rect.width(), kCardHeight);
@@ -100,8 +100,7 @@ class ArchiveDelegate final : public QStyledItemDelegate {
             p->setFont(medium);
             p->setPen(QColor(0x1A, 0x24, 0x20));
             const QRect amountRect(card.right() - 14 - amountWidth, card.top(), amountWidth, kCardHeight);
-            p->drawText(visual(amountRect), Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight),
-                        amount);
+            p->drawText(visual(amountRect), Qt::AlignVCenter | Qt::AlignRight, amount);
         }
 
         // The title: at most two lines, the second cut with an ellipsis.
@@ -135,7 +134,7 @@ class ArchiveDelegate final : public QStyledItemDelegate {
         int y = card.top() + (kCardHeight - blockHeight) / 2;
         for (const QString& line : lines) {
             const QRect r(textLeft, y, textWidth, lineHeight);
-            p->drawText(visual(r), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
+            p->drawText(visual(r), Qt::AlignLeft | Qt::AlignVCenter, line);
             y += lineHeight;
         }
         QFont small = base;
@@ -145,8 +144,8 @@ class ArchiveDelegate final : public QStyledItemDelegate {
         p->setPen(toReview ? QColor(0x7A, 0x4A, 0x12) : QColor(0x53, 0x63, 0x5C));
         const QString second = QFontMetrics(small).elidedText(
             index.data(ArchiveModel::SecondLineRole).toString(), Qt::ElideRight, std::max(10, textWidth));
-        p->drawText(visual(QRect(textLeft, y + 2, textWidth, lineHeight)),
-                    (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, second);
+        p->drawText(visual(QRect(textLeft, y + 2, textWidth, lineHeight)), Qt::AlignLeft | Qt::AlignVCenter,
+                    second);
         p->restore();
     }
 };
