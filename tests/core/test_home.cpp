@@ -386,6 +386,10 @@ private Q_SLOTS:
             QTRY_COMPARE(h.navigator->depth(), 1);
             if (name == QLatin1String("askAccountant")) {
                 QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("chatPage"));
+            } else if (name == QLatin1String("rentDeposit")) {
+                QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("rentDepositPage"));
+            } else if (name == QLatin1String("documentsTile")) {
+                QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("documentsPage"));
             } else {
                 QVERIFY(h.navigator->top()->findChild<QLabel*>("notAvailable"));
                 QCOMPARE(h.navigator->top()->findChild<QLabel*>("notAvailable")->text(),
