@@ -7,7 +7,11 @@
 #include "core/api.h"
 #include "core/passkey_auth.h"
 #include "core/two_step.h"
+#include "documents/archive_page.h"
 #include "documents/chat.h"
+#include "documents/documents_page.h"
+#include "documents/rent_deposit.h"
+#include "documents/smart_upload.h"
 #include "documents/invoice_review.h"
 #include "getting_started/notice_cards.h"
 #include "getting_started/onboarding.h"
@@ -64,7 +68,25 @@ void compose() {
     // Work.
     add(section("books", "sparkles", {"Alles verwerken", "Process everything", "عالج كل شيء"}, 1100, work));
     add(section("questions", "forum", {"Vragen", "Questions", "الأسئلة"}, 1100));
-    add(section("documents", "archive", {"Documenten", "Documents", "المستندات"}, 1100));
+    {
+        // In the wide layout the section starts with the archive.
+        Feature documents = section("documents", "archive", {"Documenten", "Documents", "المستندات"}, 1100);
+        documents.pageName = QStringLiteral("archivePage");
+        documents.build = [](const FeatureContext& c) -> Page* { return new ArchivePage(*c.api, c.organizationId); };
+        add(documents);
+    }
+    {
+        // The documents page of the home tiles and My books.
+        Feature page;
+        page.id = QStringLiteral("documentsPage");
+        page.icon = QStringLiteral("archive");
+        page.title = l10n::Text{"Documenten", "Documents", "المستندات"};
+        page.place = Place::page;
+        page.reloadsHome = true;
+        page.pageName = QStringLiteral("documentsPage");
+        page.build = [](const FeatureContext& c) -> Page* { return new DocumentsPage(*c.api, c.organizationId); };
+        add(page);
+    }
     {
         Feature chat = section("chat", "chat", {"AI-boekhouder", "AI accountant", "المحاسب الذكي"}, 900);
         chat.reloadsHome = true;
@@ -115,6 +137,9 @@ void compose() {
         deposit.available = ownerOnly;
         deposit.reloadsHome = true;
         deposit.pageName = QStringLiteral("rentDepositPage");
+        deposit.build = [](const FeatureContext& c) -> Page* {
+            return new RentDepositReview(*c.api, c.organizationId, c.owner, c.demo);
+        };
         add(deposit);
     }
     {
@@ -175,6 +200,10 @@ void compose() {
     n.accountReminders = [](Api& api, QWidget* parent) -> QWidget* { return new AccountReminders(api, parent); };
     n.consentCard = [](Api& api, const QString& organizationId, QWidget* parent) -> QWidget* {
         return new DpaConsentCard(api, organizationId, parent);
+    };
+    n.uploadCard = [](Api& api, const QString& organizationId, std::function<void()> onDone,
+                      QWidget* parent) -> QWidget* {
+        return new UploadEverything(api, organizationId, onDone ? std::move(onDone) : [] {}, parent);
     };
     setNeighbours(std::move(n));
 }

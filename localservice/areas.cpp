@@ -1,5 +1,6 @@
 #include "areas.h"
 
+#include "archive_area.h"
 #include "auth_area.h"
 #include "bank_vat_area.h"
 #include "dev_area.h"
@@ -35,6 +36,7 @@ const AreaFactory kAreas[] = {
     make<SiteArea>,          // public web pages
     make<DevArea>,           // helpers for trying the program by hand
     make<BankVatArea>,       // bank connections and booking, VAT return and other VAT filings
+    make<ArchiveArea>,       // archive, sales statements, smart upload, deposit candidates
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // the lists they refer to, the VAT return of each quarter and the other VAT
 // filings. Canned figures per organisation, made on first use; booking a line
 // removes it from the open list.
+#include "archive_area.h"
 #include "bank_vat_area.h"
 #include "router.h"
 
@@ -311,6 +312,9 @@ void BankVatArea::addRoutes(Router& router) {
 
     // ---- bank booking ------------------------------------------------------
     router.get("/organizations/{orgId}/bank/transactions", [store](Call& call) {
+        // Without a status: the movements the rent deposit check looks at.
+        if (!call.request.query.hasQueryItem(QStringLiteral("status")))
+            return ArchiveArea::depositMovements(call);
         OrgData& d = dataOf(*store, call);
         return ok(d.transactions); // only open lines are kept
     });
@@ -329,6 +333,8 @@ void BankVatArea::addRoutes(Router& router) {
     router.get("/organizations/{orgId}/bank/missing-documents",
                [store](Call& call) { return ok(dataOf(*store, call).missing); });
     router.post("/organizations/{orgId}/bank/transactions/{transactionId}/book", [store](Call& call) {
+        if (std::optional<httpkit::Response> deposit = ArchiveArea::bookDeposit(call))
+            return *deposit;
         OrgData& d = dataOf(*store, call);
         const std::string id = toStd(call.param("transactionId"));
         auto it = d.transactions.begin();

@@ -3,6 +3,7 @@
 #include "core/screen.h"
 
 #include "core/coming_later.h"
+#include "core/features.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/widgets.h"
@@ -48,6 +49,8 @@ DesktopDashboard::DesktopDashboard(Api& api, QString organizationId, QString tit
     error_ = new MessageLine(MessageLine::Kind::error, this);
     error_->setObjectName(QStringLiteral("homeError"));
     col->addWidget(error_);
+    if (const auto& uploadCard = features::neighbours().uploadCard)
+        col->addWidget(uploadCard(api_, organizationId_, onRefresh_, this));
     // The figures, the work cards and the shortcuts come with a later build.
     col->addWidget(ComingLater::notice(this));
 

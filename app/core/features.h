@@ -91,6 +91,10 @@ struct Neighbours {
     // The account reminder cards and the consent card of an organisation.
     std::function<QWidget*(Api&, QWidget* parent)> accountReminders;
     std::function<QWidget*(Api&, const QString& organizationId, QWidget* parent)> consentCard;
+    // The smart upload card of the home tiles and the dashboard; `onDone`
+    // runs after every batch of files.
+    std::function<QWidget*(Api&, const QString& organizationId, std::function<void()> onDone, QWidget* parent)>
+        uploadCard;
 };
 
 namespace features {

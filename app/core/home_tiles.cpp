@@ -1,8 +1,7 @@
 #include "core/home_tiles.h"
 
 #include "core/action.h"
-
-#include "core/coming_later.h"
+#include "core/features.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
@@ -270,6 +269,8 @@ HomeTiles::HomeTiles(Api& api, QString organizationId, std::function<void()> onP
     documentsText_ = documents.text;
     layout->addWidget(documents.tile);
     connect(documents.tile, &Tile::clicked, this, [this] { openDocuments(); });
+    if (const auto& uploadCard = features::neighbours().uploadCard)
+        layout->addWidget(uploadCard(api_, organizationId_, onRefresh_, this));
 
     auto* cash = new QFrame(this);
     cash->setObjectName(QStringLiteral("cashCard"));
@@ -374,13 +375,10 @@ void HomeTiles::retext() {
 
 QCoro::Task<> HomeTiles::openDocuments() {
     const Guard alive(this);
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator)
-        co_return;
-    auto* page = new ComingLater(
-        [] { return l10n::tr("Documenten en archief", "Documents and archive", "المستندات والأرشيف"); });
-    page->setObjectName(QStringLiteral("documentsPage"));
-    co_await navigator->push(page);
+    FeatureContext context;
+    context.api = &api_;
+    context.organizationId = organizationId_;
+    co_await features::open(this, QStringLiteral("documentsPage"), context);
     if (alive.ok() && onRefresh_)
         onRefresh_();
 }

@@ -232,4 +232,30 @@ QString isolateLtr(const QString& text) {
     return l10n::rightToLeft() ? QChar(0x2066) + text + QChar(0x2069) : text;
 }
 
+QString safeFileName(const QString& name, const QString& fallback) {
+    constexpr qsizetype kMaxLength = 120;
+    QString out;
+    out.reserve(name.size());
+    for (QChar c : name) {
+        const auto category = c.category();
+        const bool unsafe = c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
+                            category == QChar::Other_Control || category == QChar::Other_Format ||
+                            c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        out.append(unsafe ? QLatin1Char('_') : c);
+    }
+    out = out.trimmed();
+    if (out.size() > kMaxLength) {
+        const qsizetype dot = out.lastIndexOf(QLatin1Char('.'));
+        const qsizetype extension = dot > 0 && out.size() - dot <= 10 ? out.size() - dot : 0;
+        qsizetype keep = kMaxLength - extension;
+        // Never cut a surrogate pair in two.
+        if (keep > 0 && out.at(keep - 1).isHighSurrogate())
+            --keep;
+        out = out.left(keep) + out.right(extension);
+    }
+    if (out.isEmpty() || out == QLatin1String(".") || out == QLatin1String(".."))
+        return fallback;
+    return out;
+}
+
 } // namespace kwantel::main

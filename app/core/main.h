@@ -51,6 +51,12 @@ std::optional<int> purchaseVatRate(const QString& taxCode);
 // rounded half up to whole cents. An unknown treatment never matches.
 bool reviewVatMatches(std::int64_t netCents, std::int64_t vatCents, const QString& taxCode);
 
+// A file name from the service or the user made safe to save, share or
+// write to a temporary file: "/", "\", ":" and control or format characters
+// become "_", blanks around it go, and it is cut to at most 120 characters
+// (keeping its extension). An empty result, "." or ".." gives `fallback`.
+QString safeFileName(const QString& name, const QString& fallback = QStringLiteral("document"));
+
 // Keeps an amount or another left-to-right run in its order while the
 // interface is right to left (U+2066 ... U+2069); unchanged otherwise.
 QString isolateLtr(const QString& text);

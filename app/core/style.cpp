@@ -172,6 +172,18 @@ QFrame[role="proposalCard"] { background: #EAF6EF; border: 1px solid #BFE0CC; bo
 QFrame[role="autoPostCard"] { background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 10px; }
 QListView#chatList { background: #F4F8F6; border: none; }
 QWidget#chatBottom { background: #F4F8F6; }
+QFrame[role="notice"][tone="red"] { background: #FCEBEA; border: 1px solid #F0C4C0; }
+QFrame[role="sourceGuide"] { background: #EAF6EF; border: 1px solid #7FBFA0; border-radius: 12px; }
+QLabel[role="stepBadge"] { background: #126153; color: #FFFFFF; border-radius: 11px; font-weight: 600; }
+QPushButton[role="tonal"] {
+    background: #DCEBE4; color: #0B5D4B; border: none; border-radius: 8px; padding: 7px 14px; font-weight: 600;
+}
+QPushButton[role="tonal"]:hover { background: #CFE3DA; }
+QPushButton[role="filterChip"] {
+    background: #FFFFFF; color: #1A2420; border: 1px solid #C9D8D1; border-radius: 14px; padding: 4px 12px;
+}
+QPushButton[role="filterChip"]:checked { background: #DCEBE4; color: #0B5D4B; border-color: #126153; font-weight: 600; }
+QListView#archiveList, QListView#viewerPages { background: #F4F8F6; border: none; }
 )";
 } // namespace
 

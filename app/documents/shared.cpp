@@ -1,7 +1,13 @@
 #include "documents/shared.h"
 
+#include "core/errors.h"
 #include "core/icons.h"
 #include "core/l10n.h"
+#include "core/main.h"
+#include "platform/platform.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace kwantel::documents {
 
@@ -12,6 +18,26 @@ QPixmap directedPixmap(const QString& name, const QColor& color, int size) {
     QPixmap mirrored = QPixmap::fromImage(pixmap.toImage().mirrored(true, false));
     mirrored.setDevicePixelRatio(pixmap.devicePixelRatio());
     return mirrored;
+}
+
+void shareBytes(const QByteArray& bytes, const QString& mimeType, const QString& name) {
+    const auto failed = [] {
+        return Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
+                                "تعذّر تجهيز الملف"));
+    };
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw failed();
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString safe = main::safeFileName(name);
+    QFile file(folder.filePath(safe));
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (file.write(bytes) != bytes.size())
+        throw failed();
+    file.close();
+    platform::registry().shareSheet().shareFile(file.fileName(), mimeType, safe);
 }
 
 QString unexpectedAnswer() {

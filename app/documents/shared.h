@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the document screens.
+#include <QByteArray>
 #include <QColor>
 #include <QPixmap>
 #include <QString>
@@ -9,6 +10,11 @@ namespace kwantel::documents {
 // An icon of core/icons that points somewhere (an arrow, send), turned to
 // point the other way while the interface is right to left.
 QPixmap directedPixmap(const QString& name, const QColor& color, int size);
+
+// Hands `bytes` to the platform's share sheet as a file named `name` (made
+// safe first), written to a private folder (owner only) that is removed once
+// the sheet is done. Throws when the file cannot be prepared.
+void shareBytes(const QByteArray& bytes, const QString& mimeType, const QString& name);
 
 // The message for a service answer that lacks what the screen needs.
 QString unexpectedAnswer();

@@ -426,6 +426,10 @@ class HomeTest : public QObject {
                 QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("chatPage"));
             } else if (name == QLatin1String("bankConnections")) {
                 QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("bankConnectionsPage"));
+            } else if (name == QLatin1String("rentDeposit")) {
+                QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("rentDepositPage"));
+            } else if (name == QLatin1String("documentsTile")) {
+                QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("documentsPage"));
             } else {
                 QVERIFY(h.navigator->top()->findChild<QLabel*>("notAvailable"));
                 QCOMPARE(h.navigator->top()->findChild<QLabel*>("notAvailable")->text(),

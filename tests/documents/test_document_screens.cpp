@@ -1,0 +1,891 @@
+// The document screens against the fake service: the viewer (PDF pages,
+// images, other files, save and share, refused paths), the archive, the
+// documents page with its counts and statements, the sales statement card,
+// the smart upload card and the rent deposit check; and the benchmark of a
+// large archive.
+#include "bank_vat/official_sources.h"
+#include "bank_vat/sales_statements.h"
+#include "core/api.h"
+#include "core/main.h"
+#include "documents/archive.h"
+#include "documents/archive_page.h"
+#include "documents/document_viewer.h"
+#include "documents/documents_page.h"
+#include "documents/rent_deposit.h"
+#include "documents/smart_upload.h"
+#include "pdf_pages.h"
+#include "support/fake_platform.h"
+#include "support/fake_service.h"
+#include "support/run_task.h"
+#include "support/screens.h"
+#include "support/test_main.h"
+
+#include "router.h"
+#include "state.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace kwantel;
+
+namespace {
+
+const QString kRoot = QStringLiteral("/organizations/101");
+
+QByteArray twoPagePdf() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    painter.drawText(100, 100, QStringLiteral("one"));
+    writer.newPage();
+    painter.drawText(100, 100, QStringLiteral("two"));
+    painter.end();
+    return bytes;
+}
+
+QByteArray pngBytes(int w = 40, int h = 60) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(0xF0, 0xE8, 0xD0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A file of `size` bytes starting with the PDF signature.
+platform::PickedFile pdfFile(const QTemporaryDir& dir, const QString& name, qint64 size = 64) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write("%PDF-1.4\n");
+        f.resize(size);
+    }
+    return {path, name, size};
+}
+
+struct Bench : testing::ScreenBench {
+    void setUp() {
+        testing::installFakePlatform();
+        platform::registry().registerPdfRasterizer(std::make_unique<host::PdfPages>());
+        openBench(QSize(900, 800));
+    }
+    void tearDown() { closeBench(); }
+    template <typename T> T* show(T* page) {
+        nav->setBase(page);
+        return page;
+    }
+};
+
+QStringList texts(QWidget* within, const QString& objectName) {
+    QStringList out;
+    for (QLabel* l : within->findChildren<QLabel*>(objectName))
+        if (l->isVisibleTo(within))
+            out << l->text();
+    return out;
+}
+
+} // namespace
+
+class DocumentViewerTest : public QObject {
+    Q_OBJECT
+    Bench b;
+
+  private Q_SLOTS:
+    void init() { b.setUp(); }
+    void cleanup() { b.tearDown(); }
+
+    void twoPagePdfRendersBothPages() {
+        b.service->on("GET", kRoot + "/documents/9",
+                      httpkit::Response::bytes(twoPagePdf(), "application/pdf"));
+        auto* viewer = b.show(
+            new DocumentViewer(*b.api, "101", {"/documents/9", "application/pdf", "scan.pdf", "Scan"}));
+        QTRY_COMPARE(viewer->pages().size(), 2);
+        QVERIFY(viewer->bytes());
+        QVERIFY(!viewer->error());
+        QCOMPARE(viewer->title(), QStringLiteral("Scan"));
+        QVERIFY(testing::child<QWidget>(viewer, "viewerSave")->isEnabled());
+        QCOMPARE(testing::child<QStackedWidget>(viewer, "viewerBody")->currentWidget()->objectName(),
+                 QStringLiteral("viewerPages"));
+        // Each page is drawn onto white at about 110 dots per inch.
+        QImage first;
+        QVERIFY(first.loadFromData(viewer->pages().first(), "PNG"));
+        QCOMPARE(first.width(), 909);
+        QCOMPARE(first.pixelColor(2, 2), QColor(Qt::white));
+        QCOMPARE(testing::child<QListView>(viewer, "viewerPages")->model()->rowCount(), 2);
+    }
+
+    void truncatedPdfShowsTheError() {
+        b.service->on("GET", kRoot + "/documents/9",
+                      httpkit::Response::bytes(twoPagePdf().left(200), "application/pdf"));
+        auto* viewer = b.show(
+            new DocumentViewer(*b.api, "101", {"/documents/9", "application/pdf", "scan.pdf", "Scan"}));
+        QTRY_VERIFY(viewer->error().has_value());
+        QVERIFY(viewer->error()->startsWith(QLatin1String("Exception: ")));
+        QVERIFY(!viewer->bytes());
+        QVERIFY(viewer->pages().isEmpty());
+        QVERIFY(!testing::child<QWidget>(viewer, "viewerSave")->isEnabled());
+        QVERIFY(!testing::child<QWidget>(viewer, "viewerShare")->isEnabled());
+        QCOMPARE(testing::child<QLabel>(viewer, "viewerError")->text(), *viewer->error());
+    }
+
+    void refusedDownload() {
+        b.service->onJson("GET", kRoot + "/documents/9", Json{{"message", "NOT_FOUND"}}, 404);
+        auto* viewer = b.show(new DocumentViewer(*b.api, "101", {"/documents/9", "image/png", "a.png", "A"}));
+        QTRY_VERIFY(viewer->error().has_value());
+        QCOMPARE(*viewer->error(), QStringLiteral("Exception: Download failed (404)"));
+    }
+
+    void badPathSendsNothing_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("org");
+        QTest::newRow("relative") << "documents/9"
+                                  << "101";
+        QTest::newRow("climbing") << "/documents/../../admin"
+                                  << "101";
+        QTest::newRow("query") << "/documents/9?all=1"
+                               << "101";
+        QTest::newRow("backslash") << "/documents\\9"
+                                   << "101";
+        QTest::newRow("control") << QStringLiteral("/documents/9\r\n") << "101";
+        QTest::newRow("empty") << ""
+                               << "101";
+        QTest::newRow("no organisation") << "/documents/9"
+                                         << "";
+    }
+    void badPathSendsNothing() {
+        QFETCH(QString, path);
+        QFETCH(QString, org);
+        auto* viewer = b.show(new DocumentViewer(*b.api, org, {path, "application/pdf", "x.pdf", "X"}));
+        QTRY_VERIFY(viewer->error().has_value());
+        QCOMPARE(*viewer->error(), QStringLiteral("Exception: This document cannot be opened"));
+        QVERIFY(b.service->requests().isEmpty());
+    }
+
+    void kindDecidesTheBody_data() {
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("png") << "image/png"
+                             << "viewerImage";
+        QTest::newRow("csv") << "text/csv"
+                             << "viewerFile";
+        QTest::newRow("no mime") << ""
+                                 << "viewerFile";
+        QTest::newRow("pdf in capitals") << "APPLICATION/PDF"
+                                         << "viewerFile";
+    }
+    void kindDecidesTheBody() {
+        QFETCH(QString, mime);
+        QFETCH(QString, shown);
+        b.service->on("GET", kRoot + "/documents/9", httpkit::Response::bytes(pngBytes(), "image/png"));
+        auto* viewer = b.show(new DocumentViewer(*b.api, "101", {"/documents/9", mime, "bon.png", "Bon"}));
+        QTRY_VERIFY(viewer->bytes().has_value());
+        QCOMPARE(testing::child<QStackedWidget>(viewer, "viewerBody")->currentWidget()->objectName(), shown);
+        if (shown == QLatin1String("viewerFile"))
+            QCOMPARE(testing::child<QLabel>(viewer, "viewerFileName")->text(), QStringLiteral("bon.png"));
+    }
+
+    void saveAndShare() {
+        b.service->on("GET", kRoot + "/documents/9",
+                      httpkit::Response::bytes("%PDF-not-really", "text/plain"));
+        auto* viewer = b.show(
+            new DocumentViewer(*b.api, "101", {"/documents/9", "text/plain", "../../a:b.txt", "Note"}));
+        QTRY_VERIFY(viewer->bytes().has_value());
+        QTemporaryDir dir;
+        // Cancelled: nothing written, nothing shared.
+        testing::runTask(viewer->save());
+        QCOMPARE(testing::picker().suggestedNames, QStringList{".._.._a_b.txt"});
+        QVERIFY(testing::shareSheet().files.isEmpty());
+        // Saved where chosen.
+        testing::picker().locations << dir.filePath("out.txt");
+        testing::runTask(viewer->save());
+        QFile saved(dir.filePath("out.txt"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("%PDF-not-really"));
+        // A place that cannot be written falls back to the share sheet.
+        testing::picker().locations << dir.filePath("missing/folder/out.txt");
+        testing::runTask(viewer->save());
+        QCOMPARE(testing::shareSheet().files.size(), 1);
+        const auto shared = testing::shareSheet().files.first();
+        QCOMPARE(shared.subject, QStringLiteral(".._.._a_b.txt"));
+        QCOMPARE(shared.mimeType, QStringLiteral("text/plain"));
+        QVERIFY(shared.path.endsWith(QLatin1String("/.._.._a_b.txt")));
+        // The private copy is gone once the sheet is done.
+        QVERIFY(!QFile::exists(shared.path));
+    }
+};
+
+class ArchivePageTest : public QObject {
+    Q_OBJECT
+    Bench b;
+
+    static Json answer() {
+        return Json{{"items", Json::array({
+                                  Json{{"id", "1"},
+                                       {"group", "PURCHASES"},
+                                       {"title", "Makro"},
+                                       {"subtitle", "F-1"},
+                                       {"date", "2024-03-02"},
+                                       {"status", "BOOKED"},
+                                       {"amountCents", 1210},
+                                       {"mime", "application/pdf"},
+                                       {"path", "/documents/1"},
+                                       {"fileName", "makro.pdf"}},
+                                  Json{{"id", "2"},
+                                       {"group", "RECEIPTS"},
+                                       {"title", "Shell"},
+                                       {"date", "2024-03-20"},
+                                       {"status", "TO_REVIEW"},
+                                       {"mime", "image/png"},
+                                       {"path", "/documents/2"}},
+                                  Json{{"id", "3"},
+                                       {"group", "OFFICIAL"},
+                                       {"title", "Aanslag"},
+                                       {"date", "2024-02-01"},
+                                       {"status", "FILED"}},
+                              })},
+                    {"counts", Json{{"PURCHASES", 1}, {"RECEIPTS", 1}, {"OFFICIAL", 1}, {"PAYROLL", 0}}}};
+    }
+
+  private Q_SLOTS:
+    void init() { b.setUp(); }
+    void cleanup() { b.tearDown(); }
+
+    void listsChipsHeadingsAndOpens() {
+        b.service->onJson("GET", kRoot + "/archive", answer());
+        b.service->on("GET", kRoot + "/documents/2", httpkit::Response::bytes(pngBytes(), "image/png"));
+        auto* page = b.show(new ArchivePage(*b.api, "101"));
+        QTRY_VERIFY(!page->loading());
+        QCOMPARE(page->title(), QStringLiteral("Archive"));
+        QCOMPARE(page->model()->headings(), (QStringList{"March 2024", "February 2024"}));
+        QCOMPARE(testing::child<QPushButton>(page, "chip-ALL")->text(), QStringLiteral("All (3)"));
+        QCOMPARE(testing::child<QPushButton>(page, "chip-RECEIPTS")->text(), QStringLiteral("Receipts (1)"));
+        QVERIFY(!page->findChild<QPushButton*>("chip-PAYROLL"));
+        QVERIFY(testing::child<QPushButton>(page, "chip-ALL")->isChecked());
+        QTest::mouseClick(testing::child<QPushButton>(page, "chip-RECEIPTS"), Qt::LeftButton);
+        QCOMPARE(page->model()->rowCount(), 1);
+        QVERIFY(!testing::child<QPushButton>(page, "chip-ALL")->isChecked());
+        // Searching does not change the counts.
+        QTest::mouseClick(testing::child<QPushButton>(page, "chip-ALL"), Qt::LeftButton);
+        QTest::keyClicks(testing::child<QLineEdit>(page, "archiveSearch"), "makro");
+        QTRY_COMPARE(page->model()->rowCount(), 1);
+        QCOMPARE(testing::child<QPushButton>(page, "chip-ALL")->text(), QStringLiteral("All (3)"));
+        page->setQuery("shell");
+        QCOMPARE(
+            page->model()->data(page->model()->index(0), documents::ArchiveModel::SecondLineRole).toString(),
+            QStringLiteral("2024-03-20 · To check"));
+        // A tap opens the document in the viewer on the same stack.
+        QListView* list = page->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(page->model()->index(0)).center());
+        QTRY_VERIFY(qobject_cast<DocumentViewer*>(b.nav->top()));
+        auto* viewer = qobject_cast<DocumentViewer*>(b.nav->top());
+        QCOMPARE(viewer->document().path, QStringLiteral("/documents/2"));
+        QTRY_VERIFY(viewer->bytes().has_value());
+    }
+
+    void openedOnAnEmptyGroup() {
+        b.service->onJson("GET", kRoot + "/archive", answer());
+        auto* page = b.show(new ArchivePage(*b.api, "101", QStringLiteral("PAYROLL")));
+        QTRY_VERIFY(!page->loading());
+        QVERIFY(!page->findChild<QPushButton*>("chip-PAYROLL"));
+        for (QPushButton* chip : page->findChildren<QPushButton*>())
+            QVERIFY2(!chip->isChecked(), qPrintable(chip->objectName()));
+        QCOMPARE(page->model()->rowCount(), 0);
+        QVERIFY(testing::child<QLabel>(page, "archiveNothing")->isVisibleTo(page));
+    }
+
+    void failedReloadKeepsTheItems() {
+        b.service->onJson("GET", kRoot + "/archive", answer());
+        b.service->onJson("GET", kRoot + "/archive", Json{{"message", "DOWN"}}, 503);
+        auto* page = b.show(new ArchivePage(*b.api, "101"));
+        QTRY_VERIFY(!page->loading());
+        QVERIFY(testing::runTask(page->reload()) == false);
+        QCOMPARE(page->error().value_or(QString()), QStringLiteral("Exception: Action failed (503)"));
+        QCOMPARE(page->model()->rowCount(), 3);
+        QVERIFY(!testing::child<QLabel>(page, "archiveNothing")->isVisibleTo(page));
+    }
+};
+
+class DocumentsPageTest : public QObject {
+    Q_OBJECT
+    Bench b;
+    QTemporaryDir dir;
+
+    static Json statement(int id, const char* state, Json checks = Json::array()) {
+        return Json{{"id", id},
+                    {"kind", "TILL_REPORT"},
+                    {"state", state},
+                    {"periodFrom", "2024-03-01"},
+                    {"periodTo", "2024-03-31"},
+                    {"checks", checks},
+                    {"result", Json{{"brand", "Kassa Zon"},
+                                    {"grossTotal", "1200.50"},
+                                    {"gross9", "1000.00"},
+                                    {"gross21", "200.50"}}}};
+    }
+
+  private Q_SLOTS:
+    void init() { b.setUp(); }
+    void cleanup() { b.tearDown(); }
+
+    void countsAndStatements() {
+        b.service->onJson("GET", kRoot + "/handover-evidence",
+                          Json{{"items", Json::array({Json{{"id", 1}, {"kind", "TAX_LETTER"}},
+                                                      Json{{"id", 2}, {"kind", "OTHER"}},
+                                                      Json{{"id", 3}, {"kind", "LEASE_CONTRACT"}}})}});
+        b.service->onHandler("GET", kRoot + "/sales-statements", [](const testing::Recorded& r) {
+            const bool proposed = r.query.queryItemValue("state") == QLatin1String("PROPOSED");
+            return httpkit::Response::json(json::dump(proposed
+                                                          ? Json::array({statement(5, "PROPOSED")})
+                                                          : Json::array({statement(6, "NEEDS_REVIEW")})));
+        });
+        auto* page = b.show(new DocumentsPage(*b.api, "101"));
+        QTRY_COMPARE(page->statements().size(), std::size_t(2));
+        QCOMPARE(testing::child<QLabel>(page, "kindCount-TAX_LETTER")->text(), QStringLiteral("1 received"));
+        QCOMPARE(testing::child<QLabel>(page, "kindCount-ACCOUNTANT_EXPORT")->text(),
+                 QStringLiteral("1 received"));
+        QCOMPARE(testing::child<QLabel>(page, "kindCount-OTHER")->text(), QStringLiteral("1 received"));
+        QCOMPARE(testing::child<QLabel>(page, "kindCount-VAT_RETURN")->text(),
+                 QStringLiteral("Nothing received yet"));
+        QVERIFY(testing::child<QLabel>(page, "salesHeading")->isVisibleTo(page));
+        QVERIFY(page->findChild<SalesStatementCard*>("statement-5"));
+        QVERIFY(page->findChild<SalesStatementCard*>("statement-6"));
+        // Only "Other paperwork" has a plain upload button; the others show their guide.
+        QVERIFY(page->findChild<QPushButton*>("kindUpload-OTHER"));
+        QVERIFY(!page->findChild<QPushButton*>("kindUpload-TAX_LETTER"));
+        QCOMPARE(page->findChildren<OfficialSourceGuide*>().size(), 7);
+        QCOMPARE(b.service->log().mid(0, 3),
+                 (QStringList{"GET " + kRoot + "/handover-evidence", "GET " + kRoot + "/sales-statements",
+                              "GET " + kRoot + "/sales-statements"}));
+    }
+
+    void failedEvidenceStillShowsSales() {
+        b.service->onJson("GET", kRoot + "/handover-evidence", Json{{"message", "X"}}, 500);
+        b.service->onJson("GET", kRoot + "/sales-statements", Json::array({statement(5, "PROPOSED")}));
+        auto* page = b.show(new DocumentsPage(*b.api, "101"));
+        QTRY_VERIFY(!page->statements().empty());
+        QCOMPARE(testing::child<QLabel>(page, "kindCount-TAX_LETTER")->text(),
+                 QStringLiteral("Nothing received yet"));
+    }
+
+    void uploadOnTheAccountantRowCountsAsOther() {
+        b.service->onJson("GET", kRoot + "/handover-evidence", Json{{"items", Json::array()}});
+        b.service->onJson("GET", kRoot + "/sales-statements", Json::array());
+        b.service->onJson("POST", kRoot + "/handover-evidence", Json{{"id", 9}, {"duplicate", false}});
+        auto* page = b.show(new DocumentsPage(*b.api, "101"));
+        QTRY_COMPARE(b.service->count("GET", kRoot + "/sales-statements"), 2);
+        testing::picker().files << pdfFile(dir, "export.pdf");
+        auto* guide = testing::child<QWidget>(page, "kind-ACCOUNTANT_EXPORT");
+        testing::child<QPushButton>(guide, "sourceUpload")->click();
+        QTRY_COMPARE(b.service->count("POST", kRoot + "/handover-evidence"), 1);
+        const testing::Recorded post = b.service->requestsTo("POST", kRoot + "/handover-evidence").first();
+        QCOMPARE(post.part("kind")->body, QByteArray("OTHER"));
+        QCOMPARE(post.part("status")->body, QByteArray("UNKNOWN"));
+        QCOMPARE(post.part("file")->fileName, QByteArray("export.pdf"));
+        // The page loads again after the upload.
+        QTRY_COMPARE(b.service->count("GET", kRoot + "/handover-evidence"), 2);
+    }
+
+    void hugeFileRefusedBeforeReading() {
+        b.service->onJson("GET", kRoot + "/handover-evidence", Json{{"items", Json::array()}});
+        b.service->onJson("GET", kRoot + "/sales-statements", Json::array());
+        auto* page = b.show(new DocumentsPage(*b.api, "101"));
+        QTRY_COMPARE(b.service->count("GET", kRoot + "/sales-statements"), 2);
+        // Said to be larger than the limit: the file is never opened.
+        testing::picker().files << platform::PickedFile{dir.filePath("absent.pdf"), "huge.pdf",
+                                                        main::kMaxEvidenceBytes + 1};
+        testing::child<QPushButton>(page, "kindUpload-OTHER")->click();
+        QTRY_VERIFY(testing::picker().files.isEmpty());
+        QTest::qWait(0);
+        QCOMPARE(b.service->count("POST", kRoot + "/handover-evidence"), 0);
+        QCOMPARE(b.service->count("GET", kRoot + "/handover-evidence"), 1);
+    }
+};
+
+class SalesStatementCardTest : public QObject {
+    Q_OBJECT
+    Bench b;
+
+  private Q_SLOTS:
+    void init() { b.setUp(); }
+    void cleanup() { b.tearDown(); }
+
+    void correctThenBook() {
+        const QString base = kRoot + "/sales-statements/6";
+        Json corrected{{"id", 6},
+                       {"kind", "TILL_REPORT"},
+                       {"state", "PROPOSED"},
+                       {"vatSplitAssumed", true},
+                       {"result", Json{{"grossTotal", "1250.00"}}}};
+        b.service->onJson("POST", base + "/correct", corrected);
+        b.service->onJson("POST", base + "/book", Json{{"ok", true}});
+        int changed = 0;
+        auto* holder = new QWidget;
+        auto* card = new SalesStatementCard(
+            *b.api, "101",
+            Json{{"id", 6},
+                 {"kind", "TILL_REPORT"},
+                 {"state", "NEEDS_REVIEW"},
+                 {"checks", {"VAT_SPLIT_MISMATCH"}},
+                 {"result", Json{{"grossTotal", 1200.5}, {"gross9", "1000"}}}},
+            [&changed] { ++changed; }, holder);
+        (new QVBoxLayout(holder))->addWidget(card);
+        b.nav->setBase(holder);
+        QCOMPARE(texts(card, "statementCheck"), QStringList{"9% and 21% do not add up to the total"});
+        QVERIFY(!testing::child<QPushButton>(card, "statementBook")->isVisibleTo(card));
+        QTest::mouseClick(testing::child<QPushButton>(card, "statementCorrect"), Qt::LeftButton);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = b.nav->window()->findChild<QDialog*>("correctAmounts")));
+        QCOMPARE(testing::child<QLineEdit>(dialog, "correct_grossTotal")->text(), QStringLiteral("1200,5"));
+        QCOMPARE(dialog->findChildren<QLineEdit*>().size(), 3);
+        testing::child<QLineEdit>(dialog, "correct_grossTotal")->setText(" 1250,00 ");
+        testing::child<QLineEdit>(dialog, "correct_gross9")->clear();
+        QTest::mouseClick(testing::child<QPushButton>(dialog, "correctCheck"), Qt::LeftButton);
+        QTRY_COMPARE(b.service->count("POST", base + "/correct"), 1);
+        QCOMPARE(b.service->requestsTo("POST", base + "/correct").first().json,
+                 (Json{{"grossTotal", "1250.00"}, {"gross9", nullptr}, {"gross21", nullptr}}));
+        QTRY_COMPARE(card->state(), QStringLiteral("PROPOSED"));
+        QCOMPARE(changed, 0);
+        // The 9% box must be ticked before booking.
+        auto* book = testing::child<QPushButton>(card, "statementBook");
+        QVERIFY(book->isVisibleTo(card));
+        QVERIFY(!book->isEnabled());
+        testing::child<QCheckBox>(card, "statementAll9")->click();
+        QVERIFY(book->isEnabled());
+        QTest::mouseClick(book, Qt::LeftButton);
+        QTRY_COMPARE(changed, 1);
+        QCOMPARE(b.service->requestsTo("POST", base + "/book").first().json, (Json{{"confirmAll9", true}}));
+        QCOMPARE(card->state(), QStringLiteral("POSTED"));
+        QVERIFY(testing::child<QLabel>(card, "statementBooked")->isVisibleTo(card));
+        QCOMPARE(b.service->log(), (QStringList{"POST " + base + "/correct", "POST " + base + "/book"}));
+    }
+
+    void failedBookingStaysOnTheCard() {
+        b.service->onJson("POST", kRoot + "/sales-statements/5/book", Json{{"message", "X"}}, 409);
+        int changed = 0;
+        auto* card = new SalesStatementCard(*b.api, "101", Json{{"id", 5}, {"state", "PROPOSED"}},
+                                            [&changed] { ++changed; });
+        b.nav->setBase(card);
+        QTest::mouseClick(testing::child<QPushButton>(card, "statementBook"), Qt::LeftButton);
+        QTRY_COMPARE(testing::child<QLabel>(card, "statementError")->text(),
+                     QStringLiteral("Exception: Action failed (409)"));
+        QCOMPARE(b.service->requestsTo("POST", kRoot + "/sales-statements/5/book").first().json,
+                 (Json{{"confirmAll9", false}}));
+        QCOMPARE(changed, 0);
+        QCOMPARE(card->state(), QStringLiteral("PROPOSED"));
+    }
+};
+
+class SmartUploadTest : public QObject {
+    Q_OBJECT
+    Bench b;
+    QTemporaryDir dir;
+
+  private Q_SLOTS:
+    void init() { b.setUp(); }
+    void cleanup() { b.tearDown(); }
+
+    void batchResultsNewestFirst() {
+        const QString path = kRoot + "/smart-upload";
+        b.service->onJson("POST", path, Json{{"route", "BANK"}, {"newCount", 4}});
+        b.service->onJson("POST", path, Json{{"message", "X"}}, 500);
+        b.service->onJson("POST", path, Json{{"route", "INVOICE"}, {"sort", Json{{"title", "Makro"}}}});
+        int done = 0;
+        auto* card = new UploadEverything(*b.api, "101", [&done] { ++done; });
+        b.nav->setBase(card);
+        testing::picker().files << pdfFile(dir, "a.pdf") << pdfFile(dir, "b.pdf")
+                                << pdfFile(dir, "huge.pdf", main::kMaxEvidenceBytes + 1)
+                                << pdfFile(dir, "c.pdf");
+        QTest::mouseClick(testing::child<QPushButton>(card, "uploadFiles"), Qt::LeftButton);
+        QTRY_COMPARE(done, 1);
+        QCOMPARE(b.service->count("POST", path), 3);
+        const auto posts = b.service->requestsTo("POST", path);
+        QCOMPARE(posts[0].part("file")->fileName, QByteArray("a.pdf"));
+        QCOMPARE(posts[0].part("file")->contentType, QByteArray("application/octet-stream"));
+        QCOMPARE(posts[2].part("file")->fileName, QByteArray("c.pdf"));
+        QCOMPARE(texts(card, "uploadResultPlace"),
+                 (QStringList{"Purchase invoice: ready to check and book.", "Exception: File exceeds 10 MB",
+                              "Exception: This file could not be saved (500).",
+                              "Bank statement: 4 new entries read."}));
+        QCOMPARE(texts(card, "uploadResultName"), (QStringList{"c.pdf", "huge.pdf", "b.pdf", "a.pdf"}));
+        QCOMPARE(texts(card, "uploadResultDetail"),
+                 (QStringList{"Makro", "Not recognised automatically; kept under other."}));
+        QVERIFY(testing::child<QPushButton>(card, "uploadFiles")->isEnabled());
+    }
+
+    void cancelledPickerDoesNothing() {
+        int done = 0;
+        auto* card = new UploadEverything(*b.api, "101", [&done] { ++done; });
+        b.nav->setBase(card);
+        testing::runTask(card->addAnything());
+        QCOMPARE(done, 0);
+        QVERIFY(!card->busy());
+        QVERIFY(b.service->requests().isEmpty());
+    }
+
+    void onlyTheNewestTenAreShown() {
+        b.service->onJson("POST", kRoot + "/smart-upload", Json{{"route", "INVOICE"}});
+        auto* card = new UploadEverything(*b.api, "101", [] {});
+        b.nav->setBase(card);
+        for (int i = 0; i < 12; ++i)
+            testing::picker().files << pdfFile(dir, QStringLiteral("f%1.pdf").arg(i));
+        testing::runTask(card->addAnything());
+        QCOMPARE(card->results().size(), 12);
+        QCOMPARE(texts(card, "uploadResultName").size(), 10);
+        QCOMPARE(texts(card, "uploadResultName").first(), QStringLiteral("f11.pdf"));
+    }
+};
+
+class RentDepositTest : public QObject {
+    Q_OBJECT
+    Bench b;
+
+    void script(const Json& movements) {
+        b.service->onJson("GET", kRoot + "/bank/transactions", movements);
+        b.service->onJson("GET", kRoot + "/handover-evidence",
+                          Json{{"items", Json::array({Json{{"id", 8},
+                                                           {"kind", "LEASE_CONTRACT"},
+                                                           {"originalName", "huur/contract:2024.pdf"}},
+                                                      Json{{"id", 9}, {"kind", "TAX_LETTER"}}})}});
+    }
+    static Json movement(int id, qint64 cents, bool eligible = true, const char* status = "OPEN") {
+        return Json{{"id", id},
+                    {"status", status},
+                    {"reviewCode", "LEASE_DEPOSIT_OR_ADVANCE"},
+                    {"leaseDepositEligible", eligible},
+                    {"amount_cents", cents},
+                    {"counterparty", "Vastgoed BV"},
+                    {"booking_date", "2024-03-01T10:00:00"},
+                    {"description", "Waarborg"}};
+    }
+
+  private Q_SLOTS:
+    void init() { b.setUp(); }
+    void cleanup() { b.tearDown(); }
+
+    void bookPayment() {
+        script(Json::array({movement(3, -150000), movement(4, 5000, true, "BOOKED"),
+                            Json{{"id", 5}, {"status", "OPEN"}, {"reviewCode", "OTHER"}}}));
+        b.service->onJson("POST", kRoot + "/bank/transactions/3/book", Json{{"ok", true}});
+        auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
+        QTRY_VERIFY(!page->loading());
+        QCOMPARE(page->movements().size(), std::size_t(1));
+        QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("3"));
+        QVERIFY(page->findChild<QWidget*>("deposit-line-3"));
+        auto* book = testing::child<QPushButton>(page, "confirm-deposit");
+        QCOMPARE(book->text(), QStringLiteral("Confirm deposit payment"));
+        QVERIFY(!book->isEnabled());
+        auto* box = testing::child<QComboBox>(page, "depositLeaseBox");
+        QCOMPARE(box->count(), 1);
+        QCOMPARE(box->currentIndex(), -1);
+        box->setCurrentIndex(0);
+        Q_EMIT box->activated(0);
+        auto* confirm = testing::child<QCheckBox>(page, "depositConfirm");
+        QCOMPARE(confirm->text(),
+                 QStringLiteral("I confirm this is a refundable deposit, not advance rent."));
+        QVERIFY(!testing::child<QCheckBox>(page, "depositFirstRefund")->isVisibleTo(page));
+        confirm->click();
+        QVERIFY(book->isEnabled());
+        QTest::mouseClick(book, Qt::LeftButton);
+        QTRY_COMPARE(b.service->count("GET", kRoot + "/bank/transactions"), 2);
+        QCOMPARE(b.service->requestsTo("POST", kRoot + "/bank/transactions/3/book").first().json,
+                 (Json{{"category", "RENT_DEPOSIT_PAYMENT"},
+                       {"leaseEvidenceId", "8"},
+                       {"confirmRefundableDeposit", true}}));
+        QTRY_VERIFY(!page->busy());
+        QVERIFY(!page->decision().confirmed);
+        QVERIFY(!page->decision().leaseId);
+    }
+
+    void firstRefundNeedsTheOldAmount() {
+        script(Json::array({movement(7, 150000)}));
+        b.service->onJson("POST", kRoot + "/bank/transactions/7/book", Json{{"message", "NOPE"}}, 422);
+        auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
+        QTRY_VERIFY(!page->loading());
+        auto* box = testing::child<QComboBox>(page, "depositLeaseBox");
+        box->setCurrentIndex(0);
+        Q_EMIT box->activated(0);
+        testing::child<QCheckBox>(page, "depositConfirm")->click();
+        auto* book = testing::child<QPushButton>(page, "confirm-deposit");
+        QCOMPARE(book->text(), QStringLiteral("Confirm refund"));
+        QVERIFY(book->isEnabled());
+        testing::child<QCheckBox>(page, "depositFirstRefund")->click();
+        QVERIFY(!book->isEnabled());
+        auto* amount = testing::child<QLineEdit>(page, "depositOldAmount");
+        QTest::keyClicks(amount, "1499,99");
+        QVERIFY(!book->isEnabled());
+        // The guard refuses it too, not only the button.
+        QCOMPARE(testing::runTask(page->bookSelected()), false);
+        QCOMPARE(b.service->count("POST", kRoot + "/bank/transactions/7/book"), 0);
+        amount->clear();
+        QTest::keyClicks(amount, "1500");
+        QVERIFY(book->isEnabled());
+        QTest::mouseClick(book, Qt::LeftButton);
+        QTRY_VERIFY(!page->message().isEmpty());
+        QCOMPARE(b.service->requestsTo("POST", kRoot + "/bank/transactions/7/book").first().json,
+                 (Json{{"category", "RENT_DEPOSIT_REFUND"},
+                       {"leaseEvidenceId", "8"},
+                       {"confirmRefundableDeposit", true},
+                       {"openingDepositAmount", "1500.00"},
+                       {"confirmOpeningDeposit", true}}));
+        QVERIFY(page->message().startsWith(QLatin1String("This cannot be confirmed yet.")));
+        // The decision stays for another try.
+        QVERIFY(page->decision().confirmed);
+        QCOMPARE(page->decision().oldAmount, QStringLiteral("1500"));
+    }
+
+    void openLeaseSharesUnderASafeName() {
+        script(Json::array({movement(3, -100)}));
+        b.service->on("GET", kRoot + "/handover-evidence/8",
+                      httpkit::Response::bytes("%PDF-1.4 lease", "application/pdf"));
+        auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
+        QTRY_VERIFY(!page->loading());
+        auto* box = testing::child<QComboBox>(page, "depositLeaseBox");
+        Q_EMIT box->activated(0);
+        QTest::mouseClick(testing::child<QPushButton>(page, "depositOpenLease"), Qt::LeftButton);
+        QTRY_COMPARE(testing::shareSheet().files.size(), 1);
+        QCOMPARE(testing::shareSheet().files.first().subject, QStringLiteral("huur_contract_2024.pdf"));
+        QCOMPARE(testing::shareSheet().files.first().mimeType, QStringLiteral("application/pdf"));
+    }
+
+    void loadFailure() {
+        b.service->onJson("GET", kRoot + "/bank/transactions", Json{{"message", "X"}}, 500);
+        b.service->onJson("GET", kRoot + "/handover-evidence", Json{{"items", Json::array()}});
+        auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
+        QTRY_VERIFY(!page->loading());
+        QCOMPARE(page->message(), QStringLiteral("Could not load bank movements. Try again."));
+        QVERIFY(testing::child<QLabel>(page, "depositEmpty")->isVisibleTo(page));
+        QVERIFY(testing::child<QPushButton>(page, "depositRetry")->isVisibleTo(page));
+    }
+
+    void notOwnerSendsNothing() {
+        auto* page = b.show(new RentDepositReview(*b.api, "101", false, true));
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QVERIFY(!page->loading());
+        QVERIFY(testing::child<QLabel>(page, "depositNotOwner")->isVisibleTo(page));
+        QVERIFY(testing::child<QWidget>(page, "depositDemo")->isVisibleTo(page));
+        QVERIFY(b.service->requests().isEmpty());
+    }
+};
+
+// An archive of 5,000 documents: decoding the answer, grouping by month and
+// the filter of one keystroke, with the list laid out and painted.
+class ArchiveBenchmark : public QObject {
+    Q_OBJECT
+    Bench b;
+    Json answer;
+
+  private Q_SLOTS:
+    void initTestCase() {
+        Json items = Json::array();
+        const char* groups[] = {"PURCHASES", "RECEIPTS", "SALES", "OFFICIAL", "PAYROLL", "OTHER"};
+        for (int i = 0; i < 5000; ++i) {
+            const int month = 12 - (i / 200) % 12;
+            const int year = 2026 - i / 2400;
+            items.push_back(
+                Json{{"id", std::to_string(i)},
+                     {"group", groups[i % 6]},
+                     {"title", "Leverancier " + std::to_string(i % 137) + " factuur " + std::to_string(i)},
+                     {"subtitle", "F-" + std::to_string(10000 + i)},
+                     {"date", QStringLiteral("%1-%2-%3")
+                                  .arg(year)
+                                  .arg(month, 2, 10, QLatin1Char('0'))
+                                  .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                                  .toStdString()},
+                     {"status", i % 9 == 0 ? "TO_REVIEW" : "BOOKED"},
+                     {"amountCents", 1000 + i},
+                     {"mime", "application/pdf"},
+                     {"path", "/documents/" + std::to_string(i)}});
+        }
+        answer = Json{{"items", items}, {"counts", Json{{"PURCHASES", 834}, {"RECEIPTS", 834}}}};
+    }
+    void init() { b.setUp(); }
+    void cleanup() { b.tearDown(); }
+
+    void openFiveThousand() {
+        b.service->onJson("GET", kRoot + "/archive", answer);
+        auto* page = b.show(new ArchivePage(*b.api, "101"));
+        QTRY_VERIFY(!page->loading());
+        const QByteArray raw = json::dump(answer);
+        QBENCHMARK {
+            auto decoded = archive_page::readAnswer(json::parse(raw));
+            page->model()->setItems(std::move(decoded.items));
+            page->list()->doItemsLayout();
+            page->list()->viewport()->repaint();
+        }
+        QCOMPARE(page->model()->rowCount(), 5000);
+    }
+
+    void groupByMonth() {
+        documents::ArchiveModel model;
+        model.setItems(archive_page::readAnswer(answer).items);
+        QStringList headings;
+        QBENCHMARK {
+            model.setGroup(QStringLiteral("RECEIPTS"));
+            model.setGroup(QStringLiteral("ALL"));
+            headings = model.headings();
+        }
+        QVERIFY(headings.size() >= 24);
+    }
+
+    void filterOnAKeystroke() {
+        b.service->onJson("GET", kRoot + "/archive", answer);
+        auto* page = b.show(new ArchivePage(*b.api, "101"));
+        QTRY_VERIFY(!page->loading());
+        int typed = 0;
+        QBENCHMARK {
+            // One more character of "leverancier 1", then the list is laid
+            // out and painted as after a keystroke.
+            const QString query = QStringLiteral("leverancier 1").left(1 + typed++ % 13);
+            page->setQuery(query);
+            page->list()->doItemsLayout();
+            page->list()->viewport()->repaint();
+        }
+        QVERIFY(page->model()->rowCount() > 0);
+    }
+};
+
+// The document screens against the stand-in service, as a user walks them.
+// With KWANTEL_SHOTS set to a folder, each step is also saved there as a
+// picture (Dutch and Arabic), for looking at the screens by eye.
+class DocumentsStandInTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<localservice::State> state;
+    std::unique_ptr<localservice::Router> router;
+    std::unique_ptr<httpkit::Server> server;
+    std::unique_ptr<Api> api;
+    std::unique_ptr<Navigator> nav;
+
+    void shot(const QString& name) {
+        const QString folder = qEnvironmentVariable("KWANTEL_SHOTS");
+        if (folder.isEmpty())
+            return;
+        QCoreApplication::processEvents();
+        nav->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+  private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        platform::registry().registerPdfRasterizer(std::make_unique<host::PdfPages>());
+        localservice::Options options;
+        options.dataDir = QStringLiteral(KWANTEL_LOCALSERVICE_DATA);
+        options.log = false;
+        options.origin = QStringLiteral("https://app.kwantel.test");
+        state = std::make_unique<localservice::State>(options);
+        QString error;
+        QVERIFY2(state->load(&error), qPrintable(error));
+        router = std::make_unique<localservice::Router>(*state);
+        localservice::registerAllRoutes(*router);
+        localservice::Router* r = router.get();
+        server = std::make_unique<httpkit::Server>(
+            [r](const httpkit::Request& request, httpkit::Server::Reply reply) {
+                r->dispatch(request, reply);
+            });
+        const quint16 port = server->listenLoopback(0);
+        QVERIFY(port != 0);
+        api =
+            std::make_unique<Api>(QStringLiteral("http://127.0.0.1:%1/pilot-api").arg(port), options.origin);
+        const Json login{{"identifier", "owner@kwantel.test"}, {"password", "kwantel-demo-2026"}};
+        testing::runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), login));
+        nav = std::make_unique<Navigator>();
+        nav->setBase(new QWidget);
+        nav->resize(900, 860);
+        nav->QWidget::show();
+    }
+    void cleanup() {
+        nav.reset();
+        api.reset();
+        server.reset();
+        router.reset();
+        state.reset();
+        l10n::appLanguage().set(AppLanguage::nl);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
+    void walk_data() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("nl") << int(AppLanguage::nl);
+        QTest::newRow("ar") << int(AppLanguage::ar);
+    }
+    void walk() {
+        QFETCH(int, language);
+        const auto lang = AppLanguage(language);
+        l10n::appLanguage().set(lang);
+        const QString tag = l10n::name(lang);
+        if (lang == AppLanguage::ar) {
+            QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+            nav->setLayoutDirection(Qt::RightToLeft);
+        }
+        auto* archive = new ArchivePage(*api, "101");
+        nav->setBase(archive);
+        QTRY_VERIFY(!archive->loading());
+        QVERIFY(!archive->error());
+        QVERIFY(archive->model()->rowCount() > 80);
+        QVERIFY(archive->model()->headings().size() >= 18);
+        for (const QString& group : ArchiveGroup::codes())
+            QVERIFY2(archive->findChild<QPushButton*>("chip-" + group), qPrintable(group));
+        shot("archive-" + tag);
+
+        // A two-page PDF of the stand-in.
+        archive->setGroup(QStringLiteral("PAYROLL"));
+        const ArchiveItem& payslip = archive->model()->itemAt(0);
+        auto* viewer = new DocumentViewer(*api, "101", DocumentRef::fromJson(payslip.json));
+        nav->show(viewer);
+        QTRY_COMPARE(viewer->pages().size(), 2);
+        shot("viewer-pdf-" + tag);
+        nav->back();
+        archive->setGroup(QStringLiteral("RECEIPTS"));
+        auto* image =
+            new DocumentViewer(*api, "101", DocumentRef::fromJson(archive->model()->itemAt(0).json));
+        nav->show(image);
+        QTRY_VERIFY(image->bytes().has_value());
+        QCOMPARE(testing::child<QStackedWidget>(image, "viewerBody")->currentWidget()->objectName(),
+                 QStringLiteral("viewerImage"));
+        nav->back();
+
+        auto* documents = new DocumentsPage(*api, "101");
+        nav->show(documents);
+        QTRY_COMPARE(documents->statements().size(), std::size_t(4));
+        QTRY_COMPARE(testing::child<QLabel>(documents, "kindCount-TAX_LETTER")->text(),
+                     l10n::tr("%1 ontvangen", "%1 received", "تم استلام %1").arg(2));
+        testing::child<QToolButton>(documents, "documentsAdvanced")->click();
+        testing::child<QToolButton>(documents, "kindHeader-BANK_STATEMENT")->click();
+        shot("documents-" + tag);
+        nav->back();
+
+        auto* deposit = new RentDepositReview(*api, "101", true, false);
+        nav->show(deposit);
+        QTRY_VERIFY(!deposit->loading());
+        QCOMPARE(deposit->movements().size(), std::size_t(3));
+        QCOMPARE(deposit->leases().size(), std::size_t(1));
+        shot("deposit-" + tag);
+    }
+};
+
+KWANTEL_TEST(DocumentsStandInTest)
+KWANTEL_TEST(DocumentViewerTest)
+KWANTEL_TEST(ArchivePageTest)
+KWANTEL_TEST(DocumentsPageTest)
+KWANTEL_TEST(SalesStatementCardTest)
+KWANTEL_TEST(SmartUploadTest)
+KWANTEL_TEST(RentDepositTest)
+KWANTEL_TEST(ArchiveBenchmark)
+#include "test_document_screens.moc"
