@@ -5,6 +5,7 @@
 // generated demo set (with some received files and a lease) the first time
 // one of these routes is asked for it.
 #include "area.h"
+#include "httpkit.h"
 #include "state.h"
 
 #include <QByteArray>
@@ -13,6 +14,8 @@
 #include <optional>
 
 namespace localservice {
+
+class Call;
 
 class ArchiveArea : public Area {
   public:

@@ -273,6 +273,9 @@ void Login::showEvent(QShowEvent* event) {
     if (ui_->shown)
         return;
     ui_->shown = true;
+    // The first field to fill takes the focus.
+    QLineEdit* first = ui_->email->text().isEmpty() ? ui_->email : ui_->password;
+    QTimer::singleShot(0, first, [first] { first->setFocus(Qt::OtherFocusReason); });
     if (!ui_->autoSignIn)
         return;
     ui_->autoSignIn = false;

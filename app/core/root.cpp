@@ -163,6 +163,9 @@ void Kwantel::rebuild() {
             [self] {
                 if (!self)
                     return;
+                // The link's sign-in is used up: a later sign-in screen
+                // must not sign in again by itself.
+                self->prefill_.reset();
                 self->officeMode_ = true;
                 self->rebuild();
             }));
@@ -260,6 +263,7 @@ void Kwantel::signedIn(const Json& organization) {
 void Kwantel::signedOut() {
     api_->clearSession(); // not waited for; it empties the session at once
     organization_.reset();
+    prefill_.reset(); // the new sign-in screen starts empty and waits for the user
     officeMode_ = false;
     needsOnboarding_ = false;
     rebuild();

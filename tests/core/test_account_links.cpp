@@ -427,6 +427,36 @@ class RootLinksTest : public QObject {
         QCOMPARE(root->prefill()->value("email"), QStringLiteral("kantoor@example.nl"));
     }
 
+    void signOutAfterAResetSignInOnTheOfficeStaysSignedOut() {
+        profile();
+        service->onJson("GET", "/config", {{"production", true}});
+        service->onJson("POST", "/auth/password-reset/confirm", {{"email", "kantoor@example.nl"}});
+        service->onJson("POST", "/auth/login", {{"token", "t1"}});
+        service->onJson("GET", "/organizations", Json::array({org(7, "A"), org(8, "B")}));
+        service->onJson("GET", "/office/clients", Json::object());
+        service->onJson("POST", "/auth/logout", {{"ok", true}});
+        start();
+        deliver(resetLink);
+        choosePassword(QStringLiteral("correct horse battery"));
+        QTRY_COMPARE(root->screen(), Kwantel::Screen::office);
+        QCOMPARE(service->count("POST", "/auth/login"), 1);
+        QVERIFY(!root->prefill());
+        auto* signOut = root->findChild<QToolButton*>("signOut");
+        QVERIFY(signOut);
+        QTest::mouseClick(signOut, Qt::LeftButton);
+        QTRY_COMPARE(root->screen(), Kwantel::Screen::login);
+        QVERIFY(!root->prefill());
+        auto* login = root->navigator()->base()->findChild<kwantel::Login*>();
+        QVERIFY(login);
+        QVERIFY(!login->prefill());
+        QCOMPARE(login->findChild<QLineEdit*>("password")->text(), QString());
+        QTRY_COMPARE(service->count("POST", "/auth/logout"), 1);
+        QVERIFY(testing::settle());
+        // Not signed in again by itself.
+        QCOMPARE(service->count("POST", "/auth/login"), 1);
+        QCOMPARE(root->screen(), Kwantel::Screen::login);
+    }
+
     void resetWhileSignedOutKeepsNoSession() {
         service->onJson("POST", "/auth/password-reset/confirm", {{"email", "a@example.nl"}});
         start();
