@@ -208,6 +208,7 @@ void registerAllRoutes(Router& router) {
     registerBookingRoutes(router);
     registerDevRoutes(router);
     registerOfficeRoutes(router);
+    registerBooksRoutes(router);
 }
 
 } // namespace localservice

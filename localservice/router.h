@@ -122,6 +122,7 @@ void registerSitePages(Router& router);
 void registerBookingRoutes(Router& router);
 void registerDevRoutes(Router& router);
 void registerOfficeRoutes(Router& router);
+void registerBooksRoutes(Router& router);
 
 // All of the above, in one go.
 void registerAllRoutes(Router& router);

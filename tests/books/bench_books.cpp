@@ -1,0 +1,150 @@
+// How the book grid copes with large books: decoding an answer into the
+// model against a bare parse of the same JSON, a search keystroke and a
+// sort at 20,000 and 100,000 rows, and the CSV export. Books are generated
+// by the stand-in's own generator, for the large demo business.
+#include "books/book_records.h"
+#include "books/book_table.h"
+#include "books_data.h"
+#include "core/json.h"
+#include "core/l10n.h"
+#include "support/fake_platform.h"
+#include "support/test_main.h"
+
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kwantel;
+namespace lb = localservice::books;
+
+namespace {
+
+lb::Books largeBooks() {
+    lb::Books b;
+    b.orgId = 104;
+    b.volume = lb::volumeOf(104);
+    b.today = QDate(2026, 12, 31);
+    return b;
+}
+
+QDate day(const char* text) {
+    return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+}
+
+} // namespace
+
+class BooksBenchmark : public QObject {
+    Q_OBJECT
+
+    QByteArray purchases20k;
+    QByteArray bank100k;
+    std::vector<BankRecord> bank;
+
+    // A grid of the first `rows` bank lines, shown.
+    std::unique_ptr<BookTable> bankTable(int rows) {
+        auto table = std::make_unique<BookTable>();
+        std::vector<BankRecord> part(bank.begin(),
+                                     bank.begin() + std::min<std::size_t>(std::size_t(rows), bank.size()));
+        BookGrid g = bankGrid(part, QStringLiteral("ALL"));
+        table->setTotals(true);
+        table->setBook(g.columns, std::move(g.rows));
+        table->resize(1200, 800);
+        table->show();
+        return table;
+    }
+
+  private Q_SLOTS:
+    void initTestCase() {
+        testing::installFakePlatform();
+        l10n::appLanguage().set(AppLanguage::en);
+        const lb::Books b = largeBooks();
+        purchases20k = json::dump(lb::purchaseInvoices(b, day("2026-01-01"), day("2026-12-31")));
+        bank100k = json::dump(lb::bankLines(b, day("2026-01-01"), day("2026-12-31")));
+        bank = readBankLines(json::parse(bank100k));
+        const auto purchases = json::parse(purchases20k);
+        qInfo("purchase book: %d rows, %lld bytes; bank book: %d rows, %lld bytes", int(purchases.size()),
+              qint64(purchases20k.size()), int(bank.size()), qint64(bank100k.size()));
+        QVERIFY(purchases.size() >= 20000);
+        QVERIFY(bank.size() >= 100000);
+    }
+    void cleanupTestCase() { l10n::appLanguage().set(AppLanguage::nl); }
+
+    void parse20kBare() {
+        QBENCHMARK {
+            Json parsed = json::parse(purchases20k);
+            QVERIFY(parsed.size() >= 20000);
+        }
+    }
+
+    void decode20kIntoModel() {
+        BookModel model;
+        QBENCHMARK {
+            const Json parsed = json::parse(purchases20k);
+            BookGrid g = purchaseGrid(readPurchases(parsed), QStringLiteral("ALL"));
+            model.setBook(g.columns, std::move(g.rows));
+        }
+        QVERIFY(model.rowCount() >= 20000);
+    }
+
+    void searchKeystroke_data() {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("20000") << 20000;
+        QTest::newRow("100000") << 100000;
+    }
+    // One keystroke: the query grows by a letter, the rows are filtered, the
+    // count and the totals follow. The date column is sorted meanwhile.
+    void searchKeystroke() {
+        QFETCH(int, rows);
+        auto table = bankTable(rows);
+        table->clickHeader(0);
+        auto* search = table->findChild<QLineEdit*>(QStringLiteral("bookSearch"));
+        bool longer = false;
+        QBENCHMARK {
+            longer = !longer;
+            search->setText(longer ? QStringLiteral("albert h") : QStringLiteral("albert"));
+            table->applySearch();
+        }
+        QVERIFY(!table->order().isEmpty());
+        QVERIFY(table->order().size() < rows);
+    }
+
+    void sortColumn_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("column");
+        QTest::newRow("20000, counterparty") << 20000 << 1;
+        QTest::newRow("20000, amount") << 20000 << 3;
+        QTest::newRow("100000, counterparty") << 100000 << 1;
+        QTest::newRow("100000, amount") << 100000 << 3;
+    }
+    // A header click: the whole book in the other direction.
+    void sortColumn() {
+        QFETCH(int, rows);
+        QFETCH(int, column);
+        auto table = bankTable(rows);
+        QBENCHMARK {
+            table->clickHeader(column);
+        }
+        QCOMPARE(table->order().size(), rows);
+    }
+
+    void exportCsv_data() {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("20000") << 20000;
+        QTest::newRow("100000") << 100000;
+    }
+    void exportCsv() {
+        QFETCH(int, rows);
+        auto table = bankTable(rows);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bank.csv"));
+        QBENCHMARK {
+            testing::picker().locations.append(path);
+            table->exportCsv();
+        }
+        QVERIFY(QFileInfo(path).size() > qint64(rows) * 40);
+    }
+};
+
+KWANTEL_TEST(BooksBenchmark)
+#include "bench_books.moc"
