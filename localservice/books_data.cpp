@@ -381,7 +381,7 @@ Volume volumeOf(std::int64_t orgId) {
     // The demo coffee bar is the large one: a year of about 20,000 purchase
     // invoices and 100,000 bank lines.
     if (orgId == 104)
-        return {55, 274};
+        return {55, 278};
     return {};
 }
 

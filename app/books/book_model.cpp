@@ -126,7 +126,9 @@ void BookProxy::setSearch(const QString& text) {
     if (q == query_)
         return;
     query_ = std::move(q);
-    invalidateFilter();
+    // One layout change rather than a removal signal per run of hidden rows,
+    // which a view of a large book answers row run by row run.
+    invalidate();
 }
 
 bool BookProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const {

@@ -109,6 +109,23 @@ class BooksBenchmark : public QObject {
         QVERIFY(table->order().size() < rows);
     }
 
+    void filterWholeBook_data() { searchKeystroke_data(); }
+    // The first letter on the whole book, and clearing the search again: all
+    // rows go through the filter and, sorted by date, through the sort.
+    void filterWholeBook() {
+        QFETCH(int, rows);
+        auto table = bankTable(rows);
+        table->clickHeader(0);
+        auto* search = table->findChild<QLineEdit*>(QStringLiteral("bookSearch"));
+        bool narrow = false;
+        QBENCHMARK {
+            narrow = !narrow;
+            search->setText(narrow ? QStringLiteral("shell") : QString());
+            table->applySearch();
+        }
+        QVERIFY(narrow ? table->order().size() < rows : table->order().size() == rows);
+    }
+
     void sortColumn_data() {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("column");
