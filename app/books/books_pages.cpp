@@ -244,7 +244,7 @@ LedgerBook::LedgerBook(Api& api, QString orgId, QWidget* parent)
             return;
         const TrialBalanceAccount& a = accounts_[std::size_t(record)];
         if (Navigator* nav = Navigator::of(this))
-            nav->show(new AccountBook(this->api(), orgId(), a.code, a.name));
+            nav->show(new AccountBook(this->api(), this->orgId(), a.code, a.name));
     });
     ready();
 }

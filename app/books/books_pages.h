@@ -8,12 +8,14 @@
 
 #include <QDate>
 
+class QLabel;
+class QPushButton;
+
 namespace kwantel {
 
 class BookTable;
 class FilterChips;
 class JournalView;
-class QLabel;
 class StatCard;
 class StatementView;
 class VatReturnView;
@@ -80,7 +82,7 @@ class BankBook : public GridBook {
     void bookOpenLines();
     std::vector<BankRecord> records_;
     QString filter_ = QStringLiteral("ALL");
-    class QPushButton* bookButton_;
+    QPushButton* bookButton_;
 };
 
 class SalesBook : public GridBook {

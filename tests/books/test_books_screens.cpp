@@ -35,7 +35,7 @@ Json purchases() {
       {"invoice_date": "2026-03-01", "supplier": "Bakkerij Noord", "invoice_number": "A-1", "accounts": "4000",
        "net_cents": 10000, "vat_cents": 2100, "gross_cents": 12100, "paid_cents": 12100, "status": "POSTED",
        "paid_on": "2026-03-09", "document_id": "d-1"},
-      {"invoice_date": "2026-03-02", "supplier": "=Zuivel \"Zuid\"", "invoice_number": "B-2", "accounts": "4000",
+      {"invoice_date": "2026-03-02", "supplier": "=Zuivel \u0022Zuid\u0022", "invoice_number": "B-2", "accounts": "4000",
        "net_cents": 5000, "vat_cents": 450, "gross_cents": 5450, "paid_cents": 0, "status": "POSTED",
        "document_id": "d-2"},
       {"invoice_date": "2026-03-03", "supplier": "Molen", "invoice_number": "C-3", "accounts": "4600",
