@@ -1,5 +1,7 @@
 // Sign-in, sign-out, the profile, password reset, e-mail confirmation and
-// invitations.
+// invitations, and the seed of the fixed demo links (links.json).
+#include "auth_area.h"
+#include "json_fields.h"
 #include "router.h"
 
 #include <QString>
@@ -12,6 +14,7 @@ constexpr std::int64_t kResetLifetimeMs = 60 * 60 * 1000;
 constexpr std::int64_t kVerifyLifetimeMs = 7 * 24 * 60 * 60 * 1000LL;
 constexpr int kMinPasswordLength = 12;
 constexpr int kMaxCodeFailures = 5;
+constexpr std::int64_t kSeededLinkLifetimeMs = 365LL * 24 * 60 * 60 * 1000;
 
 std::string trimmed(const std::string& s) {
     return toStd(fromStd(s).trimmed());
@@ -249,7 +252,42 @@ httpkit::Response requestDeletion(Call& call) {
 
 } // namespace
 
-void registerAuthRoutes(Router& router) {
+bool AuthArea::seed(const QDir& dir, QString* error) {
+    State& state = this->state();
+    Json links = Json::array();
+    if (!readSeedFile(dir, "links.json", &links, error, Seed::Optional))
+        return false;
+    if (!links.is_array()) {
+        *error = QStringLiteral("links.json must hold a list");
+        return false;
+    }
+    const auto fail = [error](const QString& why) {
+        *error = why;
+        return false;
+    };
+    for (const Json& link : links) {
+        const std::string kind = fields::text(link, "kind");
+        const std::string token = fields::text(link, "token");
+        const Json* user = state.userByEmail(fields::text(link, "email"));
+        if (token.size() != 64 || !user)
+            return fail(QStringLiteral("links.json: every link needs a 64-digit token and a known email"));
+        if (kind == "invite") {
+            if (!state.organization(fields::integer(link, "organization")))
+                return fail(QStringLiteral("links.json: an invitation names an unknown organisation"));
+            state.invitations().push_back(Json{{"token", token},
+                                               {"email", fields::text(link, "email")},
+                                               {"organization", fields::integer(link, "organization")},
+                                               {"role", fields::text(link, "role")}});
+        } else if (kind == "reset-password" || kind == "verify-email") {
+            state.addLinkToken(token, kind, fields::integer(*user, "id"), kSeededLinkLifetimeMs);
+        } else {
+            return fail(QStringLiteral("links.json: unknown kind %1").arg(fromStd(kind)));
+        }
+    }
+    return true;
+}
+
+void AuthArea::addRoutes(Router& router) {
     using A = Router::Access;
     router.get(
         "/config", [](Call& call) { return ok(call.state.config); }, A::Public);
@@ -287,6 +325,7 @@ void registerAuthRoutes(Router& router) {
     router.post("/auth/email/resend-mine", resendMine);
     router.post("/auth/invitations/accept", acceptInvitation);
     router.post("/auth/account-deletion-requests", requestDeletion);
+    addSecurityRoutes(router);
 }
 
 } // namespace localservice

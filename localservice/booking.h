@@ -2,6 +2,7 @@
 // The booking of the chat's documents: their (synthetic) reading, the
 // booking proposal, purchase invoices, draft journals and their approval.
 // Shared by the conversation routes and the booking routes.
+#include "documents_area.h"
 #include "state.h"
 
 namespace localservice {
@@ -18,6 +19,6 @@ Json readingOf(const StoredFile& doc);
 // The review of a document in the chat: its reading with the proposal, the
 // purchase invoice and journal once made, and the revision an approval
 // must name.
-Json reviewOf(State& state, std::int64_t orgId, StoredFile& doc);
+Json reviewOf(DocumentsArea& books, std::int64_t orgId, StoredFile& doc);
 
 } // namespace localservice

@@ -4,6 +4,7 @@
 // the review's current revision; the same idempotency key approved again
 // answers as before and posts nothing twice.
 #include "booking.h"
+#include "documents_area.h"
 #include "router.h"
 
 #include <QDate>
@@ -91,7 +92,7 @@ std::int64_t orgIdOf(Call& call) {
 }
 
 StoredFile& documentOf(Call& call, std::int64_t orgId) {
-    StoredFile* doc = call.state.document(orgId, call.idParam("docId"));
+    StoredFile* doc = call.area<DocumentsArea>().document(orgId, call.idParam("docId"));
     if (!doc)
         throw ApiError{404, "NOT_FOUND"};
     return *doc;
@@ -105,7 +106,7 @@ Json& byId(Json& list, std::int64_t id) {
 }
 
 Json& conversationOf(Call& call, std::int64_t orgId) {
-    return byId(call.state.conversations(orgId), call.idParam("conversationId"));
+    return byId(call.area<DocumentsArea>().conversations(orgId), call.idParam("conversationId"));
 }
 
 std::int64_t revisionOf(const StoredFile& doc) {
@@ -115,21 +116,21 @@ void bump(StoredFile& doc) {
     doc.booking["revision"] = revisionOf(doc) + 1;
 }
 
-const Json* invoiceOf(State& state, std::int64_t orgId, const StoredFile& doc) {
+const Json* invoiceOf(DocumentsArea& books, std::int64_t orgId, const StoredFile& doc) {
     if (!doc.booking.contains("invoiceId"))
         return nullptr;
     const std::int64_t id = doc.booking.at("invoiceId").get<std::int64_t>();
-    for (const Json& invoice : state.invoices(orgId))
+    for (const Json& invoice : books.invoices(orgId))
         if (invoice.at("id").get<std::int64_t>() == id)
             return &invoice;
     return nullptr;
 }
 
-const Json* journalOf(State& state, std::int64_t orgId, const Json& invoice) {
+const Json* journalOf(DocumentsArea& books, std::int64_t orgId, const Json& invoice) {
     const Json& id = invoice.at("journal_id");
     if (!id.is_number_integer())
         return nullptr;
-    for (const Json& journal : state.journals(orgId))
+    for (const Json& journal : books.journals(orgId))
         if (journal.at("id") == id)
             return &journal;
     return nullptr;
@@ -137,10 +138,10 @@ const Json* journalOf(State& state, std::int64_t orgId, const Json& invoice) {
 
 // The proposal the stand-in makes from a reading: the cost type by the
 // reading's category, the VAT rate from the amounts.
-Json proposalEnvelope(State& state, std::int64_t orgId, const StoredFile& doc) {
-    if (state.readingState(doc) != "READY_FOR_REVIEW")
+Json proposalEnvelope(DocumentsArea& books, std::int64_t orgId, const StoredFile& doc) {
+    if (books.readingState(doc) != "READY_FOR_REVIEW")
         return Json{{"state", "PENDING"}};
-    if (invoiceOf(state, orgId, doc))
+    if (invoiceOf(books, orgId, doc))
         return Json{{"state", "BOOKED"}};
     if (doc.booking.value("rejected", false))
         return Json{{"state", "REJECTED"}};
@@ -156,7 +157,7 @@ Json proposalEnvelope(State& state, std::int64_t orgId, const StoredFile& doc) {
                                          : category == "RENT_ENERGY" ? "6300"
                                                                      : "6100");
     bool history = false;
-    for (const Json& invoice : state.invoices(orgId))
+    for (const Json& invoice : books.invoices(orgId))
         history = history || invoice.at("supplier") == reading.value("supplier", "");
     Json proposal{{"supplier", reading.value("supplier", "")},
                   {"receipt", reading.value("receipt", false)},
@@ -176,12 +177,12 @@ Json proposalEnvelope(State& state, std::int64_t orgId, const StoredFile& doc) {
     return Json{{"state", "PROPOSED"}, {"proposal", proposal}};
 }
 
-Json analysisOf(State& state, std::int64_t orgId, const StoredFile& doc) {
-    const bool ready = state.readingState(doc) == "READY_FOR_REVIEW";
+Json analysisOf(DocumentsArea& books, std::int64_t orgId, const StoredFile& doc) {
+    const bool ready = books.readingState(doc) == "READY_FOR_REVIEW";
     Json analysis{{"state", ready ? "READ" : "PROCESSING"}, {"provider", "synthetic-mock"}};
     if (ready) {
         analysis["result"] = readingOf(doc);
-        analysis["proposal"] = proposalEnvelope(state, orgId, doc);
+        analysis["proposal"] = proposalEnvelope(books, orgId, doc);
     }
     return analysis;
 }
@@ -199,7 +200,7 @@ httpkit::Response listAccounts(Call& call) {
 
 httpkit::Response getProposal(Call& call) {
     const std::int64_t orgId = orgIdOf(call);
-    return ok(proposalEnvelope(call.state, orgId, documentOf(call, orgId)));
+    return ok(proposalEnvelope(call.area<DocumentsArea>(), orgId, documentOf(call, orgId)));
 }
 
 httpkit::Response rejectProposal(Call& call) {
@@ -208,7 +209,7 @@ httpkit::Response rejectProposal(Call& call) {
     StoredFile& doc = documentOf(call, orgId);
     if (call.text("reason").empty())
         return error(400, "REASON_REQUIRED");
-    if (invoiceOf(call.state, orgId, doc))
+    if (invoiceOf(call.area<DocumentsArea>(), orgId, doc))
         return error(409, "INVOICE_EXISTS");
     doc.booking["rejected"] = true;
     doc.booking["rejectReason"] = call.text("reason");
@@ -228,21 +229,23 @@ httpkit::Response analyze(Call& call) {
     call.requireRole({"OWNER", "MANAGER", "DATA_ENTRY"});
     const std::int64_t orgId = orgIdOf(call);
     StoredFile& doc = documentOf(call, orgId);
-    if (call.state.readingState(doc) == "READY_FOR_REVIEW" && !invoiceOf(call.state, orgId, doc)) {
+    if (call.area<DocumentsArea>().readingState(doc) == "READY_FOR_REVIEW" &&
+        !invoiceOf(call.area<DocumentsArea>(), orgId, doc)) {
         doc.booking.erase("rejected");
         bump(doc);
     }
-    return ok(analysisOf(call.state, orgId, doc));
+    return ok(analysisOf(call.area<DocumentsArea>(), orgId, doc));
 }
 
 httpkit::Response createInvoice(Call& call) {
     call.requireRole({"OWNER", "MANAGER", "DATA_ENTRY"});
     const std::int64_t orgId = orgIdOf(call);
     const Json& body = call.body();
-    StoredFile* doc = call.state.document(orgId, documentIdOf(body.value("documentId", Json())));
+    StoredFile* doc =
+        call.area<DocumentsArea>().document(orgId, documentIdOf(body.value("documentId", Json())));
     if (!doc)
         return error(404, "DOCUMENT_NOT_FOUND");
-    if (invoiceOf(call.state, orgId, *doc))
+    if (invoiceOf(call.area<DocumentsArea>(), orgId, *doc))
         return error(409, "INVOICE_EXISTS");
     const std::string supplier = toStd(fromStd(call.text("supplier")).trimmed());
     const std::string number = toStd(fromStd(call.text("invoiceNumber")).trimmed());
@@ -288,7 +291,7 @@ httpkit::Response createInvoice(Call& call) {
                  {"lines", lines},
                  {"journal_id", nullptr},
                  {"created_at", isoNow()}};
-    call.state.invoices(orgId).push_back(invoice);
+    call.area<DocumentsArea>().invoices(orgId).push_back(invoice);
     doc->booking["invoiceId"] = invoice.at("id");
     bump(*doc);
     return ok(invoice, 201);
@@ -297,9 +300,9 @@ httpkit::Response createInvoice(Call& call) {
 httpkit::Response draftJournal(Call& call) {
     call.requireRole({"OWNER", "MANAGER", "DATA_ENTRY"});
     const std::int64_t orgId = orgIdOf(call);
-    Json& invoice = byId(call.state.invoices(orgId), call.idParam("invoiceId"));
+    Json& invoice = byId(call.area<DocumentsArea>().invoices(orgId), call.idParam("invoiceId"));
     // Drafting again gives the journal the invoice has already.
-    if (const Json* existing = journalOf(call.state, orgId, invoice))
+    if (const Json* existing = journalOf(call.area<DocumentsArea>(), orgId, invoice))
         return ok(Json{{"id", existing->at("id")}, {"status", existing->at("status")}});
     Json journal{{"id", call.state.nextId()},
                  {"invoice_id", invoice.at("id")},
@@ -309,8 +312,9 @@ httpkit::Response draftJournal(Call& call) {
                  {"approvals", Json::object()},
                  {"created_at", isoNow()}};
     invoice["journal_id"] = journal.at("id");
-    call.state.journals(orgId).push_back(journal);
-    if (StoredFile* doc = call.state.document(orgId, invoice.at("document_id").get<std::int64_t>()))
+    call.area<DocumentsArea>().journals(orgId).push_back(journal);
+    if (StoredFile* doc =
+            call.area<DocumentsArea>().document(orgId, invoice.at("document_id").get<std::int64_t>()))
         bump(*doc);
     return ok(Json{{"id", journal.at("id")}, {"status", "DRAFT"}}, 201);
 }
@@ -319,7 +323,7 @@ httpkit::Response linkJournal(Call& call) {
     call.requireRole({"OWNER", "MANAGER", "DATA_ENTRY"});
     const std::int64_t orgId = orgIdOf(call);
     Json& conversation = conversationOf(call, orgId);
-    Json& journal = byId(call.state.journals(orgId), call.idParam("journalId"));
+    Json& journal = byId(call.area<DocumentsArea>().journals(orgId), call.idParam("journalId"));
     if (journal.at("conversation_id") == conversation.at("id"))
         return ok(Json{{"ok", true}});
     journal["conversation_id"] = conversation.at("id");
@@ -338,7 +342,7 @@ httpkit::Response approveJournal(Call& call) {
     call.requireRole({"OWNER", "MANAGER"});
     const std::int64_t orgId = orgIdOf(call);
     Json& conversation = conversationOf(call, orgId);
-    Json& journal = byId(call.state.journals(orgId), call.idParam("journalId"));
+    Json& journal = byId(call.area<DocumentsArea>().journals(orgId), call.idParam("journalId"));
     const std::string key = call.text("idempotencyKey");
     if (key.empty())
         return error(400, "IDEMPOTENCY_KEY_REQUIRED");
@@ -347,7 +351,8 @@ httpkit::Response approveJournal(Call& call) {
         return ok(journal.at("approvals").at(key));
     if (journal.at("status") != "DRAFT")
         return error(409, "NOT_A_DRAFT");
-    StoredFile* doc = call.state.document(orgId, journal.at("document_id").get<std::int64_t>());
+    StoredFile* doc =
+        call.area<DocumentsArea>().document(orgId, journal.at("document_id").get<std::int64_t>());
     if (!doc)
         return error(404, "DOCUMENT_NOT_FOUND");
     const Json& revision = call.body().value("revision", Json());
@@ -358,7 +363,8 @@ httpkit::Response approveJournal(Call& call) {
     bump(*doc);
     const Json answer{{"id", journal.at("id")}, {"status", "POSTED"}, {"revision", revisionOf(*doc)}};
     journal["approvals"][key] = answer;
-    const Json& invoice = byId(call.state.invoices(orgId), journal.at("invoice_id").get<std::int64_t>());
+    const Json& invoice =
+        byId(call.area<DocumentsArea>().invoices(orgId), journal.at("invoice_id").get<std::int64_t>());
     const std::int64_t gross = invoice.at("gross_cents").get<std::int64_t>();
     const std::string amount =
         "€" + std::to_string(gross / 100) + "," + (gross % 100 < 10 ? "0" : "") + std::to_string(gross % 100);
@@ -386,25 +392,25 @@ Json readingOf(const StoredFile& doc) {
         {"category", "OTHER_EXPENSE"}};
 }
 
-Json reviewOf(State& state, std::int64_t orgId, StoredFile& doc) {
+Json reviewOf(DocumentsArea& books, std::int64_t orgId, StoredFile& doc) {
     Json invoice = nullptr;
     Json journal = nullptr;
-    if (const Json* found = invoiceOf(state, orgId, doc)) {
+    if (const Json* found = invoiceOf(books, orgId, doc)) {
         invoice = Json{{"id", found->at("id")},
                        {"supplier", found->at("supplier")},
                        {"invoice_number", found->at("invoice_number")},
                        {"gross_cents", found->at("gross_cents")}};
-        if (const Json* j = journalOf(state, orgId, *found))
+        if (const Json* j = journalOf(books, orgId, *found))
             journal = Json{{"id", j->at("id")}, {"status", j->at("status")}};
     }
     return Json{{"documentId", doc.record.at("id")},
-                {"analysis", analysisOf(state, orgId, doc)},
+                {"analysis", analysisOf(books, orgId, doc)},
                 {"invoice", invoice},
                 {"journal", journal},
                 {"revision", revisionOf(doc)}};
 }
 
-void registerBookingRoutes(Router& router) {
+void addBookingRoutes(Router& router) {
     router.get("/organizations/{orgId}/accounts", listAccounts);
     router.get("/organizations/{orgId}/documents/{docId}/proposal", getProposal);
     router.post("/organizations/{orgId}/documents/{docId}/proposal/reject", rejectProposal);

@@ -1,5 +1,7 @@
 #include "books_data.h"
 
+#include "documents_area.h"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -390,10 +392,11 @@ Books booksOf(State& state, std::int64_t orgId) {
     b.orgId = orgId;
     b.volume = volumeOf(orgId);
     b.today = QDate::currentDate();
-    for (const Json& inv : state.invoices(orgId)) {
+    DocumentsArea& documents = state.area<DocumentsArea>();
+    for (const Json& inv : documents.invoices(orgId)) {
         const Json& journalId = inv.value("journal_id", Json());
         bool posted = false;
-        for (const Json& j : state.journals(orgId))
+        for (const Json& j : documents.journals(orgId))
             if (j.value("id", Json()) == journalId && j.value("status", std::string()) == "POSTED")
                 posted = true;
         if (posted)

@@ -1,5 +1,6 @@
 // The books of a period, the statements' trial balance and the VAT return
 // of a quarter, all generated from the demo books.
+#include "books_area.h"
 #include "books_data.h"
 #include "router.h"
 
@@ -30,7 +31,7 @@ std::pair<QDate, QDate> period(Call& call) {
 
 } // namespace
 
-void registerBooksRoutes(Router& router) {
+void BooksArea::addRoutes(Router& router) {
     router.get("/organizations/{orgId}/books/purchase-invoices", [](Call& call) {
         auto [from, to] = period(call);
         return ok(books::purchaseInvoices(booksOf(call), from, to));

@@ -1,6 +1,8 @@
 // The document chat: one conversation per language, canned answers to
 // questions, attached invoices and the review of their (synthetic) reading.
 #include "booking.h"
+#include "documents_area.h"
+#include "organizations_area.h"
 #include "router.h"
 
 #include <QDate>
@@ -43,7 +45,7 @@ std::string yearStart() {
 Json& conversation(Call& call) {
     const std::int64_t orgId = call.organization().at("id").get<std::int64_t>();
     const std::int64_t id = call.idParam("conversationId");
-    for (Json& c : call.state.conversations(orgId))
+    for (Json& c : call.area<DocumentsArea>().conversations(orgId))
         if (c.at("id").get<std::int64_t>() == id)
             return c;
     throw ApiError{404, "NOT_FOUND"};
@@ -52,7 +54,7 @@ Json& conversation(Call& call) {
 httpkit::Response listConversations(Call& call) {
     const std::int64_t orgId = call.organization().at("id").get<std::int64_t>();
     Json list = Json::array();
-    for (const Json& c : call.state.conversations(orgId))
+    for (const Json& c : call.area<DocumentsArea>().conversations(orgId))
         list.push_back(
             Json{{"id", c.at("id")}, {"locale", c.at("locale")}, {"created_at", c.at("created_at")}});
     return ok(list);
@@ -67,11 +69,12 @@ httpkit::Response createConversation(Call& call) {
            {"locale", locale},
            {"created_at", isoNow()},
            {"messages", Json::array()}};
-    c["messages"].push_back(chatMessage(call.state, "assistant",
-                                    chatText(locale, "Hallo! Vraag naar uw cijfers of fotografeer een factuur.",
-                                        "Hello! Ask about your figures or photograph an invoice.",
-                                        "مرحباً! اسأل عن أرقامك أو صوّر فاتورة.")));
-    call.state.conversations(orgId).push_back(c);
+    c["messages"].push_back(
+        chatMessage(call.state, "assistant",
+                    chatText(locale, "Hallo! Vraag naar uw cijfers of fotografeer een factuur.",
+                             "Hello! Ask about your figures or photograph an invoice.",
+                             "مرحباً! اسأل عن أرقامك أو صوّر فاتورة.")));
+    call.area<DocumentsArea>().conversations(orgId).push_back(c);
     return ok(Json{{"id", c.at("id")}, {"locale", locale}}, 201);
 }
 
@@ -93,35 +96,38 @@ Json answerTo(Call& call, const std::string& locale, const QString& question) {
     const std::int64_t orgId = call.organization().at("id").get<std::int64_t>();
     if (mentions(question, {"winst", "profit", "ربح", "omzet", "revenue"})) {
         std::int64_t profit = 0;
-        if (const Json* overview = call.state.overview(orgId))
+        if (const Json* overview = call.area<OrganizationsArea>().overview(orgId))
             profit = overview->value("preTaxProfitYearCents", std::int64_t(0));
-        Json card{{"label", chatText(locale, "Winst vóór belasting", "Profit before tax", "الربح قبل الضريبة")},
-                  {"amountCents", profit},
-                  {"period", {{"start", yearStart()}, {"end", today()}}},
-                  {"sourceCount", 37},
-                  {"status", "INCOMPLETE"}};
+        Json card{
+            {"label", chatText(locale, "Winst vóór belasting", "Profit before tax", "الربح قبل الضريبة")},
+            {"amountCents", profit},
+            {"period", {{"start", yearStart()}, {"end", today()}}},
+            {"sourceCount", 37},
+            {"status", "INCOMPLETE"}};
         return chatMessage(call.state, "assistant",
-                       chatText(locale, "Dit is uw winst tot nu toe dit jaar, op basis van de geboekte stukken.",
-                           "This is your profit so far this year, based on what has been booked.",
-                           "هذا ربحك حتى الآن هذا العام بناءً على ما تم تسجيله."),
-                       Json{{"cards", Json::array({card})}});
+                           chatText(locale,
+                                    "Dit is uw winst tot nu toe dit jaar, op basis van de geboekte stukken.",
+                                    "This is your profit so far this year, based on what has been booked.",
+                                    "هذا ربحك حتى الآن هذا العام بناءً على ما تم تسجيله."),
+                           Json{{"cards", Json::array({card})}});
     }
     if (mentions(question, {"ontbreekt", "missing", "ينقص"})) {
-        const bool anyDocument = !call.state.documents(orgId).empty();
+        const bool anyDocument = !call.area<DocumentsArea>().documents(orgId).empty();
         Json next{{"code", anyDocument ? "SEND_BANK_STATEMENT" : "PHOTO_FIRST_INVOICE"}, {"asOf", today()}};
         return chatMessage(call.state, "assistant",
-                       anyDocument ? chatText(locale, "Het bankafschrift van vorige maand ontbreekt nog.",
-                                         "Last month's bank statement is still missing.",
-                                         "كشف الحساب البنكي للشهر الماضي ما زال ناقصاً.")
-                                   : chatText(locale, "Er is nog geen enkele inkoopfactuur. Begin met een foto.",
-                                         "There is no purchase invoice yet. Start with a photo.",
-                                         "لا توجد فاتورة شراء بعد. ابدأ بصورة."),
-                       Json{{"nextAction", next}});
+                           anyDocument
+                               ? chatText(locale, "Het bankafschrift van vorige maand ontbreekt nog.",
+                                          "Last month's bank statement is still missing.",
+                                          "كشف الحساب البنكي للشهر الماضي ما زال ناقصاً.")
+                               : chatText(locale, "Er is nog geen enkele inkoopfactuur. Begin met een foto.",
+                                          "There is no purchase invoice yet. Start with a photo.",
+                                          "لا توجد فاتورة شراء بعد. ابدأ بصورة."),
+                           Json{{"nextAction", next}});
     }
     return chatMessage(call.state, "assistant",
-                   chatText(locale, "Ik kan vragen over winst, btw en ontbrekende stukken beantwoorden.",
-                       "I can answer questions about profit, VAT and missing documents.",
-                       "يمكنني الإجابة عن أسئلة الربح والضريبة والمستندات الناقصة."));
+                       chatText(locale, "Ik kan vragen over winst, btw en ontbrekende stukken beantwoorden.",
+                                "I can answer questions about profit, VAT and missing documents.",
+                                "يمكنني الإجابة عن أسئلة الربح والضريبة والمستندات الناقصة."));
 }
 
 httpkit::Response postMessage(Call& call) {
@@ -139,35 +145,36 @@ httpkit::Response attachDocument(Call& call) {
     Json& c = conversation(call);
     const std::int64_t orgId = call.organization().at("id").get<std::int64_t>();
     const std::int64_t docId = documentIdOf(call.body().value("documentId", Json(nullptr)));
-    const StoredFile* doc = call.state.document(orgId, docId);
+    const StoredFile* doc = call.area<DocumentsArea>().document(orgId, docId);
     if (!doc)
         return error(404, "DOCUMENT_NOT_FOUND");
     // The invoice is read while it is attached: the answer comes once the
     // reading is done, so the review opened next shows it.
-    call.replyDelayMs = int(std::max<std::int64_t>(0, doc->storedMs + call.state.options().readingDelayMs - nowMs()));
+    call.replyDelayMs =
+        int(std::max<std::int64_t>(0, doc->storedMs + call.state.options().readingDelayMs - nowMs()));
     const std::string locale = c.at("locale").get<std::string>();
     c["messages"].push_back(chatMessage(call.state, "user", doc->record.value("original_name", "document"),
-                                    Json{{"documentId", docId}}));
+                                        Json{{"documentId", docId}}));
     c["messages"].push_back(chatMessage(call.state, "assistant",
-                                    chatText(locale, "Ik lees de factuur. Controleer daarna de gegevens.",
-                                        "I am reading the invoice. Check the details afterwards.",
-                                        "أقرأ الفاتورة الآن. راجع التفاصيل بعد ذلك."),
-                                    Json{{"documentId", docId}}));
+                                        chatText(locale, "Ik lees de factuur. Controleer daarna de gegevens.",
+                                                 "I am reading the invoice. Check the details afterwards.",
+                                                 "أقرأ الفاتورة الآن. راجع التفاصيل بعد ذلك."),
+                                        Json{{"documentId", docId}}));
     return ok(Json{{"ok", true}});
 }
 
 httpkit::Response documentReview(Call& call) {
     conversation(call); // the conversation must exist
     const std::int64_t orgId = call.organization().at("id").get<std::int64_t>();
-    StoredFile* doc = call.state.document(orgId, call.idParam("docId"));
+    StoredFile* doc = call.area<DocumentsArea>().document(orgId, call.idParam("docId"));
     if (!doc)
         return error(404, "NOT_FOUND");
-    return ok(reviewOf(call.state, orgId, *doc));
+    return ok(reviewOf(call.area<DocumentsArea>(), orgId, *doc));
 }
 
 } // namespace
 
-void registerConversationRoutes(Router& router) {
+void addConversationRoutes(Router& router) {
     router.get("/organizations/{orgId}/conversations", listConversations);
     router.post("/organizations/{orgId}/conversations", createConversation);
     router.get("/organizations/{orgId}/conversations/{conversationId}", getConversation);

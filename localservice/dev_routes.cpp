@@ -1,11 +1,12 @@
 // Helpers for trying the program by hand, not part of the real service: the
 // e-mails this stand-in would have sent (password reset and confirmation
 // links), since it sends no mail.
+#include "dev_area.h"
 #include "router.h"
 
 namespace localservice {
 
-void registerDevRoutes(Router& router) {
+void DevArea::addRoutes(Router& router) {
     router.get(
         "/dev/outbox",
         [](Call& call) {

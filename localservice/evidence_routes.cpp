@@ -1,6 +1,7 @@
 // The organisation's store of received files ("evidence"): trial balances,
 // bank statements, tax letters and the like, shared by the documents page,
 // the rent deposit check and the handover.
+#include "evidence_area.h"
 #include "files.h"
 #include "router.h"
 
@@ -13,7 +14,7 @@ namespace {
 httpkit::Response listEvidence(Call& call) {
     const Json& org = call.organization();
     Json items = Json::array();
-    for (const StoredFile& f : call.state.evidence(org.at("id").get<std::int64_t>()))
+    for (const StoredFile& f : call.area<EvidenceArea>().evidence(org.at("id").get<std::int64_t>()))
         items.push_back(f.record);
     return ok(Json{{"items", items}});
 }
@@ -44,7 +45,7 @@ httpkit::Response uploadEvidence(Call& call) {
         return error(415, "UNSUPPORTED_FILE");
 
     const QByteArray sha = QCryptographicHash::hash(file->body, QCryptographicHash::Sha256).toHex();
-    std::vector<StoredFile>& store = call.state.evidence(orgId);
+    std::vector<StoredFile>& store = call.area<EvidenceArea>().evidence(orgId);
     for (const StoredFile& f : store) {
         if (f.sha256 == sha) {
             Json answer = f.record;
@@ -76,7 +77,7 @@ httpkit::Response uploadEvidence(Call& call) {
 httpkit::Response evidenceOriginal(Call& call) {
     const std::int64_t orgId = call.organization().at("id").get<std::int64_t>();
     const std::int64_t id = call.idParam("evidenceId");
-    for (const StoredFile& f : call.state.evidence(orgId))
+    for (const StoredFile& f : call.area<EvidenceArea>().evidence(orgId))
         if (f.record.at("id").get<std::int64_t>() == id)
             return httpkit::Response::bytes(f.bytes, f.contentType);
     return error(404, "NOT_FOUND");
@@ -84,7 +85,7 @@ httpkit::Response evidenceOriginal(Call& call) {
 
 } // namespace
 
-void registerEvidenceRoutes(Router& router) {
+void EvidenceArea::addRoutes(Router& router) {
     router.get("/organizations/{orgId}/handover-evidence", listEvidence);
     router.post("/organizations/{orgId}/handover-evidence", uploadEvidence);
     router.get("/organizations/{orgId}/handover-evidence/{evidenceId}", evidenceOriginal);

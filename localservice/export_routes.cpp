@@ -1,6 +1,9 @@
 // The download of all records and original documents as one ZIP file. The
 // archive is written here without compression (stored entries), which every
 // unzip program reads.
+#include "documents_area.h"
+#include "evidence_area.h"
+#include "export_area.h"
 #include "router.h"
 
 #include <QDataStream>
@@ -95,13 +98,13 @@ httpkit::Response exportZip(Call& call) {
     const std::int64_t orgId = org.at("id").get<std::int64_t>();
     ZipWriter zip;
     QByteArray index = "type;id;name;mime;size\r\n";
-    for (const StoredFile& f : call.state.documents(orgId)) {
+    for (const StoredFile& f : call.area<DocumentsArea>().documents(orgId)) {
         zip.add(entryName("documents", f.record.at("id"), f.record.value("original_name", "")), f.bytes);
         index += "document;" + QByteArray::number(f.record.at("id").get<qint64>()) + ';' +
                  csvField(f.record.value("original_name", "")) + ';' + f.contentType + ';' +
                  QByteArray::number(f.bytes.size()) + "\r\n";
     }
-    for (const StoredFile& f : call.state.evidence(orgId)) {
+    for (const StoredFile& f : call.area<EvidenceArea>().evidence(orgId)) {
         zip.add(entryName("evidence", f.record.at("id"), f.record.value("originalName", "")), f.bytes);
         index += "evidence;" + QByteArray::number(f.record.at("id").get<qint64>()) + ';' +
                  csvField(f.record.value("originalName", "")) + ';' + f.contentType + ';' +
@@ -117,7 +120,7 @@ httpkit::Response exportZip(Call& call) {
 
 } // namespace
 
-void registerExportRoutes(Router& router) {
+void ExportArea::addRoutes(Router& router) {
     router.get("/organizations/{orgId}/export.zip", exportZip);
 }
 

@@ -1,11 +1,25 @@
 #pragma once
-// Checks on uploaded files shared by the evidence store and the documents.
+// Uploaded files and the checks on them, shared by the evidence store, the
+// documents and the export.
 #include "httpkit.h"
+#include "state.h"
 
 #include <QByteArray>
 #include <QString>
 
 namespace localservice {
+
+// An uploaded file: its JSON record as the service lists it and its bytes.
+struct StoredFile {
+    Json record;
+    QByteArray bytes;
+    QByteArray contentType;
+    QByteArray sha256;
+    std::int64_t storedMs = 0;
+    // The chat's booking of a document: its review revision, a rejected
+    // proposal, the purchase invoice made from it.
+    Json booking = Json::object();
+};
 
 inline constexpr qsizetype kMaxFileBytes = 10'485'760;
 inline constexpr qsizetype kMaxCsvBytes = 2'097'152;

@@ -1,5 +1,6 @@
 // The chamber of commerce register (KVK): search, a company's profile and the
 // check of an organisation's registration number.
+#include "kvk_area.h"
 #include "router.h"
 
 #include <QRegularExpression>
@@ -29,19 +30,12 @@ bool matches(const Json& company, const QString& query) {
     return true;
 }
 
-const Json* company(State& state, const QString& number) {
-    for (const Json& c : state.kvk)
-        if (field(c, "kvkNumber") == number)
-            return &c;
-    return nullptr;
-}
-
 httpkit::Response search(Call& call) {
     const QString query =
         call.request.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).trimmed();
     Json results = Json::array();
     if (query.size() >= 2)
-        for (const Json& c : call.state.kvk)
+        for (const Json& c : call.area<KvkArea>().companies())
             if (matches(c, query))
                 results.push_back(Json{{"name", c.value("name", "")},
                                        {"kvkNumber", c.value("kvkNumber", "")},
@@ -50,7 +44,7 @@ httpkit::Response search(Call& call) {
 }
 
 httpkit::Response profile(Call& call) {
-    const Json* c = company(call.state, call.param("number"));
+    const Json* c = call.area<KvkArea>().company(call.param("number"));
     if (!c)
         return error(404, "NOT_FOUND");
     return ok(Json{{"kvkNumber", c->value("kvkNumber", "")},
@@ -67,7 +61,7 @@ httpkit::Response registryCheck(Call& call) {
     const QString number = fromStd(call.text("kvkNumber")).trimmed();
     if (!QRegularExpression(QStringLiteral("^[0-9]{8}$")).match(number).hasMatch())
         return error(400, "INVALID_KVK_NUMBER");
-    const Json* c = company(call.state, number);
+    const Json* c = call.area<KvkArea>().company(number);
     org["kvk_number"] = toStd(number);
     return ok(Json{
         {"ok", true},
@@ -79,7 +73,24 @@ httpkit::Response registryCheck(Call& call) {
 
 } // namespace
 
-void registerKvkRoutes(Router& router) {
+bool KvkArea::seed(const QDir& dir, QString* error) {
+    if (!readSeedFile(dir, "kvk.json", &companies_, error, Seed::Optional))
+        return false;
+    if (!companies_.is_array()) {
+        *error = QStringLiteral("kvk.json must hold a list");
+        return false;
+    }
+    return true;
+}
+
+const Json* KvkArea::company(const QString& number) const {
+    for (const Json& c : companies_)
+        if (field(c, "kvkNumber") == number)
+            return &c;
+    return nullptr;
+}
+
+void KvkArea::addRoutes(Router& router) {
     router.get("/kvk/search", search);
     router.get("/kvk/profile/{number}", profile);
     router.post("/organizations/{orgId}/business-registry/check", registryCheck);

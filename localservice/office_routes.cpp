@@ -2,6 +2,7 @@
 // list with canned VAT states and tasks (office.json), the members and
 // invitations of an organisation, inviting someone and removing access.
 #include "json_fields.h"
+#include "organizations_area.h"
 #include "router.h"
 
 #include <QDate>
@@ -52,7 +53,7 @@ httpkit::Response clients(Call& call) {
     for (const Json& record : call.state.organizationsOf(userId)) {
         const std::int64_t id = integer(record, "id");
         const std::string role = text(record, "role");
-        const Json canned = call.state.officeClients.value(std::to_string(id), Json::object());
+        const Json canned = call.area<OrganizationsArea>().officeClient(id);
         std::string access = "OK";
         if (role == "DATA_ENTRY")
             access = "ROLE_HIDES_FIGURES";
@@ -173,7 +174,7 @@ httpkit::Response changeMember(Call& call) {
 
 } // namespace
 
-void registerOfficeRoutes(Router& router) {
+void addOfficeRoutes(Router& router) {
     router.get("/office/clients", clients);
     router.get("/organizations/{orgId}/members", members);
     router.post("/organizations/{orgId}/invitations", invite);

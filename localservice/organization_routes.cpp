@@ -1,5 +1,6 @@
 // Organisations: the user's list, requesting a new one, the operator flag,
 // the home screen's figures, connections and the data-processing agreement.
+#include "organizations_area.h"
 #include "router.h"
 
 #include <QDate>
@@ -29,7 +30,7 @@ httpkit::Response requestOrganization(Call& call) {
 httpkit::Response ownerOverview(Call& call) {
     const Json& org = call.organization();
     Json overview;
-    if (const Json* seeded = call.state.overview(org.at("id").get<std::int64_t>()))
+    if (const Json* seeded = call.area<OrganizationsArea>().overview(org.at("id").get<std::int64_t>()))
         overview = *seeded;
     else
         overview = Json{{"bankAndCashCents", 0},
@@ -68,7 +69,7 @@ httpkit::Response acceptDpa(Call& call) {
 
 } // namespace
 
-void registerOrganizationRoutes(Router& router) {
+void OrganizationsArea::addRoutes(Router& router) {
     router.get("/organizations",
                [](Call& call) { return ok(call.state.organizationsOf(call.session().userId)); });
     router.post("/organizations/request", requestOrganization);
@@ -87,6 +88,7 @@ void registerOrganizationRoutes(Router& router) {
         return ok(Json{{"dpa", dpaOf(call.organization())}});
     });
     router.post("/organizations/{orgId}/agreements/dpa/accept", acceptDpa);
+    addOfficeRoutes(router);
 }
 
 } // namespace localservice

@@ -195,20 +195,4 @@ void Router::dispatch(const httpkit::Request& request, const httpkit::Server::Re
         reply(std::move(response));
 }
 
-void registerAllRoutes(Router& router) {
-    registerAuthRoutes(router);
-    registerSecurityRoutes(router);
-    registerOrganizationRoutes(router);
-    registerEvidenceRoutes(router);
-    registerDocumentRoutes(router);
-    registerConversationRoutes(router);
-    registerKvkRoutes(router);
-    registerExportRoutes(router);
-    registerSitePages(router);
-    registerBookingRoutes(router);
-    registerDevRoutes(router);
-    registerOfficeRoutes(router);
-    registerBooksRoutes(router);
-}
-
 } // namespace localservice

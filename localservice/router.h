@@ -47,6 +47,9 @@ class Call {
     std::string text(const char* key);
     bool flag(const char* key);
 
+    // The area of type T, with its own data (area.h).
+    template <class T> T& area() const { return state.area<T>(); }
+
     // The signed-in user; only for routes that need a session.
     const Session& session() const { return *session_; }
     Json& user() const;
@@ -75,6 +78,7 @@ class Router {
     using Handler = std::function<httpkit::Response(Call&)>;
 
     explicit Router(State& state) : state_(state) {}
+    State& state() const { return state_; }
 
     void add(const char* method, const char* pattern, Handler handler, Access access = Access::Session);
     void get(const char* pattern, Handler h, Access a = Access::Session) {
@@ -109,22 +113,7 @@ class Router {
     std::vector<Route> routes_;
 };
 
-// One function per area; each adds its routes. New areas go in new files.
-void registerAuthRoutes(Router& router);
-void registerSecurityRoutes(Router& router);
-void registerOrganizationRoutes(Router& router);
-void registerEvidenceRoutes(Router& router);
-void registerDocumentRoutes(Router& router);
-void registerConversationRoutes(Router& router);
-void registerKvkRoutes(Router& router);
-void registerExportRoutes(Router& router);
-void registerSitePages(Router& router);
-void registerBookingRoutes(Router& router);
-void registerDevRoutes(Router& router);
-void registerOfficeRoutes(Router& router);
-void registerBooksRoutes(Router& router);
-
-// All of the above, in one go.
+// The routes of every area of the list in areas.cpp.
 void registerAllRoutes(Router& router);
 
 } // namespace localservice

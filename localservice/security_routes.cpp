@@ -1,5 +1,6 @@
 // The account's second sign-in step: the security status, two-step codes
 // (an authenticator app) and passkeys.
+#include "auth_area.h"
 #include "router.h"
 
 #include <QRandomGenerator>
@@ -112,7 +113,7 @@ Json passkeyOptions(const std::string& userEmail) {
 
 } // namespace
 
-void registerSecurityRoutes(Router& router) {
+void addSecurityRoutes(Router& router) {
     using A = Router::Access;
     router.get("/auth/security", securityStatus);
     router.get("/auth/mfa", mfaStatus);

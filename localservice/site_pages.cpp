@@ -2,6 +2,7 @@
 // terms, the privacy notice and the data processing agreement. Placeholders
 // of the demo, in Dutch like the real site.
 #include "router.h"
+#include "site_area.h"
 
 namespace localservice {
 
@@ -18,7 +19,7 @@ httpkit::Response htmlPage(const char* title, const char* text) {
 
 } // namespace
 
-void registerSitePages(Router& router) {
+void SiteArea::addRoutes(Router& router) {
     router.page("/terms", [](Call&) {
         return htmlPage("Voorwaarden",
                         "De algemene voorwaarden van Kwantel gelden voor elk gebruik van de app.");

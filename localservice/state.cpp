@@ -1,5 +1,7 @@
 #include "state.h"
 
+#include "areas.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -33,22 +35,6 @@ std::string digits(const std::string& s) {
     return out;
 }
 
-bool readJsonFile(const QString& path, Json* out, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1").arg(path);
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    try {
-        *out = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-    } catch (const Json::parse_error& e) {
-        *error = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what()));
-        return false;
-    }
-    return true;
-}
-
 std::int64_t intOf(const Json& object, const char* key, std::int64_t fallback = 0) {
     const auto it = object.find(key);
     return it != object.end() && it->is_number_integer() ? it->get<std::int64_t>() : fallback;
@@ -65,6 +51,25 @@ bool flagOf(const Json& object, const char* key) {
 }
 
 } // namespace
+
+bool readSeedFile(const QDir& dataDir, const char* name, Json* out, QString* error, Seed kind) {
+    const QString path = dataDir.filePath(QString::fromUtf8(name));
+    QFile file(path);
+    if (kind == Seed::Optional && !file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1").arg(path);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    try {
+        *out = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+    } catch (const Json::parse_error& e) {
+        *error = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
 
 QByteArray dumpJson(const Json& value) {
     return QByteArray::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -115,14 +120,16 @@ std::string isoNow() {
     return isoFromMs(nowMs());
 }
 
-State::State(Options options) : options_(std::move(options)) {}
+State::State(Options options) : options_(std::move(options)), areas_(makeAreas(*this)) {}
+
+State::~State() = default;
 
 bool State::load(QString* error) {
     const QDir dir(options_.dataDir);
     Json users, orgs;
-    if (!readJsonFile(dir.filePath(QStringLiteral("config.json")), &config, error) ||
-        !readJsonFile(dir.filePath(QStringLiteral("users.json")), &users, error) ||
-        !readJsonFile(dir.filePath(QStringLiteral("organizations.json")), &orgs, error))
+    if (!readSeedFile(dir, "config.json", &config, error) ||
+        !readSeedFile(dir, "users.json", &users, error) ||
+        !readSeedFile(dir, "organizations.json", &orgs, error))
         return false;
     if (!config.is_object() || !users.is_array() || !orgs.is_object()) {
         *error = QStringLiteral(
@@ -167,51 +174,10 @@ bool State::load(QString* error) {
     }
     invitations_ = orgs.value("invitations", Json::array());
 
-    Json overviews;
-    const QString overviewPath = dir.filePath(QStringLiteral("overviews.json"));
-    if (QFile::exists(overviewPath)) {
-        if (!readJsonFile(overviewPath, &overviews, error))
+    for (const auto& area : areas_)
+        if (!area->seed(dir, error))
             return false;
-        if (overviews.is_object())
-            overviews_ = overviews;
-    }
-
-    const QString kvkPath = dir.filePath(QStringLiteral("kvk.json"));
-    if (QFile::exists(kvkPath)) {
-        if (!readJsonFile(kvkPath, &kvk, error))
-            return false;
-        if (!kvk.is_array()) {
-            *error = QStringLiteral("kvk.json must hold a list");
-            return false;
-        }
-    }
-
-    const QString documentsPath = dir.filePath(QStringLiteral("documents.json"));
-    if (QFile::exists(documentsPath)) {
-        Json seeded;
-        if (!readJsonFile(documentsPath, &seeded, error))
-            return false;
-        for (const Json& d : seeded.is_array() ? seeded : Json::array()) {
-            StoredFile file;
-            file.bytes = QByteArray::fromBase64(QByteArray::fromStdString(textOf(d, "base64")));
-            if (file.bytes.isEmpty())
-                file.bytes = QByteArray::fromStdString(textOf(d, "text"));
-            file.contentType = QByteArray::fromStdString(textOf(d, "mime"));
-            file.sha256 = QCryptographicHash::hash(file.bytes, QCryptographicHash::Sha256).toHex();
-            file.storedMs = 0; // read long ago
-            file.record = Json{{"id", nextId()},
-                               {"original_name", textOf(d, "original_name")},
-                               {"mime", textOf(d, "mime")},
-                               {"size", file.bytes.size()},
-                               {"workflow", "upload"},
-                               {"ai_state", "READY_FOR_REVIEW"},
-                               {"created_at", textOf(d, "created_at")}};
-            if (d.contains("reading"))
-                file.record["reading"] = d["reading"];
-            documents_[intOf(d, "organization")].push_back(std::move(file));
-        }
-    }
-    return loadAccountData(error);
+    return true;
 }
 
 // ---- users -----------------------------------------------------------------
@@ -435,16 +401,21 @@ Json State::organizationsOf(std::int64_t userId) const {
     return list;
 }
 
-Json& State::addOrganization(const std::string& name, const std::string& legalForm, std::int64_t ownerId) {
-    organizations_.push_back(Json{{"id", nextOrgId_++},
-                                  {"name", name},
-                                  {"legal_form", legalForm},
-                                  {"is_demo", false},
-                                  {"activation_status", "PENDING_VERIFICATION"},
-                                  {"kvk_number", nullptr},
-                                  {"dpa", {{"version", "2026-01"}, {"accepted", false}}},
-                                  {"members", Json::array({Json{{"userId", ownerId}, {"role", "OWNER"}}})}});
+Json& State::addOrganization(Json record) {
+    Json organization{{"id", nextOrgId_++}};
+    organization.update(record);
+    organizations_.push_back(std::move(organization));
     return organizations_.back();
+}
+
+Json& State::addOrganization(const std::string& name, const std::string& legalForm, std::int64_t ownerId) {
+    return addOrganization(Json{{"name", name},
+                                {"legal_form", legalForm},
+                                {"is_demo", false},
+                                {"activation_status", "PENDING_VERIFICATION"},
+                                {"kvk_number", nullptr},
+                                {"dpa", {{"version", "2026-01"}, {"accepted", false}}},
+                                {"members", Json::array({Json{{"userId", ownerId}, {"role", "OWNER"}}})}});
 }
 
 void State::addMember(Json& organization, std::int64_t userId, const std::string& role) {
@@ -467,45 +438,9 @@ Json* State::invitationByToken(const std::string& token) {
     return nullptr;
 }
 
-StoredFile* State::document(std::int64_t orgId, std::int64_t id) {
-    for (StoredFile& f : documents_[orgId])
-        if (intOf(f.record, "id") == id)
-            return &f;
-    return nullptr;
-}
-
-std::string State::readingState(const StoredFile& file) const {
-    return nowMs() - file.storedMs < options_.readingDelayMs ? "PROCESSING" : "READY_FOR_REVIEW";
-}
-
-Json State::documentRecord(const StoredFile& file) const {
-    Json record = file.record;
-    record["ai_state"] = readingState(file);
-    record.erase("reading");
-    return record;
-}
-
-Json& State::conversations(std::int64_t orgId) {
-    auto [it, inserted] = conversations_.try_emplace(orgId, Json::array());
-    return it->second;
-}
-
-Json& State::invoices(std::int64_t orgId) {
-    auto [it, inserted] = invoices_.try_emplace(orgId, Json::array());
-    return it->second;
-}
-
-Json& State::journals(std::int64_t orgId) {
-    auto [it, inserted] = journals_.try_emplace(orgId, Json::array());
-    return it->second;
-}
-
-const Json* State::overview(std::int64_t orgId) const {
-    const auto it = overviews_.find(std::to_string(orgId));
-    if (it != overviews_.end() && it->is_object())
-        return &*it;
-    const auto fallback = overviews_.find("default");
-    return fallback != overviews_.end() && fallback->is_object() ? &*fallback : nullptr;
+void State::addLinkToken(const std::string& token, const std::string& kind, std::int64_t userId,
+                         std::int64_t lifetimeMs) {
+    linkTokens_[token] = LinkToken{kind, userId, nowMs() + lifetimeMs};
 }
 
 } // namespace localservice

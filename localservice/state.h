@@ -1,15 +1,21 @@
 #pragma once
-// The stand-in service's memory: demo users, organisations, sessions and
-// everything uploaded while it runs. Seeded from the JSON files of the data
+// The stand-in service's shared memory: demo users, sessions, organisations
+// and the options. Everything else belongs to an area (area.h), which keeps
+// its own data next to its routes. Seeded from the JSON files of the data
 // folder; nothing is ever written back, so a restart starts from the seed.
+#include "area.h"
+
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +28,12 @@ using Json = nlohmann::ordered_json;
 QByteArray dumpJson(const Json& value);
 std::string toStd(const QString& text);
 QString fromStd(const std::string& text);
+
+// Reads a seed file of the data folder. False with a reason when it cannot be
+// read or is not JSON; an optional file that is absent leaves `out` untouched.
+enum class Seed { Required, Optional };
+bool readSeedFile(const QDir& dataDir, const char* name, Json* out, QString* error,
+                  Seed kind = Seed::Required);
 
 // Lower-case hexadecimal from the system's random source.
 std::string randomHex(int bytes);
@@ -69,30 +81,31 @@ struct Mail {
     std::string sentAt;
 };
 
-// An uploaded file: its JSON record as the service lists it and its bytes.
-struct StoredFile {
-    Json record;
-    QByteArray bytes;
-    QByteArray contentType;
-    QByteArray sha256;
-    std::int64_t storedMs = 0;
-    // The chat's booking of a document: its review revision, a rejected
-    // proposal, the purchase invoice made from it.
-    Json booking = Json::object();
-};
-
 class State {
   public:
     explicit State(Options options);
+    ~State();
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
 
-    // Reads the seed files of the data folder. False with a reason when a
-    // file is missing or malformed.
+    // Reads the seed files of the data folder: users, organisations and
+    // config here, then every area's own. False with a reason when a file is
+    // missing or malformed.
     bool load(QString* error);
 
     const Options& options() const { return options_; }
     Json config;
-    // The chamber of commerce register as far as the demo knows it.
-    Json kvk = Json::array();
+
+    // ---- areas -------------------------------------------------------------
+    // The areas of the list in areas.cpp, in its order.
+    const std::vector<std::unique_ptr<Area>>& areas() const { return areas_; }
+    // The one area of type T (a programming error when it is not listed).
+    template <class T> T& area() const {
+        for (const auto& a : areas_)
+            if (auto* found = dynamic_cast<T*>(a.get()))
+                return *found;
+        throw std::logic_error("area missing from the list in areas.cpp");
+    }
 
     // ---- users -------------------------------------------------------------
     Json* userById(std::int64_t id);
@@ -123,6 +136,9 @@ class State {
     bool acceptSecondStep(Json& user, const std::string& code);
 
     std::string createLinkToken(const std::string& kind, std::int64_t userId, std::int64_t lifetimeMs);
+    // A link token with a fixed value (seeded demo links).
+    void addLinkToken(const std::string& token, const std::string& kind, std::int64_t userId,
+                      std::int64_t lifetimeMs);
     // Takes the token when it is of that kind and not expired.
     std::optional<LinkToken> takeLinkToken(const std::string& kind, const std::string& token);
     void sendMail(const std::string& to, const std::string& kind, const std::string& link);
@@ -136,63 +152,36 @@ class State {
     static Json organizationRecord(const Json& organization, const std::string& role);
     Json organizationsOf(std::int64_t userId) const;
     Json& addOrganization(const std::string& name, const std::string& legalForm, std::int64_t ownerId);
+    // Adds a seeded organisation under the next free id.
+    Json& addOrganization(Json record);
     void addMember(Json& organization, std::int64_t userId, const std::string& role);
     Json* invitationByToken(const std::string& token);
 
-    // ---- stored files ------------------------------------------------------
-    std::vector<StoredFile>& evidence(std::int64_t orgId) { return evidence_[orgId]; }
-    std::vector<StoredFile>& documents(std::int64_t orgId) { return documents_[orgId]; }
-    StoredFile* document(std::int64_t orgId, std::int64_t id);
-    // "PROCESSING" while the stand-in is still "reading" a fresh upload (the
-    // reading delay), "READY_FOR_REVIEW" afterwards.
-    std::string readingState(const StoredFile& file) const;
-    // The document's record with its current reading state.
-    Json documentRecord(const StoredFile& file) const;
+    Json& invitations() { return invitations_; }
+
+    // A new id for anything stored while the service runs.
     std::int64_t nextId() { return nextId_++; }
 
-    // Conversations of the document chat, per organisation.
-    Json& conversations(std::int64_t orgId);
-    // Purchase invoices and their journals, per organisation.
+    // Purchase invoices and journals of the documents area, kept for the
+    // app's stand-in road tests; new code uses area<DocumentsArea>().
     Json& invoices(std::int64_t orgId);
     Json& journals(std::int64_t orgId);
-
-    // Canned figures of an organisation's home screen, or null.
-    const Json* overview(std::int64_t orgId) const;
-
-    // ---- sign-up, office and link demo data (account_seed.cpp) -------------
-    // Reads office.json, kvk.json and links.json of the data folder when
-    // present: office users and their clients, the register the sign-up
-    // searches, and fixed link tokens.
-    bool loadAccountData(QString* error);
-    // A link token with a fixed value (seeded demo links).
-    void addLinkToken(const std::string& token, const std::string& kind, std::int64_t userId,
-                      std::int64_t lifetimeMs);
-    Json& invitations() { return invitations_; }
-    // Canned office figures per organisation id ("vat", "tasks", ...).
-    Json officeClients = Json::object();
-    // The businesses the chamber-of-commerce search knows.
-    Json kvkRegister = Json::array();
 
   private:
     Options options_;
     Json users_ = Json::array();
     Json organizations_ = Json::array();
     Json invitations_ = Json::array();
-    Json overviews_ = Json::object();
     std::map<std::string, Session> sessions_;    // by token
     std::map<std::string, std::string> cookies_; // cookie value -> token
     std::map<std::string, Challenge> challenges_;
     std::map<std::string, LinkToken> linkTokens_;
     std::map<std::string, std::vector<std::int64_t>> failures_;
     std::vector<Mail> outbox_;
-    std::map<std::int64_t, std::vector<StoredFile>> evidence_;
-    std::map<std::int64_t, std::vector<StoredFile>> documents_;
-    std::map<std::int64_t, Json> conversations_;
-    std::map<std::int64_t, Json> invoices_;
-    std::map<std::int64_t, Json> journals_;
     std::int64_t nextId_ = 5000;
     std::int64_t nextUserId_ = 1000;
     std::int64_t nextOrgId_ = 900;
+    std::vector<std::unique_ptr<Area>> areas_; // last: built once the rest is
 };
 
 } // namespace localservice

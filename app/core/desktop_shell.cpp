@@ -5,7 +5,7 @@
 #include "core/navigation.h"
 #include "core/notifiers.h"
 #include "core/widgets.h"
-#include "getting_started/notice_cards.h"
+#include "core/features.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -69,9 +69,9 @@ QList<QWidget*> desktop_shell::desktopNotices(Api& api, const QString& organizat
                                               bool reminders) {
     QList<QWidget*> notices;
     if (reminders)
-        notices.append(new AccountReminders(api));
+        notices.append(features::neighbours().accountReminders(api, nullptr));
     if (consent)
-        notices.append(new DpaConsentCard(api, organizationId));
+        notices.append(features::neighbours().consentCard(api, organizationId, nullptr));
     return notices;
 }
 

@@ -6,6 +6,7 @@
 // layouts: the wide shell with sections when the window is at least 1000
 // pixels wide (never for the personal workspace), else the personal
 // workspace's scanner or the business column.
+#include "core/features.h"
 #include "core/json.h"
 #include "core/navigation.h"
 
@@ -72,12 +73,11 @@ public:
 
     // The account menu and what it, and the layouts, open.
     QCoro::Task<> showAccountMenu();
-    QCoro::Task<> chat(bool startWithCamera = false, std::optional<QString> documentId = std::nullopt);
-    QCoro::Task<> records();
-    QCoro::Task<> payroll();
-    QCoro::Task<> handover();
-    QCoro::Task<> bankConnections();
-    QCoro::Task<> rentDeposit();
+    // Opens the registered feature `id` on the root's stack over Home and
+    // reloads after it when the feature asks for that.
+    QCoro::Task<> open(QString id, QVariantMap options = {});
+    // What the features opened from here get.
+    FeatureContext context() const;
     QCoro::Task<> confirmLogout();
     QCoro::Task<> requestDeletion();
     QCoro::Task<> exportBooks();
@@ -88,9 +88,6 @@ private:
     QCoro::Task<> loadAdmin();
     QCoro::Task<> loadProviders();
     QCoro::Task<> signOut();
-    // Pushes `page` on the root's stack over Home; reloads when it closes
-    // when `reload`.
-    QCoro::Task<> openPage(Page* page, bool reload);
     void act(const QString& entry);
 
     void applyLayout(bool wideWindow);

@@ -38,6 +38,15 @@ bool rightToLeft();
 // One of three texts by the current language, Dutch first.
 QString tr(const char* nl, const char* en, const char* ar);
 QString tr(const QString& nl, const QString& en, const QString& ar);
+// A text in the three languages, kept so that it can be given again after
+// a language change.
+struct Text {
+    const char* nl = "";
+    const char* en = "";
+    const char* ar = "";
+    QString operator()() const { return tr(nl, en, ar); }
+};
+
 // An Arabic source text looked up in the fixed translation table.
 QString t(const QString& key);
 

@@ -6,7 +6,7 @@
 #include "core/l10n.h"
 #include "core/two_step.h"
 #include "core/widgets.h"
-#include "getting_started/onboarding.h"
+#include "core/features.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -431,7 +431,7 @@ QCoro::Task<> Login::enter() {
             co_return;
 
         if (registration && json::member(answer, "exists") == Json(false)) {
-            const std::optional<bool> create = co_await onboarding::confirmNewAccount(this, email);
+            const std::optional<bool> create = co_await features::neighbours().confirmNewAccount(this, email);
             if (!self)
                 co_return;
             if (create != std::optional<bool>(true)) {
@@ -469,17 +469,17 @@ QCoro::Task<> Login::enter() {
         // No platform autofill on this desktop: nothing to save or end here.
 
         if (registration) {
-            bool done = co_await onboarding::onboardingDone(api_);
+            bool done = co_await features::neighbours().onboardingDone(api_);
             if (!self)
                 co_return;
             if (!done) {
                 if (Navigator* nav = Navigator::of(this)) {
-                    auto* flow = new OnboardingFlow(api_);
+                    auto* flow = features::neighbours().onboarding(api_, {});
                     co_await nav->push(flow);
                     if (!self)
                         co_return;
                 }
-                done = co_await onboarding::onboardingDone(api_);
+                done = co_await features::neighbours().onboardingDone(api_);
                 if (!self)
                     co_return;
                 if (!done) {
@@ -499,7 +499,7 @@ QCoro::Task<> Login::enter() {
                 throw Failure(organizationsUnreadable());
 
         if (organizations.empty()) {
-            const bool bookkeeper = co_await onboarding::isBookkeeper(api_);
+            const bool bookkeeper = co_await features::neighbours().isBookkeeper(api_);
             if (!self)
                 co_return;
             if (bookkeeper) {

@@ -7,8 +7,7 @@
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "core/notifiers.h"
-#include "getting_started/onboarding.h"
-#include "organisation/office.h"
+#include "core/features.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -120,7 +119,7 @@ void Kwantel::rebuild() {
         screen = new BrandStart;
         break;
     case Screen::onboarding:
-        screen = new OnboardingFlow(*api_, [self] {
+        screen = features::neighbours().onboarding(*api_, [self] {
             if (!self)
                 return;
             self->needsOnboarding_ = false;
@@ -130,7 +129,7 @@ void Kwantel::rebuild() {
         });
         break;
     case Screen::office:
-        screen = new OfficePage(
+        screen = features::neighbours().office(
             *api_, [self](const Json& org) { if (self) self->signedIn(org); },
             [self] { if (self) self->signedOut(); });
         break;
@@ -174,7 +173,7 @@ QCoro::Task<> Kwantel::restore() {
         if (!self)
             co_return;
         if (restoredSession) {
-            const bool done = co_await onboarding::onboardingDone(*api_);
+            const bool done = co_await features::neighbours().onboardingDone(*api_);
             if (!self)
                 co_return;
             if (!done) {
@@ -189,7 +188,7 @@ QCoro::Task<> Kwantel::restore() {
                     if (!validOrganization(org))
                         throw Failure(QStringLiteral("Unexpected organisations answer"));
                 if (list.empty()) {
-                    const bool bookkeeper = co_await onboarding::isBookkeeper(*api_);
+                    const bool bookkeeper = co_await features::neighbours().isBookkeeper(*api_);
                     if (!self)
                         co_return;
                     if (bookkeeper)

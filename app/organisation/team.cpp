@@ -53,13 +53,10 @@ struct TeamPage::Ui {
     // State
     QString role = QStringLiteral("MANAGER");
     std::optional<Json> team; // the last answer
-    bool busy = false;
-    QString error;
     Success success = Success::none;
 
     // Widgets
     QLabel* intro = nullptr;
-    QProgressBar* loadingBar = nullptr;
     QWidget* members = nullptr;
     QList<QToolButton*> removeButtons;
     QLabel* heading = nullptr;
@@ -69,23 +66,17 @@ struct TeamPage::Ui {
     QList<QPair<QRadioButton*, QLabel*>> roleChoices;
     QPushButton* send = nullptr;
     MessageLine* successLine = nullptr;
-    MessageLine* errorLine = nullptr;
 };
 
 TeamPage::TeamPage(Api& api, QString organizationId, QWidget* parent)
-    : Page(Bar::titled, parent), api_(api), organizationId_(std::move(organizationId)),
+    : Screen(Bar::titled, parent), api_(api), organizationId_(std::move(organizationId)),
       ui_(std::make_unique<Ui>()) {
     setObjectName(QStringLiteral("teamPage"));
     Ui& ui = *ui_;
     auto* col = column(640);
     ui.intro = textLabel(this, QStringLiteral("muted"), QStringLiteral("teamIntro"));
     col->addWidget(ui.intro);
-    ui.loadingBar = new QProgressBar(this);
-    ui.loadingBar->setObjectName(QStringLiteral("loadingBar"));
-    ui.loadingBar->setRange(0, 0);
-    ui.loadingBar->setTextVisible(false);
-    ui.loadingBar->setFixedHeight(4);
-    col->addWidget(ui.loadingBar);
+    col->addWidget(loadingBar());
     ui.members = new QWidget(this);
     ui.members->setObjectName(QStringLiteral("teamMembers"));
     auto* membersLayout = new QVBoxLayout(ui.members);
@@ -134,9 +125,8 @@ TeamPage::TeamPage(Api& api, QString organizationId, QWidget* parent)
     ui.successLine = new MessageLine(MessageLine::Kind::info, this);
     ui.successLine->setObjectName(QStringLiteral("teamSuccess"));
     col->addWidget(ui.successLine);
-    ui.errorLine = new MessageLine(MessageLine::Kind::error, this);
-    ui.errorLine->setObjectName(QStringLiteral("teamError"));
-    col->addWidget(ui.errorLine);
+    errorLine()->setObjectName(QStringLiteral("teamError"));
+    col->addWidget(errorLine());
 
     connect(ui.email, &QLineEdit::textChanged, this, [this] { render(); });
     connect(ui.email, &QLineEdit::returnPressed, this, [this] {
@@ -145,24 +135,26 @@ TeamPage::TeamPage(Api& api, QString organizationId, QWidget* parent)
     });
     connect(ui.send, &QPushButton::clicked, this, [this] { invite(); });
 
-    l10n::live(this, [this] {
-        setTitle(l10n::tr("Team en boekhouder", "Team and bookkeeper", "الفريق والمحاسب"));
-        ui_->intro->setText(
-            l10n::tr("Laat een boekhoudkantoor of medewerker in uw boeken werken. Elke actie wordt op "
-                     "naam vastgelegd.",
-                     "Let a bookkeeping office or staff member work in your books. Every action is "
-                     "recorded by name.",
-                     "دع مكتب محاسبة أو موظفاً يعمل في دفاترك. تُسجَّل كل عملية باسم صاحبها."));
-        ui_->heading->setText(l10n::tr("Iemand uitnodigen", "Invite someone", "دعوة شخص"));
-        ui_->emailLabel->setText(l10n::tr("E-mailadres", "Email address", "البريد الإلكتروني"));
-        for (int i = 0; i < ui_->roleChoices.size(); ++i) {
-            ui_->roleChoices[i].first->setText(team::roleText(kRoles[i]));
-            ui_->roleChoices[i].second->setText(team::roleDescription(kRoles[i]));
-        }
-        ui_->send->setText(l10n::tr("Uitnodiging versturen", "Send invitation", "إرسال الدعوة"));
-        showTeam();
-    });
-    QTimer::singleShot(0, this, [this] { load(); });
+    ready();
+}
+
+void TeamPage::retext() {
+    Ui& ui = *ui_;
+    setTitle(l10n::tr("Team en boekhouder", "Team and bookkeeper", "الفريق والمحاسب"));
+    ui.intro->setText(
+        l10n::tr("Laat een boekhoudkantoor of medewerker in uw boeken werken. Elke actie wordt op "
+                 "naam vastgelegd.",
+                 "Let a bookkeeping office or staff member work in your books. Every action is "
+                 "recorded by name.",
+                 "دع مكتب محاسبة أو موظفاً يعمل في دفاترك. تُسجَّل كل عملية باسم صاحبها."));
+    ui.heading->setText(l10n::tr("Iemand uitnodigen", "Invite someone", "دعوة شخص"));
+    ui.emailLabel->setText(l10n::tr("E-mailadres", "Email address", "البريد الإلكتروني"));
+    for (int i = 0; i < ui.roleChoices.size(); ++i) {
+        ui.roleChoices[i].first->setText(team::roleText(kRoles[i]));
+        ui.roleChoices[i].second->setText(team::roleDescription(kRoles[i]));
+    }
+    ui.send->setText(l10n::tr("Uitnodiging versturen", "Send invitation", "إرسال الدعوة"));
+    showTeam();
 }
 
 TeamPage::~TeamPage() = default;
@@ -247,10 +239,9 @@ void TeamPage::showTeam() {
 
 void TeamPage::render() {
     Ui& ui = *ui_;
-    ui.loadingBar->setVisible(!ui.team && ui.error.isEmpty());
     for (QToolButton* b : ui.removeButtons)
-        b->setEnabled(!ui.busy);
-    ui.send->setEnabled(!ui.busy && ui.email->text().contains(QLatin1Char('@')));
+        b->setEnabled(!busy());
+    ui.send->setEnabled(!busy() && ui.email->text().contains(QLatin1Char('@')));
     switch (ui.success) {
     case Ui::Success::none:
         ui.successLine->clear();
@@ -263,73 +254,48 @@ void TeamPage::render() {
         ui.successLine->setMessage(l10n::tr("Toegang ingetrokken.", "Access removed.", "تم إلغاء الوصول."));
         break;
     }
-    ui.errorLine->setMessage(ui.error);
 }
 
-QCoro::Task<> TeamPage::load() {
-    QPointer<TeamPage> self(this);
-    try {
-        const Json answer = co_await api_.request(path(QStringLiteral("/members")));
-        if (!self)
-            co_return;
-        if (!answer.is_object())
-            throw Failure(QStringLiteral("Unexpected team answer"));
-        ui_->team = answer;
-        showTeam();
-    } catch (...) {
-        if (!self)
-            co_return;
-        ui_->error = l10n::tr("Kon het team niet laden", "Could not load the team", "تعذر تحميل الفريق");
-        render();
-    }
+QCoro::Task<> TeamPage::load(Guard alive) {
+    const Json answer = co_await alive(api_.request(path(QStringLiteral("/members"))));
+    if (!answer.is_object())
+        throw Failure(QStringLiteral("Unexpected team answer"));
+    ui_->team = answer;
+    showTeam();
 }
 
-QCoro::Task<bool> TeamPage::run(QString requestPath, Json body, int success) {
-    QPointer<TeamPage> self(this);
-    ui_->busy = true;
-    ui_->error.clear();
+QString TeamPage::loadFailureText(const std::exception&) const {
+    return l10n::tr("Kon het team niet laden", "Could not load the team", "تعذر تحميل الفريق");
+}
+
+QCoro::Task<bool> TeamPage::change(QString requestPath, Json body, int success) {
     ui_->success = Ui::Success::none;
-    render();
-    bool done = false;
-    try {
-        co_await api_.request(requestPath, QStringLiteral("POST"), body);
-        if (!self)
-            co_return false;
-        done = true;
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return false;
-        ui_->error = printedError(e);
-    }
-    if (done) {
-        co_await load();
-        if (!self)
-            co_return false;
-        ui_->success = static_cast<Ui::Success>(success);
-    }
-    ui_->busy = false;
-    render();
-    co_return done;
+    return act([this, requestPath, body, success](Guard alive) -> QCoro::Task<> {
+        co_await alive(api_.request(requestPath, QStringLiteral("POST"), body));
+        if (co_await alive(reload()))
+            ui_->success = static_cast<Ui::Success>(success);
+    });
 }
 
-QCoro::Task<> TeamPage::invite() {
-    if (ui_->busy || !ui_->email->text().contains(QLatin1Char('@')))
-        co_return;
+QCoro::Task<bool> TeamPage::invite() {
+    if (busy() || !ui_->email->text().contains(QLatin1Char('@')))
+        co_return false;
     QPointer<TeamPage> self(this);
     Json body = Json::object();
     body["email"] = json::utf8(ui_->email->text().trimmed());
     body["role"] = json::utf8(ui_->role);
     body["lang"] = json::utf8(l10n::currentName());
-    const bool sent = co_await run(path(QStringLiteral("/invitations")), body, int(Ui::Success::invited));
+    const bool sent = co_await change(path(QStringLiteral("/invitations")), body, int(Ui::Success::invited));
     if (self && sent) {
         ui_->email->clear();
         render();
     }
+    co_return sent;
 }
 
-QCoro::Task<> TeamPage::remove(Json member) {
-    if (ui_->busy)
-        co_return;
+QCoro::Task<bool> TeamPage::remove(Json member) {
+    if (busy())
+        co_return false;
     QPointer<TeamPage> self(this);
     const QString email = json::display(json::member(member, "email"));
     const QList<dialogs::Choice> choices = {
@@ -340,12 +306,12 @@ QCoro::Task<> TeamPage::remove(Json member) {
         co_await dialogs::choose(this, l10n::tr("Toegang intrekken?", "Remove access?", "إلغاء الوصول؟"),
                                  email, choices, true, QStringLiteral("removeDialog"));
     if (!self || !answer || !answer->toBool())
-        co_return;
+        co_return false;
     Json body = Json::object();
     body["role"] = nullptr;
     const QString memberPath =
         path(QStringLiteral("/members/") + Api::segment(json::display(json::member(member, "user_id"))));
-    co_await run(memberPath, body, int(Ui::Success::removed));
+    co_return co_await change(memberPath, body, int(Ui::Success::removed));
 }
 
 } // namespace kwantel

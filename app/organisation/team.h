@@ -3,7 +3,7 @@
 // its owner invites a bookkeeping office or a staff member with a role and
 // removes a member's access.
 #include "core/json.h"
-#include "core/navigation.h"
+#include "core/screen.h"
 
 #include <functional>
 #include <memory>
@@ -18,22 +18,26 @@ QString roleText(const QString& role);
 QString roleDescription(const QString& role);
 } // namespace team
 
-class TeamPage : public Page {
+class TeamPage : public Screen {
     Q_OBJECT
   public:
     TeamPage(Api& api, QString organizationId, QWidget* parent = nullptr);
     ~TeamPage() override;
 
-    QCoro::Task<> load();
-    QCoro::Task<> invite();
-    QCoro::Task<> remove(Json member);
+    QCoro::Task<bool> invite();
+    QCoro::Task<bool> remove(Json member);
+
+  protected:
+    QCoro::Task<> load(Guard guard) override;
+    void render() override;
+    void retext() override;
+    QString loadFailureText(const std::exception& e) const override;
 
   private:
     // Sends one change, then reloads; `success` is the text to show after.
-    QCoro::Task<bool> run(QString requestPath, Json body, int success);
+    QCoro::Task<bool> change(QString requestPath, Json body, int success);
     QString path(const QString& below) const;
     void showTeam();
-    void render();
 
     struct Ui;
     Api& api_;

@@ -4,6 +4,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -86,10 +87,54 @@ Response Response::bytes(const QByteArray& body, const QByteArray& contentType, 
     return Response{status, {{"Content-Type", contentType}}, body};
 }
 
-Server::Server(Handler handler, QObject* parent) : QAbstractHttpServer(parent), handler_(std::move(handler)) {}
+Server::Server(Handler handler, QObject* parent)
+    : QAbstractHttpServer(parent), handler_(std::move(handler)) {}
+
+namespace {
+
+constexpr char kHttp10Property[] = "httpkit_http10";
+
+// Qt HTTP Server does not tell a request's HTTP version, so it is noted from
+// the request line while the bytes still wait in the socket: this slot is
+// connected before the server's own and only peeks.
+void noteRequestLine(QTcpSocket* socket) {
+    const QByteArray head = socket->peek(8192);
+    const qsizetype end = head.indexOf("\r\n");
+    if (end < 0)
+        return;
+    static const QRegularExpression requestLine(QStringLiteral("^[A-Z]+ \\S+ HTTP/1\\.[01]$"));
+    const QByteArray line = head.left(end);
+    if (requestLine.match(QString::fromLatin1(line)).hasMatch())
+        socket->setProperty(kHttp10Property, line.endsWith("1.0"));
+}
+
+class TcpServer : public QTcpServer {
+  public:
+    using QTcpServer::QTcpServer;
+
+  protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] { noteRequestLine(socket); });
+        addPendingConnection(socket);
+    }
+};
+
+bool hasToken(const QByteArray& header, const char* token) {
+    for (const QByteArray& piece : header.split(','))
+        if (piece.trimmed().compare(token, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
 
 quint16 Server::listenLoopback(quint16 port) {
-    auto* tcp = new QTcpServer(this);
+    auto* tcp = new TcpServer(this);
     if (!tcp->listen(QHostAddress::LocalHost, port)) {
         delete tcp;
         return 0;
@@ -101,14 +146,22 @@ quint16 Server::listenLoopback(quint16 port) {
 namespace {
 QByteArray methodName(QHttpServerRequest::Method m) {
     switch (m) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    default: return "OTHER";
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    default:
+        return "OTHER";
     }
 }
 } // namespace
@@ -122,17 +175,29 @@ bool Server::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket
     r.body = request.body();
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     QPointer<QTcpSocket> alive(socket);
-    Reply reply = [responder, alive](Response response) {
+    // An HTTP/1.0 client keeps the connection only when it asks to; either
+    // version may ask to close it after this answer. Load tools wait for that.
+    const QByteArray connection = r.header("connection");
+    const bool http10 = socket->property(kHttp10Property).toBool();
+    const bool keepAlive10 = http10 && hasToken(connection, "keep-alive");
+    const bool close = hasToken(connection, "close") || (http10 && !keepAlive10);
+    Reply reply = [responder, alive, close, keepAlive10](Response response) {
         // Always answer from the event loop, never from inside the handler.
-        QTimer::singleShot(0, [responder, alive, response = std::move(response)] {
+        QTimer::singleShot(0, [responder, alive, close, keepAlive10, response = std::move(response)] {
             if (!alive)
                 return;
             HeaderList headers = response.headers;
             headers.append({"Content-Length", QByteArray::number(response.body.size())});
+            if (close)
+                headers.append({QByteArray("Connection"), QByteArray("close")});
+            else if (keepAlive10)
+                headers.append({QByteArray("Connection"), QByteArray("keep-alive")});
             responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
             for (const auto& [k, v] : headers)
                 responder->writeHeader(k, v);
             responder->writeBody(response.body);
+            if (close)
+                alive->disconnectFromHost(); // after the answer is written
         });
     };
     handler_(r, std::move(reply));

@@ -10,6 +10,7 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
 
@@ -49,6 +50,25 @@ struct Answer {
 QByteArray pdfBytes(const QByteArray& marker) {
     return "%PDF-1.4\n% " + marker +
            "\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+}
+
+// How many whole answers (head and Content-Length body) `bytes` holds.
+int completeAnswers(const QByteArray& bytes) {
+    int count = 0;
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype headEnd = bytes.indexOf("\r\n\r\n", pos);
+        if (headEnd < 0)
+            return count;
+        static const QRegularExpression length(QStringLiteral("\r\nContent-Length: *(\\d+)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const auto m = length.match(QString::fromLatin1(bytes.mid(pos, headEnd - pos)));
+        const qsizetype end = headEnd + 4 + (m.hasMatch() ? m.captured(1).toLongLong() : 0);
+        if (end > bytes.size())
+            return count;
+        ++count;
+        pos = end;
+    }
 }
 
 QByteArray pngBytes() {
@@ -181,6 +201,52 @@ class TestLocalService : public QObject {
         QCOMPARE(a.json.value("production", false), true);
         QCOMPARE(a.json.value("registration", true), false);
         QCOMPARE(a.json.value("aiProvider", std::string()), std::string("openai"));
+    }
+
+    // A client that asks to close the connection, or speaks HTTP/1.0 without
+    // asking to keep it, sees it closed after the answer; load tools wait for
+    // that. Otherwise the connection answers the next request too.
+    void connectionClosesWhenAsked_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QByteArray>("connectionHeader");
+        QTest::newRow("HTTP/1.0") << QByteArray("GET /pilot-api/config HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n")
+                                  << true << QByteArray("Connection: close");
+        QTest::newRow("HTTP/1.1 close")
+            << QByteArray("GET /pilot-api/config HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")
+            << true << QByteArray("Connection: close");
+        QTest::newRow("HTTP/1.1") << QByteArray("GET /pilot-api/config HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+                                  << false << QByteArray();
+        QTest::newRow("HTTP/1.0 keep-alive")
+            << QByteArray(
+                   "GET /pilot-api/config HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n\r\n")
+            << false << QByteArray("Connection: keep-alive");
+    }
+
+    void connectionClosesWhenAsked() {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, closes);
+        QFETCH(QByteArray, connectionHeader);
+        QTcpSocket socket;
+        QByteArray received;
+        connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, port_);
+        QTRY_COMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        socket.write(head);
+        QTRY_COMPARE_WITH_TIMEOUT(completeAnswers(received), 1, 5000);
+        QVERIFY2(received.startsWith("HTTP/1.1 200"), received.constData());
+        QVERIFY(received.contains("\"production\""));
+        if (!connectionHeader.isEmpty())
+            QVERIFY2(received.contains("\r\n" + connectionHeader + "\r\n"), received.constData());
+        if (closes) {
+            QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
+            QCOMPARE(completeAnswers(received), 1);
+        } else {
+            QVERIFY(!received.contains("Connection: close"));
+            socket.write(head);
+            QTRY_COMPARE_WITH_TIMEOUT(completeAnswers(received), 2, 5000);
+            QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        }
     }
 
     void loginSetsCookieAndToken() {
@@ -709,9 +775,11 @@ class TestLocalService : public QObject {
         for (const Json& c : clients)
             byName[c.at("name").get<std::string>()] = c;
         QCOMPARE(byName["Bakkerij De Zon"].at("vat").value("daysLeft", 0), 7);
-        QCOMPARE(byName["De Vries & Bakker VOF"].at("vat").value("status", std::string()), std::string("OVERDUE"));
+        QCOMPARE(byName["De Vries & Bakker VOF"].at("vat").value("status", std::string()),
+                 std::string("OVERDUE"));
         QCOMPARE(byName["Kapsalon Amira"].value("access", std::string()), std::string("TWO_STEP_REQUIRED"));
-        QCOMPARE(byName["Noor Jansen Ontwerp"].value("access", std::string()), std::string("ROLE_HIDES_FIGURES"));
+        QCOMPARE(byName["Noor Jansen Ontwerp"].value("access", std::string()),
+                 std::string("ROLE_HIDES_FIGURES"));
         // Every client opens from the organisation list.
         const Json orgs = send("GET", QStringLiteral("/organizations"), token).json;
         QCOMPARE(int(orgs.size()), 6);
@@ -724,26 +792,35 @@ class TestLocalService : public QObject {
         QCOMPARE(int(before.at("members").size()), 3);
         QCOMPARE(before.at("members").at(0).value("you", false), true);
 
-        const Answer invited = send("POST", team + "/invitations", owner,
-                                    Json{{"email", " nieuw@kantoor.nl "}, {"role", "DATA_ENTRY"}, {"lang", "nl"}});
+        const Answer invited =
+            send("POST", team + "/invitations", owner,
+                 Json{{"email", " nieuw@kantoor.nl "}, {"role", "DATA_ENTRY"}, {"lang", "nl"}});
         QCOMPARE(invited.status, 201);
-        QCOMPARE(QString::fromStdString(state_->outbox().back().link).left(22), QStringLiteral("kwantel://invite#token"));
+        QCOMPARE(QString::fromStdString(state_->outbox().back().link).left(22),
+                 QStringLiteral("kwantel://invite#token"));
         bool listed = false;
         const Json after = send("GET", team + "/members", owner).json;
         for (const Json& inv : after.at("invitations"))
-            listed = listed || (inv.value("email", std::string()) == "nieuw@kantoor.nl" && inv.at("accepted_at").is_null());
+            listed = listed || (inv.value("email", std::string()) == "nieuw@kantoor.nl" &&
+                                inv.at("accepted_at").is_null());
         QVERIFY(listed);
-        QCOMPARE(send("POST", team + "/invitations", owner, Json{{"email", "x@y.nl"}, {"role", "OWNER"}}).status, 400);
+        QCOMPARE(
+            send("POST", team + "/invitations", owner, Json{{"email", "x@y.nl"}, {"role", "OWNER"}}).status,
+            400);
 
         const QString office = signIn(QStringLiteral("office@kwantel.test"));
-        QCOMPARE(send("POST", team + "/invitations", office, Json{{"email", "x@y.nl"}, {"role", "REVIEWER"}}).status, 403);
+        QCOMPARE(send("POST", team + "/invitations", office, Json{{"email", "x@y.nl"}, {"role", "REVIEWER"}})
+                     .status,
+                 403);
         QCOMPARE(send("POST", team + "/members/1", owner, Json{{"role", nullptr}}).status, 409); // oneself
         std::int64_t officeId = 0;
         for (const Json& m : before.at("members"))
             if (m.value("email", std::string()) == "office@kwantel.test")
                 officeId = m.at("user_id").get<std::int64_t>();
         QVERIFY(officeId > 0);
-        QCOMPARE(send("POST", team + "/members/" + QString::number(officeId), owner, Json{{"role", nullptr}}).status, 200);
+        QCOMPARE(send("POST", team + "/members/" + QString::number(officeId), owner, Json{{"role", nullptr}})
+                     .status,
+                 200);
         QCOMPARE(int(send("GET", team + "/members", owner).json.at("members").size()), 2);
         QCOMPARE(send("GET", team + "/members", office).status, 403);
     }
@@ -759,14 +836,17 @@ class TestLocalService : public QObject {
                  400);
 
         const std::string verify = "b20c486852c676f70284e9c1d543b2c3a467c6d355543c785f8ce4d9b84c35cc";
-        QCOMPARE(send("POST", QStringLiteral("/auth/email/confirm"), {}, Json{{"token", verify}}).status, 200);
+        QCOMPARE(send("POST", QStringLiteral("/auth/email/confirm"), {}, Json{{"token", verify}}).status,
+                 200);
         QCOMPARE(send("GET", QStringLiteral("/auth/profile"), signIn(QStringLiteral("new@kwantel.test")))
                      .json.value("emailVerified", false),
                  true);
 
         const std::string invite = "62225d0bee01be51495623d2a84f911214874fd0feea30d1905bbe4e258d860e";
         const QString multi = signIn(QStringLiteral("multi@kwantel.test"));
-        QCOMPARE(send("POST", QStringLiteral("/auth/invitations/accept"), multi, Json{{"token", invite}}).status, 403);
+        QCOMPARE(
+            send("POST", QStringLiteral("/auth/invitations/accept"), multi, Json{{"token", invite}}).status,
+            403);
         const Answer accepted = send("POST", QStringLiteral("/auth/invitations/accept"),
                                      signIn(QStringLiteral("office@kwantel.test")), Json{{"token", invite}});
         QCOMPARE(accepted.json.value("organizationId", 0), 106);

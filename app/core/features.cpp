@@ -1,0 +1,119 @@
+#include "core/features.h"
+
+#include "core/coming_later.h"
+#include "core/navigation.h"
+
+#include <QPointer>
+
+#include <mutex>
+
+namespace kwantel {
+
+QString FeatureContext::legalForm() const { return json::text(organization, "legal_form"); }
+
+namespace features {
+
+namespace {
+QList<Feature>& registry() {
+    static QList<Feature> list;
+    return list;
+}
+bool& composing() {
+    static bool on = false;
+    return on;
+}
+void ensureComposed() {
+    if (composing())
+        return;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        composing() = true;
+        compose();
+        composing() = false;
+    });
+}
+} // namespace
+
+void add(Feature feature) {
+    ensureComposed();
+    QList<Feature>& list = registry();
+    for (Feature& existing : list) {
+        if (existing.id == feature.id) {
+            existing = std::move(feature);
+            return;
+        }
+    }
+    list.append(std::move(feature));
+}
+
+void provide(const QString& id, std::function<Page*(const FeatureContext&)> build) {
+    ensureComposed();
+    for (Feature& existing : registry())
+        if (existing.id == id)
+            existing.build = std::move(build);
+}
+
+namespace {
+Neighbours& neighbourStore() {
+    static Neighbours store;
+    return store;
+}
+} // namespace
+
+void setNeighbours(Neighbours neighbours) { neighbourStore() = std::move(neighbours); }
+
+const Neighbours& neighbours() {
+    ensureComposed();
+    return neighbourStore();
+}
+
+const QList<Feature>& all() {
+    ensureComposed();
+    return registry();
+}
+
+const Feature* find(const QString& id) {
+    for (const Feature& feature : all())
+        if (feature.id == id)
+            return &feature;
+    return nullptr;
+}
+
+QList<const Feature*> offered(Place place, const FeatureContext& context) {
+    QList<const Feature*> list;
+    for (const Feature& feature : all())
+        if (feature.place == place && (!feature.available || feature.available(context)))
+            list.append(&feature);
+    return list;
+}
+
+bool isOffered(const QString& id, const FeatureContext& context) {
+    const Feature* feature = find(id);
+    return feature && (!feature->available || feature->available(context));
+}
+
+Page* build(const Feature& feature, const FeatureContext& context, const QString& objectName, bool asSection) {
+    Page* page = nullptr;
+    if (feature.build)
+        page = feature.build(context);
+    if (!page) {
+        const l10n::Text title = asSection && feature.label ? *feature.label : feature.title;
+        page = new ComingLater([title] { return title(); });
+    }
+    const QString name = !objectName.isEmpty() ? objectName : feature.pageName;
+    if (!name.isEmpty())
+        page->setObjectName(name);
+    return page;
+}
+
+QCoro::Task<bool> open(QWidget* context, const QString& id, const FeatureContext& featureContext) {
+    const Feature* feature = find(id);
+    Navigator* navigator = context ? Navigator::of(context) : nullptr;
+    if (!feature || !navigator)
+        co_return false;
+    co_await navigator->push(build(*feature, featureContext));
+    co_return true;
+}
+
+} // namespace features
+} // namespace kwantel

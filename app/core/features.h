@@ -1,0 +1,126 @@
+#pragma once
+// The registry of features: every screen that the home screen, its account
+// menu or the wide shell opens is registered here once, with its titles, its
+// icon, its builder and where it appears. `core/` knows no feature folder:
+// each folder registers its own features from its `features.cpp`, and the one
+// composition file (app/features.cpp) calls those in turn. A feature that is
+// registered without a builder opens the "Not available yet" page.
+#include "core/json.h"
+#include "core/l10n.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace kwantel {
+
+class Api;
+class Page;
+
+// What a feature's builder and conditions get from the home screen.
+struct FeatureContext {
+    Api* api = nullptr;
+    Json organization = Json::object();
+    QString organizationId;
+    bool owner = false;
+    bool demo = false;
+    bool personal = false;
+    bool admin = false;
+    bool bankProviders = false;
+    // Reloads the home screen's data.
+    std::function<void()> reloadHome;
+    // Shows another section of the wide shell; does nothing in the narrow layout.
+    std::function<void(const QString& id)> openSection;
+    // Opens another feature by id on the navigator nearest to `context`.
+    std::function<void(QWidget* context, const QString& id)> openFeature;
+    // What the opener asks of this one opening (the chat's "camera" and
+    // "documentId").
+    QVariantMap options;
+
+    QString legalForm() const;
+};
+
+// Where a feature stands.
+enum class Place {
+    section,     // an entry of the wide shell's sidebar (and, where given, a narrow opener)
+    accountMenu, // a page of the account menu, on the root's stack
+    page,        // only opened from other screens
+};
+
+struct Feature {
+    QString id;
+    l10n::Text title;
+    QString icon; // a name of icons::icon
+    Place place = Place::page;
+    // The sidebar heading this section starts, when it starts a group.
+    std::optional<l10n::Text> group;
+    int maxWidth = 1100; // the greatest width of the section's pages
+    // Builds the feature's page; empty: the "Not available yet" page.
+    std::function<Page*(const FeatureContext&)> build;
+    // Whether the feature is offered (roles, legal form, providers); empty: always.
+    std::function<bool(const FeatureContext&)> available;
+    // The home screen reloads after this page closes (narrow layout).
+    bool reloadsHome = false;
+    // The object name of the page opened on a stack (tests and screenshots
+    // find it by this name); the section's first page is "section-page-" + id.
+    QString pageName;
+    // The sidebar's label when it differs from the page title.
+    std::optional<l10n::Text> label;
+
+    QString sidebarLabel() const { return label ? (*label)() : title(); }
+};
+
+// What core's own screens need of other folders: the sign-up flow, the office
+// page and the notice cards. Filled by the composition file.
+struct Neighbours {
+    // Whether the signed-in profile is complete; whether the user is a bookkeeper.
+    std::function<QCoro::Task<bool>(Api&)> onboardingDone;
+    std::function<QCoro::Task<bool>(Api&)> isBookkeeper;
+    // Asks whether to make a new account for `email`; nothing when dismissed.
+    std::function<QCoro::Task<std::optional<bool>>(QWidget* context, QString email)> confirmNewAccount;
+    // The sign-up flow; `onDone` runs when it is finished.
+    std::function<Page*(Api&, std::function<void()> onDone)> onboarding;
+    // The bookkeeping office with its clients.
+    std::function<QWidget*(Api&, std::function<void(const Json&)> onOpen, std::function<void()> onSignOut)> office;
+    // The account reminder cards and the consent card of an organisation.
+    std::function<QWidget*(Api&, QWidget* parent)> accountReminders;
+    std::function<QWidget*(Api&, const QString& organizationId, QWidget* parent)> consentCard;
+};
+
+namespace features {
+
+// Registers `feature`, or replaces the one of the same id in its place.
+void add(Feature feature);
+// Gives the registered feature `id` its builder.
+void provide(const QString& id, std::function<Page*(const FeatureContext&)> build);
+// Every feature, in the order of registration (the sidebar's order).
+const QList<Feature>& all();
+const Feature* find(const QString& id);
+// The features of `place` that are available for `context`.
+QList<const Feature*> offered(Place place, const FeatureContext& context);
+bool isOffered(const QString& id, const FeatureContext& context);
+
+// The page of `feature`, named by its pageName (or `objectName` when given).
+// As the first page of a section, a page not available yet is titled by the
+// sidebar's label.
+Page* build(const Feature& feature, const FeatureContext& context, const QString& objectName = {},
+            bool asSection = false);
+// Pushes the page of feature `id` on the navigator nearest to `context` and
+// waits until it closes; gives false when there is no such feature or navigator.
+QCoro::Task<bool> open(QWidget* context, const QString& id, const FeatureContext& featureContext);
+
+// Fills the registry and the neighbours; defined by the composition file
+// outside core.
+void compose();
+void setNeighbours(Neighbours neighbours);
+const Neighbours& neighbours();
+
+} // namespace features
+
+} // namespace kwantel

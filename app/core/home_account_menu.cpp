@@ -1,0 +1,195 @@
+// The account menu of the home screen and what its entries do.
+#include "core/home_parts.h"
+
+#include "core/navigation.h"
+#include "platform/platform.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace kwantel {
+
+using namespace home_parts;
+
+// --- account menu --------------------------------------------------------------------
+
+QCoro::Task<> Home::showAccountMenu() {
+    QPointer<Home> self(this);
+    const home_tiles::Sheet body = home_tiles::scrollingSheet(this, QStringLiteral("accountMenu"), 12, 2);
+    QDialog* sheet = body.dialog;
+    QWidget* content = body.content;
+    QVBoxLayout* layout = body.layout;
+    layout->addSpacing(8);
+
+    auto chosen = std::make_shared<QString>();
+    const auto entry = [&](const QString& key, const QString& icon, const QString& title, const QString& subtitle,
+                           const char* role = "menuRow") {
+        Row row = makeRow(content, QStringLiteral("menu-") + (key.isEmpty() ? QStringLiteral("organization") : key), icon,
+                          key == QLatin1String("delete") ? icons::kError : icons::kBrand, role);
+        row.title->setText(title);
+        if (!subtitle.isEmpty()) {
+            row.subtitle->setText(subtitle);
+            row.subtitle->show();
+        }
+        layout->addWidget(row.tile);
+        if (!key.isEmpty())
+            connect(row.tile, &Tile::clicked, sheet, [sheet, chosen, key] {
+                *chosen = key;
+                sheet->accept();
+            });
+        return row;
+    };
+
+    const FeatureContext here = context();
+    if (features::isOffered(QStringLiteral("account"), here)) {
+        Row account = entry(QStringLiteral("account"), QStringLiteral("account"), kMyAccount(),
+                            l10n::tr("Naam, e-mail, telefoon, adres en bedrijfsgegevens",
+                                     "Name, email, phone, address and business details",
+                                     "الاسم والبريد الإلكتروني والهاتف والعنوان وبيانات النشاط التجاري"));
+        account.title->setProperty("role", "rowTitleStrong");
+    }
+    const QString kind = personalPilot() ? l10n::tr("Persoonlijke proef", "Personal trial", "تجربة شخصية")
+                         : demo()        ? l10n::tr("Demo met voorbeeldgegevens", "Demo with sample data",
+                                                    "عرض تجريبي ببيانات نموذجية")
+                                         : l10n::tr("Onderneming", "Business", "نشاط تجاري");
+    Row org = entry(QString(), QStringLiteral("office"), json::text(organization_, "name"), kind, "menuInfo");
+    org.tile->setClickable(false);
+    alignLeading(org.title);
+    auto* divider = new QFrame(content);
+    divider->setObjectName(QStringLiteral("divider"));
+    divider->setFixedHeight(1);
+    layout->addWidget(divider);
+    if (onOffice_)
+        entry(QStringLiteral("office"), QStringLiteral("office"),
+              l10n::tr("Mijn kantoor: alle klanten", "My office: all clients", "مكتبي: كل العملاء"), QString());
+    if (features::isOffered(QStringLiteral("team"), here))
+        entry(QStringLiteral("team"), QStringLiteral("group"), kTeam(),
+              l10n::tr("Nodig uw administratiekantoor of medewerkers uit", "Invite your bookkeeping office or staff",
+                       "ادعُ مكتب المحاسبة أو الموظفين"));
+    if (owner())
+        entry(QStringLiteral("export"), QStringLiteral("download"),
+              l10n::tr("Mijn administratie downloaden", "Download my books", "نزّل دفاتري"),
+              l10n::tr("Alle gegevens en originele documenten (ZIP)", "All records and original documents (ZIP)",
+                       "كل السجلات والمستندات الأصلية (ZIP)"));
+    if (features::isOffered(QStringLiteral("admin"), here))
+        entry(QStringLiteral("admin"), QStringLiteral("shield"), kControlPanel(), QString());
+    entry(QStringLiteral("passkeys"), QStringLiteral("fingerprint"), kPasskeys(), QString());
+    entry(QStringLiteral("twostep"), QStringLiteral("lock"), kTwoStep(), QString());
+    entry(QStringLiteral("signout"), QStringLiteral("logout"), kSignOut(), QString());
+    Row remove = entry(QStringLiteral("delete"), QStringLiteral("delete"), kDeleteAccount(), QString());
+    remove.title->setProperty("role", "rowTitleDanger");
+    body.fit(this);
+
+    co_await dialogs::run(sheet);
+    if (!self || chosen->isEmpty())
+        co_return;
+    act(*chosen);
+}
+
+void Home::act(const QString& entry) {
+    if (entry == QLatin1String("office")) {
+        if (onOffice_)
+            onOffice_();
+    } else if (entry == QLatin1String("export"))
+        exportBooks();
+    else if (entry == QLatin1String("signout"))
+        confirmLogout();
+    else if (entry == QLatin1String("delete"))
+        requestDeletion();
+    else
+        open(entry);
+}
+
+QCoro::Task<> Home::confirmLogout() {
+    QPointer<Home> self(this);
+    const QString title = l10n::tr("Uitloggen?", "Sign out?", "تسجيل الخروج؟");
+    const QString text = l10n::tr("U kunt later opnieuw inloggen. Uw opgeslagen documenten blijven beschikbaar.",
+                                  "You can sign in again later. Your saved documents will remain available.",
+                                  "يمكنك تسجيل الدخول مرة أخرى لاحقاً. ستبقى مستنداتك المحفوظة متاحة.");
+    QList<dialogs::Choice> choices;
+    choices.append({kCancel(), false, false});
+    choices.append({kSignOut(), true, true});
+    const std::optional<QVariant> answer =
+        co_await dialogs::choose(this, title, text, choices, true, QStringLiteral("signOutDialog"));
+    if (!self || !answer || !answer->toBool())
+        co_return;
+    co_await signOut();
+}
+
+QCoro::Task<> Home::signOut() {
+    // Once the request is sent, signing out finishes even when Home has gone
+    // meanwhile.
+    QPointer<Api> api(&api_);
+    const std::function<void()> onSignedOut = onSignedOut_;
+    try {
+        co_await api_.request(QStringLiteral("/auth/logout"), QStringLiteral("POST"));
+    } catch (...) {
+        // Signing out locally goes on whatever the service answered.
+    }
+    if (api)
+        api->forgetSessionInMemory();
+    if (onSignedOut)
+        onSignedOut();
+}
+
+QCoro::Task<> Home::requestDeletion() {
+    QPointer<Home> self(this);
+    const QString title = kDeleteAccount();
+    const QString text = l10n::tr(
+        "Vraag verwijdering aan van uw account en persoonsgegevens. Administratie die wettelijk bewaard moet "
+        "blijven, wordt apart behandeld. U ontvangt een aanvraagnummer; de verwerking volgt na controle van uw "
+        "identiteit.",
+        "Request deletion of your account and personal data. Accounting records that must legally be retained are "
+        "handled separately. You will receive a request number; processing follows identity verification.",
+        "اطلب حذف حسابك وبياناتك الشخصية. تُعالَج السجلات المحاسبية التي يجب الاحتفاظ بها قانوناً بشكل منفصل. "
+        "ستتلقى رقم طلب، وتتم المعالجة بعد التحقق من الهوية.");
+    QList<dialogs::Choice> choices;
+    choices.append({kCancel(), false, false});
+    choices.append({l10n::tr("Aanvraag versturen", "Submit request", "أرسل الطلب"), true, true});
+    const std::optional<QVariant> answer =
+        co_await dialogs::choose(this, title, text, choices, true, QStringLiteral("deleteDialog"));
+    if (!self || !answer || !answer->toBool())
+        co_return;
+    const Json body{{"confirm", true}};
+    try {
+        const Json result =
+            co_await api_.request(QStringLiteral("/auth/account-deletion-requests"), QStringLiteral("POST"), body);
+        if (!self)
+            co_return;
+        say(this, l10n::tr("Aanvraag ontvangen", "Request received", "تم استلام الطلب") + QStringLiteral(": ") +
+                      json::display(json::member(result, "id")));
+    } catch (const std::exception& e) {
+        if (self)
+            say(this, printedError(e));
+    }
+}
+
+QCoro::Task<> Home::exportBooks() {
+    QPointer<Home> self(this);
+    try {
+        const QByteArray bytes =
+            co_await api_.download(QStringLiteral("/organizations/") + Api::segment(id()) + QStringLiteral("/export.zip"));
+        if (!self)
+            co_return;
+        const QString date = QDateTime::currentDateTime().toString(Qt::ISODate).left(10);
+        const QString name = QStringLiteral("kwantel-export-") + date + QStringLiteral(".zip");
+        // A folder only this user can enter, removed once the sheet is done.
+        QTemporaryDir folder;
+        if (!folder.isValid())
+            throw Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
+                                   "تعذّر تجهيز الملف"));
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            throw Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
+                                   "تعذّر تجهيز الملف"));
+        file.close();
+        platform::registry().shareSheet().shareFile(file.fileName(), QStringLiteral("application/zip"), name);
+    } catch (const std::exception& e) {
+        if (self)
+            say(this, printedError(e));
+    }
+}
+
+} // namespace kwantel

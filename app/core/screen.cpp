@@ -1,0 +1,155 @@
+#include "core/screen.h"
+
+#include "core/l10n.h"
+#include "core/widgets.h"
+
+#include <QAbstractButton>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace kwantel {
+
+namespace action {
+
+void say(QObject* owner, const QString& text) {
+    if (auto* widget = qobject_cast<QWidget*>(owner))
+        kwantel::say(widget, text);
+}
+
+void report(QObject* owner, const ActionUi& ui, const std::exception& e) {
+    const QString text = ui.message ? ui.message(e) : printedError(e);
+    if (text.isEmpty())
+        return;
+    if (ui.error)
+        ui.error(text);
+    else
+        say(owner, text);
+}
+
+void setBusy(const ActionUi& ui, bool on) {
+    for (const QPointer<QWidget>& widget : ui.disable)
+        if (widget)
+            widget->setEnabled(!on);
+    if (ui.busy)
+        ui.busy(on);
+}
+
+} // namespace action
+
+QProgressBar* loadingBar(QWidget* parent, const QString& objectName) {
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(objectName);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(4);
+    return bar;
+}
+
+void addRefreshShortcuts(QWidget* owner, std::function<void()> refresh) {
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
+        auto* shortcut = new QShortcut(key, owner);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, owner, refresh);
+    }
+}
+
+Screen::Screen(Bar bar, QWidget* parent) : Page(bar, parent) {
+    loadingBar_ = kwantel::loadingBar(this);
+    loadingBar_->hide();
+    body()->addWidget(loadingBar_);
+    errorLine_ = new MessageLine(MessageLine::Kind::error, this);
+    errorLine_->hide();
+}
+
+Screen::~Screen() { loadGeneration_.invalidate(); }
+
+void Screen::ready() {
+    l10n::live(this, [this] {
+        retext();
+        render();
+    });
+}
+
+void Screen::enableRefresh(QAbstractButton* button) {
+    if (!refreshEnabled_) {
+        refreshEnabled_ = true;
+        addRefreshShortcuts(this, [this] { reload(); });
+    }
+    if (button)
+        connect(button, &QAbstractButton::clicked, this, [this] { reload(); });
+}
+
+void Screen::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        if (loadOnShow_)
+            reload();
+    }
+}
+
+QCoro::Task<> Screen::load(Guard) { co_return; }
+
+QString Screen::loadFailureText(const std::exception& e) const { return printedError(e); }
+
+void Screen::setBusy(bool on) {
+    busy_ += on ? 1 : -1;
+    render();
+}
+
+void Screen::showError(const QString& text) {
+    if (!errorLinePlaced_)
+        say(this, text);
+    else
+        errorLine_->setMessage(text);
+}
+
+void Screen::clearError() { errorLine_->clear(); }
+
+ActionUi Screen::actionUi(QList<QPointer<QWidget>> disable, ActionUi more) {
+    ActionUi ui = std::move(more);
+    ui.disable += disable;
+    auto outer = std::move(ui.busy);
+    ui.busy = [this, outer](bool on) {
+        if (on)
+            clearError();
+        setBusy(on);
+        if (outer)
+            outer(on);
+    };
+    if (!ui.error)
+        ui.error = [this](const QString& text) { showError(text); };
+    return ui;
+}
+
+QCoro::Task<bool> Screen::reload() {
+    const int ticket = loadGeneration_.next();
+    const Guard guard(this, loadGeneration_, ticket);
+    QPointer<Screen> self(this);
+    ++loads_;
+    loadingBar_->show();
+    clearError();
+    render();
+    bool ok = false;
+    try {
+        co_await load(guard);
+        guard.check();
+        ok = true;
+    } catch (const Abandoned&) {
+    } catch (const std::exception& e) {
+        if (self && loadGeneration_.current(ticket)) {
+            const QString text = loadFailureText(e);
+            if (!text.isEmpty())
+                showError(text);
+        }
+    }
+    if (!self)
+        co_return false;
+    --loads_;
+    loadingBar_->setVisible(loads_ > 0);
+    render();
+    co_return ok;
+}
+
+} // namespace kwantel
