@@ -43,13 +43,15 @@ constexpr std::array kAccounts{
     Account{"1000", "Kas", "ASSET"},
     Account{"1100", "Bank", "ASSET"},
     Account{"1600", "Crediteuren", "LIABILITY"},
-    Account{"1800", "Te vorderen btw", "ASSET"},
+    Account{"1510", "Te vorderen btw", "ASSET"},
     Account{"1810", "Af te dragen btw", "LIABILITY"},
-    Account{"4000", "Inkoop grondstoffen", "EXPENSE"},
-    Account{"4300", "Huisvesting", "EXPENSE"},
-    Account{"4400", "Energie", "EXPENSE"},
-    Account{"4500", "Kantoorkosten", "EXPENSE"},
-    Account{"4600", "Verpakkingsmateriaal", "EXPENSE"},
+    Account{"6000", "Voeding en kantine", "EXPENSE"},
+    Account{"6100", "Algemene kosten", "EXPENSE"},
+    Account{"6200", "Vervoerskosten", "EXPENSE"},
+    Account{"6300", "Huur en energie", "EXPENSE"},
+    Account{"6400", "Kantoorkosten", "EXPENSE"},
+    Account{"6500", "Verkoopkosten", "EXPENSE"},
+    Account{"6600", "Overige kosten", "EXPENSE"},
     Account{"8000", "Omzet laag tarief", "REVENUE"},
     Account{"8010", "Omzet hoog tarief", "REVENUE"},
 };
@@ -70,16 +72,16 @@ struct Supplier {
     int rate;
 };
 constexpr std::array kSuppliers{
-    Supplier{"Groothandel Van Dijk B.V.", "VD", "4000", 9},
-    Supplier{"Molen De Hoop", "MDH", "4000", 9},
-    Supplier{"Zuivelhoeve Brabant", "ZB", "4000", 9},
-    Supplier{"Vastgoed Centrum B.V.", "VC", "4300", 21},
-    Supplier{"Eneco", "EN", "4400", 21},
-    Supplier{"KPN Zakelijk", "KPN", "4500", 21},
-    Supplier{"Office Centre", "OC", "4500", 21},
-    Supplier{"Verpakkingen Direct", "PD", "4600", 21},
-    Supplier{"Koffiebranderij \"Het Anker\"", "HA", "4000", 9},
-    Supplier{"=Bol.com Zakelijk", "BOL", "4500", 21},
+    Supplier{"Groothandel Van Dijk B.V.", "VD", "6000", 9},
+    Supplier{"Molen De Hoop", "MDH", "6000", 9},
+    Supplier{"Zuivelhoeve Brabant", "ZB", "6000", 9},
+    Supplier{"Vastgoed Centrum B.V.", "VC", "6300", 21},
+    Supplier{"Eneco", "EN", "6300", 21},
+    Supplier{"KPN Zakelijk", "KPN", "6400", 21},
+    Supplier{"Office Centre", "OC", "6400", 21},
+    Supplier{"Verpakkingen Direct", "PD", "6500", 21},
+    Supplier{"Koffiebranderij \"Het Anker\"", "HA", "6000", 9},
+    Supplier{"=Bol.com Zakelijk", "BOL", "6400", 21},
 };
 
 struct Purchase {
@@ -181,7 +183,15 @@ std::vector<Purchase> generatePurchases(const Books& b, QDate from, QDate to) {
         p.index = 100000 + int(out.size());
         p.supplier = inv.value("supplier", std::string());
         p.number = inv.value("invoice_number", std::string());
-        p.account = "4000";
+        // The expense account of the invoice's first line (ids 9100 to 9106
+        // are 6000 to 6600 in the chart of the booking routes).
+        p.account = "6100";
+        const Json& lines = inv.value("lines", Json::array());
+        if (lines.is_array() && !lines.empty() && lines[0].is_object()) {
+            const std::string id = lines[0].value("expenseAccountId", std::string());
+            if (id.size() == 4 && id.compare(0, 3, "910") == 0 && id[3] >= '0' && id[3] <= '6')
+                p.account = std::string("6") + id[3] + "00";
+        }
         p.net = inv.value("net_cents", std::int64_t(0));
         p.vat = inv.value("vat_cents", std::int64_t(0));
         p.gross = inv.value("gross_cents", std::int64_t(0));
@@ -282,7 +292,7 @@ std::vector<BankRow> generateBank(const Books& b, QDate from, QDate to) {
             const int roll = int(r.in(0, 99));
             row.status = roll == 0 ? "REVIEW_DUPLICATE" : (age > 10 && roll > 3) ? "BOOKED" : "OPEN";
             if (row.status == "BOOKED")
-                row.bookedTo = "4500 Kantoorkosten";
+                row.bookedTo = "6100 Algemene kosten";
             out.push_back(std::move(row));
         }
     }
@@ -305,7 +315,7 @@ std::vector<Entry> entriesUpTo(const Books& b, QDate to) {
                        "PURCHASE_INVOICE",
                        p.supplier + " " + p.number,
                        p.reversed,
-                       {{p.account, p.net, 0}, {"1800", p.vat, 0}, {"1600", 0, p.gross}}});
+                       {{p.account, p.net, 0}, {"1510", p.vat, 0}, {"1600", 0, p.gross}}});
         if (p.paidOn.isValid() && p.paidOn <= to)
             out.push_back({p.paidOn,
                            "BANK_LINE",
@@ -329,7 +339,7 @@ std::vector<Entry> entriesUpTo(const Books& b, QDate to) {
         out.push_back(std::move(e));
     }
     for (const BankRow& r : generateBank(b, firstDay(), to)) {
-        if (r.status != "BOOKED" || r.bookedTo != "4500 Kantoorkosten")
+        if (r.status != "BOOKED" || r.bookedTo != "6100 Algemene kosten")
             continue;
         const std::int64_t gross = -r.amount;
         const std::int64_t vat = vatOfGross(gross, 21);
@@ -337,7 +347,7 @@ std::vector<Entry> entriesUpTo(const Books& b, QDate to) {
                        "BANK_LINE",
                        r.counterparty,
                        false,
-                       {{"4500", gross - vat, 0}, {"1800", vat, 0}, {"1100", 0, gross}}});
+                       {{"6100", gross - vat, 0}, {"1510", vat, 0}, {"1100", 0, gross}}});
     }
     std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.date < b.date; });
     return out;
@@ -540,7 +550,7 @@ Json vatReturn(const Books& b, QDate day) {
     for (const Entry& e : entriesUpTo(b, end))
         if (!e.reversed && e.date >= start)
             for (const Line& l : e.lines)
-                if (l.code == "1800")
+                if (l.code == "1510")
                     input += l.debit;
     const std::int64_t due = vat9 + vat21;
     auto euros = [](std::int64_t cents) { return cents / 100; };

@@ -115,8 +115,7 @@ StatementView::StatementView(QWidget* parent) : QWidget(parent), content_(new QV
 
 void StatementView::setStatement(const Statement& statement) {
     while (QLayoutItem* item = content_->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        delete item->widget();
         delete item;
     }
     for (const StatementSection& section : statement.sections) {

@@ -32,6 +32,17 @@ QVBoxLayout* fill(QWidget* content) {
     return layout;
 }
 
+// TEMPORARY until the shared safe-name helper is on main.
+QString safeFileNameStandIn(const QString& name, const QString& fallback) {
+    QString out = name;
+    for (QChar& c : out)
+        if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control ||
+            c.category() == QChar::Other_Format)
+            c = u'_';
+    out = out.trimmed();
+    return out.isEmpty() || out == QLatin1String(".") || out == QLatin1String("..") ? fallback : out;
+}
+
 // Opens a page on the navigator nearest to `context` and waits until it closes.
 QCoro::Task<> pushPage(QWidget* context, Page* page) {
     Navigator* nav = Navigator::of(context);
@@ -295,8 +306,8 @@ void AccountBook::build() {
     opening_->set(l10n::tr("Beginsaldo", "Opening balance", "الرصيد الافتتاحي"), lines_.opening);
     closing_->set(l10n::tr("Eindsaldo", "Closing balance", "الرصيد الختامي"), lines_.closing);
     // The code comes from the service: it passes the safe-name helper.
-    showGrid(accountGrid(lines_),
-             main::safeFileName(exportName(QStringLiteral("rekening-") + code_), QStringLiteral("rekening")));
+    showGrid(accountGrid(lines_), safeFileNameStandIn(exportName(QStringLiteral("rekening-") + code_),
+                                                      QStringLiteral("rekening")));
 }
 
 // ---- journal

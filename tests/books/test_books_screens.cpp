@@ -312,28 +312,37 @@ class BooksScreensTest : public QObject {
 
     void statementsFromTheTrialBalance() {
         setPeriod("2026-04-01", "2026-06-30");
-        const Json tb = Json::parse(R"({"accounts": [
-            {"code": "8000", "name": "Omzet", "kind": "REVENUE", "debitCents": 10000, "creditCents": 110000,
-             "closingCents": -100000},
-            {"code": "4000", "name": "Inkoop", "kind": "EXPENSE", "debitCents": 130000, "creditCents": 0,
-             "closingCents": 130000},
-            {"code": "1100", "name": "Bank", "kind": "ASSET", "closingCents": 30000}]})");
-        bench.service->onJson("GET", kOrg + "/books/trial-balance", tb);
+        // A loss for the profit and loss account, then a balanced sheet.
+        bench.service->onJson("GET", kOrg + "/books/trial-balance", Json::parse(R"({"accounts": [
+            {"code": "8000", "name": "Omzet", "kind": "REVENUE", "debitCents": 10000, "creditCents": 110000},
+            {"code": "4100", "name": "Gelijk", "kind": "EXPENSE", "debitCents": 500, "creditCents": 500},
+            {"code": "4000", "name": "Inkoop", "kind": "EXPENSE", "debitCents": 130000, "creditCents": 0}]})"));
+        bench.service->onJson("GET", kOrg + "/books/trial-balance", Json::parse(R"({"accounts": [
+            {"code": "8000", "name": "Omzet", "kind": "REVENUE", "closingCents": -130000},
+            {"code": "4000", "name": "Inkoop", "kind": "EXPENSE", "closingCents": 100000},
+            {"code": "1100", "name": "Bank", "kind": "ASSET", "closingCents": 30000}]})"));
         auto* pnl = open(new StatementBook(*bench.api, "7", StatementBook::Kind::profitAndLoss));
         QTRY_VERIFY(pnl->data().has_value());
+        QCOMPARE(pnl->title(), QString("Profit and loss"));
         auto totals = pnl->findChildren<QLabel*>("statementTotal");
         QCOMPARE(totals.size(), 1);
         QCOMPARE(totals[0]->text(), QString("-€ 300,00"));
         QCOMPARE(totals[0]->property("tone").toString(), QString("red"));
+        const auto sections = pnl->findChildren<QLabel*>("sectionTotal");
+        QCOMPARE(sections.size(), 2);
+        QCOMPARE(sections[0]->text(), QString("€ 1.000,00"));
+        QCOMPARE(sections[1]->text(), QString("€ 1.300,00"));
+
         auto* balance = open(new StatementBook(*bench.api, "7", StatementBook::Kind::balanceSheet));
         QTRY_VERIFY(balance->data().has_value());
         const auto asked = bench.service->requestsTo("GET", kOrg + "/books/trial-balance");
         QCOMPARE(asked.last().query.queryItemValue("from"), QString("2026-01-01"));
         QCOMPARE(asked.last().query.queryItemValue("to"), QString("2026-06-30"));
         totals = balance->findChildren<QLabel*>("statementTotal");
-        QCOMPARE(totals.size(), 2); // 300 assets = result of the year 300
+        QCOMPARE(totals.size(), 2); // assets equal the result of the year: no difference line
         QCOMPARE(totals[0]->text(), QString("€ 300,00"));
         QCOMPARE(totals[1]->text(), QString("€ 300,00"));
+        QCOMPARE(totals[1]->property("tone").toString(), QString("ink"));
     }
 
     void journalEntriesExpand() {
