@@ -32,6 +32,16 @@ QDate day(const char* text) {
     return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
 }
 
+// The 100,000-row book only in an optimised build (or when asked for): the
+// unoptimised test run stays quick with a quarter of the bank book.
+bool fullSize() {
+#ifdef __OPTIMIZE__
+    return true;
+#else
+    return qEnvironmentVariableIsSet("KWANTEL_BENCH_FULL");
+#endif
+}
+
 } // namespace
 
 class BooksBenchmark : public QObject {
@@ -43,6 +53,8 @@ class BooksBenchmark : public QObject {
 
     // A grid of the first `rows` bank lines, shown.
     std::unique_ptr<BookTable> bankTable(int rows) {
+        if (std::size_t(rows) > bank.size())
+            return nullptr;
         auto table = std::make_unique<BookTable>();
         std::vector<BankRecord> part(bank.begin(),
                                      bank.begin() + std::min<std::size_t>(std::size_t(rows), bank.size()));
@@ -60,13 +72,14 @@ class BooksBenchmark : public QObject {
         l10n::appLanguage().set(AppLanguage::en);
         const lb::Books b = largeBooks();
         purchases20k = json::dump(lb::purchaseInvoices(b, day("2026-01-01"), day("2026-12-31")));
-        bank100k = json::dump(lb::bankLines(b, day("2026-01-01"), day("2026-12-31")));
+        bank100k =
+            json::dump(lb::bankLines(b, day("2026-01-01"), day(fullSize() ? "2026-12-31" : "2026-03-31")));
         bank = readBankLines(json::parse(bank100k));
         const auto purchases = json::parse(purchases20k);
         qInfo("purchase book: %d rows, %lld bytes; bank book: %d rows, %lld bytes", int(purchases.size()),
               qint64(purchases20k.size()), int(bank.size()), qint64(bank100k.size()));
         QVERIFY(purchases.size() >= 20000);
-        QVERIFY(bank.size() >= 100000);
+        QVERIFY(bank.size() >= (fullSize() ? 100000u : 20000u));
     }
     void cleanupTestCase() { l10n::appLanguage().set(AppLanguage::nl); }
 
@@ -97,6 +110,8 @@ class BooksBenchmark : public QObject {
     void searchKeystroke() {
         QFETCH(int, rows);
         auto table = bankTable(rows);
+        if (!table)
+            QSKIP("the full-size book needs an optimised build or KWANTEL_BENCH_FULL");
         table->clickHeader(0);
         auto* search = table->findChild<QLineEdit*>(QStringLiteral("bookSearch"));
         bool longer = false;
@@ -115,6 +130,8 @@ class BooksBenchmark : public QObject {
     void filterWholeBook() {
         QFETCH(int, rows);
         auto table = bankTable(rows);
+        if (!table)
+            QSKIP("the full-size book needs an optimised build or KWANTEL_BENCH_FULL");
         table->clickHeader(0);
         auto* search = table->findChild<QLineEdit*>(QStringLiteral("bookSearch"));
         bool narrow = false;
@@ -139,6 +156,8 @@ class BooksBenchmark : public QObject {
         QFETCH(int, rows);
         QFETCH(int, column);
         auto table = bankTable(rows);
+        if (!table)
+            QSKIP("the full-size book needs an optimised build or KWANTEL_BENCH_FULL");
         QBENCHMARK {
             table->clickHeader(column);
         }
@@ -153,6 +172,8 @@ class BooksBenchmark : public QObject {
     void exportCsv() {
         QFETCH(int, rows);
         auto table = bankTable(rows);
+        if (!table)
+            QSKIP("the full-size book needs an optimised build or KWANTEL_BENCH_FULL");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("bank.csv"));
         QBENCHMARK {
