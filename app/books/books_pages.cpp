@@ -72,7 +72,11 @@ QCoro::Task<> desktop_books::openDocument(QWidget* context, Api& api, QString or
     if (!found)
         co_return;
     const QString title = json::text(*found, "title");
-    co_await pushPage(alive, new ComingLater([title] { return title; }));
+    // Made before the await: a capturing lambda inside a co_await
+    // expression is freed twice by GCC 12.
+    auto titled = [title] { return title; };
+    Page* viewer = new ComingLater(titled);
+    co_await pushPage(alive, viewer);
 }
 
 // ---- grid books
@@ -135,21 +139,15 @@ void PurchasesBook::build() {
 
 void PurchasesBook::open(int row) {
     const int record = recordOf(row);
-    if (record < 0 || opening_)
+    if (record < 0)
         return;
     const QString documentId = records_[std::size_t(record)].documentId;
     if (documentId.isEmpty())
         return;
     // One document at a time: a second click while the archive is asked is ignored.
-    opening_ = true;
+    if (busy())
+        return;
     start([this, documentId](Guard alive) -> QCoro::Task<> {
-        struct Reset {
-            QPointer<PurchasesBook> book;
-            ~Reset() {
-                if (book)
-                    book->opening_ = false;
-            }
-        } reset{this};
         co_await alive(desktop_books::openDocument(this, api(), orgId(), documentId));
     });
 }

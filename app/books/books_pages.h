@@ -63,7 +63,6 @@ class PurchasesBook : public GridBook {
     void open(int row);
     std::vector<PurchaseRecord> records_;
     QString filter_ = QStringLiteral("ALL");
-    bool opening_ = false;
 };
 
 class BankBook : public GridBook {

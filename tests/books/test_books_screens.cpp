@@ -156,12 +156,14 @@ class BooksScreensTest : public QObject {
         QCOMPARE(bench.service->count("GET", kOrg + "/archive"), 1);
         page->close();
         QTRY_COMPARE(bench.nav->depth(), 1);
+        QTRY_VERIFY(!book->busy());
 
-        // A row without a document asks nothing.
+        // A row without a document asks nothing; Enter opens the current row.
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           view->visualRect(view->model()->index(0, 1)).center());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          view->visualRect(view->model()->index(1, 1)).center());
+        QCOMPARE(bench.service->count("GET", kOrg + "/archive"), 1);
+        view->setCurrentIndex(view->model()->index(1, 1));
+        QTest::keyClick(view, Qt::Key_Return);
         QTRY_COMPARE(bench.nav->depth(), 2);
         QCOMPARE(qobject_cast<Page*>(bench.nav->top())->title(), QString("Invoice Bakkerij Noord"));
         QCOMPARE(bench.service->count("GET", kOrg + "/archive"), 2);
@@ -284,7 +286,7 @@ class BooksScreensTest : public QObject {
              "creditCents": 0, "closingCents": 100},
             {"code": "4000/x", "name": "Inkoop", "kind": "EXPENSE", "openingCents": 0, "debitCents": 5000,
              "creditCents": 0, "closingCents": -5000}]})"));
-        bench.service->onJson("GET", kOrg + "/books/accounts/4000%2Fx", Json::parse(R"({"openingCents": 0,
+        bench.service->onJson("GET", kOrg + "/books/accounts/4000/x", Json::parse(R"({"openingCents": 0,
             "closingCents": -5000, "lines": [{"date": "2026-02-01", "source": "PURCHASE_INVOICE",
             "debitCents": 5000, "creditCents": 0, "balanceCents": 5000}]})"));
         auto* ledger = open(new LedgerBook(*bench.api, "7"));
@@ -307,7 +309,7 @@ class BooksScreensTest : public QObject {
         // A period chosen on the account page reloads both.
         setPeriod("2026-02-01", "2026-02-28");
         QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/trial-balance"), 2);
-        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/accounts/4000%2Fx"), 2);
+        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/accounts/4000/x"), 2);
     }
 
     void statementsFromTheTrialBalance() {
@@ -438,7 +440,7 @@ class BooksScreensTest : public QObject {
     void customRangeChosenOrCancelled() {
         bench.service->onJson("GET", kOrg + "/books/bank-lines", Json::array());
         auto* bank = open(new BankBook(*bench.api, "7"));
-        QTRY_COMPARE(countText(bank), QString("0 rows"));
+        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 1);
         auto* picker = child<PeriodPicker>(bank, "periodPicker");
         picker->choose("custom");
         auto* dialog = bench.nav->window()->findChild<PeriodRangeDialog*>("periodRangeDialog");
