@@ -4,6 +4,8 @@
 #include "core/features.h"
 
 #include "bank_vat/features.h"
+#include "books/features.h"
+
 #include "core/api.h"
 #include "core/passkey_auth.h"
 #include "core/two_step.h"
@@ -184,6 +186,8 @@ void compose() {
     }
 
     bank_vat::registerFeatures();
+    // The folders give their registered sections their screens.
+    books::provideFeatures();
 
     Neighbours n;
     n.onboardingDone = [](Api& api) { return onboarding::onboardingDone(api); };

@@ -3,6 +3,7 @@
 #include "archive_area.h"
 #include "auth_area.h"
 #include "bank_vat_area.h"
+#include "books_area.h"
 #include "dev_area.h"
 #include "documents_area.h"
 #include "evidence_area.h"
@@ -37,6 +38,7 @@ const AreaFactory kAreas[] = {
     make<DevArea>,           // helpers for trying the program by hand
     make<BankVatArea>,       // bank connections and booking, VAT return and other VAT filings
     make<ArchiveArea>,       // archive, sales statements, smart upload, deposit candidates
+    make<BooksArea>,         // the books of a period and the VAT return, generated
 };
 
 } // namespace

@@ -172,33 +172,6 @@ std::string quarterLabel(const QDate& start) {
     return "Q" + std::to_string((start.month() - 1) / 3 + 1) + " " + std::to_string(start.year());
 }
 
-Json vatReturn(const QString& date) {
-    const auto [start, end] = quarterOf(date);
-    const int q = (start.month() - 1) / 3 + 1;
-    // Figures that differ a little per quarter; the first quarter has EU supplies.
-    const std::int64_t turnover = 38000 + q * 1700;
-    Json boxes{{"1a", {{"base", turnover}, {"vat", turnover * 21 / 100}}},
-               {"1b", {{"base", 12400 + q * 300}, {"vat", (12400 + q * 300) * 9 / 100}}},
-               {"1c", {{"base", 0}, {"vat", 0}}},
-               {"1d", {{"base", 0}, {"vat", 0}}},
-               {"1e", {{"base", q == 2 ? 850 : 0}}},
-               {"2a", {{"base", 0}, {"vat", 0}}},
-               {"3a", {{"base", 0}}},
-               {"3b", {{"base", q == 1 ? 4200 : 0}}},
-               {"4a", {{"base", 0}, {"vat", 0}}},
-               {"4b", {{"base", 1300}, {"vat", 273}}},
-               {"5b", 2950 + q * 120}};
-    const std::int64_t toPay = turnover * 21 / 100 + (12400 + q * 300) * 9 / 100 + 273 - (2950 + q * 120);
-    boxes["5g"] = toPay;
-    const QDate deadline = end.addMonths(1);
-    return Json{{"start", toStd(start.toString(Qt::ISODate))},
-                {"end", toStd(end.toString(Qt::ISODate))},
-                {"label", quarterLabel(start)},
-                {"deadline", toStd(deadline.toString(Qt::ISODate))},
-                {"status", "OPEN"},
-                {"boxes", boxes}};
-}
-
 QByteArray escaped(const std::string& text) {
     return fromStd(text).toHtmlEscaped().toUtf8();
 }
@@ -363,10 +336,6 @@ void BankVatArea::addRoutes(Router& router) {
     });
 
     // ---- VAT -----------------------------------------------------------------
-    router.get("/organizations/{orgId}/vat/{date}", [store](Call& call) {
-        dataOf(*store, call);
-        return ok(vatReturn(call.param("date")));
-    });
     router.get("/organizations/{orgId}/vat-extra/icp/{date}", [store](Call& call) {
         dataOf(*store, call);
         const auto [start, end] = quarterOf(call.param("date"));

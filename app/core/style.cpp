@@ -184,6 +184,25 @@ QPushButton[role="filterChip"] {
 }
 QPushButton[role="filterChip"]:checked { background: #DCEBE4; color: #0B5D4B; border-color: #126153; font-weight: 600; }
 QListView#archiveList, QListView#viewerPages { background: #F4F8F6; border: none; }
+QToolButton[role="periodPicker"] {
+    background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 10px; padding: 6px 10px; color: #143F34;
+}
+QToolButton[role="periodPicker"]:hover { background: #EEF4F1; }
+QPushButton[role="filterChip"] {
+    background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 14px; padding: 4px 12px; color: #143F34;
+}
+QPushButton[role="filterChip"]:checked { background: #DCEEE6; border-color: #126153; font-weight: 600; }
+QFrame[role="statCard"] { background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 12px; }
+QLabel[role="statAmount"] { font-size: 16pt; font-weight: 700; color: #143F34; }
+QLabel[role="statAmount"][tone="red"] { color: #B3261E; }
+QFrame[role="statementTotal"] { background: #EEF4F1; border-radius: 10px; }
+QLabel[role="columnHead"] { color: #5C766E; font-weight: 700; }
+QTableView#bookView, QTableView#bookTotals, QTreeView#journal { background: #FFFFFF; border: none; }
+QTableView#bookTotals { background: #EEF4F1; }
+QTableView#bookView QHeaderView::section {
+    background: #EEF4F1; color: #5C766E; font-weight: 600; border: none; border-bottom: 1px solid #D5E3DC;
+    padding: 0 10px;
+}
 )";
 } // namespace
 

@@ -1,0 +1,398 @@
+#include "books/book_records.h"
+
+#include "books/desktop_books.h"
+#include "core/l10n.h"
+
+#include <limits>
+
+namespace kwantel {
+
+namespace {
+
+using desktop_books::cents;
+using desktop_books::date;
+
+const Json& at(const Json& j, std::string_view key) {
+    return json::member(j, key);
+}
+QString textOf(const Json& j, std::string_view key) {
+    return desktop_books::text(at(j, key));
+}
+std::int64_t centsOf(const Json& j, std::string_view key) {
+    return cents(at(j, key));
+}
+
+// The items of a list answer; an answer of another shape has none.
+const Json& items(const Json& answer) {
+    static const Json none = Json::array();
+    return answer.is_array() ? answer : none;
+}
+
+std::int64_t plus(std::int64_t a, std::int64_t b) {
+    CentsTotal t;
+    t.add(a);
+    t.add(b);
+    return t.value();
+}
+std::int64_t minus(std::int64_t a, std::int64_t b) {
+    __extension__ __int128 d = __int128(a) - __int128(b);
+    if (d > std::numeric_limits<std::int64_t>::max())
+        return std::numeric_limits<std::int64_t>::max();
+    if (d < std::numeric_limits<std::int64_t>::min())
+        return std::numeric_limits<std::int64_t>::min();
+    return std::int64_t(d);
+}
+
+Cents amount(std::int64_t v, std::optional<QRgb> color = std::nullopt) {
+    return Cents{v, color};
+}
+
+QString colDate() {
+    return l10n::tr("Datum", "Date", "التاريخ");
+}
+QString colVat() {
+    return l10n::tr("Btw", "VAT", "الضريبة");
+}
+QString colStatus() {
+    return l10n::tr("Status", "Status", "الحالة");
+}
+QString colDebit() {
+    return l10n::tr("Debet", "Debit", "مدين");
+}
+QString colCredit() {
+    return l10n::tr("Credit", "Credit", "دائن");
+}
+QString wordBooked() {
+    return l10n::tr("Geboekt", "Booked", "مقيّد");
+}
+
+} // namespace
+
+// ---- purchase invoices
+
+std::int64_t PurchaseRecord::open() const {
+    return minus(minus(gross, paid), credited);
+}
+
+std::vector<PurchaseRecord> readPurchases(const Json& answer) {
+    std::vector<PurchaseRecord> out;
+    out.reserve(items(answer).size());
+    for (const Json& r : items(answer)) {
+        PurchaseRecord p;
+        p.date = date(at(r, "invoice_date"));
+        p.supplier = textOf(r, "supplier");
+        p.number = textOf(r, "invoice_number");
+        p.accounts = textOf(r, "accounts");
+        p.net = centsOf(r, "net_cents");
+        p.vat = centsOf(r, "vat_cents");
+        p.gross = centsOf(r, "gross_cents");
+        p.paid = centsOf(r, "paid_cents");
+        p.credited = centsOf(r, "credited_cents");
+        p.status = textOf(r, "status");
+        p.paidOn = date(at(r, "paid_on"));
+        p.documentId = textOf(r, "document_id");
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+BookGrid purchaseGrid(const std::vector<PurchaseRecord>& records, const QString& filter) {
+    BookGrid g;
+    g.columns = {
+        {colDate(), 2, false},
+        {l10n::tr("Leverancier", "Supplier", "المورد"), 5, false},
+        {l10n::tr("Nummer", "Number", "الرقم"), 3, false},
+        {l10n::tr("Rekening", "Account", "الحساب"), 4, false},
+        {l10n::tr("Netto", "Net", "الصافي"), 2, true},
+        {colVat(), 2, true},
+        {l10n::tr("Totaal", "Total", "الإجمالي"), 2, true},
+        {l10n::tr("Onbetaald", "Unpaid", "غير مدفوع"), 2, true},
+        {l10n::tr("Betaald op", "Paid on", "تاريخ الدفع"), 2, false},
+    };
+    const QString reversedWord = l10n::tr("Teruggedraaid", "Reversed", "معكوسة");
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const PurchaseRecord& p = records[i];
+        const std::int64_t open = p.open();
+        if (filter == QLatin1String("OPEN") && !(open >= 1 && p.status == QLatin1String("POSTED")))
+            continue;
+        if (filter == QLatin1String("PAID") && open > 0)
+            continue;
+        const std::int64_t unpaid = p.reversed() ? 0 : open;
+        g.rows.push_back(
+            BookRow{p.date, p.supplier, p.number, p.accounts, amount(p.net), amount(p.vat), amount(p.gross),
+                    amount(unpaid, unpaid >= 1 ? std::optional<QRgb>(books_colors::amber) : std::nullopt),
+                    p.reversed() ? reversedWord : p.paidOn});
+        g.records.push_back(int(i));
+    }
+    return g;
+}
+
+// ---- bank lines
+
+QString oneLine(const QString& text) {
+    return text.simplified();
+}
+
+std::vector<BankRecord> readBankLines(const Json& answer) {
+    std::vector<BankRecord> out;
+    out.reserve(items(answer).size());
+    for (const Json& r : items(answer)) {
+        BankRecord b;
+        b.date = date(at(r, "booking_date"));
+        b.counterparty = textOf(r, "counterparty");
+        b.description = oneLine(textOf(r, "description"));
+        b.amount = centsOf(r, "amount_cents");
+        b.status = textOf(r, "status");
+        const Json& invoices = at(r, "invoices");
+        const Json& bookedTo = at(r, "booked_to");
+        b.link = !invoices.is_null() ? desktop_books::text(invoices) : desktop_books::text(bookedTo);
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+BookGrid bankGrid(const std::vector<BankRecord>& records, const QString& filter) {
+    BookGrid g;
+    g.columns = {
+        {colDate(), 2, false},
+        {l10n::tr("Tegenpartij", "Counterparty", "الطرف المقابل"), 4, false},
+        {l10n::tr("Omschrijving", "Description", "الوصف"), 6, false},
+        {l10n::tr("Bedrag", "Amount", "المبلغ"), 2, true},
+        {colStatus(), 2, false},
+        {l10n::tr("Geboekt op / factuur", "Booked to / invoice", "قُيّد على / الفاتورة"), 5, false},
+    };
+    const QString open = l10n::tr("Open", "Open", "مفتوح");
+    const QString booked = wordBooked();
+    const QString duplicate = l10n::tr("Dubbel?", "Duplicate?", "مكرّر؟");
+    g.rows.reserve(records.size());
+    g.records.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const BankRecord& b = records[i];
+        const bool isBooked = b.status == QLatin1String("BOOKED");
+        if (filter == QLatin1String("OPEN") && isBooked)
+            continue;
+        if (filter == QLatin1String("BOOKED") && !isBooked)
+            continue;
+        QString status = b.status == QLatin1String("OPEN")               ? open
+                         : isBooked                                      ? booked
+                         : b.status == QLatin1String("REVIEW_DUPLICATE") ? duplicate
+                                                                         : b.status;
+        g.rows.push_back(BookRow{b.date, b.counterparty, b.description,
+                                 amount(b.amount, b.amount < 0 ? books_colors::red : books_colors::green),
+                                 std::move(status), b.link});
+        g.records.push_back(int(i));
+    }
+    return g;
+}
+
+// ---- sales days
+
+std::vector<SalesDay> readSalesDays(const Json& answer) {
+    std::vector<SalesDay> out;
+    out.reserve(items(answer).size());
+    for (const Json& r : items(answer)) {
+        SalesDay d;
+        d.date = date(at(r, "sales_date"));
+        d.source = textOf(r, "source");
+        d.gross9 = centsOf(r, "gross_9_cents");
+        d.gross21 = centsOf(r, "gross_21_cents");
+        d.vat9 = centsOf(r, "vat_9_cents");
+        d.vat21 = centsOf(r, "vat_21_cents");
+        d.cash = centsOf(r, "cash_cents");
+        d.card = centsOf(r, "card_cents");
+        d.online = centsOf(r, "online_cents");
+        d.status = textOf(r, "status");
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+BookGrid salesGrid(const std::vector<SalesDay>& days) {
+    BookGrid g;
+    g.columns = {
+        {colDate(), 2, false},
+        {l10n::tr("Bron", "Source", "المصدر"), 2, false},
+        {l10n::tr("Omzet 9%", "Sales 9%", "مبيعات 9%"), 2, true},
+        {l10n::tr("Omzet 21%", "Sales 21%", "مبيعات 21%"), 2, true},
+        {colVat(), 2, true},
+        {l10n::tr("Contant", "Cash", "نقدًا"), 2, true},
+        {l10n::tr("Pin", "Card", "بطاقة"), 2, true},
+        {l10n::tr("Online", "Online", "عبر الإنترنت"), 2, true},
+        {colStatus(), 2, false},
+    };
+    const QString booked = wordBooked();
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        const SalesDay& d = days[i];
+        g.rows.push_back(BookRow{d.date, d.source, amount(d.gross9), amount(d.gross21),
+                                 amount(plus(d.vat9, d.vat21)), amount(d.cash), amount(d.card),
+                                 amount(d.online), d.status == QLatin1String("POSTED") ? booked : d.status});
+        g.records.push_back(int(i));
+    }
+    return g;
+}
+
+// ---- ledger
+
+std::vector<TrialBalanceAccount> readTrialBalance(const Json& answer) {
+    std::vector<TrialBalanceAccount> out;
+    for (const Json& a : json::list(answer, "accounts")) {
+        TrialBalanceAccount t;
+        t.code = textOf(a, "code");
+        t.name = textOf(a, "name");
+        t.kind = textOf(a, "kind");
+        t.opening = centsOf(a, "openingCents");
+        t.debit = centsOf(a, "debitCents");
+        t.credit = centsOf(a, "creditCents");
+        t.closing = centsOf(a, "closingCents");
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+BookGrid ledgerGrid(const std::vector<TrialBalanceAccount>& accounts) {
+    BookGrid g;
+    g.columns = {
+        {l10n::tr("Rekening", "Account", "الحساب"), 2, false},
+        {l10n::tr("Naam", "Name", "الاسم"), 6, false},
+        {l10n::tr("Soort", "Kind", "النوع"), 2, false},
+        {l10n::tr("Begin", "Opening", "الافتتاحي"), 2, true},
+        {colDebit(), 2, true},
+        {colCredit(), 2, true},
+        {l10n::tr("Eind", "Closing", "الختامي"), 2, true},
+    };
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        const TrialBalanceAccount& a = accounts[i];
+        g.rows.push_back(BookRow{a.code, a.name, desktop_books::kind(a.kind),
+                                 amount(a.opening, books_colors::ink), amount(a.debit), amount(a.credit),
+                                 amount(a.closing, books_colors::ink)});
+        g.records.push_back(int(i));
+    }
+    return g;
+}
+
+AccountLines readAccountLines(const Json& answer) {
+    AccountLines out;
+    out.opening = centsOf(answer, "openingCents");
+    out.closing = centsOf(answer, "closingCents");
+    for (const Json& l : json::list(answer, "lines")) {
+        AccountLine line;
+        line.date = date(at(l, "date"));
+        line.memo = textOf(l, "memo");
+        line.source = at(l, "source");
+        line.debit = centsOf(l, "debitCents");
+        line.credit = centsOf(l, "creditCents");
+        line.balance = centsOf(l, "balanceCents");
+        out.lines.push_back(std::move(line));
+    }
+    return out;
+}
+
+BookGrid accountGrid(const AccountLines& account) {
+    BookGrid g;
+    g.columns = {
+        {colDate(), 2, false},
+        {l10n::tr("Omschrijving", "Description", "الوصف"), 7, false},
+        {l10n::tr("Bron", "Source", "المصدر"), 3, false},
+        {colDebit(), 2, true},
+        {colCredit(), 2, true},
+        {l10n::tr("Saldo", "Balance", "الرصيد"), 2, true},
+    };
+    for (std::size_t i = 0; i < account.lines.size(); ++i) {
+        const AccountLine& l = account.lines[i];
+        g.rows.push_back(BookRow{l.date, l.memo, desktop_books::source(l.source), amount(l.debit),
+                                 amount(l.credit), amount(l.balance)});
+        g.records.push_back(int(i));
+    }
+    return g;
+}
+
+// ---- journal
+
+std::vector<JournalEntry> readJournal(const Json& answer) {
+    std::vector<JournalEntry> out;
+    for (const Json& j : json::list(answer, "journals")) {
+        JournalEntry e;
+        e.date = date(at(j, "date"));
+        e.source = at(j, "source");
+        e.memo = textOf(j, "memo");
+        e.reversed = textOf(j, "status") == QLatin1String("REVERSED");
+        e.total = at(j, "totalCents");
+        for (const Json& l : json::list(j, "lines"))
+            e.lines.push_back(
+                {textOf(l, "code"), textOf(l, "name"), at(l, "debitCents"), at(l, "creditCents")});
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+// ---- statements
+
+namespace {
+
+std::vector<StatementLine> linesOf(const std::vector<TrialBalanceAccount>& accounts, const char* kind,
+                                   int sign, bool movements) {
+    std::vector<StatementLine> out;
+    for (const auto& a : accounts) {
+        if (a.kind != QLatin1String(kind))
+            continue;
+        std::int64_t v = movements ? minus(a.credit, a.debit) : a.closing;
+        if (sign < 0)
+            v = minus(0, v);
+        if (v != 0)
+            out.push_back({a.code, a.name, v});
+    }
+    return out;
+}
+
+std::int64_t sumOf(const std::vector<StatementLine>& lines) {
+    CentsTotal t;
+    for (const auto& l : lines)
+        t.add(l.amount);
+    return t.value();
+}
+
+} // namespace
+
+Statement profitAndLoss(const std::vector<TrialBalanceAccount>& accounts) {
+    Statement s;
+    auto revenue = linesOf(accounts, "REVENUE", +1, true);
+    auto expenses = linesOf(accounts, "EXPENSE", -1, true);
+    const std::int64_t r = sumOf(revenue);
+    const std::int64_t e = sumOf(expenses);
+    s.sections.push_back({l10n::tr("Opbrengsten", "Revenue", "الإيرادات"), std::move(revenue), r});
+    s.sections.push_back({l10n::tr("Kosten", "Expenses", "المصروفات"), std::move(expenses), e});
+    s.totals.push_back(
+        {l10n::tr("Resultaat vóór belasting", "Result before tax", "النتيجة قبل الضريبة"), minus(r, e)});
+    return s;
+}
+
+Statement balanceSheet(const std::vector<TrialBalanceAccount>& accounts) {
+    Statement s;
+    auto assets = linesOf(accounts, "ASSET", +1, false);
+    auto liabilities = linesOf(accounts, "LIABILITY", -1, false);
+    auto equity = linesOf(accounts, "EQUITY", -1, false);
+    const std::int64_t a = sumOf(assets);
+    const std::int64_t l = sumOf(liabilities);
+    const std::int64_t q = sumOf(equity);
+    CentsTotal results;
+    for (const auto& acc : accounts)
+        if (acc.kind == QLatin1String("REVENUE") || acc.kind == QLatin1String("EXPENSE"))
+            results.add(acc.closing);
+    const std::int64_t y = minus(0, results.value());
+    equity.push_back({QString(), l10n::tr("Resultaat dit jaar", "Result this year", "نتيجة هذه السنة"), y});
+    const std::int64_t equityTotal = plus(q, y);
+    const std::int64_t right = plus(l, equityTotal);
+    s.sections.push_back({l10n::tr("Activa", "Assets", "الأصول"), std::move(assets), a});
+    s.sections.push_back({l10n::tr("Vreemd vermogen", "Liabilities", "الخصوم"), std::move(liabilities), l});
+    s.sections.push_back(
+        {l10n::tr("Eigen vermogen", "Equity", "حقوق الملكية"), std::move(equity), equityTotal});
+    s.totals.push_back({l10n::tr("Totaal activa", "Total assets", "إجمالي الأصول"), a});
+    s.totals.push_back(
+        {l10n::tr("Totaal passiva", "Total liabilities and equity", "إجمالي الخصوم وحقوق الملكية"), right});
+    if (a != right)
+        s.totals.push_back(
+            {l10n::tr("Verschil (controle)", "Difference (check)", "الفرق (للتحقق)"), minus(a, right)});
+    return s;
+}
+
+} // namespace kwantel

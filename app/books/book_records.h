@@ -1,0 +1,122 @@
+#pragma once
+// The rows of the books as plain records, decoded once from the service's
+// answers, and the grids and statements built from them. Texts that depend
+// on the language are made when a grid is built, so a language change
+// builds again from the same records.
+#include "books/book_model.h"
+#include "core/json.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kwantel {
+
+// A grid ready for a BookTable; `records[i]` is the record behind row i.
+struct BookGrid {
+    QList<Col> columns;
+    std::vector<BookRow> rows;
+    std::vector<int> records;
+};
+
+// ---- purchase invoices
+
+struct PurchaseRecord {
+    QString date, supplier, number, accounts, status, paidOn, documentId;
+    std::int64_t net = 0, vat = 0, gross = 0, paid = 0, credited = 0;
+    // gross − paid − credited.
+    std::int64_t open() const;
+    bool reversed() const { return status == QLatin1String("REVERSED"); }
+};
+std::vector<PurchaseRecord> readPurchases(const Json& answer);
+// `filter`: "ALL", "OPEN" (unpaid and posted) or "PAID" (nothing left to pay).
+BookGrid purchaseGrid(const std::vector<PurchaseRecord>& records, const QString& filter);
+
+// ---- bank lines
+
+struct BankRecord {
+    QString date, counterparty, description, status, link;
+    std::int64_t amount = 0;
+};
+std::vector<BankRecord> readBankLines(const Json& answer);
+// `filter`: "ALL", "OPEN" (everything not booked) or "BOOKED".
+BookGrid bankGrid(const std::vector<BankRecord>& records, const QString& filter);
+// Every run of white space as one blank.
+QString oneLine(const QString& text);
+
+// ---- sales days
+
+struct SalesDay {
+    QString date, source, status;
+    std::int64_t gross9 = 0, gross21 = 0, vat9 = 0, vat21 = 0, cash = 0, card = 0, online = 0;
+};
+std::vector<SalesDay> readSalesDays(const Json& answer);
+BookGrid salesGrid(const std::vector<SalesDay>& days);
+
+// ---- general ledger and account lines
+
+struct TrialBalanceAccount {
+    QString code, name, kind;
+    std::int64_t opening = 0, debit = 0, credit = 0, closing = 0;
+};
+// The "accounts" of a trial balance answer.
+std::vector<TrialBalanceAccount> readTrialBalance(const Json& answer);
+BookGrid ledgerGrid(const std::vector<TrialBalanceAccount>& accounts);
+
+struct AccountLine {
+    QString date, memo;
+    Json source;
+    std::int64_t debit = 0, credit = 0, balance = 0;
+};
+struct AccountLines {
+    std::int64_t opening = 0, closing = 0;
+    std::vector<AccountLine> lines;
+};
+AccountLines readAccountLines(const Json& answer);
+BookGrid accountGrid(const AccountLines& account);
+
+// ---- journal
+
+struct JournalLine {
+    QString code, name;
+    Json debit, credit; // shown through money with blank zeros
+};
+struct JournalEntry {
+    QString date, memo;
+    Json source;
+    bool reversed = false;
+    Json total;
+    std::vector<JournalLine> lines;
+};
+// The "journals" of a journal answer.
+std::vector<JournalEntry> readJournal(const Json& answer);
+
+// ---- statements
+
+struct StatementLine {
+    QString code, name;
+    std::int64_t amount = 0;
+};
+struct StatementSection {
+    QString title;
+    std::vector<StatementLine> lines;
+    std::int64_t total = 0;
+};
+struct StatementTotal {
+    QString label;
+    std::int64_t amount = 0;
+};
+struct Statement {
+    std::vector<StatementSection> sections;
+    std::vector<StatementTotal> totals;
+};
+// Revenue and expenses of the period and the result before tax.
+Statement profitAndLoss(const std::vector<TrialBalanceAccount>& accounts);
+// Assets, liabilities and equity with the result of the year, their totals
+// and, when they differ, the difference.
+Statement balanceSheet(const std::vector<TrialBalanceAccount>& accounts);
+
+} // namespace kwantel

@@ -1,0 +1,298 @@
+#include "books/book_table.h"
+
+#include "core/errors.h"
+#include "core/icons.h"
+#include "core/l10n.h"
+#include "core/navigation.h"
+#include "core/widgets.h"
+#include "platform/platform.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kwantel {
+
+namespace {
+
+constexpr int kRowHeight = 34;
+constexpr int kSearchPauseMs = 150;
+const QColor kRowLine(0xE3, 0xEB, 0xE7);
+const QColor kTint(0xF4, 0xF8, 0xF6);
+const QColor kHeaderTint(0xEE, 0xF4, 0xF1);
+
+void setUpView(QTableView* view, QAbstractItemDelegate* delegate) {
+    view->setItemDelegate(delegate);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->verticalHeader()->hide();
+    // Every row the same height: the view never measures rows.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->horizontalHeader()->setStretchLastSection(false);
+    view->horizontalHeader()->setMinimumSectionSize(24);
+}
+
+} // namespace
+
+void BookCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    painter->save();
+    const QRect r = option.rect;
+    if (option.features & QStyleOptionViewItem::Alternate)
+        painter->fillRect(r, kTint);
+    painter->setPen(kRowLine);
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+
+    const bool numeric = index.data(NumericRole).toBool();
+    QFont font = option.font;
+    if (property("bold").toBool())
+        font.setWeight(QFont::Bold);
+    painter->setFont(font);
+    painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
+    const QRect box = r.adjusted(10, 0, -10, 0);
+    const QString text = QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, box.width());
+    QTextOption to;
+    to.setWrapMode(QTextOption::NoWrap);
+    const Qt::LayoutDirection dir = option.direction;
+    if (numeric) {
+        // Amounts run left to right, at the end of the cell.
+        to.setTextDirection(Qt::LeftToRight);
+        to.setAlignment(QStyle::visualAlignment(dir, Qt::AlignTrailing | Qt::AlignVCenter));
+    } else {
+        to.setTextDirection(dir);
+        to.setAlignment(QStyle::visualAlignment(dir, Qt::AlignLeading | Qt::AlignVCenter));
+    }
+    painter->drawText(box, text, to);
+    painter->restore();
+}
+
+BookTable::BookTable(QWidget* parent)
+    : QWidget(parent), model_(new BookModel(this)), proxy_(new BookProxy(this)),
+      totalsModel_(new BookModel(this)), search_(new QLineEdit(this)), count_(new QLabel(this)),
+      export_(new QPushButton(this)), view_(new QTableView(this)), totalsView_(new QTableView(this)),
+      empty_(new QLabel(view_->viewport())), debounce_(new QTimer(this)) {
+    setObjectName(QStringLiteral("bookTable"));
+    proxy_->setBookModel(model_);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setSpacing(10);
+    search_->setObjectName(QStringLiteral("bookSearch"));
+    search_->setFixedWidth(280);
+    search_->setClearButtonEnabled(true);
+    toolbar->addWidget(search_);
+    filtersSlot_ = new QHBoxLayout;
+    filtersSlot_->setContentsMargins(0, 0, 0, 0);
+    toolbar->addLayout(filtersSlot_);
+    toolbar->addStretch(1);
+    count_->setObjectName(QStringLiteral("bookCount"));
+    count_->setProperty("role", "muted");
+    toolbar->addWidget(count_);
+    export_->setObjectName(QStringLiteral("bookExport"));
+    export_->setProperty("role", "outlined");
+    export_->setIcon(icons::icon(QStringLiteral("download"), icons::kBrand, 18));
+    export_->setCursor(Qt::PointingHandCursor);
+    toolbar->addWidget(export_);
+    column->addLayout(toolbar);
+
+    auto* card = new Card(this);
+    card->setObjectName(QStringLiteral("bookCard"));
+    card->layout()->setContentsMargins(1, 1, 1, 1);
+    card->layout()->setSpacing(0);
+    view_->setObjectName(QStringLiteral("bookView"));
+    view_->setModel(proxy_);
+    setUpView(view_, new BookCellDelegate(view_));
+    view_->setAlternatingRowColors(true);
+    view_->setMouseTracking(true);
+    auto* header = view_->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    header->setHighlightSections(false);
+    header->setTextElideMode(Qt::ElideRight);
+    header->setFixedHeight(36);
+    view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
+    card->layout()->addWidget(view_, 1);
+
+    empty_->setObjectName(QStringLiteral("bookEmpty"));
+    empty_->setProperty("role", "muted");
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->hide();
+
+    totalsView_->setObjectName(QStringLiteral("bookTotals"));
+    totalsView_->setModel(totalsModel_);
+    auto* boldDelegate = new BookCellDelegate(totalsView_);
+    boldDelegate->setProperty("bold", true);
+    setUpView(totalsView_, boldDelegate);
+    totalsView_->horizontalHeader()->hide();
+    totalsView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    totalsView_->setFixedHeight(kRowHeight + 2);
+    totalsView_->setFocusPolicy(Qt::NoFocus);
+    totalsView_->hide();
+    card->layout()->addWidget(totalsView_);
+    column->addWidget(card, 1);
+
+    debounce_->setSingleShot(true);
+    debounce_->setInterval(kSearchPauseMs);
+    connect(search_, &QLineEdit::textChanged, debounce_, qOverload<>(&QTimer::start));
+    connect(debounce_, &QTimer::timeout, this, &BookTable::applySearch);
+    connect(header, &QHeaderView::sectionClicked, this, &BookTable::clickHeader);
+    connect(view_, &QAbstractItemView::clicked, this, &BookTable::tap);
+    connect(export_, &QPushButton::clicked, this, &BookTable::exportCsv);
+    // The totals row follows the table's columns and its scroll bar's room.
+    connect(header, &QHeaderView::sectionResized, this,
+            [this](int i, int, int size) { totalsView_->setColumnWidth(i, size); });
+
+    l10n::live(this, [this] { retext(); });
+}
+
+void BookTable::retext() {
+    search_->setPlaceholderText(l10n::tr("Zoeken", "Search", "بحث"));
+    export_->setText(l10n::tr("Exporteren (CSV)", "Export (CSV)", "تصدير (CSV)"));
+    empty_->setText(l10n::tr("Geen gegevens in deze periode.", "No data in this period.",
+                             "لا توجد بيانات في هذه الفترة."));
+    refreshShown();
+}
+
+void BookTable::setBook(QList<Col> columns, std::vector<BookRow> rows) {
+    const bool sameShape = columns.size() == model_->columns().size();
+    model_->setBook(std::move(columns), std::move(rows));
+    if (!sameShape || sortColumn_ >= model_->columnCount())
+        sortColumn_ = sortColumn_ >= model_->columnCount() ? -1 : sortColumn_;
+    if (sortColumn_ >= 0) {
+        proxy_->sort(sortColumn_, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+        view_->horizontalHeader()->setSortIndicator(sortColumn_,
+                                                    ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+    layOutColumns();
+    refreshShown();
+}
+
+void BookTable::setTotals(bool on) {
+    totals_ = on;
+    totalsView_->setVisible(on);
+    refreshShown();
+}
+
+void BookTable::setOnTap(std::function<void(int)> onTap) {
+    onTap_ = std::move(onTap);
+    view_->viewport()->setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void BookTable::setFilters(QWidget* filters) {
+    if (filters_)
+        filters_->deleteLater();
+    filters_ = filters;
+    if (filters)
+        filtersSlot_->addWidget(filters);
+}
+
+void BookTable::clickHeader(int column) {
+    if (column < 0 || column >= model_->columnCount())
+        return;
+    ascending_ = column == sortColumn_ ? !ascending_ : true;
+    sortColumn_ = column;
+    const Qt::SortOrder order = ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder;
+    proxy_->sort(column, order);
+    view_->horizontalHeader()->setSortIndicatorShown(true);
+    view_->horizontalHeader()->setSortIndicator(column, order);
+    refreshShown();
+}
+
+void BookTable::applySearch() {
+    debounce_->stop();
+    proxy_->setSearch(search_->text());
+    refreshShown();
+}
+
+void BookTable::refreshShown() {
+    const int n = proxy_->rowCount();
+    count_->setText(l10n::tr("%1 rijen", "%1 rows", "%1 صفوف").arg(n));
+    empty_->setVisible(n == 0);
+    empty_->resize(view_->viewport()->size());
+    if (totals_) {
+        const QList<Col>& cols = model_->columns();
+        totalsModel_->setBook(cols, {totalsRow(*model_, proxy_->order())});
+        for (int c = 0; c < cols.size(); ++c)
+            totalsView_->setColumnWidth(c, view_->columnWidth(c));
+    }
+}
+
+void BookTable::layOutColumns() {
+    const QList<Col>& cols = model_->columns();
+    int flex = 0;
+    for (const Col& c : cols)
+        flex += std::max(1, c.flex);
+    if (flex == 0)
+        return;
+    const int width = view_->viewport()->width();
+    int used = 0;
+    for (int i = 0; i < cols.size(); ++i) {
+        int w = i + 1 == cols.size() ? width - used : width * std::max(1, cols[i].flex) / flex;
+        view_->setColumnWidth(i, std::max(24, w));
+        totalsView_->setColumnWidth(i, std::max(24, w));
+        used += w;
+    }
+}
+
+bool BookTable::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) {
+        layOutColumns();
+        empty_->resize(view_->viewport()->size());
+    } else if (watched == view_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            view_->currentIndex().isValid()) {
+            tap(view_->currentIndex());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BookTable::tap(const QModelIndex& proxyIndex) {
+    if (!onTap_ || !proxyIndex.isValid())
+        return;
+    const int row = proxy_->mapToSource(proxyIndex).row();
+    if (row >= 0)
+        onTap_(row);
+}
+
+void BookTable::exportCsv() {
+    const QByteArray bytes = csvBytes(model_->columns(), model_->rows(), proxy_->order());
+    const std::optional<QString> path =
+        platform::registry().filePanels().saveLocation(QString(), fileName_ + QStringLiteral(".csv"), {});
+    if (!path)
+        return;
+    QSaveFile file(*path);
+    QString failure;
+    if (!file.open(QIODevice::WriteOnly))
+        failure = file.errorString();
+    else if (file.write(bytes) != bytes.size() || !file.commit())
+        failure = file.errorString();
+    if (!failure.isEmpty())
+        say(this, Failure(failure).printed());
+}
+
+} // namespace kwantel

@@ -1,0 +1,462 @@
+#include "books/books_pages.h"
+
+#include "books/book_table.h"
+#include "books/book_widgets.h"
+#include "bank_vat/bank_review.h"
+#include "core/api.h"
+#include "core/coming_later.h"
+#include "core/icons.h"
+#include "core/main.h"
+#include "core/widgets.h"
+#include "documents/document_viewer.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kwantel {
+
+namespace {
+
+QString range(const BookPeriod& p) {
+    return QStringLiteral("?from=") + Api::queryValue(p.from) + QStringLiteral("&to=") +
+           Api::queryValue(p.to);
+}
+
+QVBoxLayout* fill(QWidget* content) {
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    return layout;
+}
+
+// Opens a page on the navigator nearest to `context` and waits until it closes.
+QCoro::Task<> pushPage(QWidget* context, Page* page) {
+    Navigator* nav = Navigator::of(context);
+    if (!nav) {
+        page->deleteLater();
+        co_return;
+    }
+    co_await nav->push(page);
+}
+
+} // namespace
+
+QCoro::Task<> desktop_books::openDocument(QWidget* context, Api& api, QString orgId, QString documentId) {
+    if (documentId.isEmpty() || orgId.isEmpty())
+        co_return;
+    QPointer<QWidget> alive(context);
+    const Json archive = co_await api.request(QStringLiteral("/organizations/") + Api::segment(orgId) +
+                                              QStringLiteral("/archive"));
+    if (!alive)
+        co_return;
+    const Json* found = nullptr;
+    for (const Json& item : json::list(archive, "items"))
+        if (item.is_object() && json::display(json::member(item, "id")) == documentId) {
+            found = &item;
+            break;
+        }
+    if (!found)
+        co_return;
+    co_await kwantel::openDocument(alive, api, orgId, DocumentRef::fromJson(*found));
+}
+
+// ---- grid books
+
+GridBook::GridBook(Api& api, QString orgId, l10n::Text title, std::optional<l10n::Text> subtitle,
+                   QWidget* parent)
+    : BookScreen(api, std::move(orgId), title, std::move(subtitle), parent),
+      table_(new BookTable(content())) {
+    fill(content())->addWidget(table_);
+}
+
+QString GridBook::exportName(const QString& prefix) const {
+    const BookPeriod& p = shownPeriod();
+    return prefix + QLatin1Char('-') + p.from + QLatin1Char('-') + p.to;
+}
+
+void GridBook::showGrid(BookGrid grid, const QString& fileName) {
+    records_ = std::move(grid.records);
+    table_->setFileName(fileName);
+    table_->setBook(std::move(grid.columns), std::move(grid.rows));
+}
+
+int GridBook::recordOf(int row) const {
+    return row >= 0 && std::size_t(row) < records_.size() ? records_[std::size_t(row)] : -1;
+}
+
+// ---- purchase invoices
+
+PurchasesBook::PurchasesBook(Api& api, QString orgId, QWidget* parent)
+    : GridBook(api, std::move(orgId), {"Inkoopfacturen", "Purchase invoices", "فواتير المشتريات"},
+               l10n::Text{"Elke geboekte factuur en bon, met wat er betaald is",
+                          "Every booked invoice and receipt, with what was paid",
+                          "كل فاتورة وإيصال مقيّد، مع ما تم دفعه"},
+               parent) {
+    setObjectName(QStringLiteral("purchasesBook"));
+    table()->setTotals(true);
+    table()->setFilters(new FilterChips(
+        {{QStringLiteral("ALL"), [] { return l10n::tr("Alle", "All", "الكل"); }},
+         {QStringLiteral("OPEN"), [] { return l10n::tr("Onbetaald", "Unpaid", "غير مدفوعة"); }},
+         {QStringLiteral("PAID"), [] { return l10n::tr("Betaald", "Paid", "مدفوعة"); }}},
+        filter_, [this](const QString& key) {
+            filter_ = key;
+            build();
+        }));
+    table()->setOnTap([this](int row) { open(row); });
+    ready();
+}
+
+QString PurchasesBook::requestPath(const BookPeriod& p) const {
+    return orgPath(QStringLiteral("/books/purchase-invoices") + range(p));
+}
+
+void PurchasesBook::decode(const Json& data) {
+    records_ = readPurchases(data);
+}
+
+void PurchasesBook::build() {
+    showGrid(purchaseGrid(records_, filter_), exportName(QStringLiteral("inkoopfacturen")));
+}
+
+void PurchasesBook::open(int row) {
+    const int record = recordOf(row);
+    if (record < 0)
+        return;
+    const QString documentId = records_[std::size_t(record)].documentId;
+    if (documentId.isEmpty())
+        return;
+    // One document at a time: a second click while the archive is asked is ignored.
+    if (busy())
+        return;
+    start([this, documentId](Guard alive) -> QCoro::Task<> {
+        co_await alive(desktop_books::openDocument(this, api(), orgId(), documentId));
+    });
+}
+
+// ---- bank
+
+BankBook::BankBook(Api& api, QString orgId, QWidget* parent)
+    : GridBook(api, std::move(orgId), {"Bank", "Bank", "البنك"},
+               l10n::Text{"Alle banktransacties, waar ze geboekt zijn en welke factuur ze betalen",
+                          "All bank lines, where they were booked and which invoice they pay",
+                          "كل حركات البنك، وأين قُيّدت، وأي فاتورة تدفعها"},
+               parent),
+      bookButton_(primaryButton(this, QStringLiteral("bookOpenLines"))) {
+    setObjectName(QStringLiteral("bankBook"));
+    bookButton_->setIcon(icons::icon(QStringLiteral("list"), icons::kOnDark, 18));
+    addHeadingAction(bookButton_);
+    connect(bookButton_, &QPushButton::clicked, this, [this] { bookOpenLines(); });
+    table()->setTotals(true);
+    table()->setFilters(
+        new FilterChips({{QStringLiteral("ALL"), [] { return l10n::tr("Alle", "All", "الكل"); }},
+                         {QStringLiteral("OPEN"), [] { return l10n::tr("Open", "Open", "مفتوحة"); }},
+                         {QStringLiteral("BOOKED"), [] { return l10n::tr("Geboekt", "Booked", "مقيّدة"); }}},
+                        filter_, [this](const QString& key) {
+                            filter_ = key;
+                            build();
+                        }));
+    ready();
+}
+
+void BankBook::retext() {
+    bookButton_->setText(l10n::tr("Open regels boeken", "Book open lines", "قيّد الحركات المفتوحة"));
+    GridBook::retext();
+}
+
+void BankBook::render() {
+    GridBook::render();
+    bookButton_->setEnabled(!busy());
+}
+
+QString BankBook::requestPath(const BookPeriod& p) const {
+    return orgPath(QStringLiteral("/books/bank-lines") + range(p));
+}
+
+void BankBook::decode(const Json& data) {
+    records_ = readBankLines(data);
+}
+
+void BankBook::build() {
+    showGrid(bankGrid(records_, filter_), exportName(QStringLiteral("bank")));
+}
+
+void BankBook::bookOpenLines() {
+    start([this](Guard alive) -> QCoro::Task<> {
+        auto* page = new BankReviewPage(api(), orgId());
+        page->setObjectName(QStringLiteral("bankReviewPage"));
+        co_await alive(pushPage(this, page));
+        // Whatever happened there, the lines may have changed.
+        reload();
+    });
+}
+
+// ---- sales
+
+SalesBook::SalesBook(Api& api, QString orgId, QWidget* parent)
+    : GridBook(api, std::move(orgId), {"Verkopen", "Sales", "المبيعات"},
+               l10n::Text{"Omzet per dag uit de kassa en platforms, met btw en betaalwijze",
+                          "Sales per day from the till and platforms, with VAT and payment method",
+                          "المبيعات اليومية من الصندوق والمنصات، مع الضريبة وطريقة الدفع"},
+               parent) {
+    setObjectName(QStringLiteral("salesBook"));
+    table()->setTotals(true);
+    ready();
+}
+
+QString SalesBook::requestPath(const BookPeriod& p) const {
+    // The service takes the day after the last day as the upper bound.
+    return orgPath(QStringLiteral("/sales-days?from=") + Api::queryValue(p.from) + QStringLiteral("&to=") +
+                   Api::queryValue(desktop_books::dayAfter(p.to)));
+}
+
+void SalesBook::decode(const Json& data) {
+    days_ = readSalesDays(data);
+}
+
+void SalesBook::build() {
+    showGrid(salesGrid(days_), exportName(QStringLiteral("omzet")));
+}
+
+// ---- general ledger
+
+LedgerBook::LedgerBook(Api& api, QString orgId, QWidget* parent)
+    : GridBook(
+          api, std::move(orgId), {"Grootboek", "General ledger", "دفتر الأستاذ العام"},
+          l10n::Text{
+              "Proefbalans: begin, mutaties en eind per rekening. Klik op een rekening voor de regels.",
+              "Trial balance: opening, movements and closing per account. Click an account for its lines.",
+              "ميزان المراجعة: الافتتاحي والحركات والختامي لكل حساب. انقر على حساب لعرض قيوده."},
+          parent) {
+    setObjectName(QStringLiteral("ledgerBook"));
+    table()->setTotals(true);
+    table()->setOnTap([this](int row) {
+        const int record = recordOf(row);
+        if (record < 0)
+            return;
+        const TrialBalanceAccount& a = accounts_[std::size_t(record)];
+        if (Navigator* nav = Navigator::of(this))
+            nav->show(new AccountBook(this->api(), this->orgId(), a.code, a.name));
+    });
+    ready();
+}
+
+QString LedgerBook::requestPath(const BookPeriod& p) const {
+    return orgPath(QStringLiteral("/books/trial-balance") + range(p));
+}
+
+void LedgerBook::decode(const Json& data) {
+    accounts_ = readTrialBalance(data);
+}
+
+void LedgerBook::build() {
+    showGrid(ledgerGrid(accounts_), exportName(QStringLiteral("proefbalans")));
+}
+
+// ---- lines of one account
+
+AccountBook::AccountBook(Api& api, QString orgId, QString code, QString name, QWidget* parent)
+    : GridBook(api, std::move(orgId), {"", "", ""}, std::nullopt, parent), code_(std::move(code)),
+      name_(std::move(name)), opening_(new StatCard(content())), closing_(new StatCard(content())) {
+    setObjectName(QStringLiteral("accountBook"));
+    opening_->setObjectName(QStringLiteral("openingBalance"));
+    closing_->setObjectName(QStringLiteral("closingBalance"));
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(12);
+    cards->addWidget(opening_);
+    cards->addWidget(closing_);
+    cards->addStretch(1);
+    static_cast<QVBoxLayout*>(content()->layout())->insertLayout(0, cards);
+    ready();
+}
+
+void AccountBook::retext() {
+    GridBook::retext();
+    setTitle(code_ + QStringLiteral("  ") + name_);
+}
+
+QString AccountBook::requestPath(const BookPeriod& p) const {
+    return orgPath(QStringLiteral("/books/accounts/") + Api::segment(code_) + range(p));
+}
+
+void AccountBook::decode(const Json& data) {
+    lines_ = readAccountLines(data);
+}
+
+void AccountBook::build() {
+    opening_->set(l10n::tr("Beginsaldo", "Opening balance", "الرصيد الافتتاحي"), lines_.opening);
+    closing_->set(l10n::tr("Eindsaldo", "Closing balance", "الرصيد الختامي"), lines_.closing);
+    // The code comes from the service: it passes the safe-name helper.
+    showGrid(accountGrid(lines_), main::safeFileName(exportName(QStringLiteral("rekening-") + code_),
+                                                      QStringLiteral("rekening")));
+}
+
+// ---- journal
+
+JournalBook::JournalBook(Api& api, QString orgId, QWidget* parent)
+    : BookScreen(api, std::move(orgId), {"Memoriaal", "Journal", "دفتر اليومية"},
+                 l10n::Text{"Elke geboekte post met de regels; debet is altijd gelijk aan credit.",
+                            "Every posted entry with its lines; debit always equals credit.",
+                            "كل قيد مُرحّل مع بنوده؛ المدين يساوي الدائن دائماً."},
+                 parent) {
+    setObjectName(QStringLiteral("journalBook"));
+    auto* layout = fill(content());
+    auto* card = new Card(content());
+    card->layout()->setContentsMargins(1, 1, 1, 1);
+    view_ = new JournalView(card);
+    card->layout()->addWidget(view_);
+    empty_ = textLabel(content(), QStringLiteral("muted"), QStringLiteral("journalEmpty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(card, 1);
+    layout->addWidget(empty_, 1);
+    ready();
+}
+
+QString JournalBook::requestPath(const BookPeriod& p) const {
+    return orgPath(QStringLiteral("/books/journals") + range(p));
+}
+
+void JournalBook::decode(const Json& data) {
+    entries_ = readJournal(data);
+    fresh_ = true;
+}
+
+void JournalBook::build() {
+    empty_->setText(l10n::tr("Geen boekingen in deze periode.", "No entries in this period.",
+                             "لا توجد قيود في هذه الفترة."));
+    // A new answer replaces the entries; a language change only repaints.
+    if (fresh_) {
+        view_->journal()->setEntries(entries_);
+        fresh_ = false;
+    } else {
+        view_->viewport()->update();
+    }
+    view_->parentWidget()->setVisible(!entries_.empty());
+    empty_->setVisible(entries_.empty());
+}
+
+// ---- profit and loss, balance sheet
+
+StatementBook::StatementBook(Api& api, QString orgId, Kind kind, QWidget* parent)
+    : BookScreen(api, std::move(orgId),
+                 kind == Kind::profitAndLoss
+                     ? l10n::Text{"Winst en verlies", "Profit and loss", "الأرباح والخسائر"}
+                     : l10n::Text{"Balans", "Balance sheet", "الميزانية العمومية"},
+                 kind == Kind::profitAndLoss
+                     ? std::nullopt
+                     : std::optional<l10n::Text>(l10n::Text{"Stand op de einddatum van de gekozen periode",
+                                                            "Position at the end date of the chosen period",
+                                                            "المركز في تاريخ نهاية الفترة المختارة"}),
+                 parent),
+      kind_(kind) {
+    setObjectName(kind == Kind::profitAndLoss ? QStringLiteral("profitLossBook")
+                                              : QStringLiteral("balanceBook"));
+    auto* scroll = new QScrollArea(content());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* card = new Card;
+    view_ = new StatementView(card);
+    card->layout()->addWidget(view_);
+    scroll->setWidget(card);
+    fill(content())->addWidget(scroll);
+    ready();
+}
+
+QString StatementBook::requestPath(const BookPeriod& p) const {
+    if (kind_ == Kind::profitAndLoss)
+        return orgPath(QStringLiteral("/books/trial-balance") + range(p));
+    // The position at the last day, over the year of that day.
+    return orgPath(QStringLiteral("/books/trial-balance") +
+                   range({p.to.left(4) + QStringLiteral("-01-01"), p.to, p.key}));
+}
+
+void StatementBook::decode(const Json& data) {
+    accounts_ = readTrialBalance(data);
+}
+
+void StatementBook::build() {
+    view_->setStatement(kind_ == Kind::profitAndLoss ? profitAndLoss(accounts_) : balanceSheet(accounts_));
+}
+
+// ---- VAT return
+
+VatBook::VatBook(Api& api, QString orgId, QDate today, QWidget* parent)
+    : BookScreen(
+          api, std::move(orgId), {"Btw-aangifte", "VAT return", "إقرار ضريبة القيمة المضافة"},
+          l10n::Text{"Vakken zoals in Mijn Belastingdienst Zakelijk, in hele euro's. U dient zelf in.",
+                     "Boxes as in Mijn Belastingdienst Zakelijk, in whole euros. You submit it yourself.",
+                     "الخانات كما في Mijn Belastingdienst Zakelijk، باليورو الكامل. تقدّمه بنفسك."},
+          parent),
+      day_(today.isValid() ? today : QDate::currentDate()) {
+    setObjectName(QStringLiteral("vatBook"));
+    hidePeriod();
+    auto* previous = new QToolButton(this);
+    previous->setObjectName(QStringLiteral("previousQuarter"));
+    auto* next = new QToolButton(this);
+    next->setObjectName(QStringLiteral("nextQuarter"));
+    for (QToolButton* arrow : {previous, next}) {
+        arrow->setAutoRaise(true);
+        arrow->setCursor(Qt::PointingHandCursor);
+    }
+    quarter_ = new QLabel(this);
+    quarter_->setObjectName(QStringLiteral("quarterName"));
+    quarter_->setProperty("role", "strong");
+    addHeadingAction(previous);
+    addHeadingAction(quarter_);
+    addHeadingAction(next);
+    connect(previous, &QToolButton::clicked, this, [this] { step(-1); });
+    connect(next, &QToolButton::clicked, this, [this] { step(1); });
+    l10n::live(this, [previous, next] {
+        // Back points to the reading direction's start.
+        const bool rtl = l10n::rightToLeft();
+        previous->setArrowType(rtl ? Qt::RightArrow : Qt::LeftArrow);
+        next->setArrowType(rtl ? Qt::LeftArrow : Qt::RightArrow);
+        previous->setToolTip(l10n::tr("Vorig kwartaal", "Previous quarter", "الربع السابق"));
+        next->setToolTip(l10n::tr("Volgend kwartaal", "Next quarter", "الربع التالي"));
+    });
+
+    auto* scroll = new QScrollArea(content());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    view_ = new VatReturnView;
+    scroll->setWidget(view_);
+    fill(content())->addWidget(scroll);
+    ready();
+}
+
+void VatBook::step(int quarters) {
+    const QDate month = desktop_books::calendarDate(day_.year(), day_.month() + 3 * quarters, 1);
+    day_ = QDate(month.year(), month.month(), 15);
+    retext();
+    // Another quarter: never the figures of the one before while it loads.
+    forgetData();
+    reload();
+}
+
+void VatBook::retext() {
+    BookScreen::retext();
+    quarter_->setText(QStringLiteral("Q%1 %2").arg((day_.month() - 1) / 3 + 1).arg(day_.year()));
+}
+
+QString VatBook::requestPath(const BookPeriod&) const {
+    return orgPath(QStringLiteral("/vat/") + Api::segment(desktop_books::iso(day_)));
+}
+
+// The return depends on the quarter alone.
+QString VatBook::figuresKey(const BookPeriod&) const {
+    return desktop_books::iso(day_);
+}
+
+void VatBook::decode(const Json& data) {
+    vat_ = readVatReturn(data);
+}
+
+void VatBook::build() {
+    view_->setReturn(vat_);
+}
+
+} // namespace kwantel

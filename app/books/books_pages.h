@@ -1,0 +1,195 @@
+#pragma once
+// The books of a period: purchase invoices, bank, sales, the general ledger
+// with the lines of one account, the journal, profit and loss, the balance
+// sheet and the VAT return of a quarter.
+#include "books/book_records.h"
+#include "books/book_screen.h"
+#include "books/vat_return.h"
+
+#include <QDate>
+
+class QLabel;
+class QPushButton;
+
+namespace kwantel {
+
+class BookTable;
+class FilterChips;
+class JournalView;
+class StatCard;
+class StatementView;
+class VatReturnView;
+
+namespace desktop_books {
+// Opens the stored document of a booked row: finds it in the organisation's
+// archive (fetched anew) and shows it in the document viewer on the
+// navigator nearest to `context`. No id, or an id the archive does not
+// know, does nothing. Failures are thrown.
+QCoro::Task<> openDocument(QWidget* context, Api& api, QString orgId, QString documentId);
+} // namespace desktop_books
+
+// A book shown in the grid.
+class GridBook : public BookScreen {
+    Q_OBJECT
+  public:
+    GridBook(Api& api, QString orgId, l10n::Text title, std::optional<l10n::Text> subtitle,
+             QWidget* parent = nullptr);
+    BookTable* table() const { return table_; }
+
+  protected:
+    // "<prefix>-<from>-<to>" of the period shown.
+    QString exportName(const QString& prefix) const;
+    void showGrid(BookGrid grid, const QString& fileName);
+    // The record behind row `row` of the grid.
+    int recordOf(int row) const;
+
+  private:
+    BookTable* table_;
+    std::vector<int> records_;
+};
+
+class PurchasesBook : public GridBook {
+    Q_OBJECT
+  public:
+    PurchasesBook(Api& api, QString orgId, QWidget* parent = nullptr);
+    QString filter() const { return filter_; }
+
+  protected:
+    QString requestPath(const BookPeriod& period) const override;
+    void decode(const Json& data) override;
+    void build() override;
+
+  private:
+    void open(int row);
+    std::vector<PurchaseRecord> records_;
+    QString filter_ = QStringLiteral("ALL");
+};
+
+class BankBook : public GridBook {
+    Q_OBJECT
+  public:
+    BankBook(Api& api, QString orgId, QWidget* parent = nullptr);
+
+  protected:
+    QString requestPath(const BookPeriod& period) const override;
+    void decode(const Json& data) override;
+    void build() override;
+    void render() override;
+    void retext() override;
+
+  private:
+    void bookOpenLines();
+    std::vector<BankRecord> records_;
+    QString filter_ = QStringLiteral("ALL");
+    QPushButton* bookButton_;
+};
+
+class SalesBook : public GridBook {
+    Q_OBJECT
+  public:
+    SalesBook(Api& api, QString orgId, QWidget* parent = nullptr);
+
+  protected:
+    QString requestPath(const BookPeriod& period) const override;
+    void decode(const Json& data) override;
+    void build() override;
+
+  private:
+    std::vector<SalesDay> days_;
+};
+
+class LedgerBook : public GridBook {
+    Q_OBJECT
+  public:
+    LedgerBook(Api& api, QString orgId, QWidget* parent = nullptr);
+
+  protected:
+    QString requestPath(const BookPeriod& period) const override;
+    void decode(const Json& data) override;
+    void build() override;
+
+  private:
+    std::vector<TrialBalanceAccount> accounts_;
+};
+
+class AccountBook : public GridBook {
+    Q_OBJECT
+  public:
+    AccountBook(Api& api, QString orgId, QString code, QString name, QWidget* parent = nullptr);
+
+  protected:
+    QString requestPath(const BookPeriod& period) const override;
+    void decode(const Json& data) override;
+    void build() override;
+    void retext() override;
+
+  private:
+    QString code_;
+    QString name_;
+    AccountLines lines_;
+    StatCard* opening_;
+    StatCard* closing_;
+};
+
+class JournalBook : public BookScreen {
+    Q_OBJECT
+  public:
+    JournalBook(Api& api, QString orgId, QWidget* parent = nullptr);
+    JournalView* view() const { return view_; }
+
+  protected:
+    QString requestPath(const BookPeriod& period) const override;
+    void decode(const Json& data) override;
+    void build() override;
+
+  private:
+    JournalView* view_;
+    QLabel* empty_;
+    std::vector<JournalEntry> entries_;
+    bool fresh_ = false;
+};
+
+// Profit and loss, or the balance sheet, computed from the trial balance.
+class StatementBook : public BookScreen {
+    Q_OBJECT
+  public:
+    enum class Kind { profitAndLoss, balanceSheet };
+    StatementBook(Api& api, QString orgId, Kind kind, QWidget* parent = nullptr);
+    StatementView* statement() const { return view_; }
+
+  protected:
+    QString requestPath(const BookPeriod& period) const override;
+    void decode(const Json& data) override;
+    void build() override;
+
+  private:
+    Kind kind_;
+    StatementView* view_;
+    std::vector<TrialBalanceAccount> accounts_;
+};
+
+class VatBook : public BookScreen {
+    Q_OBJECT
+  public:
+    // `today` is for tests; the device's date otherwise.
+    VatBook(Api& api, QString orgId, QDate today = {}, QWidget* parent = nullptr);
+    QDate day() const { return day_; }
+    VatReturnView* view() const { return view_; }
+    // The arrows: three months back or on, to the 15th.
+    void step(int quarters);
+
+  protected:
+    QString requestPath(const BookPeriod& period) const override;
+    QString figuresKey(const BookPeriod& period) const override;
+    void decode(const Json& data) override;
+    void build() override;
+    void retext() override;
+
+  private:
+    QDate day_;
+    QLabel* quarter_;
+    VatReturnView* view_;
+    VatReturn vat_;
+};
+
+} // namespace kwantel

@@ -1,0 +1,243 @@
+#include "books/desktop_books.h"
+
+#include "core/l10n.h"
+
+#include <limits>
+
+namespace kwantel {
+
+void BookPeriodNotifier::set(BookPeriod period) {
+    value_ = std::move(period);
+    Q_EMIT changed();
+}
+
+namespace desktop_books {
+
+BookPeriodNotifier& bookPeriod() {
+    static BookPeriodNotifier* notifier = new BookPeriodNotifier(periodFor(QStringLiteral("year")));
+    return *notifier;
+}
+
+const QStringList& periodKeys() {
+    static const QStringList keys = {
+        QStringLiteral("month"),       QStringLiteral("lastMonth"), QStringLiteral("quarter"),
+        QStringLiteral("lastQuarter"), QStringLiteral("year"),      QStringLiteral("lastYear"),
+        QStringLiteral("custom"),
+    };
+    return keys;
+}
+
+QDate calendarDate(int year, int month, int day) {
+    // Roll the month into 1..12, moving the year along.
+    int m0 = month - 1;
+    int yearShift = m0 >= 0 ? m0 / 12 : -((-m0 + 11) / 12);
+    int m = m0 - yearShift * 12 + 1;
+    return QDate(year + yearShift, m, 1).addDays(day - 1);
+}
+
+QString iso(QDate date) {
+    return date.toString(Qt::ISODate).left(10);
+}
+
+QString dayAfter(const QString& day) {
+    QDate d = QDate::fromString(day.left(10), Qt::ISODate);
+    return d.isValid() ? iso(d.addDays(1)) : QString();
+}
+
+BookPeriod periodFor(const QString& key) {
+    return periodFor(key, QDate::currentDate());
+}
+
+BookPeriod periodFor(const QString& key, QDate today) {
+    const int y = today.year();
+    const int m = today.month();
+    auto range = [&](QDate from, QDate to) { return BookPeriod{iso(from), iso(to), key}; };
+    if (key == QLatin1String("month"))
+        return range(calendarDate(y, m, 1), calendarDate(y, m + 1, 0));
+    if (key == QLatin1String("lastMonth"))
+        return range(calendarDate(y, m - 1, 1), calendarDate(y, m, 0));
+    if (key == QLatin1String("quarter")) {
+        int q = ((m - 1) / 3) * 3 + 1;
+        return range(calendarDate(y, q, 1), calendarDate(y, q + 3, 0));
+    }
+    if (key == QLatin1String("lastQuarter")) {
+        int q = ((m - 1) / 3) * 3 - 2;
+        return range(calendarDate(y, q, 1), calendarDate(y, q + 3, 0));
+    }
+    if (key == QLatin1String("lastYear")) {
+        QString year = QString::number(y - 1);
+        return {year + QStringLiteral("-01-01"), year + QStringLiteral("-12-31"), key};
+    }
+    QString year = QString::number(y);
+    return {year + QStringLiteral("-01-01"), year + QStringLiteral("-12-31"), QStringLiteral("year")};
+}
+
+QString periodLabel(const QString& key) {
+    if (key == QLatin1String("month"))
+        return l10n::tr("Deze maand", "This month", "هذا الشهر");
+    if (key == QLatin1String("lastMonth"))
+        return l10n::tr("Vorige maand", "Last month", "الشهر الماضي");
+    if (key == QLatin1String("quarter"))
+        return l10n::tr("Dit kwartaal", "This quarter", "هذا الربع");
+    if (key == QLatin1String("lastQuarter"))
+        return l10n::tr("Vorig kwartaal", "Last quarter", "الربع الماضي");
+    if (key == QLatin1String("lastYear"))
+        return l10n::tr("Vorig jaar", "Last year", "السنة الماضية");
+    if (key == QLatin1String("custom"))
+        return l10n::tr("Aangepaste periode", "Custom period", "فترة مخصّصة");
+    return l10n::tr("Dit jaar", "This year", "هذه السنة");
+}
+
+namespace {
+
+std::optional<std::int64_t> parseWhole(const std::string& s) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        negative = s[i++] == '-';
+    if (i == s.size())
+        return std::nullopt;
+    // Accumulate negatively so that the smallest 64-bit value fits too.
+    std::int64_t acc = 0;
+    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    for (; i < s.size(); ++i) {
+        char c = s[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        int digit = c - '0';
+        if (acc < (lowest + digit) / 10)
+            return std::nullopt;
+        acc = acc * 10 - digit;
+    }
+    if (!negative) {
+        if (acc == lowest)
+            return std::nullopt;
+        return -acc;
+    }
+    return acc;
+}
+
+} // namespace
+
+std::optional<std::int64_t> wholeNumber(const Json& value) {
+    if (value.is_number_unsigned()) {
+        auto u = value.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return std::int64_t(u);
+    }
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    if (value.is_string())
+        return parseWhole(value.get_ref<const std::string&>());
+    return std::nullopt;
+}
+
+std::int64_t cents(const Json& value) {
+    return wholeNumber(value).value_or(0);
+}
+
+QString text(const Json& value) {
+    if (value.is_null())
+        return {};
+    if (value.is_string())
+        return QString::fromStdString(value.get_ref<const std::string&>());
+    if (value.is_number() || value.is_boolean())
+        return json::display(value);
+    return QString::fromStdString(value.dump());
+}
+
+QString date(const Json& value) {
+    if (value.is_null())
+        return {};
+    return text(value).left(10);
+}
+
+namespace {
+
+// The magnitude's whole euros with "." between groups of three, "," and
+// two cent digits; `withEuro` puts "€ " first.
+QString amountText(std::int64_t cents, bool withEuro, bool groups) {
+    const bool negative = cents < 0;
+    std::uint64_t magnitude = negative ? std::uint64_t(0) - std::uint64_t(cents) : std::uint64_t(cents);
+    std::uint64_t euros = magnitude / 100;
+    unsigned rest = unsigned(magnitude % 100);
+    char buffer[48];
+    int pos = sizeof buffer;
+    buffer[--pos] = char('0' + rest % 10);
+    buffer[--pos] = char('0' + rest / 10);
+    buffer[--pos] = ',';
+    int digits = 0;
+    do {
+        if (groups && digits > 0 && digits % 3 == 0)
+            buffer[--pos] = '.';
+        buffer[--pos] = char('0' + euros % 10);
+        euros /= 10;
+        ++digits;
+    } while (euros > 0);
+    QString out;
+    out.reserve(int(sizeof buffer) - pos + 3);
+    if (negative)
+        out += QLatin1Char('-');
+    if (withEuro)
+        out += QStringLiteral("€ ");
+    out += QLatin1String(buffer + pos, int(sizeof buffer) - pos);
+    return out;
+}
+
+} // namespace
+
+QString money(std::int64_t cents, bool blankZero) {
+    if (cents == 0 && blankZero)
+        return {};
+    return amountText(cents, true, true);
+}
+
+QString money(const Json& value, bool blankZero) {
+    auto n = wholeNumber(value);
+    return n ? money(*n, blankZero) : QString();
+}
+
+QString csvAmount(std::int64_t cents) {
+    return amountText(cents, false, false);
+}
+
+QString vatEuros(const std::optional<QString>& figure) {
+    return figure ? QStringLiteral("€ ") + *figure : QStringLiteral("—");
+}
+
+QString kind(const QString& value) {
+    if (value == QLatin1String("ASSET"))
+        return l10n::tr("Activa", "Assets", "الأصول");
+    if (value == QLatin1String("LIABILITY"))
+        return l10n::tr("Vreemd vermogen", "Liabilities", "الخصوم");
+    if (value == QLatin1String("EQUITY"))
+        return l10n::tr("Eigen vermogen", "Equity", "حقوق الملكية");
+    if (value == QLatin1String("REVENUE"))
+        return l10n::tr("Opbrengsten", "Revenue", "الإيرادات");
+    if (value == QLatin1String("EXPENSE"))
+        return l10n::tr("Kosten", "Expense", "المصروفات");
+    return value;
+}
+
+QString source(const Json& value) {
+    const QString s = text(value);
+    if (s == QLatin1String("BANK_LINE"))
+        return l10n::tr("Bank", "Bank", "البنك");
+    if (s == QLatin1String("PURCHASE_INVOICE"))
+        return l10n::tr("Inkoop", "Purchase", "شراء");
+    if (s == QLatin1String("SALES_STATEMENT"))
+        return l10n::tr("Verkoopoverzicht", "Sales statement", "كشف المبيعات");
+    if (s == QLatin1String("SALES_DAY"))
+        return l10n::tr("Dagomzet", "Daily sales", "المبيعات اليومية");
+    if (s == QLatin1String("CUSTOMER_INVOICE"))
+        return l10n::tr("Verkoopfactuur", "Sales invoice", "فاتورة مبيعات");
+    if (s == QLatin1String("PAYROLL_MONTH") || s == QLatin1String("PAYROLL"))
+        return l10n::tr("Salaris", "Payroll", "الرواتب");
+    if (s == QLatin1String("OPENING_BANK_BALANCE") || s == QLatin1String("OPENING"))
+        return l10n::tr("Beginbalans", "Opening", "الرصيد الافتتاحي");
+    return s;
+}
+
+} // namespace desktop_books
+} // namespace kwantel

@@ -1,0 +1,48 @@
+#pragma once
+// The books of the demo organisations, generated (never stored) from a
+// fixed seed per organisation and day, so that every period of every book
+// agrees with every other: purchase invoices, bank lines, sales days, the
+// journal made from them, the trial balance, account lines and the VAT
+// return of a quarter. The purchase invoices booked through the chat join
+// the generated ones.
+#include "state.h"
+
+#include <QDate>
+
+#include <cstdint>
+#include <vector>
+
+namespace localservice::books {
+
+// How many rows a day brings. Most demo businesses are small; one demo
+// business has a year of 20,000 purchase invoices and 100,000 bank lines.
+struct Volume {
+    int purchasesPerDay = 2;
+    int bankPerDay = 6;
+};
+Volume volumeOf(std::int64_t orgId);
+
+// The first day the demo books hold anything.
+QDate firstDay();
+
+// The inputs of one organisation's books: its volume, its id and the
+// purchase invoices booked through the chat (with posted journals).
+struct Books {
+    std::int64_t orgId = 0;
+    Volume volume;
+    Json chatInvoices = Json::array();
+    QDate today;
+};
+Books booksOf(State& state, std::int64_t orgId);
+
+// Answers of the book routes; `to` is inclusive except for sales days,
+// whose upper bound is exclusive.
+Json purchaseInvoices(const Books& b, QDate from, QDate to);
+Json bankLines(const Books& b, QDate from, QDate to);
+Json salesDays(const Books& b, QDate from, QDate toExclusive);
+Json trialBalance(const Books& b, QDate from, QDate to);
+Json accountLines(const Books& b, const std::string& code, QDate from, QDate to);
+Json journals(const Books& b, QDate from, QDate to);
+Json vatReturn(const Books& b, QDate day);
+
+} // namespace localservice::books

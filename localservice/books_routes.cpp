@@ -1,0 +1,67 @@
+// The books of a period, the statements' trial balance and the VAT return
+// of a quarter, all generated from the demo books.
+#include "books_area.h"
+#include "books_data.h"
+#include "router.h"
+
+namespace localservice {
+
+namespace {
+
+QDate dayParam(const Call& call, const char* name) {
+    const QDate d =
+        QDate::fromString(call.request.query.queryItemValue(QString::fromLatin1(name)), Qt::ISODate);
+    if (!d.isValid())
+        throw ApiError{400, "INVALID_PERIOD"};
+    return d;
+}
+
+books::Books booksOf(Call& call) {
+    return books::booksOf(call.state, call.organization().at("id").get<std::int64_t>());
+}
+
+// A period of at most a few years, from before to.
+std::pair<QDate, QDate> period(Call& call) {
+    QDate from = dayParam(call, "from");
+    QDate to = dayParam(call, "to");
+    if (to < from || from.daysTo(to) > 3 * 366)
+        throw ApiError{400, "INVALID_PERIOD"};
+    return {from, to};
+}
+
+} // namespace
+
+void BooksArea::addRoutes(Router& router) {
+    router.get("/organizations/{orgId}/books/purchase-invoices", [](Call& call) {
+        auto [from, to] = period(call);
+        return ok(books::purchaseInvoices(booksOf(call), from, to));
+    });
+    router.get("/organizations/{orgId}/books/bank-lines", [](Call& call) {
+        auto [from, to] = period(call);
+        return ok(books::bankLines(booksOf(call), from, to));
+    });
+    router.get("/organizations/{orgId}/sales-days", [](Call& call) {
+        auto [from, to] = period(call);
+        return ok(books::salesDays(booksOf(call), from, to));
+    });
+    router.get("/organizations/{orgId}/books/trial-balance", [](Call& call) {
+        auto [from, to] = period(call);
+        return ok(books::trialBalance(booksOf(call), from, to));
+    });
+    router.get("/organizations/{orgId}/books/accounts/{code}", [](Call& call) {
+        auto [from, to] = period(call);
+        return ok(books::accountLines(booksOf(call), toStd(call.param("code")), from, to));
+    });
+    router.get("/organizations/{orgId}/books/journals", [](Call& call) {
+        auto [from, to] = period(call);
+        return ok(books::journals(booksOf(call), from, to));
+    });
+    router.get("/organizations/{orgId}/vat/{day}", [](Call& call) {
+        const QDate day = QDate::fromString(call.param("day"), Qt::ISODate);
+        if (!day.isValid())
+            return error(400, "INVALID_DATE");
+        return ok(books::vatReturn(booksOf(call), day));
+    });
+}
+
+} // namespace localservice

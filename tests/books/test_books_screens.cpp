@@ -1,0 +1,489 @@
+// The books as the user meets them: each book's request for the chosen
+// period, search, sort and totals on screen, a row's action after sorting,
+// the CSV export through the save dialog, a period switch whose load fails,
+// the period control and the VAT return's quarters.
+#include "books/book_table.h"
+#include "books/book_widgets.h"
+#include "books/books_pages.h"
+#include "books/period_picker.h"
+#include "support/fake_platform.h"
+#include "support/run_task.h"
+#include "support/screens.h"
+#include "support/test_main.h"
+
+#include <QCalendarWidget>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace kwantel;
+using testing::child;
+
+namespace {
+
+const QString kOrg = QStringLiteral("/organizations/7");
+
+Json purchases() {
+    return Json::parse(R"([
+      {"invoice_date": "2026-03-01", "supplier": "Bakkerij Noord", "invoice_number": "A-1", "accounts": "4000",
+       "net_cents": 10000, "vat_cents": 2100, "gross_cents": 12100, "paid_cents": 12100, "status": "POSTED",
+       "paid_on": "2026-03-09", "document_id": "d-1"},
+      {"invoice_date": "2026-03-02", "supplier": "=Zuivel \u0022Zuid\u0022", "invoice_number": "B-2", "accounts": "4000",
+       "net_cents": 5000, "vat_cents": 450, "gross_cents": 5450, "paid_cents": 0, "status": "POSTED",
+       "document_id": "d-2"},
+      {"invoice_date": "2026-03-03", "supplier": "Molen", "invoice_number": "C-3", "accounts": "4600",
+       "net_cents": 100, "vat_cents": 21, "gross_cents": 121, "paid_cents": 0, "status": "POSTED"}
+    ])");
+}
+
+Json archive() {
+    return Json::parse(R"({"items": [
+      {"id": "d-1", "title": "Invoice Bakkerij Noord", "path": "/documents/d-1", "mime": "application/pdf",
+       "fileName": "a1.pdf"},
+      {"id": "d-2", "title": "Invoice Zuivel Zuid", "path": "/documents/d-2", "mime": "application/pdf",
+       "fileName": "b2.pdf"}]})");
+}
+
+void setPeriod(const char* from, const char* to) {
+    desktop_books::bookPeriod().set(
+        {QString::fromLatin1(from), QString::fromLatin1(to), QStringLiteral("custom")});
+}
+
+} // namespace
+
+class BooksScreensTest : public QObject {
+    Q_OBJECT
+
+    testing::ScreenBench bench;
+    Messenger* messenger = nullptr;
+
+    template <typename Book> Book* open(Book* book) {
+        bench.nav->show(book);
+        return book;
+    }
+    QString countText(QWidget* book) { return child<QLabel>(book, "bookCount")->text(); }
+    QString cell(BookTable* table, int row, int column) {
+        return table->view()->model()->index(row, column).data().toString();
+    }
+
+  private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        bench.openBench({1300, 800});
+        messenger = new Messenger(bench.nav.get());
+        setPeriod("2026-03-01", "2026-03-31");
+    }
+    void cleanup() { bench.closeBench(); }
+
+    void purchasesForThePeriodWithTotals() {
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
+        auto* book = open(new PurchasesBook(*bench.api, "7"));
+        QTRY_COMPARE(countText(book), QString("3 rows"));
+        const auto sent = bench.service->requestsTo("GET", kOrg + "/books/purchase-invoices");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].query.queryItemValue("from"), QString("2026-03-01"));
+        QCOMPARE(sent[0].query.queryItemValue("to"), QString("2026-03-31"));
+        QCOMPARE(book->title(), QString("Purchase invoices"));
+
+        auto* table = book->table();
+        auto* totals = child<QTableView>(book, "bookTotals");
+        QCOMPARE(totals->model()->index(0, 0).data().toString(), QString("Total"));
+        QCOMPARE(totals->model()->index(0, 6).data().toString(), QString("€ 176,71"));
+        QCOMPARE(totals->model()->index(0, 7).data().toString(), QString("€ 55,71"));
+        QCOMPARE(cell(table, 1, 7), QString("€ 54,50"));
+        QCOMPARE(table->view()->model()->index(1, 7).data(Qt::ForegroundRole).value<QColor>().rgba(),
+                 books_colors::amber);
+
+        // The search narrows rows, count and totals.
+        QTest::keyClicks(child<QLineEdit>(book, "bookSearch"), "ZUIVEL");
+        QTRY_COMPARE(countText(book), QString("1 rows"));
+        QCOMPARE(totals->model()->index(0, 6).data().toString(), QString("€ 54,50"));
+
+        // The chip "Paid" keeps the paid invoice only, with the search still on.
+        QTest::mouseClick(child<QPushButton>(book, "chip_PAID"), Qt::LeftButton);
+        QCOMPARE(countText(book), QString("0 rows"));
+        QVERIFY(child<QLabel>(book, "bookEmpty")->isVisible());
+        child<QLineEdit>(book, "bookSearch")->clear();
+        table->applySearch();
+        QCOMPARE(countText(book), QString("1 rows"));
+        QCOMPARE(cell(table, 0, 1), QString("Bakkerij Noord"));
+        QCOMPARE(bench.service->count("GET", kOrg + "/books/purchase-invoices"), 1);
+    }
+
+    void sortByHeaderAlternates() {
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
+        auto* book = open(new PurchasesBook(*bench.api, "7"));
+        QTRY_COMPARE(countText(book), QString("3 rows"));
+        auto* table = book->table();
+        QHeaderView* header = table->view()->horizontalHeader();
+        auto clickHeader = [&](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+        };
+        clickHeader(6); // Total
+        QCOMPARE(table->order(), (QList<int>{2, 1, 0}));
+        clickHeader(6);
+        QCOMPARE(table->order(), (QList<int>{0, 1, 2}));
+        QVERIFY(!table->ascending());
+        clickHeader(1); // Supplier: a new column starts ascending
+        QVERIFY(table->ascending());
+        QCOMPARE(table->order(), (QList<int>{1, 0, 2}));
+    }
+
+    void rowActionAfterSortOpensTheRightDocument() {
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
+        bench.service->onJson("GET", kOrg + "/archive", archive());
+        auto* book = open(new PurchasesBook(*bench.api, "7"));
+        QTRY_COMPARE(countText(book), QString("3 rows"));
+        auto* table = book->table();
+        table->clickHeader(1);
+        table->clickHeader(1); // supplier descending: Molen, Bakkerij Noord, =Zuivel
+        QCOMPARE(cell(table, 2, 1), QString("=Zuivel \"Zuid\""));
+        QTableView* view = table->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(2, 1)).center());
+        QTRY_COMPARE(bench.nav->depth(), 2);
+        auto* page = qobject_cast<Page*>(bench.nav->top());
+        QVERIFY(page);
+        QTRY_COMPARE(page->title(), QString("Invoice Zuivel Zuid"));
+        QCOMPARE(bench.service->count("GET", kOrg + "/archive"), 1);
+        page->close();
+        QTRY_COMPARE(bench.nav->depth(), 1);
+        QTRY_VERIFY(!book->busy());
+
+        // A row without a document asks nothing; Enter opens the current row.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(0, 1)).center());
+        QCOMPARE(bench.service->count("GET", kOrg + "/archive"), 1);
+        view->setCurrentIndex(view->model()->index(1, 1));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_COMPARE(bench.nav->depth(), 2);
+        QCOMPARE(qobject_cast<Page*>(bench.nav->top())->title(), QString("Invoice Bakkerij Noord"));
+        QCOMPARE(bench.service->count("GET", kOrg + "/archive"), 2);
+    }
+
+    void exportWritesTheShownRows() {
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
+        auto* book = open(new PurchasesBook(*bench.api, "7"));
+        QTRY_COMPARE(countText(book), QString("3 rows"));
+        QTest::keyClicks(child<QLineEdit>(book, "bookSearch"), "zuivel");
+        book->table()->applySearch();
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.csv");
+        testing::picker().locations.append(path);
+        QTest::mouseClick(child<QPushButton>(book, "bookExport"), Qt::LeftButton);
+        QCOMPARE(testing::picker().suggestedNames.last(),
+                 QString("inkoopfacturen-2026-03-01-2026-03-31.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF\"Date\";\"Supplier\";\"Number\";"));
+        QVERIFY(bytes.contains(
+            "\n\"2026-03-02\";\"'=Zuivel \"\"Zuid\"\"\";\"B-2\";\"4000\";\"50,00\";\"4,50\";\"54,50\";"
+            "\"54,50\";\"\"\n"));
+        QCOMPARE(bytes.count('\n'), 2);
+
+        // Cancelling the dialog writes nothing; a failed write says why.
+        QTest::mouseClick(child<QPushButton>(book, "bookExport"), Qt::LeftButton);
+        testing::picker().locations.append(dir.filePath("missing/folder/out.csv"));
+        QTest::mouseClick(child<QPushButton>(book, "bookExport"), Qt::LeftButton);
+        QVERIFY(messenger->lastText().startsWith("Exception: "));
+    }
+
+    void failedLoadOfANewPeriodShowsNoOldFigures() {
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", Json{{"message", "BOOM"}}, 500);
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", Json::array());
+        auto* book = open(new PurchasesBook(*bench.api, "7"));
+        QTRY_COMPARE(countText(book), QString("3 rows"));
+        auto* stack = child<QStackedWidget>(book, "bookBody");
+        setPeriod("2026-04-01", "2026-04-30");
+        QTRY_COMPARE(stack->currentWidget()->objectName(), QString("bookFailure"));
+        QVERIFY(child<QLabel>(book, "bookFailure")->text().startsWith("Exception: "));
+        QVERIFY(!book->data());
+        QCOMPARE(book->table()->order().size(), 0);
+        QVERIFY(child<QLabel>(book, "bookError")->text().isEmpty());
+        // The next period loads again and shows its own (empty) figures.
+        setPeriod("2026-05-01", "2026-05-31");
+        QTRY_COMPARE(stack->currentWidget()->objectName(), QString("bookContent"));
+        QCOMPARE(countText(book), QString("0 rows"));
+        QVERIFY(child<QLabel>(book, "bookEmpty")->isVisible());
+        QCOMPARE(bench.service->requestsTo("GET", kOrg + "/books/purchase-invoices")
+                     .last()
+                     .query.queryItemValue("from"),
+                 QString("2026-05-01"));
+    }
+
+    void failedRefreshKeepsThisPeriodsFigures() {
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", Json{{"message", "BOOM"}}, 500);
+        auto* book = open(new PurchasesBook(*bench.api, "7"));
+        QTRY_COMPARE(countText(book), QString("3 rows"));
+        testing::runTask(book->reload());
+        QCOMPARE(countText(book), QString("3 rows"));
+        QCOMPARE(child<QStackedWidget>(book, "bookBody")->currentWidget()->objectName(),
+                 QString("bookContent"));
+        QVERIFY(child<QLabel>(book, "bookError")->text().startsWith("Exception: "));
+    }
+
+    void firstLoadFailureStandsAlone() {
+        bench.service->onJson("GET", kOrg + "/books/bank-lines", Json{{"message", "NOPE"}}, 503);
+        auto* book = open(new BankBook(*bench.api, "7"));
+        QTRY_VERIFY(!child<QLabel>(book, "bookFailure")->text().isEmpty());
+        QCOMPARE(child<QStackedWidget>(book, "bookBody")->currentWidget()->objectName(),
+                 QString("bookFailure"));
+        QVERIFY(child<QPushButton>(book, "bookOpenLines")->isEnabled());
+    }
+
+    void bankBookReloadsAfterBooking() {
+        bench.service->onJson("GET", kOrg + "/books/bank-lines", Json::parse(R"([
+            {"booking_date": "2026-03-04", "counterparty": "Shop", "description": "a\n  b", "amount_cents": -500,
+             "status": "REVIEW_DUPLICATE"},
+            {"booking_date": "2026-03-05", "counterparty": "Client", "amount_cents": 900, "status": "BOOKED",
+             "booked_to": "8000"}])"));
+        auto* book = open(new BankBook(*bench.api, "7"));
+        QTRY_COMPARE(countText(book), QString("2 rows"));
+        QCOMPARE(cell(book->table(), 0, 4), QString("Duplicate?"));
+        QCOMPARE(cell(book->table(), 0, 2), QString("a b"));
+        QTest::mouseClick(child<QPushButton>(book, "chip_OPEN"), Qt::LeftButton);
+        QCOMPARE(countText(book), QString("1 rows"));
+        QTest::mouseClick(child<QPushButton>(book, "bookOpenLines"), Qt::LeftButton);
+        QTRY_COMPARE(bench.nav->depth(), 2);
+        QCOMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 1);
+        qobject_cast<Page*>(bench.nav->top())->close();
+        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 2);
+        QTRY_COMPARE(countText(book), QString("1 rows"));
+        QCOMPARE(
+            bench.service->requestsTo("GET", kOrg + "/books/bank-lines").last().query.queryItemValue("to"),
+            QString("2026-03-31"));
+    }
+
+    void salesAskUpToTheNextDay() {
+        setPeriod("2027-10-01", "2027-10-31");
+        bench.service->onJson("GET", kOrg + "/sales-days", Json::array());
+        auto* book = open(new SalesBook(*bench.api, "7"));
+        QTRY_COMPARE(bench.service->count("GET", kOrg + "/sales-days"), 1);
+        const auto r = bench.service->requestsTo("GET", kOrg + "/sales-days").first();
+        QCOMPARE(r.query.queryItemValue("from"), QString("2027-10-01"));
+        QCOMPARE(r.query.queryItemValue("to"), QString("2027-11-01"));
+        QTRY_COMPARE(countText(book), QString("0 rows"));
+        testing::picker().locations.clear();
+        book->table()->exportCsv();
+        QCOMPARE(testing::picker().suggestedNames.last(), QString("omzet-2027-10-01-2027-10-31.csv"));
+    }
+
+    void ledgerOpensTheLinesOfAnAccount() {
+        setPeriod("2026-01-01", "2026-12-31");
+        bench.service->onJson("GET", kOrg + "/books/trial-balance", Json::parse(R"({"accounts": [
+            {"code": "1000", "name": "Kas", "kind": "ASSET", "openingCents": 100, "debitCents": 0,
+             "creditCents": 0, "closingCents": 100},
+            {"code": "4000/x", "name": "Inkoop", "kind": "EXPENSE", "openingCents": 0, "debitCents": 5000,
+             "creditCents": 0, "closingCents": -5000}]})"));
+        bench.service->onJson("GET", kOrg + "/books/accounts/4000/x", Json::parse(R"({"openingCents": 0,
+            "closingCents": -5000, "lines": [{"date": "2026-02-01", "source": "PURCHASE_INVOICE",
+            "debitCents": 5000, "creditCents": 0, "balanceCents": 5000}]})"));
+        auto* ledger = open(new LedgerBook(*bench.api, "7"));
+        QTRY_COMPARE(countText(ledger), QString("2 rows"));
+        QCOMPARE(cell(ledger->table(), 1, 6), QString("-€ 50,00"));
+        QTableView* view = ledger->table()->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(1, 0)).center());
+        QTRY_COMPARE(bench.nav->depth(), 2);
+        auto* account = qobject_cast<AccountBook*>(bench.nav->top());
+        QVERIFY(account);
+        QCOMPARE(account->title(), QString("4000/x  Inkoop"));
+        QTRY_COMPARE(countText(account), QString("1 rows"));
+        QCOMPARE(cell(account->table(), 0, 2), QString("Purchase"));
+        QCOMPARE(child<StatCard>(account, "closingBalance")->amountText(), QString("-€ 50,00"));
+        account->table()->exportCsv();
+        QCOMPARE(testing::picker().suggestedNames.last(),
+                 QString("rekening-4000_x-2026-01-01-2026-12-31.csv"));
+
+        // A period chosen on the account page reloads both.
+        setPeriod("2026-02-01", "2026-02-28");
+        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/trial-balance"), 2);
+        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/accounts/4000/x"), 2);
+    }
+
+    void statementsFromTheTrialBalance() {
+        setPeriod("2026-04-01", "2026-06-30");
+        // A loss for the profit and loss account, then a balanced sheet.
+        bench.service->onJson("GET", kOrg + "/books/trial-balance", Json::parse(R"({"accounts": [
+            {"code": "8000", "name": "Omzet", "kind": "REVENUE", "debitCents": 10000, "creditCents": 110000},
+            {"code": "4100", "name": "Gelijk", "kind": "EXPENSE", "debitCents": 500, "creditCents": 500},
+            {"code": "4000", "name": "Inkoop", "kind": "EXPENSE", "debitCents": 130000, "creditCents": 0}]})"));
+        bench.service->onJson("GET", kOrg + "/books/trial-balance", Json::parse(R"({"accounts": [
+            {"code": "8000", "name": "Omzet", "kind": "REVENUE", "closingCents": -130000},
+            {"code": "4000", "name": "Inkoop", "kind": "EXPENSE", "closingCents": 100000},
+            {"code": "1100", "name": "Bank", "kind": "ASSET", "closingCents": 30000}]})"));
+        auto* pnl = open(new StatementBook(*bench.api, "7", StatementBook::Kind::profitAndLoss));
+        QTRY_VERIFY(pnl->data().has_value());
+        QCOMPARE(pnl->title(), QString("Profit and loss"));
+        auto totals = pnl->findChildren<QLabel*>("statementTotal");
+        QCOMPARE(totals.size(), 1);
+        QCOMPARE(totals[0]->text(), QString("-€ 300,00"));
+        QCOMPARE(totals[0]->property("tone").toString(), QString("red"));
+        const auto sections = pnl->findChildren<QLabel*>("sectionTotal");
+        QCOMPARE(sections.size(), 2);
+        QCOMPARE(sections[0]->text(), QString("€ 1.000,00"));
+        QCOMPARE(sections[1]->text(), QString("€ 1.300,00"));
+
+        auto* balance = open(new StatementBook(*bench.api, "7", StatementBook::Kind::balanceSheet));
+        QTRY_VERIFY(balance->data().has_value());
+        const auto asked = bench.service->requestsTo("GET", kOrg + "/books/trial-balance");
+        QCOMPARE(asked.last().query.queryItemValue("from"), QString("2026-01-01"));
+        QCOMPARE(asked.last().query.queryItemValue("to"), QString("2026-06-30"));
+        totals = balance->findChildren<QLabel*>("statementTotal");
+        QCOMPARE(totals.size(), 2); // assets equal the result of the year: no difference line
+        QCOMPARE(totals[0]->text(), QString("€ 300,00"));
+        QCOMPARE(totals[1]->text(), QString("€ 300,00"));
+        QCOMPARE(totals[1]->property("tone").toString(), QString("ink"));
+    }
+
+    void journalEntriesExpand() {
+        bench.service->onJson("GET", kOrg + "/books/journals", Json::parse(R"({"journals": [
+            {"date": "2026-03-02", "source": "PURCHASE_INVOICE", "memo": "Molen", "status": "REVERSED",
+             "totalCents": 12345, "lines": [{"code": "4000", "name": "Inkoop", "debitCents": 0,
+             "creditCents": 12345}, {"code": "1600", "name": "Crediteuren", "debitCents": 12345,
+             "creditCents": 0}]}]})"));
+        auto* book = open(new JournalBook(*bench.api, "7"));
+        QTRY_COMPARE(book->view()->model()->rowCount(), 1);
+        const QModelIndex entry = book->view()->model()->index(0, 0);
+        QCOMPARE(entry.data().toStringList(), (QStringList{"2026-03-02", "Purchase", "Molen", "€ 123,45"}));
+        QCOMPARE(book->view()->model()->index(0, 0, entry).data().toStringList(),
+                 (QStringList{"4000", "Inkoop", "", "€ 123,45"}));
+        QVERIFY(!book->view()->isExpanded(entry));
+        QTest::mouseClick(book->view()->viewport(), Qt::LeftButton, {},
+                          book->view()->visualRect(entry).center());
+        QVERIFY(book->view()->isExpanded(entry));
+        QVERIFY(!child<QLabel>(book, "journalEmpty")->isVisible());
+    }
+
+    void vatBookMovesByQuarter() {
+        bench.service->onHandler("GET", kOrg + "/vat/2026-02-10", [](const testing::Recorded&) {
+            return httpkit::Response::json(
+                json::dump(Json::parse(R"({"start": "2026-01-01", "end": "2026-03-31",
+                "deadline": "2026-04-30", "status": "FILED", "label": "Q1 2026",
+                "boxes": {"1a": {"base": 1000, "vat": 210}, "5b": 0, "5g": {"vat": "210"}}})")));
+        });
+        bench.service->onJson("GET", kOrg + "/vat/2026-05-15", Json{{"message", "DOWN"}}, 500);
+        auto* book = open(new VatBook(*bench.api, "7", QDate(2026, 2, 10)));
+        QTRY_COMPARE(child<QLabel>(book, "vatPeriod")->text(), QString("2026-01-01 – 2026-03-31"));
+        QCOMPARE(child<QLabel>(book, "quarterName")->text(), QString("Q1 2026"));
+        QCOMPARE(child<QLabel>(book, "vatDue")->text(), QString("Due 2026-04-30"));
+        QCOMPARE(child<QLabel>(book, "vatStatus")->text(), QString("Filed"));
+        QCOMPARE(book->view()->rowTexts("1a"),
+                 (QStringList{"1a", "Supplies taxed at the standard rate", "€ 1000", "€ 210"}));
+        QCOMPARE(book->view()->rowTexts("5b"), (QStringList{"5b", "Input VAT", "", "€ 0"}));
+        QCOMPARE(book->view()->rowTexts("5g"), (QStringList{"5g", "Total to pay / reclaim", "—", "€ 210"}));
+        QCOMPARE(book->view()->rowTexts("3a"), (QStringList{"3a", "Supplies outside the EU", "", "—"}));
+
+        QTest::mouseClick(child<QToolButton>(book, "nextQuarter"), Qt::LeftButton);
+        QCOMPARE(book->day(), QDate(2026, 5, 15));
+        QCOMPARE(child<QLabel>(book, "quarterName")->text(), QString("Q2 2026"));
+        // Another quarter's failure stands alone: never the figures of Q1.
+        QTRY_COMPARE(child<QStackedWidget>(book, "bookBody")->currentWidget()->objectName(),
+                     QString("bookFailure"));
+        QVERIFY(!book->data());
+        book->step(2);
+        QCOMPARE(book->day(), QDate(2026, 11, 15));
+        book->step(1);
+        QCOMPARE(book->day(), QDate(2027, 2, 15));
+        QCOMPARE(child<QLabel>(book, "quarterName")->text(), QString("Q1 2027"));
+        QVERIFY(!child<PeriodPicker>(book, "periodPicker")->isVisibleTo(book));
+    }
+
+    void vatBookFromJanuaryGoesBackAYear() {
+        bench.service->onJson("GET", kOrg + "/vat/2026-01-31", Json::object());
+        bench.service->onJson("GET", kOrg + "/vat/2025-10-15", Json::object());
+        auto* book = open(new VatBook(*bench.api, "7", QDate(2026, 1, 31)));
+        QTRY_COMPARE(bench.service->count("GET", kOrg + "/vat/2026-01-31"), 1);
+        QTest::mouseClick(child<QToolButton>(book, "previousQuarter"), Qt::LeftButton);
+        QTRY_COMPARE(bench.service->count("GET", kOrg + "/vat/2025-10-15"), 1);
+        QCOMPARE(child<QLabel>(book, "quarterName")->text(), QString("Q4 2025"));
+    }
+
+    void periodControlSetsThePeriodForEveryBook() {
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", Json::array());
+        bench.service->onJson("GET", kOrg + "/books/bank-lines", Json::array());
+        auto* purchases = open(new PurchasesBook(*bench.api, "7"));
+        auto* bank = open(new BankBook(*bench.api, "7"));
+        QTRY_COMPARE(countText(bank), QString("0 rows"));
+        QTRY_COMPARE(countText(purchases), QString("0 rows"));
+        auto* picker = child<PeriodPicker>(bank, "periodPicker");
+        QCOMPARE(picker->text(), QString("Custom period  ·  2026-03-01 – 2026-03-31"));
+        QCOMPARE(picker->toolTip(), QString("Period"));
+        const QList<QAction*> entries = picker->menu()->actions();
+        QCOMPARE(entries.size(), 7);
+        QCOMPARE(entries[3]->text(), QString("Last quarter"));
+        // Choosing an entry, also the current one again, reloads both books.
+        entries[5]->trigger();
+        QCOMPARE(desktop_books::bookPeriod().value().key, QString("lastYear"));
+        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/purchase-invoices"), 2);
+        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 2);
+        entries[5]->trigger();
+        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 3);
+        const QString lastYear = QString::number(QDate::currentDate().year() - 1);
+        QCOMPARE(
+            bench.service->requestsTo("GET", kOrg + "/books/bank-lines").last().query.queryItemValue("from"),
+            lastYear + "-01-01");
+        QTRY_VERIFY(picker->text().startsWith("Last year  ·  "));
+    }
+
+    void customRangeChosenOrCancelled() {
+        bench.service->onJson("GET", kOrg + "/books/bank-lines", Json::array());
+        auto* bank = open(new BankBook(*bench.api, "7"));
+        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 1);
+        auto* picker = child<PeriodPicker>(bank, "periodPicker");
+        picker->choose("custom");
+        auto* dialog = bench.nav->window()->findChild<PeriodRangeDialog*>("periodRangeDialog");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->from(), QDate(2026, 3, 1));
+        QCOMPARE(dialog->fromCalendar()->minimumDate(), QDate(2015, 1, 1));
+        QCOMPARE(dialog->toCalendar()->maximumDate(), QDate(QDate::currentDate().year() + 1, 12, 31));
+        dialog->reject();
+        QCOMPARE(desktop_books::bookPeriod().value().from, QString("2026-03-01"));
+        QCOMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 1);
+
+        picker->choose("custom");
+        QTRY_VERIFY(bench.nav->window()->findChild<PeriodRangeDialog*>("periodRangeDialog"));
+        dialog = bench.nav->window()->findChild<PeriodRangeDialog*>("periodRangeDialog");
+        dialog->fromCalendar()->setSelectedDate(QDate(2026, 2, 3));
+        dialog->toCalendar()->setSelectedDate(QDate(2026, 2, 1));
+        QVERIFY(!child<QPushButton>(dialog, "periodOk")->isEnabled());
+        dialog->toCalendar()->setSelectedDate(QDate(2026, 2, 20));
+        dialog->accept();
+        QCOMPARE(desktop_books::bookPeriod().value().from, QString("2026-02-03"));
+        QCOMPARE(desktop_books::bookPeriod().value().to, QString("2026-02-20"));
+        QCOMPARE(desktop_books::bookPeriod().value().key, QString("custom"));
+        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 2);
+    }
+
+    void closingABookWhileItLoads() {
+        bench.service->setDelay(100);
+        bench.service->onJson("GET", kOrg + "/books/bank-lines", Json::array());
+        bench.service->onJson("GET", kOrg + "/ping", Json::object());
+        auto* book = open(new BankBook(*bench.api, "7"));
+        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 1);
+        QPointer<BankBook> gone(book);
+        book->close();
+        QTRY_VERIFY(!gone);
+        // Answers come in order: once this one is here, the book's late
+        // answer has arrived too, and touched nothing.
+        testing::runTask(bench.api->request(kOrg + "/ping"));
+        // A period change reaches no closed book.
+        setPeriod("2026-06-01", "2026-06-30");
+        QCoreApplication::processEvents();
+        QCOMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 1);
+    }
+};
+
+KWANTEL_TEST(BooksScreensTest)
+#include "test_books_screens.moc"
