@@ -701,18 +701,19 @@ QCoro::Task<bool> OfficePage::open(QString clientId) {
 }
 
 void OfficePage::signOut() {
-    // End the session on the service too; a session cleared only here would
-    // stay valid there. Nobody waits for its answer, so a stalled network
-    // never holds the user here, and a refusal changes nothing. The request
-    // carries the session: it is sent before the root forgets it.
-    [](Api& api) -> QCoro::Task<> {
-        try {
-            co_await api.request(QStringLiteral("/auth/logout"), QStringLiteral("POST"));
-        } catch (...) {
-        }
-    }(api_);
-    if (onSignOut_)
-        onSignOut_();
+    // End the session on the service too; a session cleared only here
+    // would stay valid there. A refusal signs out all the same.
+    start(
+        [this](Guard alive) -> QCoro::Task<> {
+            try {
+                co_await api_.request(QStringLiteral("/auth/logout"), QStringLiteral("POST"));
+            } catch (...) {
+            }
+            alive.check();
+            if (onSignOut_)
+                onSignOut_();
+        },
+        {ui_->signOut});
 }
 
 } // namespace kwantel

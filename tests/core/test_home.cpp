@@ -509,12 +509,13 @@ class HomeTest : public QObject {
         home->shell()->open("overview");
         QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 3);
         // Sections whose screens come later say so.
-        home->shell()->open("journal");
-        Navigator* journal = home->shell()->builtNavigator("journal");
-        QVERIFY(journal);
-        QCOMPARE(journal->base()->findChild<QLabel*>("notAvailable")->text(),
+        home->shell()->open("questions");
+        Navigator* questions = home->shell()->builtNavigator("questions");
+        QVERIFY(questions);
+        QVERIFY(questions->base()->findChild<QLabel*>("notAvailable"));
+        QCOMPARE(questions->base()->findChild<QLabel*>("notAvailable")->text(),
                  QStringLiteral("Not available yet"));
-        QCOMPARE(qobject_cast<kwantel::Page*>(journal->base())->title(), QStringLiteral("Journal"));
+        QCOMPARE(qobject_cast<kwantel::Page*>(questions->base())->title(), QStringLiteral("Questions"));
     }
 
     void sectionsByRoleAndForm_data() {

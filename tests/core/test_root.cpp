@@ -171,7 +171,7 @@ private Q_SLOTS:
             if (b->property("role") == "primary")
                 b->click();
         QTRY_COMPARE(root->screen(), Screen::login);
-        QCOMPARE(service->count("POST", "/auth/logout"), 1);
+        QTRY_COMPARE(service->count("POST", "/auth/logout"), 1);
         QVERIFY(!root->api().token());
         QTRY_VERIFY(!testing::store().entries.contains(QStringLiteral("session:") + service->baseUrl()));
         QVERIFY(!root->officeMode());
