@@ -37,7 +37,8 @@ namespace kwantel::host::startup {
 // nanoseconds of the wall clock); without it, since the kernel started it,
 // which is only as fine as the clock tick.
 inline double sinceStartMs() {
-    struct ::timespec now {};
+    using WallTime = struct ::timespec;
+    WallTime now{};
     bool ok = false;
     const qint64 t0 = qEnvironmentVariable("KWANTEL_MEASURE_T0_NS").toLongLong(&ok);
     if (ok && t0 > 0) {
