@@ -4,6 +4,7 @@
 #include "core/main.h"
 #include "platform/platform.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QFile>
@@ -14,7 +15,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QPromise>
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -28,15 +31,15 @@ namespace {
 // The session travels only in the headers the client sets: the network
 // manager keeps no cookies of its own.
 class NoCookies final : public QNetworkCookieJar {
-public:
+  public:
     using QNetworkCookieJar::QNetworkCookieJar;
     QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
 
 const QString kSignInPaths[] = {
-    QStringLiteral("/auth/login"),        QStringLiteral("/auth/continue"),
-    QStringLiteral("/auth/federated"),    QStringLiteral("/auth/login/mfa"),
+    QStringLiteral("/auth/login"),          QStringLiteral("/auth/continue"),
+    QStringLiteral("/auth/federated"),      QStringLiteral("/auth/login/mfa"),
     QStringLiteral("/auth/passkeys/login"), QStringLiteral("/auth/demo-signup"),
 };
 
@@ -50,7 +53,8 @@ bool isSignInPath(const QString& path) {
 QByteArray escapeFileName(const QString& name) {
     QString plain;
     for (QChar c : name)
-        if (c != QLatin1Char('"') && c != QLatin1Char('\\') && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+        if (c != QLatin1Char('"') && c != QLatin1Char('\\') && c != QLatin1Char('\r') &&
+            c != QLatin1Char('\n'))
             plain.append(c);
     bool ascii = true;
     for (QChar c : plain)
@@ -124,7 +128,35 @@ bool utf8Answer(const QByteArray& contentType) {
     return contentType.split(';').first().trimmed().toLower() == "application/json";
 }
 
+Api::ParseCounts counts;
+
 } // namespace
+
+Api::ParseCounts Api::parseCounts() {
+    return counts;
+}
+
+// The caller resumes on its own thread, with the document moved over rather
+// than copied.
+QCoro::Task<Json> Api::parseAnswer(QByteArray bytes) {
+    if (bytes.size() < Api::kWorkerParseBytes) {
+        counts.largestInline = std::max(counts.largestInline, qint64(bytes.size()));
+        co_return json::parse(bytes);
+    }
+    ++counts.onWorker;
+    auto promise = std::make_shared<QPromise<std::shared_ptr<Json>>>();
+    QFuture<std::shared_ptr<Json>> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes)] {
+        std::optional<Json> j = json::tryParse(bytes);
+        promise->addResult(j ? std::make_shared<Json>(std::move(*j)) : std::shared_ptr<Json>());
+        promise->finish();
+    });
+    std::shared_ptr<Json> parsed = co_await future;
+    if (!parsed)
+        throw json::formatError();
+    co_return std::move(*parsed);
+}
 
 namespace detail {
 void SessionRead::finish(std::optional<QString> value, bool failed) {
@@ -165,9 +197,13 @@ void MultipartForm::addFile(const QString& name, const QString& fileName, const 
              "\r\n\r\n" + bytes + "\r\n";
 }
 
-QByteArray MultipartForm::contentType() const { return "multipart/form-data; boundary=" + boundary_; }
+QByteArray MultipartForm::contentType() const {
+    return "multipart/form-data; boundary=" + boundary_;
+}
 
-QByteArray MultipartForm::encode() const { return body_ + "--" + boundary_ + "--\r\n"; }
+QByteArray MultipartForm::encode() const {
+    return body_ + "--" + boundary_ + "--\r\n";
+}
 
 QString answerText(const QByteArray& body, const QByteArray& contentType) {
     QByteArray charset;
@@ -201,10 +237,16 @@ Api::Api(QString baseUrl, QString webOrigin, platform::SecureStore* store, QObje
 
 Api::~Api() = default;
 
-QString Api::defaultBaseUrl() { return QStringLiteral(KWANTEL_SERVICE_ENDPOINT); }
-QString Api::defaultWebOrigin() { return QStringLiteral(KWANTEL_WEB_ORIGIN); }
+QString Api::defaultBaseUrl() {
+    return QStringLiteral(KWANTEL_SERVICE_ENDPOINT);
+}
+QString Api::defaultWebOrigin() {
+    return QStringLiteral(KWANTEL_WEB_ORIGIN);
+}
 
-platform::SecureStore& Api::store() { return store_ ? *store_ : platform::registry().secureStore(); }
+platform::SecureStore& Api::store() {
+    return store_ ? *store_ : platform::registry().secureStore();
+}
 
 void Api::forgetSessionInMemory() {
     cookie_.reset();
@@ -214,7 +256,9 @@ void Api::forgetSessionInMemory() {
 
 Headers Api::headers(bool json) const {
     Headers h;
-    const auto add = [&h](const char* name, const QByteArray& value) { h.append(qMakePair(QByteArray(name), value)); };
+    const auto add = [&h](const char* name, const QByteArray& value) {
+        h.append(qMakePair(QByteArray(name), value));
+    };
     add("Origin", webOrigin_.toUtf8());
     add("X-Kwantel-Client", "macos");
     if (json)
@@ -237,8 +281,8 @@ void Api::checkTransport() const {
         if (host == QLatin1String("localhost") || (address.setAddress(host) && address.isLoopback()))
             return;
     }
-    throw NetworkError(l10n::tr("Onveilige verbinding geweigerd", "Refused an insecure connection",
-                                "تم رفض اتصال غير آمن"));
+    throw NetworkError(
+        l10n::tr("Onveilige verbinding geweigerd", "Refused an insecure connection", "تم رفض اتصال غير آمن"));
 }
 
 QCoro::Task<RawResponse> Api::send(QString method, QString path, Headers headers, QByteArray body,
@@ -368,9 +412,11 @@ QCoro::Task<Json> Api::request(QString path, QString method, std::optional<Json>
     if (r.tooLarge)
         throw Failure(tooLargeText());
     if (succeeded(r.status)) {
-        Json decoded =
-            json::parse(utf8Answer(r.contentType) ? r.body : answerText(r.body, r.contentType).toUtf8());
+        Json decoded = co_await parseAnswer(
+            utf8Answer(r.contentType) ? std::move(r.body) : answerText(r.body, r.contentType).toUtf8());
         r.body.clear();
+        if (!self)
+            throw NetworkError(QStringLiteral("The service client was closed"));
         if (isSignInPath(path)) {
             if (!r.setCookie.isEmpty()) {
                 const QString raw = QString::fromLatin1(r.setCookie);
@@ -398,8 +444,8 @@ QCoro::Task<QByteArray> Api::download(QString path) {
     const RawResponse r =
         co_await send(QStringLiteral("GET"), path, headers(false), {}, main::kMaxEvidenceBytes);
     if (!succeeded(r.status))
-        throw Failure(l10n::tr("Downloaden mislukt (%1)", "Download failed (%1)", "فشل التنزيل (%1)")
-                          .arg(r.status));
+        throw Failure(
+            l10n::tr("Downloaden mislukt (%1)", "Download failed (%1)", "فشل التنزيل (%1)").arg(r.status));
     if (r.tooLarge)
         throw Failure(l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 MB"));
     co_return r.body;
@@ -411,21 +457,23 @@ QCoro::Task<Json> Api::upload(QString organizationId, QString filePath) {
         throw Failure(l10n::t(QStringLiteral("الصورة أكبر من 10 MB")));
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
-        throw Failure(l10n::tr("Bestand kan niet worden gelezen", "Could not read the file", "تعذرت قراءة الملف"));
+        throw Failure(
+            l10n::tr("Bestand kan niet worden gelezen", "Could not read the file", "تعذرت قراءة الملف"));
     // Read at most one byte past the limit, in case the file grew meanwhile.
     const QByteArray bytes = file.read(main::kMaxEvidenceBytes + 1);
     if (bytes.size() > main::kMaxEvidenceBytes)
         throw Failure(l10n::t(QStringLiteral("الصورة أكبر من 10 MB")));
     MultipartForm form;
     form.addFile(QStringLiteral("file"), QStringLiteral("invoice.jpg"), bytes);
-    const RawResponse r = co_await sendForm(
-        QStringLiteral("/organizations/") + segment(organizationId) + QStringLiteral("/documents?workflow=chat"),
-        form);
+    const RawResponse r = co_await sendForm(QStringLiteral("/organizations/") + segment(organizationId) +
+                                                QStringLiteral("/documents?workflow=chat"),
+                                            form);
     if (!succeeded(r.status))
         throw Failure(l10n::tr("Uploaden van factuur mislukt (%1)", "Invoice upload failed (%1)",
                                "فشل رفع الفاتورة (%1)")
                           .arg(r.status));
-    Json decoded = json::parse(answerText(r.body, r.contentType).toUtf8());
+    Json decoded = co_await parseAnswer(
+        utf8Answer(r.contentType) ? std::move(r.body) : answerText(r.body, r.contentType).toUtf8());
     if (!decoded.is_object())
         throw json::formatError();
     co_return decoded;
@@ -502,10 +550,13 @@ QCoro::Task<> Api::clearSession() {
     }
 }
 
-QString Api::segment(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+QString Api::segment(const QString& value) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
 
 QString Api::queryValue(const QString& value) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(value)).replace(QStringLiteral("%20"), QStringLiteral("+"));
+    return QString::fromLatin1(QUrl::toPercentEncoding(value))
+        .replace(QStringLiteral("%20"), QStringLiteral("+"));
 }
 
 } // namespace kwantel

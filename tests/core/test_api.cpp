@@ -7,8 +7,11 @@
 #include "support/run_task.h"
 #include "support/test_main.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 using kwantel::Api;
 using kwantel::ApiError;
@@ -17,6 +20,30 @@ using kwantel::Json;
 using testing::runTask;
 
 namespace {
+// An answer of `rows` rows of about 290 bytes each (24,000 rows: 7 MB).
+QByteArray rowsAnswer(int rows) {
+    QByteArray out = "{\"rows\":[";
+    for (int i = 0; i < rows; ++i) {
+        if (i)
+            out += ',';
+        out += "{\"id\":" + QByteArray::number(i) +
+               ",\"date\":\"2026-03-14\",\"description\":\"Kantoorartikelen en printerpapier voor de "
+               "vestiging, factuur " +
+               QByteArray::number(100000 + i) + "\",\"amountCents\":" + QByteArray::number(1234 + i) +
+               ",\"status\":\"OPEN\",\"counterparty\":{\"name\":\"Papier & Co B.V.\",\"iban\":"
+               "\"NL91ABNA0417164300\",\"city\":\"Utrecht\"},\"tags\":[\"office\",\"vat-21\"],"
+               "\"note\":null,\"booked\":false}";
+    }
+    return out + "]}";
+}
+
+// Where a request's caller goes on after the answer.
+QCoro::Task<Json> requestNotingThread(Api& api, QString path, QThread** resumedOn) {
+    Json answer = co_await api.request(std::move(path));
+    *resumedOn = QThread::currentThread();
+    co_return answer;
+}
+
 QString errorOf(const std::function<void()>& call) {
     try {
         call();
@@ -32,7 +59,7 @@ class ApiTest : public QObject {
     std::unique_ptr<testing::FakeService> service;
     std::unique_ptr<Api> api;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
         kwantel::l10n::appLanguage().set(AppLanguage::en);
@@ -80,8 +107,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("printed");
         const int en = int(AppLanguage::en), nl = int(AppLanguage::nl);
-        QTest::newRow("continue 401") << "/auth/continue" << 401 << QByteArray(R"({"message":"BAD_PASSWORD"})")
-                                      << en << "BAD_PASSWORD" << "Exception: The password is incorrect.";
+        QTest::newRow("continue 401")
+            << "/auth/continue" << 401 << QByteArray(R"({"message":"BAD_PASSWORD"})") << en << "BAD_PASSWORD"
+            << "Exception: The password is incorrect.";
         QTest::newRow("continue 429") << "/auth/continue" << 429 << QByteArray("{}") << en << ""
                                       << "Exception: Too many attempts. Try again in a few minutes.";
         QTest::newRow("continue 400") << "/auth/continue" << 400 << QByteArray("{}") << en << ""
@@ -95,11 +123,13 @@ private Q_SLOTS:
         QTest::newRow("other 409") << "/organizations" << 409 << QByteArray("{}") << en << ""
                                    << "Exception: Action failed (409)";
         QTest::newRow("code kept") << "/staff" << 422 << QByteArray(R"({"message":"TOO_MANY_HOURS"})") << en
-                                   << "TOO_MANY_HOURS" << "Exception: Action failed (422)";
+                                   << "TOO_MANY_HOURS"
+                                   << "Exception: Action failed (422)";
         QTest::newRow("numeric message") << "/staff" << 500 << QByteArray(R"({"message":42})") << en << ""
                                          << "Exception: Action failed (500)";
         QTest::newRow("html page") << "/staff" << 502 << QByteArray("<html><body>Bad gateway</body></html>")
-                                   << en << "" << "Exception: Action failed (502)";
+                                   << en << ""
+                                   << "Exception: Action failed (502)";
         QTest::newRow("dutch general") << "/staff" << 503 << QByteArray("") << nl << ""
                                        << "Exception: Actie mislukt (503)";
     }
@@ -112,8 +142,9 @@ private Q_SLOTS:
         QFETCH(QString, printed);
         kwantel::l10n::appLanguage().set(AppLanguage(language));
         const bool html = body.startsWith('<');
-        service->on("POST", path, html ? httpkit::Response::bytes(body, "text/html", status)
-                                       : httpkit::Response::json(body, status));
+        service->on("POST", path,
+                    html ? httpkit::Response::bytes(body, "text/html", status)
+                         : httpkit::Response::json(body, status));
         try {
             runTask(api->request(path, QStringLiteral("POST"), Json::object()));
             QFAIL("no failure");
@@ -134,11 +165,12 @@ private Q_SLOTS:
     void successThatIsNotJsonFails() {
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, contentType);
-        service->on("POST", "/auth/login",
-                    httpkit::Response{200, {{"Content-Type", contentType}, {"Set-Cookie", "kw=1; Path=/"}}, body});
-        QVERIFY_THROWS_EXCEPTION(kwantel::JsonFormatError,
-                                 runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"),
-                                                      Json::object())));
+        service->on(
+            "POST", "/auth/login",
+            httpkit::Response{200, {{"Content-Type", contentType}, {"Set-Cookie", "kw=1; Path=/"}}, body});
+        QVERIFY_THROWS_EXCEPTION(
+            kwantel::JsonFormatError,
+            runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), Json::object())));
         QVERIFY(!api->cookie());
         QVERIFY(testing::store().entries.isEmpty());
     }
@@ -163,15 +195,17 @@ private Q_SLOTS:
         service->on("GET", "/config",
                     httpkit::Response{200, {{"Content-Type", "text/plain"}}, QByteArray("\"caf\xe9\"")});
         QCOMPARE(runTask(api->request(QStringLiteral("/config"))), Json("café"));
-        service->on("GET", "/other",
-                    httpkit::Response{200, {{"Content-Type", "application/json"}}, QByteArray("\"caf\xc3\xa9\"")});
+        service->on(
+            "GET", "/other",
+            httpkit::Response{200, {{"Content-Type", "application/json"}}, QByteArray("\"caf\xc3\xa9\"")});
         QCOMPARE(runTask(api->request(QStringLiteral("/other"))), Json("café"));
     }
 
     void signInCapturesAndStoresSession() {
         service->onJson("POST", "/auth/login", {{"token", "tok-123"}, {"user", {{"id", 1}}}}, 200,
                         {{"Set-Cookie", "kw_session=abc; Path=/; HttpOnly"}});
-        runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), Json{{"email", "a@b.nl"}}));
+        runTask(
+            api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), Json{{"email", "a@b.nl"}}));
         QCOMPARE(api->cookie().value_or(QString()), QStringLiteral("kw_session=abc"));
         QCOMPARE(api->token().value_or(QString()), QStringLiteral("tok-123"));
         QCOMPARE(testing::store().entries.value(api->sessionKey()),
@@ -211,7 +245,8 @@ private Q_SLOTS:
     }
 
     void failedSignInChangesNothing() {
-        service->onJson("POST", "/auth/login", {{"message", "BAD"}, {"token", "x"}}, 401, {{"Set-Cookie", "kw=2"}});
+        service->onJson("POST", "/auth/login", {{"message", "BAD"}, {"token", "x"}}, 401,
+                        {{"Set-Cookie", "kw=2"}});
         QVERIFY_THROWS_EXCEPTION(ApiError, runTask(api->request(QStringLiteral("/auth/login"),
                                                                 QStringLiteral("POST"), Json::object())));
         QVERIFY(!api->cookie());
@@ -235,14 +270,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("restored");
         QTest::addColumn<QString>("cookie");
         QTest::addColumn<QString>("token");
-        QTest::newRow("none") << "<none>" << false << "" << "";
-        QTest::newRow("both") << R"({"cookie":"c=1","token":"t"})" << true << "c=1" << "t";
-        QTest::newRow("token only") << R"({"cookie":null,"token":"t"})" << true << "" << "t";
-        QTest::newRow("both null") << R"({"cookie":null,"token":null})" << false << "" << "";
-        QTest::newRow("not json") << "{cookie" << false << "" << "";
-        QTest::newRow("a list") << R"(["c","t"])" << false << "" << "";
-        QTest::newRow("number token") << R"({"cookie":"c","token":5})" << false << "" << "";
-        QTest::newRow("json text") << R"("session")" << false << "" << "";
+        QTest::newRow("none") << "<none>" << false << ""
+                              << "";
+        QTest::newRow("both") << R"({"cookie":"c=1","token":"t"})" << true << "c=1"
+                              << "t";
+        QTest::newRow("token only") << R"({"cookie":null,"token":"t"})" << true << ""
+                                    << "t";
+        QTest::newRow("both null") << R"({"cookie":null,"token":null})" << false << ""
+                                   << "";
+        QTest::newRow("not json") << "{cookie" << false << ""
+                                  << "";
+        QTest::newRow("a list") << R"(["c","t"])" << false << ""
+                                << "";
+        QTest::newRow("number token") << R"({"cookie":"c","token":5})" << false << ""
+                                      << "";
+        QTest::newRow("json text") << R"("session")" << false << ""
+                                   << "";
     }
     void restoreSession() {
         QFETCH(QString, stored);
@@ -276,6 +319,120 @@ private Q_SLOTS:
         QVERIFY(!api->cookie());
         runTask(std::move(pending));
         QVERIFY(testing::store().entries.isEmpty());
+    }
+
+    // The document is built from the parser's events: key order kept, a
+    // repeated key keeps its place and takes the last value, nesting limited.
+    void parsedDocuments_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("expected"); // empty: refused
+        QTest::newRow("key order") << QByteArray(R"({"b":1,"a":2,"c":{"z":[1,{"y":2,"x":3}],"w":{}}})")
+                                   << QByteArray(R"({"b":1,"a":2,"c":{"z":[1,{"y":2,"x":3}],"w":{}}})");
+        QTest::newRow("repeated key")
+            << QByteArray(R"({"a":1,"b":2,"a":{"c":3}})") << QByteArray(R"({"a":{"c":3},"b":2})");
+        QByteArray many = "{", manyExpected = "{";
+        for (int i = 0; i < 100; ++i) {
+            many += "\"k" + QByteArray::number(99 - i) + "\":" + QByteArray::number(i) + ",";
+            manyExpected += (i ? "," : "") + ("\"k" + QByteArray::number(99 - i) + "\":") +
+                            QByteArray::number(i == 60 ? 7 : i);
+        }
+        many += "\"k39\":7}";
+        manyExpected += "}";
+        QTest::newRow("repeated key in a large object") << many << manyExpected;
+        QTest::newRow("scalar") << QByteArray(" 42 ") << QByteArray("42");
+        QTest::newRow("texts") << QByteArray(R"(["\u00e9\n","€"])") << QByteArray(R"(["é\n","€"])");
+        QTest::newRow("256 deep") << QByteArray(256, '[') + QByteArray(256, ']')
+                                  << QByteArray(256, '[') + QByteArray(256, ']');
+        QTest::newRow("257 deep") << QByteArray(257, '[') + QByteArray(257, ']') << QByteArray();
+        QTest::newRow("deep objects") << QByteArray(300, '[') + "{\"a\":" << QByteArray();
+        QTest::newRow("trailing text") << QByteArray(R"({"a":1} x)") << QByteArray();
+        QTest::newRow("cut off") << QByteArray(R"({"a":[1,2)") << QByteArray();
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("comment") << QByteArray("/* x */ 1") << QByteArray();
+    }
+    void parsedDocuments() {
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, expected);
+        if (expected.isEmpty()) {
+            QCOMPARE(errorOf([&] { kwantel::json::parse(input); }),
+                     QStringLiteral("Exception: FormatException: Unexpected answer from the service"));
+            QVERIFY(!kwantel::json::tryParse(input));
+        } else {
+            QCOMPARE(kwantel::json::dump(kwantel::json::parse(input)), expected);
+        }
+    }
+
+    // A large answer is parsed on a worker thread, so that the window keeps
+    // painting; the caller goes on on its own (the GUI) thread with the whole
+    // document. Nothing of a parse's size or more is ever parsed inline.
+    void largeAnswersAreParsedOffTheGuiThread_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("onWorker");
+        QTest::newRow("7 MB") << 24000 << true << true;
+        QTest::newRow("just over the threshold") << 920 << true << true;
+        QTest::newRow("small") << 10 << true << false;
+        QTest::newRow("7 MB, cut off") << 24000 << false << true;
+    }
+    void largeAnswersAreParsedOffTheGuiThread() {
+        QFETCH(int, rows);
+        QFETCH(bool, valid);
+        QFETCH(bool, onWorker);
+        QByteArray body = rowsAnswer(rows);
+        QCOMPARE(body.size() >= Api::kWorkerParseBytes, onWorker);
+        if (rows == 24000)
+            QVERIFY(body.size() > 7'000'000);
+        if (!valid)
+            body.chop(2);
+        service->on("GET", "/rows", httpkit::Response::json(body));
+        const Api::ParseCounts before = Api::parseCounts();
+        QThread* resumedOn = nullptr;
+        if (!valid) {
+            QCOMPARE(
+                errorOf([&] { runTask(requestNotingThread(*api, QStringLiteral("/rows"), &resumedOn)); }),
+                QStringLiteral("Exception: FormatException: Unexpected answer from the service"));
+        } else {
+            const Json answer =
+                runTask(requestNotingThread(*api, QStringLiteral("/rows"), &resumedOn), 60000);
+            QCOMPARE(resumedOn, QCoreApplication::instance()->thread());
+            QCOMPARE(int(answer.at("rows").size()), rows);
+            const Json& last = answer.at("rows").back();
+            QCOMPARE(last.at("id"), rows - 1);
+            QCOMPARE(last.at("counterparty").at("iban"), "NL91ABNA0417164300");
+            QStringList keys;
+            for (const auto& [key, value] : last.items())
+                keys << QString::fromStdString(key);
+            QCOMPARE(keys, QStringList({"id", "date", "description", "amountCents", "status", "counterparty",
+                                        "tags", "note", "booked"}));
+        }
+        const Api::ParseCounts after = Api::parseCounts();
+        QCOMPARE(after.onWorker - before.onWorker, onWorker ? 1 : 0);
+        QVERIFY(after.largestInline < Api::kWorkerParseBytes);
+    }
+
+    void closedWhileALargeAnswerIsParsed() {
+        service->on("GET", "/rows", httpkit::Response::json(rowsAnswer(2000)));
+        // The worker pool is held busy, so that the parse waits in its queue
+        // until the client is gone.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore held;
+        pool->start([&held] { held.acquire(); });
+        auto* closing = new Api(service->baseUrl(), QStringLiteral("https://app.kwantel.test"));
+        testing::detail::Outcome<Json> outcome;
+        const int started = Api::parseCounts().onWorker;
+        auto driver = testing::detail::drive(closing->request(QStringLiteral("/rows")), &outcome);
+        QTRY_VERIFY_WITH_TIMEOUT(Api::parseCounts().onWorker > started, 20000);
+        QVERIFY(!outcome.done);
+        delete closing;
+        held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 20000);
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+        QVERIFY(outcome.error);
+        QCOMPARE(errorOf([&] { std::rethrow_exception(outcome.error); }),
+                 QStringLiteral("Exception: The service client was closed"));
     }
 
     void uploadSizeLimit_data() {
@@ -338,14 +495,16 @@ private Q_SLOTS:
     }
 
     void plainHttpRefusedOutsideLoopback() {
-        Api remote(QStringLiteral("http://kwantel.example/pilot-api"), QStringLiteral("http://kwantel.example"));
+        Api remote(QStringLiteral("http://kwantel.example/pilot-api"),
+                   QStringLiteral("http://kwantel.example"));
         QVERIFY_THROWS_EXCEPTION(kwantel::NetworkError, runTask(remote.request(QStringLiteral("/config"))));
     }
 
     void redirectsAreNotFollowed() {
-        service->on("GET", "/config",
-                    httpkit::Response{302, {{"Location", "http://127.0.0.1:1/elsewhere"}, {"Content-Type", "text/html"}},
-                                      "moved"});
+        service->on(
+            "GET", "/config",
+            httpkit::Response{
+                302, {{"Location", "http://127.0.0.1:1/elsewhere"}, {"Content-Type", "text/html"}}, "moved"});
         // A redirect is a failure with its status, and is not followed.
         QCOMPARE(errorOf([&] { runTask(api->request(QStringLiteral("/config"))); }),
                  QStringLiteral("Exception: Action failed (302)"));
