@@ -104,12 +104,8 @@ QString display(const Json& j) {
     return {};
 }
 
-std::string utf8(const QString& s) {
-    return s.toStdString();
-}
-QString qstr(const std::string& s) {
-    return QString::fromStdString(s);
-}
+std::string utf8(const QString& s) { return s.toStdString(); }
+QString qstr(const std::string& s) { return QString::fromStdString(s); }
 
 namespace {
 // Nesting beyond this is refused while parsing, so no recursive walk
