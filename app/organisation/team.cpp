@@ -232,7 +232,7 @@ bool TeamDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
             pressed_ = onButton ? QPersistentModelIndex(index) : QPersistentModelIndex();
         } else if (type == QEvent::MouseButtonRelease) {
             const bool same = pressed_.isValid() && pressed_ == index;
-            pressed_ = {};
+            pressed_ = QPersistentModelIndex();
             // A press and release on the same button; a double click counts once.
             if (onButton && same && index.data(TeamModel::RemoveEnabledRole).toBool())
                 Q_EMIT removeClicked(index.row());
