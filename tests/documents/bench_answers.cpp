@@ -16,24 +16,26 @@ namespace {
 
 // A conversation of `count` messages, as the service sends it.
 QByteArray conversation(int count) {
-    QByteArray out = R"({"id":7,"locale":"en","messages":[)";
+    QByteArray out = "{\"id\":7,\"locale\":\"en\",\"messages\":[";
     for (int i = 0; i < count; ++i) {
         if (i)
             out += ',';
         if (i % 2 == 0) {
-            out +=
-                R"({"id":)" + QByteArray::number(i) +
-                R"(,"role":"user","body":"How much did I spend on rent and energy in the first quarter? )" +
-                QByteArray::number(i) + R"("})";
+            out += "{\"id\":" + QByteArray::number(i) +
+                   ",\"role\":\"user\",\"body\":\"How much did I spend on rent and energy in the first "
+                   "quarter? " +
+                   QByteArray::number(i) + "\"}";
         } else {
-            out +=
-                R"({"id":)" + QByteArray::number(i) +
-                R"(,"role":"assistant","body":"This is what the booked documents show for that period. )" +
-                QByteArray::number(i) + R"(","payload":{"cards":[{"label":"Rent and energy","amountCents":)" +
-                QByteArray::number(123456 + i) +
-                R"(,"period":{"start":"2026-01-01","end":"2026-03-31"},"sourceCount":12,"status":"COMPLETE"}],)"
-                R"("documentId":)" +
-                QByteArray::number(1000 + i) + "}}";
+            out += "{\"id\":" + QByteArray::number(i) +
+                   ",\"role\":\"assistant\",\"body\":\"This is what the booked documents show for that "
+                   "period. " +
+                   QByteArray::number(i) +
+                   "\",\"payload\":{\"cards\":[{\"label\":\"Rent and energy\",\"amountCents\":" +
+                   QByteArray::number(123456 + i) +
+                   ",\"period\":{\"start\":\"2026-01-01\",\"end\":\"2026-03-31\"},\"sourceCount\":12,"
+                   "\"status\":\"COMPLETE\"}],"
+                   "\"documentId\":" +
+                   QByteArray::number(1000 + i) + "}}";
         }
     }
     return out + "]}";
@@ -45,8 +47,8 @@ QByteArray keyedObject(int count) {
     for (int i = 0; i < count; ++i) {
         if (i)
             out += ',';
-        out += "\"client-" + QByteArray::number(count - i) + R"(":{"name":"Client )" + QByteArray::number(i) +
-               R"(","open":)" + QByteArray::number(i % 17) + "}";
+        out += "\"client-" + QByteArray::number(count - i) + "\":{\"name\":\"Client " +
+               QByteArray::number(i) + "\",\"open\":" + QByteArray::number(i % 17) + "}";
     }
     return out + "}";
 }
