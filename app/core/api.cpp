@@ -405,8 +405,11 @@ QCoro::Task<Json> Api::request(QString path, QString method, std::optional<Json>
     if (r.tooLarge)
         throw Failure(tooLargeText());
     if (succeeded(r.status)) {
-        Json decoded = co_await parseAnswer(
-            utf8Answer(r.contentType) ? std::move(r.body) : answerText(r.body, r.contentType).toUtf8());
+        // Named first: GCC 12 frees a temporary of a conditional inside a
+        // co_await expression twice.
+        QByteArray utf8 = utf8Answer(r.contentType) ? r.body : answerText(r.body, r.contentType).toUtf8();
+        r.body.clear();
+        Json decoded = co_await parseAnswer(std::move(utf8));
         r.body.clear();
         if (!self)
             throw NetworkError(QStringLiteral("The service client was closed"));
@@ -464,8 +467,8 @@ QCoro::Task<Json> Api::upload(QString organizationId, QString filePath) {
         throw Failure(l10n::tr("Uploaden van factuur mislukt (%1)", "Invoice upload failed (%1)",
                                "فشل رفع الفاتورة (%1)")
                           .arg(r.status));
-    Json decoded = co_await parseAnswer(
-        utf8Answer(r.contentType) ? std::move(r.body) : answerText(r.body, r.contentType).toUtf8());
+    QByteArray utf8 = utf8Answer(r.contentType) ? r.body : answerText(r.body, r.contentType).toUtf8();
+    Json decoded = co_await parseAnswer(std::move(utf8));
     if (!decoded.is_object())
         throw json::formatError();
     co_return decoded;
