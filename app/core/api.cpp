@@ -4,6 +4,7 @@
 #include "core/main.h"
 #include "platform/platform.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QFile>
@@ -14,7 +15,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QPromise>
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -124,7 +127,41 @@ bool utf8Answer(const QByteArray& contentType) {
     return contentType.split(';').first().trimmed().toLower() == "application/json";
 }
 
+Api::ParseCounts counts;
+
 } // namespace
+
+Api::ParseCounts Api::parseCounts() {
+    return counts;
+}
+
+// The caller resumes on its own thread, with the document moved over rather
+// than copied.
+QCoro::Task<Json> Api::parseAnswer(QByteArray bytes) {
+    if (bytes.size() < Api::kWorkerParseBytes) {
+        counts.largestInline = std::max(counts.largestInline, qint64(bytes.size()));
+        co_return json::parse(bytes);
+    }
+    ++counts.onWorker;
+    auto promise = std::make_shared<QPromise<std::shared_ptr<Json>>>();
+    QFuture<std::shared_ptr<Json>> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes)] {
+        std::shared_ptr<Json> result;
+        try {
+            if (std::optional<Json> j = json::tryParse(bytes))
+                result = std::make_shared<Json>(std::move(*j));
+        } catch (...) {
+            // Out of memory: reported as an answer that could not be read.
+        }
+        promise->addResult(std::move(result));
+        promise->finish();
+    });
+    std::shared_ptr<Json> parsed = co_await future;
+    if (!parsed)
+        throw json::formatError();
+    co_return std::move(*parsed);
+}
 
 namespace detail {
 void SessionRead::finish(std::optional<QString> value, bool failed) {
@@ -368,9 +405,14 @@ QCoro::Task<Json> Api::request(QString path, QString method, std::optional<Json>
     if (r.tooLarge)
         throw Failure(tooLargeText());
     if (succeeded(r.status)) {
-        Json decoded =
-            json::parse(utf8Answer(r.contentType) ? r.body : answerText(r.body, r.contentType).toUtf8());
+        // Named first: GCC 12 frees a temporary of a conditional inside a
+        // co_await expression twice.
+        QByteArray utf8 = utf8Answer(r.contentType) ? r.body : answerText(r.body, r.contentType).toUtf8();
         r.body.clear();
+        Json decoded = co_await parseAnswer(std::move(utf8));
+        r.body.clear();
+        if (!self)
+            throw NetworkError(QStringLiteral("The service client was closed"));
         if (isSignInPath(path)) {
             if (!r.setCookie.isEmpty()) {
                 const QString raw = QString::fromLatin1(r.setCookie);
@@ -425,7 +467,8 @@ QCoro::Task<Json> Api::upload(QString organizationId, QString filePath) {
         throw Failure(l10n::tr("Uploaden van factuur mislukt (%1)", "Invoice upload failed (%1)",
                                "فشل رفع الفاتورة (%1)")
                           .arg(r.status));
-    Json decoded = json::parse(answerText(r.body, r.contentType).toUtf8());
+    QByteArray utf8 = utf8Answer(r.contentType) ? r.body : answerText(r.body, r.contentType).toUtf8();
+    Json decoded = co_await parseAnswer(std::move(utf8));
     if (!decoded.is_object())
         throw json::formatError();
     co_return decoded;

@@ -97,6 +97,19 @@ public:
 
     // The largest JSON answer read; files have their own, smaller limit.
     static constexpr qint64 kMaxJsonBytes = 32 * 1024 * 1024;
+    // Answers from this size on are parsed on a worker thread, so that the
+    // window keeps painting meanwhile; smaller ones cost less than a frame.
+    static constexpr qint64 kWorkerParseBytes = 256 * 1024;
+    // How the JSON answers of this process were parsed so far: how many on a
+    // worker, and the largest one parsed on the calling (GUI) thread.
+    struct ParseCounts {
+        int onWorker = 0;
+        qint64 largestInline = 0;
+    };
+    static ParseCounts parseCounts();
+    // Parses a JSON answer's UTF-8 bytes as `request` does: from
+    // kWorkerParseBytes on, on a worker thread. Throws JsonFormatError.
+    static QCoro::Task<Json> parseAnswer(QByteArray bytes);
 
     Headers headers(bool json = true) const;
 

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 namespace kwantel::json {
 
@@ -106,34 +108,121 @@ std::string utf8(const QString& s) { return s.toStdString(); }
 QString qstr(const std::string& s) { return QString::fromStdString(s); }
 
 namespace {
-// Nesting beyond this is refused before parsing, so no recursive walk
+// Nesting beyond this is refused while parsing, so no recursive walk
 // (printing, comparing, freeing) can exhaust the stack.
-constexpr int kMaxDepth = 256;
+constexpr std::size_t kMaxDepth = 256;
 
-bool tooDeep(const QByteArray& bytes) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : bytes) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
+// Builds the document straight from the parser's events. Unlike the library's
+// own builder, which finds every key of an ordered object by a linear search
+// (quadratic in the number of keys), a member is appended at once; an object
+// that grows large gets a hash index of its keys for spotting a repeated key.
+// A repeated key keeps its first place and takes the last value, as before.
+class Builder {
+  public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    bool null() { return put(nullptr) != nullptr; }
+    bool boolean(bool v) { return put(v) != nullptr; }
+    bool number_integer(number_integer_t v) { return put(v) != nullptr; }
+    bool number_unsigned(number_unsigned_t v) { return put(v) != nullptr; }
+    bool number_float(number_float_t v, const string_t&) { return put(v) != nullptr; }
+    bool string(string_t& v) { return put(std::move(v)) != nullptr; }
+    bool binary(binary_t& v) { return put(Json::binary(std::move(v))) != nullptr; }
+
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(string_t& k) {
+        Frame& f = stack_.back();
+        Members& members = f.value->get_ref<Json::object_t&>();
+        std::optional<std::size_t> at;
+        if (!f.index.empty()) {
+            if (auto it = f.index.find(k); it != f.index.end())
+                at = it->second;
+        } else {
+            for (std::size_t i = 0; i < members.size(); ++i)
+                if (members[i].first == k) {
+                    at = i;
+                    break;
+                }
         }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > kMaxDepth)
-                return true;
-        } else if (c == ']' || c == '}')
-            --depth;
+        if (at) {
+            target_ = &members[*at].second;
+            return true;
+        }
+        if (!f.index.empty())
+            f.index.emplace(k, members.size());
+        members.emplace_back(std::move(k), nullptr);
+        target_ = &members.back().second;
+        if (f.index.empty() && members.size() >= kIndexFrom)
+            for (std::size_t i = 0; i < members.size(); ++i)
+                f.index.emplace(members[i].first, i);
+        return true;
     }
-    return false;
-}
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    Json take() { return std::move(root_); }
+
+  private:
+    // The members of an ordered object as the plain list they are stored in.
+    using Members = Json::object_t::Container;
+    static constexpr std::size_t kIndexFrom = 32;
+
+    struct Frame {
+        Json* value;
+        std::unordered_map<std::string, std::size_t> index;
+    };
+
+    template <typename V> Json* put(V&& v) {
+        if (stack_.empty()) {
+            root_ = Json(std::forward<V>(v));
+            return &root_;
+        }
+        Json* parent = stack_.back().value;
+        if (parent->is_array()) {
+            auto& items = parent->get_ref<Json::array_t&>();
+            items.emplace_back(std::forward<V>(v));
+            return &items.back();
+        }
+        *target_ = Json(std::forward<V>(v));
+        return target_;
+    }
+    bool open(Json&& container) {
+        if (stack_.size() >= kMaxDepth)
+            return false;
+        Json* value = put(std::move(container));
+        stack_.push_back(Frame{value, {}});
+        return true;
+    }
+    bool close() {
+        stack_.pop_back();
+        return true;
+    }
+
+    Json root_;
+    Json* target_ = nullptr;
+    std::vector<Frame> stack_;
+};
 } // namespace
+
+std::optional<Json> tryParse(const QByteArray& bytes) {
+    Builder builder;
+    try {
+        if (!Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &builder,
+                             nlohmann::json::input_format_t::json, true, false))
+            return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+    return builder.take();
+}
 
 JsonFormatError formatError() {
     return JsonFormatError(QStringLiteral("FormatException: ") +
@@ -142,13 +231,10 @@ JsonFormatError formatError() {
 }
 
 Json parse(const QByteArray& bytes) {
-    if (tooDeep(bytes))
+    std::optional<Json> parsed = tryParse(bytes);
+    if (!parsed)
         throw formatError();
-    try {
-        return Json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const nlohmann::json::exception&) {
-        throw formatError();
-    }
+    return std::move(*parsed);
 }
 
 QByteArray dump(const Json& j) {

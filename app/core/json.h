@@ -44,6 +44,9 @@ QString qstr(const std::string& s);
 // Parses text; throws JsonFormatError on anything that is not JSON. Its
 // message is fixed and never quotes the input, which may hold a secret.
 Json parse(const QByteArray& bytes);
+// The same without the failure: nothing when the bytes are not JSON. Safe on
+// any thread.
+std::optional<Json> tryParse(const QByteArray& bytes);
 // The format failure of an answer that is not what was expected.
 JsonFormatError formatError();
 QByteArray dump(const Json& j);

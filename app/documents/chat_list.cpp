@@ -14,6 +14,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <vector>
 
 namespace kwantel::documents {
 
@@ -52,31 +53,42 @@ QString messageText(const Json& body) {
     return json::display(body);
 }
 
-// One paragraph laid out with word wrapping (long words break anywhere).
+// One paragraph shaped once and laid out with word wrapping (long words
+// break anywhere). Laying it out again at another width reuses the shaping.
 struct Paragraph {
     explicit Paragraph(const QString& text, const QFont& font, int width,
                        Qt::LayoutDirection direction = Qt::LeftToRight)
-        : layout(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), font) {
+        : layout(std::make_shared<QTextLayout>(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator),
+                                               font)) {
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setTextDirection(direction);
         // Lines start at the start side of the interface, also for Latin text.
         option.setAlignment(direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-        layout.setTextOption(option);
-        layout.setCacheEnabled(true);
-        layout.beginLayout();
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        lay(width);
+    }
+    void lay(int width) {
+        natural = 0;
         qreal y = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
             line.setLineWidth(std::max(1, width));
             line.setPosition(QPointF(0, y));
             y += line.height();
             natural = std::max(natural, line.naturalTextWidth());
         }
-        layout.endLayout();
+        layout->endLayout();
         height = y;
     }
     QSize size() const { return {int(std::ceil(natural)), int(std::ceil(height))}; }
-    QTextLayout layout;
+    // Laid out again at the width it is painted at, for the painted pieces.
+    std::shared_ptr<QTextLayout> at(int width) {
+        lay(width);
+        return layout;
+    }
+    std::shared_ptr<QTextLayout> layout;
     qreal natural = 0;
     qreal height = 0;
 };
@@ -127,7 +139,8 @@ QString reviewLabel() {
     return l10n::t(QStringLiteral("راجع الفاتورة"));
 }
 
-BubbleGeometry layoutBubble(const ChatMessage& m, int rowWidth, const QFont& font, bool owner) {
+BubbleGeometry layoutBubble(const ChatMessage& m, int rowWidth, const QFont& font, bool owner,
+                            Qt::LayoutDirection direction) {
     const QFont small = smallFont(font);
     const QFont bold = boldFont(font);
     const int column = std::min(rowWidth, kColumnMax);
@@ -137,27 +150,43 @@ BubbleGeometry layoutBubble(const ChatMessage& m, int rowWidth, const QFont& fon
     const int boxInner = inner - 2 * kBoxPad;
 
     // Measure first, so that the bubble can be as narrow as its content.
+    // The painted paragraphs are shaped here once and kept with the layout.
+    std::optional<Paragraph> bodyText;
     QSize body;
-    if (!m.body.isEmpty())
-        body = measure(m.body, font, inner);
-    QList<QPair<QString, QSize>> figures;
+    if (!m.body.isEmpty()) {
+        bodyText.emplace(m.body, font, inner, direction);
+        body = bodyText->size();
+    }
+    struct Figure {
+        QString text;
+        Paragraph paragraph;
+        QSize size;
+    };
+    std::vector<Figure> figures;
     for (const FigureCard& card : m.figures) {
         const QString text = figureText(card);
-        figures.append({text, measure(text, font, boxInner)});
+        Paragraph paragraph(text, font, boxInner, direction);
+        const QSize size = paragraph.size();
+        figures.push_back(Figure{text, std::move(paragraph), size});
     }
+    std::optional<Paragraph> headingText, noteText, ownerParagraph;
     QSize heading, note, button, ownerText;
     QString label;
     if (m.hasNextAction) {
-        heading = measure(stepHeading(), bold, boxInner);
-        note = measure(stepNote(m.asOf), small, boxInner);
+        headingText.emplace(stepHeading(), bold, boxInner, direction);
+        heading = headingText->size();
+        noteText.emplace(stepNote(m.asOf), small, boxInner, direction);
+        note = noteText->size();
         if (const auto l = nextActionLabel(m.nextCode)) {
             label = *l;
             if (owner)
                 button =
                     QSize(std::min(boxInner, measure(label, bold, boxInner).width() + kIconSize + 6 + 28),
                           kButtonHeight);
-            else
-                ownerText = measure(ownerNote(), small, boxInner);
+            else {
+                ownerParagraph.emplace(ownerNote(), small, boxInner, direction);
+                ownerText = ownerParagraph->size();
+            }
         }
     }
     QSize link;
@@ -165,8 +194,8 @@ BubbleGeometry layoutBubble(const ChatMessage& m, int rowWidth, const QFont& fon
         link = QSize(measure(reviewLabel(), bold, inner).width() + 16, kLinkHeight);
 
     int content = std::max({24, body.width(), link.width()});
-    for (const auto& f : figures)
-        content = std::max(content, f.second.width() + 2 * kBoxPad);
+    for (const Figure& f : figures)
+        content = std::max(content, f.size.width() + 2 * kBoxPad);
     if (m.hasNextAction)
         content = std::max({content, heading.width() + 2 * kBoxPad, note.width() + 2 * kBoxPad,
                             button.width() + 2 * kBoxPad, ownerText.width() + 2 * kBoxPad});
@@ -175,25 +204,28 @@ BubbleGeometry layoutBubble(const ChatMessage& m, int rowWidth, const QFont& fon
     BubbleGeometry g;
     int y = kPadY;
     const auto advance = [&y](int height) { y += height + kSpacing; };
-    const auto add = [&g](Piece::Kind kind, QRect rect, QString text = {}) {
-        g.pieces.append(Piece{kind, rect, std::move(text)});
+    const auto add = [&g](Piece::Kind kind, QRect rect, QString text = {},
+                          std::shared_ptr<QTextLayout> shaped = {}) {
+        g.pieces.append(Piece{kind, rect, std::move(text), std::move(shaped)});
     };
-    if (!m.body.isEmpty()) {
-        add(Piece::Kind::body, QRect(kPadX, y, content, body.height()), m.body);
+    if (bodyText) {
+        add(Piece::Kind::body, QRect(kPadX, y, content, body.height()), m.body, bodyText->at(content));
         advance(body.height());
     }
-    for (const auto& [text, size] : figures) {
-        add(Piece::Kind::figureBox, QRect(kPadX, y, content, size.height() + 2 * kBoxPad), text);
-        advance(size.height() + 2 * kBoxPad);
+    for (Figure& f : figures) {
+        add(Piece::Kind::figureBox, QRect(kPadX, y, content, f.size.height() + 2 * kBoxPad), f.text,
+            f.paragraph.at(content - 2 * kBoxPad));
+        advance(f.size.height() + 2 * kBoxPad);
     }
     if (m.hasNextAction) {
         const int top = y;
         int sy = y + kBoxPad;
         const int sw = content - 2 * kBoxPad;
         const int sx = kPadX + kBoxPad;
-        add(Piece::Kind::stepHeading, QRect(sx, sy, sw, heading.height()), stepHeading());
+        add(Piece::Kind::stepHeading, QRect(sx, sy, sw, heading.height()), stepHeading(),
+            headingText->at(sw));
         sy += heading.height() + 4;
-        add(Piece::Kind::stepNote, QRect(sx, sy, sw, note.height()), stepNote(m.asOf));
+        add(Piece::Kind::stepNote, QRect(sx, sy, sw, note.height()), stepNote(m.asOf), noteText->at(sw));
         sy += note.height();
         if (!label.isEmpty() && owner) {
             sy += kSpacing;
@@ -201,7 +233,8 @@ BubbleGeometry layoutBubble(const ChatMessage& m, int rowWidth, const QFont& fon
             sy += button.height();
         } else if (!label.isEmpty()) {
             sy += 6;
-            add(Piece::Kind::ownerNote, QRect(sx, sy, sw, ownerText.height()), ownerNote());
+            add(Piece::Kind::ownerNote, QRect(sx, sy, sw, ownerText.height()), ownerNote(),
+                ownerParagraph->at(sw));
             sy += ownerText.height();
         }
         sy += kBoxPad;
@@ -223,11 +256,12 @@ BubbleGeometry layoutBubble(const ChatMessage& m, int rowWidth, const QFont& fon
     return g;
 }
 
-void drawText(QPainter* painter, const QString& text, const QRect& rect, const QFont& font,
-              const QColor& color, Qt::LayoutDirection direction) {
-    Paragraph paragraph(text, font, rect.width(), direction);
+// Paints a piece's paragraph as it was shaped when the bubble was laid out.
+void drawText(QPainter* painter, const Piece& piece, const QPoint& at, const QColor& color) {
+    if (!piece.shaped)
+        return;
     painter->setPen(color);
-    paragraph.layout.draw(painter, rect.topLeft());
+    piece.shaped->draw(painter, at);
 }
 
 } // namespace
@@ -365,9 +399,11 @@ const BubbleGeometry& ChatDelegate::geometry(int row) const {
     ChatModel* model = list_->chatModel();
     BubbleGeometry& g = model->geometry(row);
     const int width = list_->viewport()->width();
-    const int key = (width * 2 + (list_->owner() ? 1 : 0)) * 3 + int(l10n::current());
+    const Qt::LayoutDirection direction = list_->layoutDirection();
+    const int key = ((width * 2 + (list_->owner() ? 1 : 0)) * 3 + int(l10n::current())) * 2 +
+                    (direction == Qt::RightToLeft ? 1 : 0);
     if (g.key != key) {
-        g = layoutBubble(*model->message(row), width, list_->font(), list_->owner());
+        g = layoutBubble(*model->message(row), width, list_->font(), list_->owner(), direction);
         g.key = key;
     }
     return g;
@@ -399,7 +435,6 @@ void ChatDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QRect row = option.rect;
     const Qt::LayoutDirection direction = list_->layoutDirection();
     const QFont font = list_->font();
-    const QFont small = smallFont(font);
     const QFont bold = boldFont(font);
 
     painter->save();
@@ -423,14 +458,13 @@ void ChatDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         const bool hovered = list_->hovered_ && *list_->hovered_ == hit;
         switch (piece.kind) {
         case Piece::Kind::body:
-            drawText(painter, piece.text, r, font, kText, direction);
+            drawText(painter, piece, r.topLeft(), kText);
             break;
         case Piece::Kind::figureBox: {
             QPainterPath box;
             box.addRoundedRect(QRectF(r), 8, 8);
             painter->fillPath(box, kFigure);
-            drawText(painter, piece.text, r.adjusted(kBoxPad, kBoxPad, -kBoxPad, -kBoxPad), font, kText,
-                     direction);
+            drawText(painter, piece, r.adjusted(kBoxPad, kBoxPad, -kBoxPad, -kBoxPad).topLeft(), kText);
             break;
         }
         case Piece::Kind::stepBox: {
@@ -442,11 +476,11 @@ void ChatDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
             break;
         }
         case Piece::Kind::stepHeading:
-            drawText(painter, piece.text, r, bold, kText, direction);
+            drawText(painter, piece, r.topLeft(), kText);
             break;
         case Piece::Kind::stepNote:
         case Piece::Kind::ownerNote:
-            drawText(painter, piece.text, r, small, kMuted, direction);
+            drawText(painter, piece, r.topLeft(), kMuted);
             break;
         case Piece::Kind::stepButton: {
             const bool on = list_->enabled(hit);

@@ -11,6 +11,9 @@
 #include <QListView>
 #include <QPointer>
 
+class QTextLayout;
+
+#include <memory>
 #include <optional>
 
 namespace kwantel::documents {
@@ -50,6 +53,8 @@ struct Piece {
     Kind kind;
     QRect rect;
     QString text;
+    // The text shaped and laid out at the piece's width, for painting.
+    std::shared_ptr<QTextLayout> shaped;
 };
 
 struct BubbleGeometry {

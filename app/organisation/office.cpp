@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace kwantel {
 
@@ -238,19 +240,24 @@ constexpr int kChipPadY = 3;
 constexpr int kChipGap = 6;
 
 // Paints one client as a card. Everything is laid out left to right and
-// mirrored for right-to-left languages.
+// mirrored for right-to-left languages. The layout of each row is kept per
+// width until the clients, the font or the language change, so that painting
+// and scrolling measure no text again.
 class ClientDelegate final : public QStyledItemDelegate {
   public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    ClientDelegate(const ClientModel* model, QObject* parent) : QStyledItemDelegate(parent) {
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { cache_.clear(); });
+    }
 
-    static const Client* clientAt(const QModelIndex& index) {
+    // The client of a row and its row in the client model.
+    static std::pair<const Client*, int> clientAt(const QModelIndex& index) {
         const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(index.model());
         const auto* model = proxy ? qobject_cast<const ClientModel*>(proxy->sourceModel())
                                   : qobject_cast<const ClientModel*>(index.model());
         const QModelIndex source = proxy ? proxy->mapToSource(index) : index;
         if (!model || !source.isValid() || source.row() >= model->rowCount())
-            return nullptr;
-        return &model->client(source.row());
+            return {nullptr, -1};
+        return {&model->client(source.row()), source.row()};
     }
 
     struct Layout {
@@ -322,23 +329,42 @@ class ClientDelegate final : public QStyledItemDelegate {
         return l;
     }
 
+    // The kept layout of a client row at a width, made when missing.
+    const Layout& layoutAt(int row, const Client& client, const QFont& font, int width) const {
+        const int language = int(l10n::current());
+        if (font != font_ || language != language_) {
+            cache_.clear();
+            font_ = font;
+            language_ = language;
+        }
+        if (!cache_.contains(width) && cache_.size() >= kWidthsKept)
+            cache_.clear();
+        std::vector<std::optional<Layout>>& rows = cache_[width];
+        if (rows.size() <= std::size_t(row))
+            rows.resize(std::size_t(row) + 1);
+        std::optional<Layout>& kept = rows[std::size_t(row)];
+        if (!kept)
+            kept = layoutFor(client, font, width);
+        return *kept;
+    }
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const Client* client = clientAt(index);
+        const auto [client, row] = clientAt(index);
         if (!client)
             return {0, 0};
         const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
         const int width = view ? view->viewport()->width() : option.rect.width();
-        return {width, layoutFor(*client, option.font, width).height};
+        return {width, layoutAt(row, *client, option.font, width).height};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        const Client* client = clientAt(index);
+        const auto [client, row] = clientAt(index);
         if (!client)
             return;
         const bool rtl = option.direction == Qt::RightToLeft;
         const QRect item = option.rect;
-        const Layout l = layoutFor(*client, option.font, item.width());
+        const Layout& l = layoutAt(row, *client, option.font, item.width());
         // Places a left-to-right rectangle into the item, mirrored when needed.
         const auto place = [&](const QRect& r) {
             QRect out = r.translated(item.topLeft());
@@ -417,6 +443,14 @@ class ClientDelegate final : public QStyledItemDelegate {
         }
         painter->restore();
     }
+
+    // How many widths keep their layouts (the list's own and a resize or two).
+    static constexpr qsizetype kWidthsKept = 3;
+
+  private:
+    mutable QHash<int, std::vector<std::optional<Layout>>> cache_;
+    mutable QFont font_;
+    mutable int language_ = -1;
 };
 
 // A filter tile: a large number in the tile's colour over a small label.
@@ -547,7 +581,7 @@ OfficePage::OfficePage(Api& api, std::function<void(const Json&)> onOpen, std::f
     ui.list = new QListView(holder);
     ui.list->setObjectName(QStringLiteral("officeClients"));
     ui.list->setModel(ui.filter);
-    ui.list->setItemDelegate(new office::ClientDelegate(ui.list));
+    ui.list->setItemDelegate(new office::ClientDelegate(ui.model, ui.list));
     ui.list->setFrameShape(QFrame::NoFrame);
     ui.list->setResizeMode(QListView::Adjust);
     ui.list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

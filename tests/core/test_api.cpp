@@ -7,8 +7,11 @@
 #include "support/run_task.h"
 #include "support/test_main.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 using kwantel::Api;
 using kwantel::ApiError;
@@ -17,6 +20,30 @@ using kwantel::Json;
 using testing::runTask;
 
 namespace {
+// An answer of `rows` rows of about 290 bytes each (24,000 rows: 7 MB).
+QByteArray rowsAnswer(int rows) {
+    QByteArray out = "{\"rows\":[";
+    for (int i = 0; i < rows; ++i) {
+        if (i)
+            out += ',';
+        out += "{\"id\":" + QByteArray::number(i) +
+               ",\"date\":\"2026-03-14\",\"description\":\"Kantoorartikelen en printerpapier voor de "
+               "vestiging, factuur " +
+               QByteArray::number(100000 + i) + "\",\"amountCents\":" + QByteArray::number(1234 + i) +
+               ",\"status\":\"OPEN\",\"counterparty\":{\"name\":\"Papier & Co B.V.\",\"iban\":"
+               "\"NL91ABNA0417164300\",\"city\":\"Utrecht\"},\"tags\":[\"office\",\"vat-21\"],"
+               "\"note\":null,\"booked\":false}";
+    }
+    return out + "]}";
+}
+
+// Where a request's caller goes on after the answer.
+QCoro::Task<Json> requestNotingThread(Api& api, QString path, QThread** resumedOn) {
+    Json answer = co_await api.request(std::move(path));
+    *resumedOn = QThread::currentThread();
+    co_return answer;
+}
+
 QString errorOf(const std::function<void()>& call) {
     try {
         call();
@@ -278,6 +305,120 @@ private Q_SLOTS:
         QVERIFY(!api->cookie());
         runTask(std::move(pending));
         QVERIFY(testing::store().entries.isEmpty());
+    }
+
+    // The document is built from the parser's events: key order kept, a
+    // repeated key keeps its place and takes the last value, nesting limited.
+    void parsedDocuments_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("expected"); // empty: refused
+        QTest::newRow("key order") << QByteArray(R"({"b":1,"a":2,"c":{"z":[1,{"y":2,"x":3}],"w":{}}})")
+                                   << QByteArray(R"({"b":1,"a":2,"c":{"z":[1,{"y":2,"x":3}],"w":{}}})");
+        QTest::newRow("repeated key")
+            << QByteArray(R"({"a":1,"b":2,"a":{"c":3}})") << QByteArray(R"({"a":{"c":3},"b":2})");
+        QByteArray many = "{", manyExpected = "{";
+        for (int i = 0; i < 100; ++i) {
+            many += "\"k" + QByteArray::number(99 - i) + "\":" + QByteArray::number(i) + ",";
+            manyExpected += (i ? "," : "") + ("\"k" + QByteArray::number(99 - i) + "\":") +
+                            QByteArray::number(i == 60 ? 7 : i);
+        }
+        many += "\"k39\":7}";
+        manyExpected += "}";
+        QTest::newRow("repeated key in a large object") << many << manyExpected;
+        QTest::newRow("scalar") << QByteArray(" 42 ") << QByteArray("42");
+        QTest::newRow("texts") << QByteArray(R"(["\u00e9\n","€"])") << QByteArray(R"(["é\n","€"])");
+        QTest::newRow("256 deep") << QByteArray(256, '[') + QByteArray(256, ']')
+                                  << QByteArray(256, '[') + QByteArray(256, ']');
+        QTest::newRow("257 deep") << QByteArray(257, '[') + QByteArray(257, ']') << QByteArray();
+        QTest::newRow("deep objects") << QByteArray(300, '[') + "{\"a\":" << QByteArray();
+        QTest::newRow("trailing text") << QByteArray(R"({"a":1} x)") << QByteArray();
+        QTest::newRow("cut off") << QByteArray(R"({"a":[1,2)") << QByteArray();
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("comment") << QByteArray("/* x */ 1") << QByteArray();
+    }
+    void parsedDocuments() {
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, expected);
+        if (expected.isEmpty()) {
+            QCOMPARE(errorOf([&] { kwantel::json::parse(input); }),
+                     QStringLiteral("Exception: FormatException: Unexpected answer from the service"));
+            QVERIFY(!kwantel::json::tryParse(input));
+        } else {
+            QCOMPARE(kwantel::json::dump(kwantel::json::parse(input)), expected);
+        }
+    }
+
+    // A large answer is parsed on a worker thread, so that the window keeps
+    // painting; the caller goes on on its own (the GUI) thread with the whole
+    // document. Nothing of a parse's size or more is ever parsed inline.
+    void largeAnswersAreParsedOffTheGuiThread_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("onWorker");
+        QTest::newRow("7 MB") << 24000 << true << true;
+        QTest::newRow("just over the threshold") << 920 << true << true;
+        QTest::newRow("small") << 10 << true << false;
+        QTest::newRow("7 MB, cut off") << 24000 << false << true;
+    }
+    void largeAnswersAreParsedOffTheGuiThread() {
+        QFETCH(int, rows);
+        QFETCH(bool, valid);
+        QFETCH(bool, onWorker);
+        QByteArray body = rowsAnswer(rows);
+        QCOMPARE(body.size() >= Api::kWorkerParseBytes, onWorker);
+        if (rows == 24000)
+            QVERIFY(body.size() > 7'000'000);
+        if (!valid)
+            body.chop(2);
+        service->on("GET", "/rows", httpkit::Response::json(body));
+        const Api::ParseCounts before = Api::parseCounts();
+        QThread* resumedOn = nullptr;
+        if (!valid) {
+            QCOMPARE(
+                errorOf([&] { runTask(requestNotingThread(*api, QStringLiteral("/rows"), &resumedOn)); }),
+                QStringLiteral("Exception: FormatException: Unexpected answer from the service"));
+        } else {
+            const Json answer =
+                runTask(requestNotingThread(*api, QStringLiteral("/rows"), &resumedOn), 60000);
+            QCOMPARE(resumedOn, QCoreApplication::instance()->thread());
+            QCOMPARE(int(answer.at("rows").size()), rows);
+            const Json& last = answer.at("rows").back();
+            QCOMPARE(last.at("id"), rows - 1);
+            QCOMPARE(last.at("counterparty").at("iban"), "NL91ABNA0417164300");
+            QStringList keys;
+            for (const auto& [key, value] : last.items())
+                keys << QString::fromStdString(key);
+            QCOMPARE(keys, QStringList({"id", "date", "description", "amountCents", "status", "counterparty",
+                                        "tags", "note", "booked"}));
+        }
+        const Api::ParseCounts after = Api::parseCounts();
+        QCOMPARE(after.onWorker - before.onWorker, onWorker ? 1 : 0);
+        QVERIFY(after.largestInline < Api::kWorkerParseBytes);
+    }
+
+    void closedWhileALargeAnswerIsParsed() {
+        service->on("GET", "/rows", httpkit::Response::json(rowsAnswer(2000)));
+        // The worker pool is held busy, so that the parse waits in its queue
+        // until the client is gone.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore held;
+        pool->start([&held] { held.acquire(); });
+        auto* closing = new Api(service->baseUrl(), QStringLiteral("https://app.kwantel.test"));
+        testing::detail::Outcome<Json> outcome;
+        const int started = Api::parseCounts().onWorker;
+        auto driver = testing::detail::drive(closing->request(QStringLiteral("/rows")), &outcome);
+        QTRY_VERIFY_WITH_TIMEOUT(Api::parseCounts().onWorker > started, 20000);
+        QVERIFY(!outcome.done);
+        delete closing;
+        held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 20000);
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+        QVERIFY(outcome.error);
+        QCOMPARE(errorOf([&] { std::rethrow_exception(outcome.error); }),
+                 QStringLiteral("Exception: The service client was closed"));
     }
 
     void uploadSizeLimit_data() {

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QToolButton>
 
 using namespace kwantel;
@@ -387,6 +388,44 @@ class ChatTest : public QObject {
         const QRect mine = list->chatDelegate()->geometry(list->chatModel()->rowOfMessage(3)).bubble;
         QVERIFY(mine.right() > theirs.right());
         QVERIFY(theirs.width() <= 520);
+    }
+
+    // Each message is shaped once: painting uses the kept paragraphs, and a
+    // new width or language shapes them again at that width.
+    void shapedTextIsKeptBetweenPaints() {
+        l10n::appLanguage().set(AppLanguage::en);
+        const std::string longText(400, 'w');
+        const Json messages = Json::array(
+            {Json{{"role", "assistant"},
+                  {"body", "Een lang antwoord dat over meerdere regels loopt. " + longText},
+                  {"payload", {{"nextAction", {{"code", "SEND_LEDGER"}, {"asOf", "2026-03-31"}}}}}}});
+        f.service->onJson("GET", kRoot + QStringLiteral("/conversations"),
+                          Json::array({Json{{"id", 7}, {"locale", "en"}}}));
+        f.service->onJson("GET", kConversation, Json{{"messages", messages}});
+        f.open();
+        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
+        documents::ChatList* list = f.chat->list();
+        const int row = list->chatModel()->rowOfMessage(0);
+        const auto shaped = [&](Piece::Kind kind) -> std::pair<QTextLayout*, QRect> {
+            for (const Piece& p : list->chatDelegate()->geometry(row).pieces)
+                if (p.kind == kind)
+                    return {p.shaped.get(), p.rect};
+            return {nullptr, {}};
+        };
+        const auto [body, bodyRect] = shaped(Piece::Kind::body);
+        QVERIFY(body);
+        QVERIFY(shaped(Piece::Kind::stepHeading).first);
+        QVERIFY(shaped(Piece::Kind::stepNote).first);
+        QVERIFY(body->lineCount() > 1);
+        QVERIFY(body->boundingRect().width() <= bodyRect.width());
+        list->viewport()->repaint();
+        list->viewport()->repaint();
+        QCOMPARE(shaped(Piece::Kind::body).first, body);
+
+        f.nav->resize(f.nav->width() - 200, f.nav->height());
+        QTRY_VERIFY(shaped(Piece::Kind::body).first != body);
+        const auto [narrow, narrowRect] = shaped(Piece::Kind::body);
+        QVERIFY(narrow->boundingRect().width() <= narrowRect.width());
     }
 
     void reviewLinkOpensTheReview() {

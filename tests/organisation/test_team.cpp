@@ -10,6 +10,7 @@
 #include "support/screens.h"
 #include "support/test_main.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 using kwantel::AppLanguage;
 using kwantel::Json;
 using kwantel::TeamPage;
+using kwantel::team::TeamModel;
 
 namespace {
 Json team() {
@@ -46,11 +48,51 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
     TeamPage* page = nullptr;
 
     template <typename T> T* find(const QString& name) const { return testing::child<T>(page, name); }
+    // The member list is a model with a delegate: its rows are read from
+    // the model, by what each row shows.
+    QAbstractItemView* members() const { return find<QAbstractItemView>("teamMembers"); }
     QStringList texts(const char* name) const {
+        const QString wanted = QLatin1String(name);
+        const QString kind = wanted.startsWith(QLatin1String("member")) ? "member" : "invitation";
+        const int role =
+            wanted.endsWith(QLatin1String("Email")) ? TeamModel::EmailRole : TeamModel::SubtitleRole;
         QStringList out;
-        for (QLabel* l : page->findChildren<QLabel*>(QLatin1String(name)))
-            out << l->text();
+        QAbstractItemModel* model = members()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (index.data(TeamModel::KindRole).toString() == kind)
+                out << index.data(role).toString();
+        }
         return out;
+    }
+    // A member's remove button, painted by the delegate.
+    struct RemoveButton {
+        QModelIndex index;
+        bool isEnabled() const { return index.data(TeamModel::RemoveEnabledRole).toBool(); }
+    };
+    QModelIndex memberRow(const QString& email) const {
+        QAbstractItemModel* model = members()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 0).data(TeamModel::EmailRole).toString() == email)
+                return model->index(row, 0);
+        return {};
+    }
+    RemoveButton removeButton(const QString& email) const { return {memberRow(email)}; }
+    QStringList removeButtonNames() const {
+        QStringList out;
+        QAbstractItemModel* model = members()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 0).data(TeamModel::RemovableRole).toBool())
+                out << QStringLiteral("remove:") + model->index(row, 0).data(TeamModel::EmailRole).toString();
+        return out;
+    }
+    void clickRemove(const QString& email) {
+        const QModelIndex index = memberRow(email);
+        QVERIFY(index.isValid());
+        members()->scrollTo(index);
+        const QRect button = kwantel::team::TeamDelegate::removeRect(members()->visualRect(index),
+                                                                     members()->layoutDirection());
+        QTest::mouseClick(members()->viewport(), Qt::LeftButton, {}, button.center());
     }
     QLineEdit* email() const { return find<QLineEdit>("inviteEmail"); }
     QPushButton* send() const { return find<QPushButton>("sendInvitation"); }
@@ -104,10 +146,7 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
         QCOMPARE(texts("invitationRole"), QStringList({"View only · invitation pending"}));
         // Only the bookkeeper and the receipts sender can be removed: not
         // one's own row, whatever its role, and no owner.
-        QStringList removable;
-        for (QToolButton* b : page->findChildren<QToolButton*>())
-            if (b->objectName().startsWith("remove:"))
-                removable << b->objectName();
+        QStringList removable = removeButtonNames();
         QCOMPARE(removable, QStringList({"remove:fatima@kantoor.nl", "remove:kassa@zon.nl"}));
     }
 
@@ -175,7 +214,7 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
         QTest::keyClicks(email(), QStringLiteral("a@b.nl"));
         QTest::mouseClick(send(), Qt::LeftButton);
         QTRY_VERIFY(!send()->isEnabled());
-        QVERIFY(!find<QToolButton>("remove:kassa@zon.nl")->isEnabled());
+        QVERIFY(!removeButton("kassa@zon.nl").isEnabled());
         QTest::keyClick(email(), Qt::Key_Return);
         QTRY_COMPARE(success(), QStringLiteral("Invitation sent."));
         QCOMPARE(service->count("POST", "/organizations/101/invitations"), 1);
@@ -196,7 +235,7 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
         makePage();
         QTRY_COMPARE(texts("memberEmail").size(), 5);
         answerDialog(answer);
-        QTest::mouseClick(find<QToolButton>("remove:kassa@zon.nl"), Qt::LeftButton);
+        clickRemove("kassa@zon.nl");
         if (sent) {
             QTRY_COMPARE(success(), QStringLiteral("Access removed."));
             QCOMPARE(service->requestsTo("POST", "/organizations/101/members/u7").value(0).json,
@@ -224,7 +263,7 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
             text = dialog->findChild<QLabel*>("dialogText")->text();
             answerDialogNow("Cancel");
         });
-        QTest::mouseClick(find<QToolButton>("remove:fatima@kantoor.nl"), Qt::LeftButton);
+        clickRemove("fatima@kantoor.nl");
         QTRY_COMPARE(title, QStringLiteral("Remove access?"));
         QCOMPARE(text, QStringLiteral("fatima@kantoor.nl"));
     }
