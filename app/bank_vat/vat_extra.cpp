@@ -1,4 +1,5 @@
 #include "bank_vat/vat_extra.h"
+#include "bank_vat/official_sources.h"
 
 #include "bank_vat/vat_rules.h"
 #include "bank_vat/vat_widgets.h"
@@ -320,6 +321,9 @@ QWidget* VatExtraPage::korSection() {
                            "تم تجاوز الحد: ينتهي KOR؛ أبلغ Belastingdienst."),
                   QStringLiteral("error"), QStringLiteral("exceeded")));
     if (owner_ && !active) {
+        // Where and how to register, without an upload: the registration
+        // itself is recorded with the button below.
+        card->layout()->addWidget(new OfficialSourceGuide(QStringLiteral("KOR"), {}, card));
         auto* record = new QPushButton(l10n::tr("KOR vastleggen", "Record the KOR", "تسجيل KOR"), card);
         record->setObjectName(QStringLiteral("recordKor"));
         record->setProperty("role", QStringLiteral("text"));

@@ -1,5 +1,6 @@
 // The other VAT filings: the four loads, the corrections with their chips in
 // the service's order, the ICP, OSS and KOR sections and the two records.
+#include "bank_vat/official_sources.h"
 #include "bank_vat/vat_extra.h"
 #include "bank_vat/vat_widgets.h"
 #include "bank_vat_support.h"
@@ -118,6 +119,13 @@ class VatExtraTest : public QObject, private testing::ScreenBench {
         QCOMPARE(kor->findChild<QLabel*>("korState")->text(), QStringLiteral("No KOR"));
         QVERIFY(!kor->findChild<QLabel*>("exceeded")); // exceeded without an active KOR
         QVERIFY(kor->findChild<QPushButton*>("recordKor"));
+        // Where to register: the official-source card for the KOR, without an upload.
+        auto* guide = kor->findChild<kwantel::OfficialSourceGuide*>();
+        QVERIFY(guide);
+        QCOMPARE(guide->code(), QStringLiteral("KOR"));
+        QCOMPARE(guide->findChild<QLabel*>("sourceTitle")->text(), QStringLiteral("Register for the KOR"));
+        QVERIFY(guide->findChild<QPushButton*>("sourceLink"));
+        QVERIFY(!guide->findChild<QPushButton*>("sourceUpload"));
 
         // A chip copies the value alone.
         auto* chip = icp->findChildren<kwantel::vat::CopyChip*>().at(0);
@@ -142,6 +150,7 @@ class VatExtraTest : public QObject, private testing::ScreenBench {
         QVERIFY(kor->findChild<QLabel*>("exceeded"));
         QCOMPARE(kor->findChild<QLabel*>("korState")->text(), QStringLiteral("KOR active"));
         QVERIFY(!kor->findChild<QPushButton*>("recordKor"));
+        QVERIFY(!kor->findChild<kwantel::OfficialSourceGuide*>()); // already under the KOR
         // A missing limit counts as one cent: no turnover, an empty bar.
         QCOMPARE(kor->findChild<QProgressBar*>("korBar")->value(), 0);
     }
@@ -168,6 +177,7 @@ class VatExtraTest : public QObject, private testing::ScreenBench {
         QTRY_VERIFY(page->findChild<QWidget*>("corrections"));
         QVERIFY(!page->findChild<QPushButton*>("correctionSent")->isEnabled());
         QVERIFY(!page->findChild<QPushButton*>("recordKor"));
+        QVERIFY(!page->findChild<kwantel::OfficialSourceGuide*>());
     }
 
     void recordsTheKor() {
