@@ -3,8 +3,8 @@
 #include "books/desktop_books.h"
 #include "core/icons.h"
 #include "core/l10n.h"
-#include "core/navigation.h"
 #include "core/main.h"
+#include "core/navigation.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>

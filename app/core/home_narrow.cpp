@@ -146,7 +146,8 @@ QWidget* Home::buildOverview(Overview& parts, QWidget* parent, int spacing, std:
             parts.rowTitles.append({*label, row.title});
         return row;
     };
-    Row ask = addRow(QStringLiteral("askAccountant"), QStringLiteral("chat"), QStringLiteral("chat"), nullptr);
+    Row ask =
+        addRow(QStringLiteral("askAccountant"), QStringLiteral("chat"), QStringLiteral("chat"), nullptr);
     parts.askTitle = ask.title;
     static const l10n::Text viewRecords{"Mijn administratie bekijken", "View my records", "اعرض سجلاتي"};
     addRow(QStringLiteral("viewRecords"), QStringLiteral("folder"), QStringLiteral("records"), &viewRecords);
@@ -159,7 +160,8 @@ QWidget* Home::buildOverview(Overview& parts, QWidget* parent, int spacing, std:
                                           "Switching from a previous accountant", "الانتقال من محاسب سابق"};
         static const l10n::Text deposit{"Huurwaarborg controleren", "Check rent deposit",
                                         "تحقق من تأمين الإيجار"};
-        addRow(QStringLiteral("handover"), QStringLiteral("folder-copy"), QStringLiteral("handover"), &switching);
+        addRow(QStringLiteral("handover"), QStringLiteral("folder-copy"), QStringLiteral("handover"),
+               &switching);
         addRow(QStringLiteral("rentDeposit"), QStringLiteral("house"), QStringLiteral("deposit"), &deposit);
     }
     column->addWidget(actions);

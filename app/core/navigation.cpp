@@ -132,7 +132,8 @@ void Page::placeBar() {
     constexpr int kTop = 6;
     const int side = std::max(8, (width() - std::min(width(), maxWidth)) / 2 + inset);
     // The title follows the back button when there is one.
-    const int before = back_ && !back_->isHidden() ? back_->sizeHint().width() + bar_->layout()->spacing() : 0;
+    const int before =
+        back_ && !back_->isHidden() ? back_->sizeHint().width() + bar_->layout()->spacing() : 0;
     const int leading = std::max(8, side - before);
     if (l10n::rightToLeft())
         bar_->layout()->setContentsMargins(side, kTop, leading, kTop);
@@ -365,7 +366,7 @@ protected:
 // follows the window's size and the dialog's visibility and goes with the
 // dialog.
 class Dimmer final : public QWidget {
-public:
+  public:
     Dimmer(QWidget* window, QDialog* dialog) : QWidget(window), window_(window) {
         setObjectName(QStringLiteral("dimmer"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -378,7 +379,7 @@ public:
         raise();
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(0x0A, 0x1F, 0x1A, 110));
@@ -395,7 +396,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     QWidget* window_;
 };
 } // namespace

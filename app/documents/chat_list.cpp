@@ -136,10 +136,10 @@ QString periodText(const QString& start, const QString& end) {
 }
 
 QString figureText(const FigureCard& card) {
-    return isolateLines(card.label) + QStringLiteral(": ") + main::isolateLtr(card.amount) + QLatin1Char('\n') +
-           periodText(card.start, card.end) + QStringLiteral(" · ") +
-           l10n::tr("Bronnen", "Sources", "المصادر") + QStringLiteral(": ") + main::isolateLtr(card.sourceCount) +
-           QStringLiteral(" · ") + isolateLines(card.status);
+    return isolateLines(card.label) + QStringLiteral(": ") + main::isolateLtr(card.amount) +
+           QLatin1Char('\n') + periodText(card.start, card.end) + QStringLiteral(" · ") +
+           l10n::tr("Bronnen", "Sources", "المصادر") + QStringLiteral(": ") +
+           main::isolateLtr(card.sourceCount) + QStringLiteral(" · ") + isolateLines(card.status);
 }
 
 QString stepNote(const QString& asOf) {

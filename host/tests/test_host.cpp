@@ -20,11 +20,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -813,7 +813,8 @@ void TestHost::shareNamesTheFileOnce_data() {
     QTest::addColumn<QString>("shown");
     QTest::newRow("no subject") << QString() << QStringLiteral("factuur-12.pdf");
     QTest::newRow("the file's name") << QStringLiteral("factuur-12.pdf") << QStringLiteral("factuur-12.pdf");
-    QTest::newRow("the name without extension") << QStringLiteral("factuur-12") << QStringLiteral("factuur-12.pdf");
+    QTest::newRow("the name without extension")
+        << QStringLiteral("factuur-12") << QStringLiteral("factuur-12.pdf");
     QTest::newRow("another subject") << QStringLiteral("Factuur 12")
                                      << QStringLiteral("Factuur 12\nfactuur-12.pdf");
 }

@@ -744,7 +744,7 @@ class HomeTest : public QObject {
         QVERIFY(dashboard->findChild<QWidget*>("actionCard")->isVisible());
         QTRY_VERIFY(shown(dashboard->findChild<QWidget*>("bankConnections")));
         const QList<std::pair<QString, QString>> openings{
-            {"viewRecords", "records"}, {"cashHalf", "records"}, {"askAccountant", "chat"},
+            {"viewRecords", "records"}, {"cashHalf", "records"},    {"askAccountant", "chat"},
             {"employeesTile", "staff"}, {"rentDeposit", "deposit"}, {"bankConnections", "bank"}};
         for (const auto& [name, section] : openings) {
             home->shell()->open("overview");
@@ -837,7 +837,8 @@ class HomeTilesTest : public QObject {
         // A label's text is laid out in its own direction; the amounts are
         // left to right.
         const auto sideOf = [](QLabel* label, Qt::LayoutDirection textDirection) {
-            return int(QStyle::visualAlignment(textDirection, label->alignment()) & Qt::AlignHorizontal_Mask);
+            return int(QStyle::visualAlignment(textDirection, label->alignment()) &
+                       (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter));
         };
         for (const char* name : {"cashAmount", "withdrawableAmount"}) {
             auto* amount = tiles->findChild<QLabel*>(name);
@@ -855,7 +856,8 @@ class HomeTilesTest : public QObject {
             auto* amount = sheet->findChild<QLabel*>(name);
             QLabel* text = nullptr;
             for (auto* candidate : sheet->findChildren<QLabel*>())
-                if (candidate->objectName().isEmpty() && candidate->parentWidget() == amount->parentWidget() &&
+                if (candidate->objectName().isEmpty() &&
+                    candidate->parentWidget() == amount->parentWidget() &&
                     candidate->geometry().bottom() >= amount->geometry().top() &&
                     candidate->geometry().top() <= amount->geometry().bottom())
                     text = candidate;

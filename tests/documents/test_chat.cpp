@@ -425,9 +425,12 @@ class ChatTest : public QObject {
         QTest::addColumn<AppLanguage>("opened");
         QTest::addColumn<AppLanguage>("shown");
         QTest::addColumn<QString>("line");
-        const QString nl = QStringLiteral("Winst: €1234,56\n2026-01-01 → 2026-03-31 · Bronnen: 37 · INCOMPLETE");
-        const QString en = QStringLiteral("Winst: €1234,56\n2026-01-01 → 2026-03-31 · Sources: 37 · INCOMPLETE");
-        const QString ar = QStringLiteral("Winst: €1234,56\n2026-01-01 ← 2026-03-31 · المصادر: 37 · INCOMPLETE");
+        const QString nl =
+            QStringLiteral("Winst: €1234,56\n2026-01-01 → 2026-03-31 · Bronnen: 37 · INCOMPLETE");
+        const QString en =
+            QStringLiteral("Winst: €1234,56\n2026-01-01 → 2026-03-31 · Sources: 37 · INCOMPLETE");
+        const QString ar =
+            QStringLiteral("Winst: €1234,56\n2026-01-01 ← 2026-03-31 · المصادر: 37 · INCOMPLETE");
         QTest::newRow("nl") << AppLanguage::nl << AppLanguage::nl << nl;
         QTest::newRow("en") << AppLanguage::en << AppLanguage::en << en;
         QTest::newRow("ar") << AppLanguage::ar << AppLanguage::ar << ar;
@@ -445,7 +448,8 @@ class ChatTest : public QObject {
                         {"status", "INCOMPLETE"}};
         scriptSharedConversation(
             *f.service,
-            Json::array({Json{{"role", "assistant"}, {"body", ""}, {"payload", {{"cards", Json::array({card})}}}}}));
+            Json::array(
+                {Json{{"role", "assistant"}, {"body", ""}, {"payload", {{"cards", Json::array({card})}}}}}));
         useLanguage(f.nav.get(), opened);
         f.open();
         QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
@@ -477,14 +481,14 @@ class ChatTest : public QObject {
         QTest::addColumn<bool>("markOnTheRight");
         const QString latin = QStringLiteral("profit 2026?");
         const QString arabic = QStringLiteral("كم ربحي؟");
-        QTest::newRow("Latin in Arabic") << AppLanguage::ar << latin << QStringLiteral("profit")
-                                         << QStringLiteral("?") << true;
-        QTest::newRow("Latin in Dutch") << AppLanguage::nl << latin << QStringLiteral("profit")
-                                        << QStringLiteral("?") << true;
-        QTest::newRow("Arabic in English") << AppLanguage::en << arabic << QStringLiteral("كم")
-                                           << QStringLiteral("؟") << false;
-        QTest::newRow("Arabic in Arabic") << AppLanguage::ar << arabic << QStringLiteral("كم")
-                                          << QStringLiteral("؟") << false;
+        QTest::newRow("Latin in Arabic")
+            << AppLanguage::ar << latin << QStringLiteral("profit") << QStringLiteral("?") << true;
+        QTest::newRow("Latin in Dutch")
+            << AppLanguage::nl << latin << QStringLiteral("profit") << QStringLiteral("?") << true;
+        QTest::newRow("Arabic in English")
+            << AppLanguage::en << arabic << QStringLiteral("كم") << QStringLiteral("؟") << false;
+        QTest::newRow("Arabic in Arabic")
+            << AppLanguage::ar << arabic << QStringLiteral("كم") << QStringLiteral("؟") << false;
     }
     void messagesKeepTheirOwnDirection() {
         QFETCH(AppLanguage, language);
@@ -492,8 +496,9 @@ class ChatTest : public QObject {
         QFETCH(QString, word);
         QFETCH(QString, mark);
         QFETCH(bool, markOnTheRight);
-        scriptSharedConversation(*f.service, Json::array({Json{{"role", "user"}, {"body", json::utf8(text)}},
-                                                          Json{{"role", "assistant"}, {"body", json::utf8(text)}}}));
+        scriptSharedConversation(*f.service,
+                                 Json::array({Json{{"role", "user"}, {"body", json::utf8(text)}},
+                                              Json{{"role", "assistant"}, {"body", json::utf8(text)}}}));
         useLanguage(f.nav.get(), language);
         f.open();
         QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 2);
@@ -609,9 +614,9 @@ class ChatTest : public QObject {
         QVERIFY(answerConsent(f.nav.get(), answer));
         // The consent came after the conversation had opened.
         const QStringList log = f.service->log();
-        QCOMPARE(log.mid(0, 3), (QStringList{QStringLiteral("GET ") + kRoot + QStringLiteral("/conversations"),
-                                             QStringLiteral("GET ") + kConversation,
-                                             QStringLiteral("GET /config")}));
+        QCOMPARE(log.mid(0, 3),
+                 (QStringList{QStringLiteral("GET ") + kRoot + QStringLiteral("/conversations"),
+                              QStringLiteral("GET ") + kConversation, QStringLiteral("GET /config")}));
         if (uploaded) {
             QTRY_VERIFY(f.chat->review());
             QCOMPARE(f.chat->review()->key(), QStringLiteral("55"));
@@ -633,9 +638,11 @@ class ChatTest : public QObject {
     void newReviewShowsItsProposal() {
         Json earlier = Json::array();
         for (int i = 0; i < 12; ++i)
-            earlier.push_back(Json{{"role", i % 2 ? "assistant" : "user"}, {"body", "Message " + std::to_string(i)}});
+            earlier.push_back(
+                Json{{"role", i % 2 ? "assistant" : "user"}, {"body", "Message " + std::to_string(i)}});
         Json attached = earlier;
-        attached.push_back(Json{{"role", "user"}, {"body", "invoice.jpg"}, {"payload", {{"documentId", 55}}}});
+        attached.push_back(
+            Json{{"role", "user"}, {"body", "invoice.jpg"}, {"payload", {{"documentId", 55}}}});
         scriptConversation(*f.service, {earlier, attached});
         f.service->onJson("GET", QStringLiteral("/config"), readerOn());
         f.service->onJson("POST", kRoot + QStringLiteral("/documents"), Json{{"id", 55}}, 201);
@@ -647,7 +654,8 @@ class ChatTest : public QObject {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         tall.save(&buffer, "PNG");
-        f.service->on("GET", kRoot + QStringLiteral("/documents/55"), httpkit::Response::bytes(png, "image/png"));
+        f.service->on("GET", kRoot + QStringLiteral("/documents/55"),
+                      httpkit::Response::bytes(png, "image/png"));
         f.service->onJson("GET", kRoot + QStringLiteral("/accounts"), accounts());
         f.service->onJson("GET", reviewPath(), review(proposed()));
         testing::picker().files.append(photo(f.dir, 4096));

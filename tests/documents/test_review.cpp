@@ -15,8 +15,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QPainter>
+#include <QScrollBar>
 
 using namespace kwantel;
 using namespace doctest;
@@ -587,8 +587,8 @@ class ReviewTest : public QObject {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         page.save(&buffer, "PNG");
-        openCard(review(proposed(), Json(), Json(), 1, "UNAVAILABLE"), readerOn(), accounts(), "PERSONAL_PILOT",
-                 png);
+        openCard(review(proposed(), Json(), Json(), 1, "UNAVAILABLE"), readerOn(), accounts(),
+                 "PERSONAL_PILOT", png);
         auto* box = find<documents::ImageBox>("invoiceImage");
         QTRY_VERIFY(box->isVisible());
         QVERIFY(box->hasImage());
@@ -600,7 +600,8 @@ class ReviewTest : public QObject {
         const QImage drawn = box->findChild<QLabel*>(QStringLiteral("invoicePicture"))->pixmap().toImage();
         QCOMPARE(drawn.size(), shown);
         QCOMPARE(drawn.pixelColor(5, 5), QColor(Qt::white));
-        QCOMPARE(drawn.pixelColor(shown.width() * 200 / 800, shown.height() * 112 / 1131).lightness() < 60, true);
+        QCOMPARE(drawn.pixelColor(shown.width() * 200 / 800, shown.height() * 112 / 1131).lightness() < 60,
+                 true);
     }
 
     void postedShowsInReadOnlyToo() {

@@ -217,8 +217,10 @@ class AccountRemindersTest : public CardTest {
         QTest::addColumn<AppLanguage>("language");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("lang");
-        QTest::newRow("nl") << AppLanguage::nl << QStringLiteral("Bevestig uw e-mailadres") << QStringLiteral("nl");
-        QTest::newRow("ar") << AppLanguage::ar << QStringLiteral("أكّد بريدك الإلكتروني") << QStringLiteral("ar");
+        QTest::newRow("nl") << AppLanguage::nl << QStringLiteral("Bevestig uw e-mailadres")
+                            << QStringLiteral("nl");
+        QTest::newRow("ar") << AppLanguage::ar << QStringLiteral("أكّد بريدك الإلكتروني")
+                            << QStringLiteral("ar");
     }
     void texts() {
         QFETCH(AppLanguage, language);
