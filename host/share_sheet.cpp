@@ -1,6 +1,7 @@
 #include "share_sheet.h"
 
 #include "core/l10n.h"
+#include "core/navigation.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -95,8 +96,12 @@ void ShareDialog::retext() {
     setWindowTitle(l10n::tr("Delen", "Share", "مشاركة"));
     QString what = request_.subject;
     if (request_.isFile()) {
+        // The file's name once: the subject is often the same name.
         const QString name = QFileInfo(request_.filePath).fileName();
-        what = what.isEmpty() ? name : what + QLatin1Char('\n') + name;
+        if (what.isEmpty() || what.contains(name) || name.contains(what))
+            what = name.size() >= what.size() ? name : what;
+        else
+            what += QLatin1Char('\n') + name;
     }
     subject_->setText(what);
     subject_->setVisible(!what.isEmpty());
@@ -167,11 +172,13 @@ void ShareDialog::mail() {
 
 void DialogShareSheet::shareText(const QString& text, const QString& subject) {
     ShareDialog dialog({text, QString(), QString(), subject}, QApplication::activeWindow());
+    dialogs::dimBehind(&dialog);
     dialog.exec();
 }
 
 void DialogShareSheet::shareFile(const QString& path, const QString& mimeType, const QString& subject) {
     ShareDialog dialog({QString(), path, mimeType, subject}, QApplication::activeWindow());
+    dialogs::dimBehind(&dialog);
     dialog.exec();
 }
 

@@ -563,6 +563,7 @@ void showOfficialSource(QWidget* context, const QString& code, std::function<voi
     layout->addWidget(scroll);
     sheet->resize(sheet->width(), std::min(560, std::max(240, context->window()->height() - 40)));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    dialogs::dimBehind(sheet);
     sheet->open();
 }
 

@@ -4,6 +4,7 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/navigation.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
@@ -116,6 +117,7 @@ void PeriodPicker::openRange() {
         desktop_books::bookPeriod().set(
             {desktop_books::iso(dialog->from()), desktop_books::iso(dialog->to()), QStringLiteral("custom")});
     });
+    dialogs::dimBehind(dialog);
     dialog->open();
 }
 

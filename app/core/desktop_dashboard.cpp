@@ -2,8 +2,6 @@
 
 #include "core/screen.h"
 
-#include "core/coming_later.h"
-#include "core/features.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/widgets.h"
@@ -49,10 +47,7 @@ DesktopDashboard::DesktopDashboard(Api& api, QString organizationId, QString tit
     error_ = new MessageLine(MessageLine::Kind::error, this);
     error_->setObjectName(QStringLiteral("homeError"));
     col->addWidget(error_);
-    if (const auto& uploadCard = features::neighbours().uploadCard)
-        col->addWidget(uploadCard(api_, organizationId_, onRefresh_, this));
-    // The figures, the work cards and the shortcuts come with a later build.
-    col->addWidget(ComingLater::notice(this));
+    column_ = col;
 
     connect(refresh_, &QPushButton::clicked, this, [this] {
         if (onRefresh_)
@@ -87,6 +82,15 @@ void DesktopDashboard::setSummary(const std::optional<Json>& summary, const std:
     summary_ = summary;
     error_->setMessage(error.value_or(QString()));
     retext();
+}
+
+void DesktopDashboard::setContent(QWidget* content) {
+    content->setParent(this);
+    column_->addWidget(content);
+}
+
+int DesktopDashboard::spacing() const {
+    return column_->spacing();
 }
 
 void DesktopDashboard::setNotices(QList<QWidget*> notices) {

@@ -1,7 +1,8 @@
 #pragma once
 // The first page of the wide layout's "overview" section: the header with
 // the organisation's name and a Refresh button, the notice cards and the
-// home screen's error line. Everything it shows comes from the home screen.
+// home screen's error line, and below them the content the home screen puts
+// there. Everything it shows comes from the home screen.
 #include "core/json.h"
 #include "core/navigation.h"
 
@@ -30,6 +31,10 @@ public:
     // Replaces the notice cards (the dashboard takes them over).
     void setNotices(QList<QWidget*> notices);
     int noticeCount() const { return int(notices_.size()); }
+    // What stands below the notices and the error line (the dashboard takes
+    // it over), and the spacing of the dashboard's column.
+    void setContent(QWidget* content);
+    int spacing() const;
 
 private:
     void retext();
@@ -44,6 +49,7 @@ private:
     QLabel* heading_ = nullptr;
     QLabel* asOf_ = nullptr;
     class QPushButton* refresh_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
     QVBoxLayout* noticesLayout_ = nullptr;
     QList<QWidget*> notices_;
     MessageLine* error_ = nullptr;

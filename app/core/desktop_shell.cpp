@@ -379,8 +379,15 @@ void DesktopShell::buildSlot(int index) {
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("section-") + section.id);
     auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    // A gutter between the sidebar and the section, on the sidebar's side.
+    l10n::live(holder, [row] {
+        constexpr int kGutter = 20;
+        if (l10n::rightToLeft())
+            row->setContentsMargins(0, 0, kGutter, 0);
+        else
+            row->setContentsMargins(kGutter, 0, 0, 0);
+    });
     nav->setMaximumWidth(section.maxWidth);
     row->addStretch(0);
     row->addWidget(nav, 1);

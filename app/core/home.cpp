@@ -27,6 +27,8 @@ Home::Home(Api& api, Json organization, std::function<void()> onSignedOut, std::
 
     l10n::live(this, [this] {
         retextNarrow();
+        if (wideOverview_)
+            retextOverview(*wideOverview_);
         if (shell_) {
             shell_->setHeader(json::text(organization_, "name"),
                               demo() ? l10n::t(QStringLiteral("تجربة ببيانات غير حقيقية")) : QString());

@@ -86,6 +86,7 @@ class Home : public Page {
 
   private:
     struct Narrow;
+    struct Overview;
 
     QCoro::Task<> loadAdmin();
     QCoro::Task<> loadProviders();
@@ -104,6 +105,14 @@ class Home : public Page {
     void updatePersonal();
     void updateDashboard();
     void retextNarrow();
+    // The business home's figures and actions into `parts`; `go` opens what
+    // a tile or a row leads to.
+    QWidget* buildOverview(Overview& parts, QWidget* parent, int spacing, std::function<void(QString)> go);
+    void updateOverview(Overview& parts);
+    static void retextOverview(Overview& parts);
+    // From the wide overview: the sidebar's section when there is one, else
+    // the page over the home screen.
+    void openFromWide(const QString& id);
 
     Api& api_;
     Json organization_;
@@ -127,6 +136,7 @@ class Home : public Page {
     QPointer<DesktopDashboard> dashboard_;
     std::optional<std::pair<bool, bool>> dashboardNotices_;
     std::unique_ptr<Narrow> narrow_;
+    std::unique_ptr<Overview> wideOverview_;
 };
 
 } // namespace kwantel

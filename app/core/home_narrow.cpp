@@ -112,54 +112,90 @@ void Home::buildBusiness(QVBoxLayout* column) {
     n.error->setObjectName(QStringLiteral("homeError"));
     column->addWidget(n.error);
 
-    n.tiles = new HomeTiles(
-        api_, id(), [this] { open(QStringLiteral("staff")); }, [this] { open(QStringLiteral("records")); },
-        [this] { reload(); }, parent);
-    column->addWidget(n.tiles);
+    column->addWidget(
+        buildOverview(n.overview, parent, column->spacing(), [this](const QString& id) { open(id); }));
+}
 
-    n.missing = textLabel(parent, QStringLiteral("muted"), QStringLiteral("missingLine"));
-    n.missing->hide();
-    column->addWidget(n.missing);
+QWidget* Home::buildOverview(Overview& parts, QWidget* parent, int spacing, std::function<void(QString)> go) {
+    auto* root = new QWidget(parent);
+    root->setObjectName(QStringLiteral("homeOverview"));
+    parts.root = root;
+    auto* column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
 
-    auto* actions = new Card(parent);
+    parts.tiles = new HomeTiles(
+        api_, id(), [go] { go(QStringLiteral("staff")); }, [go] { go(QStringLiteral("records")); },
+        [this] { reload(); }, root);
+    column->addWidget(parts.tiles);
+
+    parts.missing = textLabel(root, QStringLiteral("muted"), QStringLiteral("missingLine"));
+    parts.missing->hide();
+    column->addWidget(parts.missing);
+
+    auto* actions = new Card(root);
     actions->setObjectName(QStringLiteral("actionCard"));
     actions->layout()->setContentsMargins(6, 6, 6, 6);
     actions->layout()->setSpacing(0);
-    const auto addRow = [&](const QString& objectName, const QString& icon, std::function<void()> action,
+    const auto addRow = [&](const QString& objectName, const QString& icon, const QString& target,
                             const l10n::Text* label) {
         Row row = makeRow(actions, objectName, icon, icons::kBrand);
         actions->layout()->addWidget(row.tile);
-        connect(row.tile, &Tile::clicked, this, std::move(action));
+        connect(row.tile, &Tile::clicked, this, [go, target] { go(target); });
         if (label)
-            n.rowTitles.append({*label, row.title});
+            parts.rowTitles.append({*label, row.title});
         return row;
     };
-    Row ask = addRow(
-        QStringLiteral("askAccountant"), QStringLiteral("chat"), [this] { open(QStringLiteral("chat")); },
-        nullptr);
-    n.askTitle = ask.title;
+    Row ask =
+        addRow(QStringLiteral("askAccountant"), QStringLiteral("chat"), QStringLiteral("chat"), nullptr);
+    parts.askTitle = ask.title;
     static const l10n::Text viewRecords{"Mijn administratie bekijken", "View my records", "اعرض سجلاتي"};
-    addRow(
-        QStringLiteral("viewRecords"), QStringLiteral("folder"), [this] { open(QStringLiteral("records")); },
-        &viewRecords);
+    addRow(QStringLiteral("viewRecords"), QStringLiteral("folder"), QStringLiteral("records"), &viewRecords);
     if (owner()) {
-        Row bank = addRow(
-            QStringLiteral("bankConnections"), QStringLiteral("link"),
-            [this] { open(QStringLiteral("bank")); }, &kBankConnections);
+        Row bank = addRow(QStringLiteral("bankConnections"), QStringLiteral("link"), QStringLiteral("bank"),
+                          &kBankConnections);
         bank.tile->hide();
-        n.bankRow = bank.tile;
+        parts.bankRow = bank.tile;
         static const l10n::Text switching{"Overstappen van een vorige boekhouder",
                                           "Switching from a previous accountant", "الانتقال من محاسب سابق"};
         static const l10n::Text deposit{"Huurwaarborg controleren", "Check rent deposit",
                                         "تحقق من تأمين الإيجار"};
-        addRow(
-            QStringLiteral("handover"), QStringLiteral("folder-copy"),
-            [this] { open(QStringLiteral("handover")); }, &switching);
-        addRow(
-            QStringLiteral("rentDeposit"), QStringLiteral("house"),
-            [this] { open(QStringLiteral("deposit")); }, &deposit);
+        addRow(QStringLiteral("handover"), QStringLiteral("folder-copy"), QStringLiteral("handover"),
+               &switching);
+        addRow(QStringLiteral("rentDeposit"), QStringLiteral("house"), QStringLiteral("deposit"), &deposit);
     }
     column->addWidget(actions);
+    retextOverview(parts);
+    return root;
+}
+
+void Home::retextOverview(Overview& parts) {
+    if (parts.askTitle)
+        parts.askTitle->setText(l10n::t(QStringLiteral("اسأل محاسبك")));
+    for (const auto& [text, label] : std::as_const(parts.rowTitles))
+        if (label)
+            label->setText(text());
+}
+
+void Home::updateOverview(Overview& parts) {
+    if (!parts.root)
+        return;
+    if (parts.tiles)
+        parts.tiles->setSummary(overview_);
+    if (parts.missing) {
+        static const Json none;
+        const Json& missing = overview_ ? json::member(*overview_, "missing") : none;
+        if (missing.is_object()) {
+            parts.missing->setText(
+                l10n::tr("Te controleren facturen: ", "Invoices to review: ", "فواتير للمراجعة: ") +
+                json::display(json::member(missing, "unreviewedDocuments")) +
+                l10n::tr(" · Open bankposten: ", " · Open bank entries: ", " · حركات بنكية مفتوحة: ") +
+                json::display(json::member(missing, "openBankLines")));
+        }
+        parts.missing->setVisible(missing.is_object());
+    }
+    if (parts.bankRow)
+        parts.bankRow->setVisible(hasBankProviders_);
 }
 
 void Home::buildPersonal(QVBoxLayout* column) {
@@ -249,11 +285,7 @@ void Home::retextNarrow() {
         n.subtitle->setText(demo() ? l10n::t(QStringLiteral("تجربة ببيانات غير حقيقية"))
                                    : l10n::t(QStringLiteral("أرقام هذه المؤسسة فقط")));
     }
-    if (n.askTitle)
-        n.askTitle->setText(l10n::t(QStringLiteral("اسأل محاسبك")));
-    for (const auto& [text, label] : std::as_const(n.rowTitles))
-        if (label)
-            label->setText(text());
+    retextOverview(n.overview);
     if (n.personalSubtitle) {
         n.personalSubtitle->setText(
             l10n::tr("Uw documenten op één plek", "Your documents, in one place", "مستنداتك في مكان واحد"));
@@ -292,22 +324,7 @@ void Home::updateBusiness() {
     }
     if (n.welcome)
         n.welcome->setVisible(showWelcome_);
-    if (n.tiles)
-        n.tiles->setSummary(overview_);
-    if (n.missing) {
-        static const Json none;
-        const Json& missing = overview_ ? json::member(*overview_, "missing") : none;
-        if (missing.is_object()) {
-            n.missing->setText(
-                l10n::tr("Te controleren facturen: ", "Invoices to review: ", "فواتير للمراجعة: ") +
-                json::display(json::member(missing, "unreviewedDocuments")) +
-                l10n::tr(" · Open bankposten: ", " · Open bank entries: ", " · حركات بنكية مفتوحة: ") +
-                json::display(json::member(missing, "openBankLines")));
-        }
-        n.missing->setVisible(missing.is_object());
-    }
-    if (n.bankRow)
-        n.bankRow->setVisible(hasBankProviders_);
+    updateOverview(n.overview);
 }
 
 void Home::updatePersonal() {

@@ -77,8 +77,19 @@ inline Row makeRow(QWidget* parent, const QString& objectName, const QString& ic
     return {tile, title, subtitle};
 }
 
-
 } // namespace home_parts
+
+// The figures and actions of the business home: the tiles with the cash
+// card, the line of what is still missing and the card of actions. The
+// narrow column holds one, and so does the wide overview.
+struct Home::Overview {
+    QPointer<QWidget> root;
+    QPointer<HomeTiles> tiles;
+    QPointer<QLabel> missing;
+    QList<QPair<l10n::Text, QPointer<QLabel>>> rowTitles;
+    QPointer<QLabel> askTitle;
+    QPointer<QWidget> bankRow;
+};
 
 struct Home::Narrow {
     QPointer<QWidget> root;
@@ -96,11 +107,7 @@ struct Home::Narrow {
     QPointer<QLabel> kicker;
     QPointer<QLabel> name;
     QPointer<QLabel> subtitle;
-    QPointer<HomeTiles> tiles;
-    QPointer<QLabel> missing;
-    QList<QPair<l10n::Text, QPointer<QLabel>>> rowTitles;
-    QPointer<QLabel> askTitle;
-    QPointer<QWidget> bankRow;
+    Overview overview;
     // personal workspace
     QPointer<QLabel> personalSubtitle;
     QPointer<QLabel> panelTitle;

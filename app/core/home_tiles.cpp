@@ -53,10 +53,13 @@ QString home_tiles::money(const Json& cents) {
 
 namespace {
 
+// An amount: its text stays left to right, the label stands on the
+// interface's leading side like the label above it.
 QLabel* amountLabel(QWidget* parent, const char* role, const QString& objectName) {
     auto* label = textLabel(parent, QString::fromLatin1(role), objectName);
     label->setWordWrap(false);
     label->setLayoutDirection(Qt::LeftToRight);
+    alignLeading(label);
     return label;
 }
 
@@ -70,6 +73,9 @@ void sheetRow(QVBoxLayout* layout, QWidget* parent, const QString& label, const 
               const QString& objectName) {
     auto* row = new QHBoxLayout;
     auto* text = textLabel(parent);
+    // Both texts start at the row's top, so the amount stands on the line
+    // of its label's first line.
+    text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     text->setText(label);
     auto* value = amountLabel(parent, "sheetAmount", objectName);
     value->setText(amount);

@@ -28,6 +28,11 @@ QList<DesktopSection> Home::sections() {
                     self->shell_->open(section);
             });
         self->dashboard_ = dashboard;
+        // Until the dashboard's own figures come, the overview shows the
+        // narrow home's figures and actions.
+        self->wideOverview_ = std::make_unique<Overview>();
+        dashboard->setContent(self->buildOverview(*self->wideOverview_, dashboard, dashboard->spacing(),
+                                                  [self](const QString& id) { self->openFromWide(id); }));
         self->dashboardNotices_.reset();
         self->updateDashboard();
         return dashboard;
@@ -53,10 +58,23 @@ QList<DesktopSection> Home::sections() {
     return list;
 }
 
+void Home::openFromWide(const QString& id) {
+    if (shell_) {
+        for (const DesktopSection& section : shell_->sections())
+            if (section.id == id) {
+                shell_->open(id);
+                return;
+            }
+    }
+    open(id);
+}
+
 void Home::updateDashboard() {
     if (!dashboard_)
         return;
     dashboard_->setSummary(overview_, errorText_);
+    if (wideOverview_)
+        updateOverview(*wideOverview_);
     const std::pair<bool, bool> flags{pending() && owner(), !demo()};
     if (dashboardNotices_ != flags) {
         dashboardNotices_ = flags;

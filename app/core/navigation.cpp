@@ -12,6 +12,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -35,7 +36,8 @@ Page::Page(Bar bar, QWidget* parent) : QWidget(parent) {
         bar_ = new QWidget(this);
         bar_->setObjectName(QStringLiteral("appBar"));
         auto* row = new QHBoxLayout(bar_);
-        row->setContentsMargins(8, 6, 12, 6);
+        // The title lines up with the 16 pixels of the page's column.
+        row->setContentsMargins(16, 6, 16, 6);
         back_ = new QToolButton(bar_);
         back_->setObjectName(QStringLiteral("back"));
         back_->setAutoRaise(true);
@@ -117,6 +119,33 @@ void Page::addAction(QWidget* action) {
         actions_->addWidget(action);
 }
 
+void Page::alignBarWith(int maxWidth, int inset) {
+    barColumn_ = {maxWidth, inset};
+    if (bar_)
+        l10n::live(bar_, [this] { placeBar(); });
+}
+
+void Page::placeBar() {
+    if (!bar_ || !barColumn_)
+        return;
+    const auto [maxWidth, inset] = *barColumn_;
+    constexpr int kTop = 6;
+    const int side = std::max(8, (width() - std::min(width(), maxWidth)) / 2 + inset);
+    // The title follows the back button when there is one.
+    const int before =
+        back_ && !back_->isHidden() ? back_->sizeHint().width() + bar_->layout()->spacing() : 0;
+    const int leading = std::max(8, side - before);
+    if (l10n::rightToLeft())
+        bar_->layout()->setContentsMargins(side, kTop, leading, kTop);
+    else
+        bar_->layout()->setContentsMargins(leading, kTop, side, kTop);
+}
+
+void Page::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeBar();
+}
+
 void Page::setCanGoBack(bool can) {
     canGoBack_ = can;
     updateBackButton();
@@ -127,6 +156,7 @@ void Page::updateBackButton() {
         return;
     Navigator* nav = navigator();
     back_->setVisible(canGoBack_ && nav && nav->pages_.contains(this));
+    placeBar();
 }
 
 void Page::showEvent(QShowEvent* event) {
@@ -331,9 +361,56 @@ protected:
         QDialog::closeEvent(event);
     }
 };
+
+// A dimmed layer over a window while a dialog or sheet stands on it: it
+// follows the window's size and the dialog's visibility and goes with the
+// dialog.
+class Dimmer final : public QWidget {
+  public:
+    Dimmer(QWidget* window, QDialog* dialog) : QWidget(window), window_(window) {
+        setObjectName(QStringLiteral("dimmer"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+        dialog->installEventFilter(this);
+        QObject::connect(dialog, &QDialog::finished, this, &QWidget::hide);
+        QObject::connect(dialog, &QObject::destroyed, this, &QObject::deleteLater);
+        setVisible(dialog->isVisible());
+        raise();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0x0A, 0x1F, 0x1A, 110));
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Resize)
+            setGeometry(window_->rect());
+        else if (watched != window_ && event->type() == QEvent::Show) {
+            setGeometry(window_->rect());
+            show();
+            raise();
+        } else if (watched != window_ && event->type() == QEvent::Hide)
+            hide();
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+};
 } // namespace
 
+void dimBehind(QDialog* dialog) {
+    QWidget* parent = dialog ? dialog->parentWidget() : nullptr;
+    if (!parent || dialog->property("dimmed").toBool())
+        return;
+    dialog->setProperty("dimmed", true);
+    new Dimmer(parent->window(), dialog);
+}
+
 QCoro::Task<bool> run(QDialog* dialog) {
+    dimBehind(dialog);
     Completer<bool> result;
     QObject::connect(dialog, &QDialog::finished, dialog,
                      [result](int code) mutable { result.complete(code == QDialog::Accepted); });

@@ -41,6 +41,9 @@ public:
     QVBoxLayout* column(int maxWidth = 720);
     // Adds a widget at the end of the app bar.
     void addAction(QWidget* action);
+    // Lines the app bar's title up with a centred column at most `maxWidth`
+    // wide whose content starts `inset` pixels inside it.
+    void alignBarWith(int maxWidth, int inset);
 
     // Whether the back action may close this page (a mandatory page says no).
     bool canGoBack() const { return canGoBack_; }
@@ -55,10 +58,12 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class Navigator;
     void updateBackButton();
+    void placeBar();
 
     QWidget* bar_ = nullptr;
     QLabel* title_ = nullptr;
@@ -68,6 +73,7 @@ private:
     QVBoxLayout* column_ = nullptr;
     bool canGoBack_ = true;
     bool closing_ = false;
+    std::optional<std::pair<int, int>> barColumn_; // max width, inset
 };
 
 // A stack of pages. The first page is the stack's base (it can be replaced);
@@ -148,6 +154,10 @@ QCoro::Task<std::optional<QVariant>> choose(QWidget* context, const QString& tit
 // A dialog with the given content; it closes when `accept` or `reject` of
 // the returned dialog is called. Gives true for accept.
 QCoro::Task<bool> run(class QDialog* dialog);
+
+// Dims the window under `dialog` while the dialog is shown (`run` does this
+// for every dialog it runs).
+void dimBehind(class QDialog* dialog);
 
 // A bottom sheet: a modal dialog along the bottom of the window.
 class QDialog* bottomSheet(QWidget* context, const QString& objectName = {});

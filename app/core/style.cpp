@@ -167,6 +167,9 @@ QPushButton[role="text"] {
 QPushButton[role="text"]:hover { background: #E4F0EA; }
 QPushButton[role="text"]:disabled { color: #9DB8AE; }
 QLabel[role="caution"] { color: #7A4A12; }
+QLineEdit:read-only {
+    background: #EEF4F1; color: #1A2420; border: 1px solid #E1EAE5; border-radius: 6px; padding: 4px 6px;
+}
 QFrame[role="reviewCard"] { background: #FFF9E8; border: 1px solid #EBDDB0; border-radius: 12px; }
 QFrame[role="proposalCard"] { background: #EAF6EF; border: 1px solid #BFE0CC; border-radius: 12px; }
 QFrame[role="autoPostCard"] { background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 10px; }

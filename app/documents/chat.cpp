@@ -35,6 +35,8 @@ Chat::Chat(Api& api, const Json& organization, Options options, QWidget* parent)
       personalPilot_(json::text(organization, "legal_form") == QLatin1String("PERSONAL_PILOT")),
       documentId_(std::move(options.documentId)) {
     setObjectName(QStringLiteral("chat"));
+    // The title stands over the column of the messages.
+    alignBarWith(kColumn, 12);
     build();
     setLoadOnShow(false);
     QTimer::singleShot(0, this, [this] { begin(); });
@@ -369,12 +371,23 @@ void Chat::showReview(Json review, const QString& requestedId) {
     review_ = new Review(api_, orgId_, *conversationId_, std::move(review), std::move(onDone), personalPilot_,
                          list_->viewport());
     list_->setFooter(review_);
-    // Bring the new card into view once it has its place.
+    // Bring the new card into view once it has its place, and once its
+    // loads have ended, the part to act on (the proposal's buttons).
     QTimer::singleShot(0, list_, [list = list_] {
         list->doItemsLayout();
         list->scrollTo(list->chatModel()->index(list->chatModel()->footerRow(), 0),
                        QAbstractItemView::PositionAtTop);
     });
+    connect(
+        review_, &Review::settled, list_,
+        [list = list_, card = QPointer<Review>(review_)] {
+            if (!card || list->footer() != card.data())
+                return;
+            card->layout()->activate();
+            list->doItemsLayout();
+            list->reveal(card->mainPart());
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<> Chat::reviewDone(QString documentId) {

@@ -112,18 +112,41 @@ QFont boldFont(const QFont& base) {
     return f;
 }
 
+// Text of unknown direction (the service's or the user's) with each line in
+// an isolate of its own direction (U+2068 ... U+2069): a Latin question in
+// the Arabic chat keeps its question mark at its end, and an Arabic answer
+// in the English chat likewise.
+QString isolateLines(const QString& text) {
+    if (text.isEmpty())
+        return text;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (!line.isEmpty())
+            line = QChar(0x2068) + line + QChar(0x2069);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The period from its start to its end in the reading order of the
+// interface: in Arabic the start stands on the right and the arrow points
+// to the left, towards the end.
+QString periodText(const QString& start, const QString& end) {
+    if (l10n::rightToLeft())
+        return main::isolateLtr(start) + QStringLiteral(" ← ") + main::isolateLtr(end);
+    return start + QStringLiteral(" → ") + end;
+}
+
 QString figureText(const FigureCard& card) {
-    return card.label + QStringLiteral(": ") + main::isolateLtr(card.amount) + QLatin1Char('\n') +
-           main::isolateLtr(card.start + QStringLiteral(" → ") + card.end) + QStringLiteral(" · ") +
-           l10n::tr("Bronnen", "Sources", "المصادر") + QStringLiteral(": ") + card.sourceCount +
-           QStringLiteral(" · ") + card.status;
+    return isolateLines(card.label) + QStringLiteral(": ") + main::isolateLtr(card.amount) +
+           QLatin1Char('\n') + periodText(card.start, card.end) + QStringLiteral(" · ") +
+           l10n::tr("Bronnen", "Sources", "المصادر") + QStringLiteral(": ") +
+           main::isolateLtr(card.sourceCount) + QStringLiteral(" · ") + isolateLines(card.status);
 }
 
 QString stepNote(const QString& asOf) {
     return l10n::tr("Uit de bestanden van deze onderneming · volledigheid niet gecontroleerd · ",
                     "From this organization’s files · completeness unverified · ",
                     "من ملفات هذه المؤسسة · الاكتمال غير مؤكد · ") +
-           asOf;
+           main::isolateLtr(asOf);
 }
 
 QString ownerNote() {
@@ -153,8 +176,9 @@ BubbleGeometry layoutBubble(const ChatMessage& m, int rowWidth, const QFont& fon
     // The painted paragraphs are shaped here once and kept with the layout.
     std::optional<Paragraph> bodyText;
     QSize body;
+    const QString bodyShown = isolateLines(m.body);
     if (!m.body.isEmpty()) {
-        bodyText.emplace(m.body, font, inner, direction);
+        bodyText.emplace(bodyShown, font, inner, direction);
         body = bodyText->size();
     }
     struct Figure {
@@ -209,7 +233,7 @@ BubbleGeometry layoutBubble(const ChatMessage& m, int rowWidth, const QFont& fon
         g.pieces.append(Piece{kind, rect, std::move(text), std::move(shaped)});
     };
     if (bodyText) {
-        add(Piece::Kind::body, QRect(kPadX, y, content, body.height()), m.body, bodyText->at(content));
+        add(Piece::Kind::body, QRect(kPadX, y, content, body.height()), bodyShown, bodyText->at(content));
         advance(body.height());
     }
     for (Figure& f : figures) {
@@ -684,9 +708,14 @@ void ChatList::ensureFocusVisible(QWidget* focused) {
         return;
     const bool inside =
         (header_ && header_->isAncestorOf(focused)) || (footer_ && footer_->isAncestorOf(focused));
-    if (!inside)
+    if (inside)
+        reveal(focused);
+}
+
+void ChatList::reveal(QWidget* widget) {
+    if (!widget || !viewport()->isAncestorOf(widget))
         return;
-    const QRect r(focused->mapTo(viewport(), QPoint(0, 0)), focused->size());
+    const QRect r(widget->mapTo(viewport(), QPoint(0, 0)), widget->size());
     const int margin = 16;
     QScrollBar* bar = verticalScrollBar();
     if (r.top() < margin)

@@ -150,6 +150,11 @@ class ChatList : public QListView {
     // A message's button in viewport coordinates (empty when it has none).
     QRect buttonRect(int messageIndex, Button button) const;
 
+    // Scrolls the least that brings `widget` (inside the widget above or
+    // below the messages) fully into view, or its top when it is taller
+    // than the view.
+    void reveal(QWidget* widget);
+
     void doItemsLayout() override;
 
   Q_SIGNALS:

@@ -98,12 +98,7 @@ QList<QByteArray> renderPages(const QByteArray& pdf) {
         pixels += qint64(page.width()) * page.height();
         if (pixels > kMaxRenderedPixels)
             throw Failure(tooLargeText());
-        QImage white(page.size(), QImage::Format_RGB32);
-        white.fill(Qt::white);
-        {
-            QPainter painter(&white);
-            painter.drawImage(0, 0, page);
-        }
+        const QImage white = onWhite(page);
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);

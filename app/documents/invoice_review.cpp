@@ -95,9 +95,25 @@ QLabel* fieldLabel(QWidget* parent) {
 
 namespace documents {
 
-ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {
+namespace {
+// The box is at most this high; a taller picture scrolls inside it.
+constexpr int kImageBoxMax = 480;
+constexpr int kImageBoxEmpty = 80;
+} // namespace
+
+ImageBox::ImageBox(QWidget* parent) : QScrollArea(parent), picture_(new QLabel) {
     setObjectName(QStringLiteral("invoiceImage"));
-    setFixedHeight(220);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    picture_->setObjectName(QStringLiteral("invoicePicture"));
+    picture_->setAlignment(Qt::AlignCenter);
+    picture_->setWordWrap(true);
+    picture_->setProperty("role", "muted");
+    setWidget(picture_);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    l10n::live(this, [this] { rescale(); });
 }
 
 void ImageBox::setBytes(const QByteArray& bytes) {
@@ -105,28 +121,56 @@ void ImageBox::setBytes(const QByteArray& bytes) {
     image_ = QImage::fromData(bytes);
     if (image_.isNull() && bytes.startsWith("%PDF-")) {
         try {
-            image_ = platform::registry().pdfRasterizer().renderPage(bytes, 0, 900);
+            image_ = platform::registry().pdfRasterizer().renderPage(bytes, 0, 1200);
         } catch (...) {
             image_ = QImage();
         }
     }
-    update();
+    image_ = onWhite(image_);
+    rescale();
+    updateGeometry();
 }
 
-void ImageBox::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
+QSize ImageBox::shownSize() const {
+    if (image_.isNull())
+        return {};
+    const int width = std::max(1, std::min(viewport()->width(), image_.width()));
+    return {width, std::max(1, int(qint64(image_.height()) * width / image_.width()))};
+}
+
+int ImageBox::heightForWidth(int width) const {
+    if (image_.isNull())
+        return kImageBoxEmpty;
+    const int shown = std::max(1, std::min(width, image_.width()));
+    return std::min(kImageBoxMax, int(qint64(image_.height()) * shown / image_.width()));
+}
+
+QSize ImageBox::sizeHint() const {
+    return {320, heightForWidth(320)};
+}
+
+bool ImageBox::viewportEvent(QEvent* event) {
+    // The picture follows the width it has, also when a scroll bar comes.
+    if (event->type() == QEvent::Resize)
+        rescale();
+    return QScrollArea::viewportEvent(event);
+}
+
+void ImageBox::rescale() {
     if (image_.isNull()) {
-        p.setPen(QColor(0x53, 0x63, 0x5C));
-        p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap,
-                   l10n::tr("Dit bestand kan hier niet als afbeelding worden getoond.",
-                            "This file cannot be shown as an image here.",
-                            "لا يمكن عرض هذا الملف كصورة هنا."));
+        picture_->setPixmap({});
+        picture_->setText(l10n::tr("Dit bestand kan hier niet als afbeelding worden getoond.",
+                                   "This file cannot be shown as an image here.",
+                                   "لا يمكن عرض هذا الملف كصورة هنا."));
+        picture_->resize(viewport()->width(), kImageBoxEmpty);
         return;
     }
-    const QSize size = image_.size().scaled(this->size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-    p.drawImage(target, image_);
+    const QSize size = shownSize();
+    if (picture_->size() == size && !picture_->pixmap().isNull())
+        return;
+    picture_->setPixmap(
+        QPixmap::fromImage(image_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    picture_->resize(size);
 }
 
 } // namespace documents
@@ -498,6 +542,10 @@ void Review::render() {
     errorLine_->setMessage(error_.value_or(QString()));
 }
 
+QWidget* Review::mainPart() const {
+    return proposalCard_->isVisibleTo(this) ? proposalCard_ : nullptr;
+}
+
 void Review::setBusy(bool busy) {
     busy_ = busy;
     render();
@@ -513,7 +561,13 @@ void Review::setError(const QString& text) {
 
 ActionUi Review::loadUi(bool quiet) {
     ActionUi ui;
-    ui.busy = [this](bool on) { starting_ += on ? 1 : -1; };
+    ui.busy = [this](bool on) {
+        starting_ += on ? 1 : -1;
+        if (starting_ == 0 && !settled_) {
+            settled_ = true;
+            Q_EMIT settled();
+        }
+    };
     ui.error = [this](const QString& text) { setError(text); };
     if (quiet)
         ui.message = [](const std::exception&) { return QString(); };

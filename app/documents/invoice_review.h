@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QFrame>
 #include <QImage>
+#include <QScrollArea>
 
 #include <functional>
 #include <optional>
@@ -74,8 +75,14 @@ class Review : public QFrame {
     const std::optional<QString>& expenseAccountId() const { return expenseAccountId_; }
     const std::optional<QString>& taxCode() const { return taxCode_; }
 
+    // The part the user acts on next: the proposal while it is offered,
+    // else none.
+    QWidget* mainPart() const;
+
   Q_SIGNALS:
     void busyChanged(bool busy);
+    // The card's first loads have all ended (once per card).
+    void settled();
 
   private:
     struct Account {
@@ -132,6 +139,7 @@ class Review : public QFrame {
     std::optional<QString> error_;
     bool busy_ = false;
     int starting_ = 0;
+    bool settled_ = false;
     QList<Account> expenseAccounts_;
     QList<Account> assetAccounts_;
     bool asset_ = false;
@@ -189,7 +197,9 @@ namespace documents {
 
 // The stored invoice image, scaled to fit; a file that is no image (a PDF
 // shows its first page) says so in words.
-class ImageBox : public QWidget {
+// The stored invoice as a picture at the card's width, on white; a taller
+// picture (a PDF page, a portrait photo) scrolls inside the box.
+class ImageBox : public QScrollArea {
     Q_OBJECT
   public:
     explicit ImageBox(QWidget* parent = nullptr);
@@ -197,12 +207,21 @@ class ImageBox : public QWidget {
     // Whether the stored file has arrived (decodable or not).
     bool loaded() const { return loaded_; }
     bool hasImage() const { return !image_.isNull(); }
+    // The picture as drawn: at the box's width, never wider than it is.
+    QSize shownSize() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
 
   protected:
-    void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
+    void rescale();
+
     QImage image_;
+    QLabel* picture_;
     bool loaded_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 
 namespace kwantel::documents {
@@ -38,6 +39,17 @@ void shareBytes(const QByteArray& bytes, const QString& mimeType, const QString&
         throw failed();
     file.close();
     platform::registry().shareSheet().shareFile(file.fileName(), mimeType, safe);
+}
+
+QImage onWhite(const QImage& image) {
+    if (!image.hasAlphaChannel())
+        return image;
+    QImage paper(image.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return paper;
 }
 
 QString unexpectedAnswer() {

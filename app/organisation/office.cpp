@@ -487,6 +487,28 @@ class Tile final : public CardButton {
 };
 
 } // namespace
+// The client list is as high as its cards, so the note below it follows
+// the last card; when the window is shorter the list scrolls.
+class ClientList final : public QListView {
+  public:
+    using QListView::QListView;
+    QSize sizeHint() const override {
+        const int rows = model() ? model()->rowCount() : 0;
+        int height = 0;
+        if (rows > 0) {
+            const QRect last = visualRect(model()->index(rows - 1, 0));
+            height = last.bottom() + 1 + verticalOffset();
+        }
+        return {QListView::sizeHint().width(), height + 2 * frameWidth()};
+    }
+
+  protected:
+    void updateGeometries() override {
+        QListView::updateGeometries();
+        updateGeometry();
+    }
+};
+
 } // namespace office
 
 // --- OfficePage -----------------------------------------------------------------
@@ -578,7 +600,7 @@ OfficePage::OfficePage(Api& api, std::function<void(const Json&)> onOpen, std::f
     ui.model = new office::ClientModel(this);
     ui.filter = new office::ClientFilter(this);
     ui.filter->setSourceModel(ui.model);
-    ui.list = new QListView(holder);
+    ui.list = new office::ClientList(holder);
     ui.list->setObjectName(QStringLiteral("officeClients"));
     ui.list->setModel(ui.filter);
     ui.list->setItemDelegate(new office::ClientDelegate(ui.model, ui.list));
@@ -589,12 +611,12 @@ OfficePage::OfficePage(Api& api, std::function<void(const Json&)> onOpen, std::f
     ui.list->setMouseTracking(true);
     ui.list->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.list->installEventFilter(this);
-    col->addWidget(ui.list, 1);
+    col->addWidget(ui.list);
+    ui.note = textLabel(holder, QStringLiteral("small"), QStringLiteral("officeNote"));
+    col->addWidget(ui.note);
     ui.filler = new QWidget(holder);
     ui.filler->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     col->addWidget(ui.filler, 1);
-    ui.note = textLabel(holder, QStringLiteral("note"), QStringLiteral("officeNote"));
-    col->addWidget(ui.note);
 
     connect(ui.list, &QListView::clicked, this,
             [this](const QModelIndex& index) { open(index.data(office::ClientModel::IdRole).toString()); });
@@ -665,7 +687,6 @@ void OfficePage::render() {
     ui.tilesRow->setVisible(showTotals);
     ui.emptyNote->setVisible(showTotals && shown == 0);
     ui.list->setVisible(showTotals && shown > 0);
-    ui.filler->setVisible(!ui.list->isVisibleTo(this));
     ui.note->setVisible(showTotals);
     if (!showTotals)
         return;

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPainter>
@@ -182,6 +183,8 @@ class TestHost : public QObject {
     void shareText();
     void shareFileSave();
     void shareFileOpenFails();
+    void shareNamesTheFileOnce_data();
+    void shareNamesTheFileOnce();
 
     void secureStoreWithoutKeyring();
     void secureStoreRoundTrip();
@@ -801,6 +804,27 @@ void TestHost::shareFileOpenFails() {
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(source)});
     QVERIFY(!dialog.problem().isEmpty());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+// The dialog names the file once: a subject that is the file's name (or
+// part of it) is not shown again next to it.
+void TestHost::shareNamesTheFileOnce_data() {
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no subject") << QString() << QStringLiteral("factuur-12.pdf");
+    QTest::newRow("the file's name") << QStringLiteral("factuur-12.pdf") << QStringLiteral("factuur-12.pdf");
+    QTest::newRow("the name without extension")
+        << QStringLiteral("factuur-12") << QStringLiteral("factuur-12.pdf");
+    QTest::newRow("another subject") << QStringLiteral("Factuur 12")
+                                     << QStringLiteral("Factuur 12\nfactuur-12.pdf");
+}
+
+void TestHost::shareNamesTheFileOnce() {
+    QFETCH(QString, subject);
+    QFETCH(QString, shown);
+    const QString source = scratch_.filePath(QStringLiteral("factuur-12.pdf"));
+    ShareDialog dialog({{}, source, QStringLiteral("application/pdf"), subject});
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("shareSubject"))->text(), shown);
 }
 
 // --- secure store -------------------------------------------------------------

@@ -6,11 +6,13 @@
 #include "core/features.h"
 #include "core/keyboard.h"
 #include "core/l10n.h"
+#include "core/navigation.h"
 #include "core/screen.h"
 #include "core/widgets.h"
 #include "support/run_task.h"
 #include "support/test_main.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -330,6 +332,33 @@ private Q_SLOTS:
         }
         auto* account = shell.findChild<QPushButton*>(QStringLiteral("shellAccount"));
         QCOMPARE(account->text(), QStringLiteral("Account en instellingen"));
+    }
+
+    // A dialog or sheet dims the window behind it while it is open; the
+    // dimmed layer follows the window's size and goes with the dialog.
+    void dialogsDimTheWindowBehindThem() {
+        nav->activateWindow();
+        const QColor before = nav->grab().toImage().pixelColor(5, 5);
+        QDialog* sheet = dialogs::bottomSheet(nav.get(), QStringLiteral("probeSheet"));
+        auto done = std::make_shared<std::optional<bool>>();
+        [](QDialog* dialog, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<> {
+            *out = co_await dialogs::run(dialog);
+        }(sheet, done);
+        QTRY_VERIFY(sheet->isVisible());
+        auto* dimmer = nav->findChild<QWidget*>(QStringLiteral("dimmer"));
+        QVERIFY(dimmer);
+        QVERIFY(dimmer->isVisible());
+        QCOMPARE(dimmer->geometry(), nav->rect());
+        const QColor dimmed = nav->grab().toImage().pixelColor(5, 5);
+        QVERIFY2(dimmed.lightness() < before.lightness() - 40, "the window behind is darker");
+        nav->resize(900, 650);
+        QTRY_COMPARE(dimmer->geometry(), nav->rect());
+        QPointer<QWidget> layer(dimmer);
+        sheet->reject();
+        QTRY_VERIFY(done->has_value());
+        QTRY_VERIFY(!layer || !layer->isVisible());
+        QTRY_VERIFY(!layer);
+        QCOMPARE(nav->grab().toImage().pixelColor(5, 5), before);
     }
 
     void errorLineStandsOnTheLeadingSide() {

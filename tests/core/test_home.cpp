@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
@@ -78,6 +79,20 @@ struct Harness {
         return home;
     }
 };
+
+// Where a label paints the top of its text, in its parent's coordinates.
+int textTop(const QLabel* label) {
+    const QRect area = label->contentsRect();
+    const Qt::Alignment align = label->alignment();
+    const int flags = int(Qt::TextWordWrap | (align & Qt::AlignHorizontal_Mask));
+    const int block = label->fontMetrics().boundingRect(area, flags, label->text()).height();
+    int offset = (area.height() - block) / 2;
+    if (align & Qt::AlignTop)
+        offset = 0;
+    else if (align & Qt::AlignBottom)
+        offset = area.height() - block;
+    return label->geometry().top() + area.top() + offset;
+}
 
 QDialog* waitForDialog(const QString& name) {
     QDialog* found = nullptr;
@@ -709,6 +724,40 @@ class HomeTest : public QObject {
         QCOMPARE(testing::shareSheet().files.size(), 1);
     }
 
+    // Until the dashboard's own figures come, the wide overview shows the
+    // narrow home's figures and actions; its tiles and rows open the
+    // sidebar's sections.
+    void wideOverviewShowsTheFiguresAndActions() {
+        script(Json::array({organization(101)}));
+        Harness h(1280);
+        Home* home = h.show(*api, organization(101));
+        QTRY_VERIFY(home->dashboard());
+        kwantel::DesktopDashboard* dashboard = home->dashboard();
+        QTRY_VERIFY(home->overview().has_value());
+        QTRY_COMPARE(dashboard->findChild<QLabel*>("cashAmount")->text(),
+                     QChar(0x2066) + QStringLiteral("€18645,20") + QChar(0x2069));
+        QVERIFY(!dashboard->findChild<QLabel*>("withdrawableAmount")->text().contains(QStringLiteral("—")));
+        QVERIFY(!dashboard->findChild<QLabel*>("notAvailable"));
+        QCOMPARE(dashboard->findChildren<kwantel::HomeTiles*>().size(), 1);
+        QCOMPARE(dashboard->findChild<QLabel*>("askAccountantTitle")->text(),
+                 QStringLiteral("Ask your accountant"));
+        QVERIFY(dashboard->findChild<QWidget*>("actionCard")->isVisible());
+        QTRY_VERIFY(shown(dashboard->findChild<QWidget*>("bankConnections")));
+        const QList<std::pair<QString, QString>> openings{
+            {"viewRecords", "records"}, {"cashHalf", "records"},    {"askAccountant", "chat"},
+            {"employeesTile", "staff"}, {"rentDeposit", "deposit"}, {"bankConnections", "bank"}};
+        for (const auto& [name, section] : openings) {
+            home->shell()->open("overview");
+            QCOMPARE(home->shell()->selectedId(), QStringLiteral("overview"));
+            QTest::mouseClick(dashboard->findChild<QWidget*>(name), Qt::LeftButton);
+            QCOMPARE(home->shell()->selectedId(), section);
+            QCOMPARE(h.navigator->depth(), 0);
+        }
+        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+        QCOMPARE(dashboard->findChild<QLabel*>("viewRecordsTitle")->text(),
+                 QStringLiteral("Mijn administratie bekijken"));
+    }
+
     void dutchAndArabicTexts() {
         script(Json::array({organization(101)}));
         Harness h;
@@ -760,6 +809,63 @@ class HomeTilesTest : public QObject {
         QCOMPARE(estimate.has_value(), known);
         if (known)
             QCOMPARE(*estimate, value);
+    }
+
+    // The amounts of the cash card stand on the same side as their labels:
+    // the interface's leading side.
+    void amountsStandOnTheLeadingSide_data() {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<int>("side");
+        QTest::newRow("nl") << AppLanguage::nl << int(Qt::AlignLeft);
+        QTest::newRow("en") << AppLanguage::en << int(Qt::AlignLeft);
+        QTest::newRow("ar") << AppLanguage::ar << int(Qt::AlignRight);
+    }
+    void amountsStandOnTheLeadingSide() {
+        QFETCH(AppLanguage, language);
+        QFETCH(int, side);
+        testing::FakeService service;
+        kwantel::Api api(service.baseUrl(), QStringLiteral("http://127.0.0.1:9"));
+        kwantel::l10n::appLanguage().set(language);
+        QWidget window;
+        window.setLayoutDirection(language == AppLanguage::ar ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* layout = new QVBoxLayout(&window);
+        auto* tiles = new kwantel::HomeTiles(api, "101", {}, {}, {});
+        layout->addWidget(tiles);
+        window.resize(700, 700);
+        window.show();
+        tiles->setSummary(Json{{"bankAndCashCents", 1864520}, {"withdrawable", {{"netCents", 612300}}}});
+        // A label's text is laid out in its own direction; the amounts are
+        // left to right.
+        const auto sideOf = [](QLabel* label, Qt::LayoutDirection textDirection) {
+            return int(QStyle::visualAlignment(textDirection, label->alignment()) &
+                       (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter));
+        };
+        for (const char* name : {"cashAmount", "withdrawableAmount"}) {
+            auto* amount = tiles->findChild<QLabel*>(name);
+            QVERIFY(!amount->text().isRightToLeft());
+            QCOMPARE(sideOf(amount, Qt::LeftToRight), side);
+        }
+        auto* label = tiles->findChild<QLabel*>("cashLabel");
+        QCOMPARE(sideOf(label, label->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight), side);
+        // In the sheet each amount starts on the line of its label.
+        QTest::mouseClick(tiles->findChild<QWidget*>("withdrawableHalf"), Qt::LeftButton);
+        QDialog* sheet = waitForDialog("withdrawableSheet");
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        for (const char* name : {"sheetBankAndCash", "sheetKnownDue", "sheetTaxReserve"}) {
+            auto* amount = sheet->findChild<QLabel*>(name);
+            QLabel* text = nullptr;
+            for (auto* candidate : sheet->findChildren<QLabel*>())
+                if (candidate->objectName().isEmpty() &&
+                    candidate->parentWidget() == amount->parentWidget() &&
+                    candidate->geometry().bottom() >= amount->geometry().top() &&
+                    candidate->geometry().top() <= amount->geometry().bottom())
+                    text = candidate;
+            QVERIFY2(text, name);
+            QVERIFY2(std::abs(textTop(amount) - textTop(text)) <= 3, name);
+        }
+        sheet->reject();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
     void amountsThatDoNotFitShowADash() {

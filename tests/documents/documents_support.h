@@ -175,10 +175,10 @@ inline void settle() {
         QCoreApplication::processEvents();
 }
 
-// Text without the bidirectional isolates that amounts carry in Arabic.
+// Text without the bidirectional isolates that amounts and service texts carry.
 inline QString plain(QString text) {
-    text.remove(QChar(0x2066));
-    text.remove(QChar(0x2069));
+    for (const char16_t mark : {u'\u2066', u'\u2067', u'\u2068', u'\u2069'})
+        text.remove(QChar(mark));
     return text;
 }
 
@@ -236,6 +236,15 @@ struct ChatFixture : testing::ScreenBench {
              list->chatDelegate()->geometry(list->chatModel()->rowOfMessage(messageIndex)).pieces)
             out.append(p.kind);
         return out;
+    }
+    // The paragraph a piece is painted from, as laid out now.
+    const QTextLayout* shaped(int messageIndex, Piece::Kind kind) const {
+        kwantel::documents::ChatList* list = chat->list();
+        for (const Piece& p :
+             list->chatDelegate()->geometry(list->chatModel()->rowOfMessage(messageIndex)).pieces)
+            if (p.kind == kind)
+                return p.shaped.get();
+        return nullptr;
     }
     QString pieceText(int messageIndex, Piece::Kind kind) const {
         kwantel::documents::ChatList* list = chat->list();

@@ -13,6 +13,7 @@
 #include "support/run_task.h"
 #include "support/test_main.h"
 
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,33 @@ Json stepMessage(const char* code) {
     return Json{{"role", "assistant"},
                 {"body", "There is no purchase invoice yet."},
                 {"payload", {{"nextAction", {{"code", code}, {"asOf", "2026-02-01"}}}}}};
+}
+
+// Where `needle` starts, from the left, in a painted paragraph.
+qreal leftOf(const QTextLayout* layout, const QString& needle) {
+    const int at = layout->text().indexOf(needle);
+    if (at < 0)
+        return -1;
+    QRectF r;
+    for (const QGlyphRun& run : layout->glyphRuns(at, int(needle.size())))
+        r |= run.boundingRect();
+    return r.left();
+}
+
+// One conversation for every language, so that a switch keeps it.
+void scriptSharedConversation(testing::FakeService& service, const Json& messages) {
+    service.onJson("GET", kRoot + QStringLiteral("/conversations"),
+                   Json::array({Json{{"id", 7}, {"locale", "nl"}}, Json{{"id", 7}, {"locale", "en"}},
+                                Json{{"id", 7}, {"locale", "ar"}}}));
+    service.onJson("GET", kConversation, Json{{"id", 7}, {"messages", messages}});
+}
+
+// The language as the root sets it: the texts and the direction.
+void useLanguage(QWidget* window, AppLanguage language) {
+    const Qt::LayoutDirection direction = language == AppLanguage::ar ? Qt::RightToLeft : Qt::LeftToRight;
+    l10n::appLanguage().set(language);
+    QGuiApplication::setLayoutDirection(direction);
+    window->setLayoutDirection(direction);
 }
 
 } // namespace
@@ -390,6 +418,98 @@ class ChatTest : public QObject {
         QVERIFY(theirs.width() <= 520);
     }
 
+    // The period reads from its start to its end in each language: in
+    // Arabic the start stands on the right and the arrow points left. A
+    // switch of the open chat lays the line out again in the new language.
+    void periodLineReadsFromStartToEnd_data() {
+        QTest::addColumn<AppLanguage>("opened");
+        QTest::addColumn<AppLanguage>("shown");
+        QTest::addColumn<QString>("line");
+        const QString nl =
+            QStringLiteral("Winst: €1234,56\n2026-01-01 → 2026-03-31 · Bronnen: 37 · INCOMPLETE");
+        const QString en =
+            QStringLiteral("Winst: €1234,56\n2026-01-01 → 2026-03-31 · Sources: 37 · INCOMPLETE");
+        const QString ar =
+            QStringLiteral("Winst: €1234,56\n2026-01-01 ← 2026-03-31 · المصادر: 37 · INCOMPLETE");
+        QTest::newRow("nl") << AppLanguage::nl << AppLanguage::nl << nl;
+        QTest::newRow("en") << AppLanguage::en << AppLanguage::en << en;
+        QTest::newRow("ar") << AppLanguage::ar << AppLanguage::ar << ar;
+        QTest::newRow("ar, then en") << AppLanguage::ar << AppLanguage::en << en;
+        QTest::newRow("en, then ar") << AppLanguage::en << AppLanguage::ar << ar;
+    }
+    void periodLineReadsFromStartToEnd() {
+        QFETCH(AppLanguage, opened);
+        QFETCH(AppLanguage, shown);
+        QFETCH(QString, line);
+        const Json card{{"label", "Winst"},
+                        {"amountCents", 123456},
+                        {"period", {{"start", "2026-01-01"}, {"end", "2026-03-31"}}},
+                        {"sourceCount", 37},
+                        {"status", "INCOMPLETE"}};
+        scriptSharedConversation(
+            *f.service,
+            Json::array(
+                {Json{{"role", "assistant"}, {"body", ""}, {"payload", {{"cards", Json::array({card})}}}}}));
+        useLanguage(f.nav.get(), opened);
+        f.open();
+        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
+        useLanguage(f.nav.get(), shown);
+        QTRY_COMPARE(f.chat->list()->layoutDirection(),
+                     shown == AppLanguage::ar ? Qt::RightToLeft : Qt::LeftToRight);
+        QCOMPARE(f.pieceText(0, Piece::Kind::figureBox), line);
+        const QTextLayout* box = f.shaped(0, Piece::Kind::figureBox);
+        QVERIFY(box);
+        const qreal start = leftOf(box, QStringLiteral("2026-01-01"));
+        const qreal end = leftOf(box, QStringLiteral("2026-03-31"));
+        QVERIFY(start >= 0 && end >= 0);
+        if (shown == AppLanguage::ar)
+            QVERIFY2(start > end, "the start stands on the right");
+        else
+            QVERIFY2(start < end, "the start stands on the left");
+        // The amount keeps its own order inside the line.
+        QVERIFY(leftOf(box, QStringLiteral("1234")) < leftOf(box, QStringLiteral("56")));
+    }
+
+    // A message keeps its own direction whatever the interface's: the
+    // question mark of a Latin question stays at its end in the Arabic
+    // chat, and that of an Arabic question in the English one.
+    void messagesKeepTheirOwnDirection_data() {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<bool>("markOnTheRight");
+        const QString latin = QStringLiteral("profit 2026?");
+        const QString arabic = QStringLiteral("كم ربحي؟");
+        QTest::newRow("Latin in Arabic")
+            << AppLanguage::ar << latin << QStringLiteral("profit") << QStringLiteral("?") << true;
+        QTest::newRow("Latin in Dutch")
+            << AppLanguage::nl << latin << QStringLiteral("profit") << QStringLiteral("?") << true;
+        QTest::newRow("Arabic in English")
+            << AppLanguage::en << arabic << QStringLiteral("كم") << QStringLiteral("؟") << false;
+        QTest::newRow("Arabic in Arabic")
+            << AppLanguage::ar << arabic << QStringLiteral("كم") << QStringLiteral("؟") << false;
+    }
+    void messagesKeepTheirOwnDirection() {
+        QFETCH(AppLanguage, language);
+        QFETCH(QString, text);
+        QFETCH(QString, word);
+        QFETCH(QString, mark);
+        QFETCH(bool, markOnTheRight);
+        scriptSharedConversation(*f.service,
+                                 Json::array({Json{{"role", "user"}, {"body", json::utf8(text)}},
+                                              Json{{"role", "assistant"}, {"body", json::utf8(text)}}}));
+        useLanguage(f.nav.get(), language);
+        f.open();
+        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(f.pieceText(i, Piece::Kind::body), text);
+            const QTextLayout* body = f.shaped(i, Piece::Kind::body);
+            QVERIFY(body);
+            QCOMPARE(leftOf(body, mark) > leftOf(body, word), markOnTheRight);
+        }
+    }
+
     // Each message is shaped once: painting uses the kept paragraphs, and a
     // new width or language shapes them again at that width.
     void shapedTextIsKeptBetweenPaints() {
@@ -463,6 +583,98 @@ class ChatTest : public QObject {
         f.passLateAnswer(delivered);
         // The late answer was dropped: no reload followed it.
         QCOMPARE(f.service->count("GET", kConversation), 1);
+    }
+
+    // Opened for a photo (the personal home's "Photograph invoice"), the
+    // chat asks for the consent once its conversation is there; a yes picks
+    // the photo, uploads it and opens its review, a no sends nothing.
+    void startedWithTheCamera_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("uploaded");
+        QTest::newRow("agreed") << QStringLiteral("Agree and continue") << true;
+        QTest::newRow("cancelled") << QStringLiteral("Cancel") << false;
+    }
+    void startedWithTheCamera() {
+        QFETCH(QString, answer);
+        QFETCH(bool, uploaded);
+        const Json attached =
+            Json::array({Json{{"role", "user"}, {"body", "invoice.jpg"}, {"payload", {{"documentId", 55}}}}});
+        scriptConversation(*f.service, {Json::array(), attached});
+        f.service->onJson("GET", QStringLiteral("/config"), readerOn());
+        f.service->onJson("POST", kRoot + QStringLiteral("/documents"), Json{{"id", 55}}, 201);
+        f.service->onJson("POST", kConversation + QStringLiteral("/attachments"), Json{{"ok", true}});
+        f.service->on("GET", kRoot + QStringLiteral("/documents/55"),
+                      httpkit::Response::bytes(pngBytes(), "image/png"));
+        f.service->onJson("GET", kRoot + QStringLiteral("/accounts"), accounts());
+        f.service->onJson("GET", reviewPath(), review(proposed()));
+        testing::picker().files.append(photo(f.dir, 4096));
+        kwantel::ChatOptions options;
+        options.startWithCamera = true;
+        f.open(organization(), options);
+        QVERIFY(answerConsent(f.nav.get(), answer));
+        // The consent came after the conversation had opened.
+        const QStringList log = f.service->log();
+        QCOMPARE(log.mid(0, 3),
+                 (QStringList{QStringLiteral("GET ") + kRoot + QStringLiteral("/conversations"),
+                              QStringLiteral("GET ") + kConversation, QStringLiteral("GET /config")}));
+        if (uploaded) {
+            QTRY_VERIFY(f.chat->review());
+            QCOMPARE(f.chat->review()->key(), QStringLiteral("55"));
+            QCOMPARE(testing::picker().imageRequests, (QList<std::pair<int, int>>{{2200, 85}}));
+            QCOMPARE(f.service->requestsTo("POST", kRoot + QStringLiteral("/documents")).size(), 1);
+            QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
+        } else {
+            QTRY_VERIFY(!f.chat->busy());
+            f.passLateAnswer(f.service->delivered() - 1);
+            QVERIFY(testing::picker().imageRequests.isEmpty());
+            QCOMPARE(f.service->count("POST", kRoot + QStringLiteral("/documents")), 0);
+            QVERIFY(!f.chat->review());
+        }
+        QVERIFY(f.chat->errorText().isEmpty());
+    }
+
+    // After the upload the card of the new invoice is brought into view
+    // with its proposal, buttons included, also in a short window.
+    void newReviewShowsItsProposal() {
+        Json earlier = Json::array();
+        for (int i = 0; i < 12; ++i)
+            earlier.push_back(
+                Json{{"role", i % 2 ? "assistant" : "user"}, {"body", "Message " + std::to_string(i)}});
+        Json attached = earlier;
+        attached.push_back(
+            Json{{"role", "user"}, {"body", "invoice.jpg"}, {"payload", {{"documentId", 55}}}});
+        scriptConversation(*f.service, {earlier, attached});
+        f.service->onJson("GET", QStringLiteral("/config"), readerOn());
+        f.service->onJson("POST", kRoot + QStringLiteral("/documents"), Json{{"id", 55}}, 201);
+        f.service->onJson("POST", kConversation + QStringLiteral("/attachments"), Json{{"ok", true}});
+        // A tall portrait photo: the image box takes its largest height.
+        QImage tall(600, 1600, QImage::Format_RGB32);
+        tall.fill(Qt::white);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        tall.save(&buffer, "PNG");
+        f.service->on("GET", kRoot + QStringLiteral("/documents/55"),
+                      httpkit::Response::bytes(png, "image/png"));
+        f.service->onJson("GET", kRoot + QStringLiteral("/accounts"), accounts());
+        f.service->onJson("GET", reviewPath(), review(proposed()));
+        testing::picker().files.append(photo(f.dir, 4096));
+        f.nav->resize(900, 560);
+        f.open();
+        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 12);
+        QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
+        QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Agree and continue")));
+        QTRY_VERIFY(f.chat->review());
+        Review* card = f.chat->review();
+        QTRY_VERIFY(!card->starting());
+        auto* confirm = card->findChild<QPushButton*>(QStringLiteral("confirmProposal"));
+        QVERIFY(confirm && confirm->isVisible());
+        QWidget* viewport = f.chat->list()->viewport();
+        const auto shown = [&] {
+            const QRect r(confirm->mapTo(viewport, QPoint(0, 0)), confirm->size());
+            return viewport->rect().contains(r);
+        };
+        QTRY_VERIFY(shown());
     }
 
     void closedWhileTheCaptureIsUnderWay() {

@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
 
 using namespace kwantel;
 using namespace doctest;
@@ -72,7 +74,7 @@ class ReviewTest : public QObject {
 
     // Opens the chat on document 55 with `review` as the service's answer.
     void openCard(const Json& review, const Json& config = readerOn(), const Json& accountList = accounts(),
-                  const char* legalForm = "EENMANSZAAK") {
+                  const char* legalForm = "EENMANSZAAK", const QByteArray& image = pngBytes()) {
         current = review;
         scriptConversation(
             *f.service, {Json::array({Json{
@@ -86,7 +88,7 @@ class ReviewTest : public QObject {
             f.service->onJson("GET", QStringLiteral("/config"), Json{{"message", "DOWN"}}, 503);
         f.service->onJson("GET", kRoot + QStringLiteral("/accounts"), accountList);
         f.service->on("GET", kRoot + QStringLiteral("/documents/55"),
-                      httpkit::Response::bytes(pngBytes(), "image/png"));
+                      httpkit::Response::bytes(image, "image/png"));
         f.open(organization("OWNER", legalForm), ChatOptions{false, QStringLiteral("55"), std::nullopt});
         QVERIFY(waitFor([this] { return card() != nullptr; }));
         // The card's start requests have all been answered.
@@ -569,6 +571,37 @@ class ReviewTest : public QObject {
             QVERIFY2(find<QLineEdit>(name)->isReadOnly(), name);
         QCOMPARE(f.service->count("GET", kRoot + QStringLiteral("/accounts")), 0);
         QCOMPARE(f.service->count("GET", kRoot + QStringLiteral("/documents/55/proposal")), 0);
+    }
+
+    // The stored invoice stands on white at the card's width, not as a
+    // thumbnail on the card's colour; a page taller than the box scrolls
+    // inside it.
+    void storedImageOnWhiteAtAReadableSize() {
+        QImage page(800, 1131, QImage::Format_ARGB32);
+        page.fill(Qt::transparent);
+        {
+            QPainter painter(&page);
+            painter.fillRect(100, 100, 300, 24, Qt::black);
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        page.save(&buffer, "PNG");
+        openCard(review(proposed(), Json(), Json(), 1, "UNAVAILABLE"), readerOn(), accounts(),
+                 "PERSONAL_PILOT", png);
+        auto* box = find<documents::ImageBox>("invoiceImage");
+        QTRY_VERIFY(box->isVisible());
+        QVERIFY(box->hasImage());
+        const QSize shown = box->shownSize();
+        QCOMPARE(shown.width(), std::min(box->viewport()->width(), 800));
+        QVERIFY2(shown.width() > 400, "as wide as the card, not a thumbnail");
+        QVERIFY(box->height() > 220);
+        QTRY_VERIFY(box->verticalScrollBar()->maximum() > 0);
+        const QImage drawn = box->findChild<QLabel*>(QStringLiteral("invoicePicture"))->pixmap().toImage();
+        QCOMPARE(drawn.size(), shown);
+        QCOMPARE(drawn.pixelColor(5, 5), QColor(Qt::white));
+        QCOMPARE(drawn.pixelColor(shown.width() * 200 / 800, shown.height() * 112 / 1131).lightness() < 60,
+                 true);
     }
 
     void postedShowsInReadOnlyToo() {

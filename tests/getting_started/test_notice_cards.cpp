@@ -216,12 +216,16 @@ class AccountRemindersTest : public CardTest {
     void texts_data() {
         QTest::addColumn<AppLanguage>("language");
         QTest::addColumn<QString>("title");
-        QTest::newRow("nl") << AppLanguage::nl << QStringLiteral("Bevestig uw e-mailadres");
-        QTest::newRow("ar") << AppLanguage::ar << QStringLiteral("أكّد بريدك الإلكتروني");
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("nl") << AppLanguage::nl << QStringLiteral("Bevestig uw e-mailadres")
+                            << QStringLiteral("nl");
+        QTest::newRow("ar") << AppLanguage::ar << QStringLiteral("أكّد بريدك الإلكتروني")
+                            << QStringLiteral("ar");
     }
     void texts() {
         QFETCH(AppLanguage, language);
         QFETCH(QString, title);
+        QFETCH(QString, lang);
         service->onJson("GET", "/auth/profile", {{"email", "a@b.nl"}, {"emailVerified", false}});
         service->onJson("POST", "/auth/email/resend-mine", {{"ok", true}});
         Harness h;
@@ -231,8 +235,8 @@ class AccountRemindersTest : public CardTest {
         QCOMPARE(card->findChild<QLabel*>("emailNoticeTitle")->text(), title);
         QTest::mouseClick(card->findChild<QPushButton*>("resendEmail"), Qt::LeftButton);
         QTRY_COMPARE(service->count("POST", "/auth/email/resend-mine"), 1);
-        QCOMPARE(service->requestsTo("POST", "/auth/email/resend-mine").at(0).json.at("lang"),
-                 kwantel::l10n::currentName().toStdString());
+        QCOMPARE(service->requestsTo("POST", "/auth/email/resend-mine").at(0).json,
+                 Json({{"lang", lang.toStdString()}}));
     }
 };
 

@@ -226,6 +226,35 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
             QVERIFY(list()->visualRect(list()->model()->index(i, 0)).height() > 50);
     }
 
+    // The note follows the last card as a quiet line; in a short window
+    // the list scrolls and the note stays below it.
+    void noteFollowsTheList_data() {
+        QTest::addColumn<int>("height");
+        QTest::newRow("tall window") << 900;
+        QTest::newRow("short window") << 420;
+    }
+    void noteFollowsTheList() {
+        QFETCH(int, height);
+        nav->resize(760, height);
+        service->onJson("GET", "/office/clients", overview());
+        makePage();
+        QTRY_COMPARE(shown(), 4);
+        auto* note = find<QLabel>("officeNote");
+        QTRY_VERIFY(note->isVisible());
+        QCOMPARE(note->property("role").toString(), QStringLiteral("small"));
+        const auto gap = [&] {
+            const int listBottom = list()->mapTo(page, QPoint(0, list()->height())).y();
+            return note->mapTo(page, QPoint(0, 0)).y() - listBottom;
+        };
+        QTRY_VERIFY(gap() >= 0 && gap() <= 16);
+        QVERIFY(note->mapTo(page, QPoint(0, note->height())).y() <= page->height());
+        const QRect last = list()->visualRect(list()->model()->index(shown() - 1, 0));
+        if (height > 600)
+            QVERIFY2(list()->viewport()->rect().contains(last), "every card shows without scrolling");
+        else
+            QVERIFY2(!list()->viewport()->rect().contains(last), "the list scrolls");
+    }
+
     void tilesFilterTheList() {
         service->onJson("GET", "/office/clients", overview());
         makePage();
