@@ -21,9 +21,6 @@ QLabel[role="title"] { font-size: 20pt; font-weight: 600; color: #0B5D4B; }
 QLabel[role="heading"] { font-size: 14pt; font-weight: 600; }
 QLabel[role="muted"] { color: #53635C; }
 QLabel[role="error"] { color: #B3261E; }
-QLabel[role="info"] { color: #1E7A4F; }
-QPushButton[role="text"] { background: transparent; border: none; color: #126153; padding: 6px 10px; font-weight: 600; }
-QPushButton[role="text"]:disabled { color: #9DB8AE; }
 QLabel[role="chip"] {
     background: #DCEBE4; color: #0B5D4B; border-radius: 10px; padding: 2px 10px;
 }
@@ -66,11 +63,6 @@ QLabel[role="noticeTitle"] { font-weight: 700; }
 QFrame#divider { background: #D5E3DC; }
 QFrame#dragHandle { background: #C4D3CC; border-radius: 2px; }
 QWidget#sheetContent { background: #FFFFFF; }
-QPushButton[role="outlined"] {
-    background: transparent; color: #126153; border: 1px solid #126153; border-radius: 8px; padding: 7px 16px;
-    font-weight: 600;
-}
-QPushButton[role="outlined"]:hover { background: #E3F1EB; }
 QFrame[role="notice"] { border-radius: 12px; }
 QFrame[role="notice"][tone="amber"] { background: #FFF4E5; border: 1px solid #F1C98A; }
 QFrame[role="notice"][tone="green"] { background: #E3F1EB; border: 1px solid #B7D8CA; }
@@ -144,19 +136,15 @@ QLabel[role="tileNumber"][tone="red"] { color: #B3261E; }
 QLabel[role="tileNumber"][tone="amber"] { color: #B26A00; }
 QLabel[role="tileNumber"][tone="green"] { color: #1E7D4F; }
 QLabel[role="tileNumber"][tone="grey"] { color: #53635C; }
-QLabel[role="note"] { color: #6B7A73; font-size: 8.5pt; }
 QLabel[role="info"] { color: #1E7D4F; }
 QListView#officeClients { background: transparent; border: none; }
 QFrame[role="pendingCard"] { background: #E8F4EE; border: 1px solid #BFDCCB; border-radius: 12px; }
 QFrame[role="divider"] { color: #D5E3DC; }
 QLabel[role="strong"] { font-weight: 600; }
 QLabel[role="code"] { font-family: "Noto Sans Mono", "DejaVu Sans Mono", monospace; font-size: 11pt; }
-QLabel[role="strong"] { font-weight: 600; }
-QLabel[role="small"] { color: #53635C; font-size: 9pt; }
-QLabel[role="note"] { color: #7A4A12; }
 QPushButton[role="outlined"] {
     background: transparent; color: #126153; border: 1px solid #126153; border-radius: 8px; padding: 6px 14px;
-    text-align: center;
+    font-weight: 600; text-align: center;
 }
 QPushButton[role="outlined"]:hover { background: #E4F0EA; }
 QPushButton[role="outlined"]:disabled { color: #9DB8AE; border-color: #9DB8AE; }
@@ -182,10 +170,6 @@ QPushButton[role="tonal"] {
     background: #DCEBE4; color: #0B5D4B; border: none; border-radius: 8px; padding: 7px 14px; font-weight: 600;
 }
 QPushButton[role="tonal"]:hover { background: #CFE3DA; }
-QPushButton[role="filterChip"] {
-    background: #FFFFFF; color: #1A2420; border: 1px solid #C9D8D1; border-radius: 14px; padding: 4px 12px;
-}
-QPushButton[role="filterChip"]:checked { background: #DCEBE4; color: #0B5D4B; border-color: #126153; font-weight: 600; }
 QListView#archiveList, QListView#viewerPages { background: #F4F8F6; border: none; }
 QToolButton[role="periodPicker"] {
     background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 10px; padding: 6px 10px; color: #143F34;
@@ -194,7 +178,7 @@ QToolButton[role="periodPicker"]:hover { background: #EEF4F1; }
 QPushButton[role="filterChip"] {
     background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 14px; padding: 4px 12px; color: #143F34;
 }
-QPushButton[role="filterChip"]:checked { background: #DCEEE6; border-color: #126153; font-weight: 600; }
+QPushButton[role="filterChip"]:checked { background: #DCEEE6; color: #0B5D4B; border-color: #126153; font-weight: 600; }
 QFrame[role="statCard"] { background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 12px; }
 QLabel[role="statAmount"] { font-size: 16pt; font-weight: 700; color: #143F34; }
 QLabel[role="statAmount"][tone="red"] { color: #B3261E; }

@@ -590,12 +590,12 @@ class ReviewTest : public QObject {
         openCard(review(proposed(), Json(), Json(), 1, "UNAVAILABLE"), readerOn(), accounts(),
                  "PERSONAL_PILOT", png);
         auto* box = find<documents::ImageBox>("invoiceImage");
-        QTRY_VERIFY(box->isVisible());
-        QVERIFY(box->hasImage());
+        QTRY_VERIFY(box->isVisible() && box->hasImage());
+        // The box grows once the layout has taken the picture in.
+        QTRY_VERIFY(box->height() > 220);
+        QTRY_COMPARE(box->shownSize().width(), std::min(box->viewport()->width(), 800));
         const QSize shown = box->shownSize();
-        QCOMPARE(shown.width(), std::min(box->viewport()->width(), 800));
         QVERIFY2(shown.width() > 400, "as wide as the card, not a thumbnail");
-        QVERIFY(box->height() > 220);
         QTRY_VERIFY(box->verticalScrollBar()->maximum() > 0);
         const QImage drawn = box->findChild<QLabel*>(QStringLiteral("invoicePicture"))->pixmap().toImage();
         QCOMPARE(drawn.size(), shown);
