@@ -147,6 +147,7 @@ QLabel[role="tileNumber"][tone="grey"] { color: #53635C; }
 QLabel[role="note"] { color: #6B7A73; font-size: 8.5pt; }
 QLabel[role="info"] { color: #1E7D4F; }
 QListView#officeClients { background: transparent; border: none; }
+QListView#teamMembers { background: transparent; }
 QFrame[role="pendingCard"] { background: #E8F4EE; border: 1px solid #BFDCCB; border-radius: 12px; }
 QFrame[role="divider"] { color: #D5E3DC; }
 QLabel[role="strong"] { font-weight: 600; }
