@@ -21,34 +21,38 @@ int main(int argc, char** argv) {
 
     using namespace kwantel;
 
-    // A program already running takes the link (or just comes to the front).
+    // A program already running takes the link (or just comes to the front)
+    // and this start ends; otherwise this one listens in its place. The
+    // check does not hold up the event loop; the window follows its answer,
+    // which for a start on its own comes in the loop's first round.
     const std::optional<QUrl> link = host::SingleInstance::startLink(QApplication::arguments());
     host::SingleInstance instance(host::SingleInstance::defaultServerName());
-    if (instance.forward(link))
-        return 0;
-    // Without a listening socket the program still works, only alone.
-    instance.listen();
-
-    pinToolkitLocale();
-    applyStyle(app);
     platform::Registry& registry = platform::registry();
-    host::registerPlugins(registry);
-    if (link)
-        registry.appLinks().setInitialLink(*link);
-
-    int code = 0;
-    {
-        host::MainWindow window([](QMainWindow& w) { runEntry(w); });
-        QObject::connect(&instance, &host::SingleInstance::linkReceived, &window,
+    std::unique_ptr<host::MainWindow> window;
+    QObject::connect(&instance, &host::SingleInstance::decided, &app, [&](bool handedOver) {
+        if (handedOver) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        pinToolkitLocale();
+        applyStyle(app);
+        host::registerPlugins(registry);
+        if (link)
+            registry.appLinks().setInitialLink(*link);
+        window = std::make_unique<host::MainWindow>([](QMainWindow& w) { runEntry(w); });
+        QObject::connect(&instance, &host::SingleInstance::linkReceived, window.get(),
                          [](const QUrl& url) { platform::registry().appLinks().deliver(url); });
-        QObject::connect(&instance, &host::SingleInstance::activationRequested, &window,
+        QObject::connect(&instance, &host::SingleInstance::activationRequested, window.get(),
                          &host::MainWindow::bringToFront);
 #ifdef KWANTEL_MEASURE_BUILD
-        host::startup::watch(window);
+        host::startup::watch(*window);
 #endif
-        window.show();
-        code = QApplication::exec();
-    }
+        window->show();
+    });
+    instance.start(link);
+
+    const int code = QApplication::exec();
+    window.reset();
     // The services go while the application object still exists.
     registry.reset();
     return code;

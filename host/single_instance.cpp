@@ -117,25 +117,68 @@ std::optional<SingleInstance::Message> SingleInstance::decode(const QByteArray& 
     return Message{std::move(link)};
 }
 
-bool SingleInstance::forward(const std::optional<QUrl>& link, int timeoutMs) {
-    if (serverName_.isEmpty())
-        return false;
-    QLocalSocket socket;
-    socket.connectToServer(serverName_);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    // A link may carry a token: it goes only to a program of this user.
-    if (!peerIsThisUser(socket.socketDescriptor())) {
-        socket.abort();
-        return false;
+void SingleInstance::start(const std::optional<QUrl>& link) {
+    if (started_)
+        return;
+    started_ = true;
+    if (serverName_.isEmpty()) {
+        conclude(false, false);
+        return;
     }
-    socket.write(encode(link));
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(timeoutMs);
-    return true;
+    // A local connection is made or refused at once; only a program whose
+    // queue of connections is full keeps it waiting, and nothing here waits
+    // for it on the GUI thread.
+    check_ = new QLocalSocket(this);
+    const QByteArray message = encode(link);
+    auto written = std::make_shared<qint64>(0);
+    connect(check_, &QLocalSocket::connected, this, [this, message] {
+        // A link may carry a token: it goes only to a program of this user.
+        if (!peerIsThisUser(check_->socketDescriptor())) {
+            conclude(false, false);
+            return;
+        }
+        check_->write(message);
+        check_->disconnectFromServer(); // once the message is written
+    });
+    connect(check_, &QLocalSocket::bytesWritten, this, [written](qint64 bytes) { *written += bytes; });
+    connect(check_, &QLocalSocket::disconnected, this, [this, written, size = message.size()] {
+        if (*written == size) {
+            conclude(true, false);
+            return;
+        }
+        // Gone before it had the whole message: this start runs, and
+        // listens unless a program still answers at the name.
+        conclude(false, false);
+        listen();
+    });
+    connect(check_, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError error) {
+        if (check_->state() == QLocalSocket::ConnectedState || check_->state() == QLocalSocket::ClosingState)
+            return; // the end of a connection comes as `disconnected`
+        // Nobody answers at the name: a socket left behind goes. Anything
+        // else (no access) leaves the name alone.
+        const bool gone =
+            error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError;
+        conclude(false, gone);
+    });
+    QTimer::singleShot(kCheckCapMs, this, [this] { conclude(false, false); });
+    check_->connectToServer(serverName_);
+}
+
+void SingleInstance::conclude(bool handedOver, bool listenHere) {
+    if (concluded_)
+        return;
+    concluded_ = true;
+    if (check_) {
+        check_->disconnect(this);
+        check_->abort(); // whatever is still under way
+        check_->deleteLater();
+        check_ = nullptr;
+    }
+    if (listenHere)
+        takeOver();
+    // Always from the event loop, also when the answer was there at once.
+    QMetaObject::invokeMethod(
+        this, [this, handedOver] { Q_EMIT decided(handedOver); }, Qt::QueuedConnection);
 }
 
 bool SingleInstance::listen() {
@@ -144,15 +187,24 @@ bool SingleInstance::listen() {
     if (serverName_.isEmpty())
         return false;
     // Listening replaces whatever socket has the name, so first make sure no
-    // program answers there. One that does not is gone: its socket goes.
+    // program answers there. A local connection is made or refused at once:
+    // where it is refused, or finds nothing, the program is gone.
     {
         QLocalSocket probe;
         probe.connectToServer(serverName_);
-        if (probe.waitForConnected(500)) {
-            probe.abort();
+        const bool gone = probe.state() == QLocalSocket::UnconnectedState &&
+                          (probe.error() == QLocalSocket::ServerNotFoundError ||
+                           probe.error() == QLocalSocket::ConnectionRefusedError);
+        probe.abort();
+        if (!gone)
             return false;
-        }
     }
+    return takeOver();
+}
+
+bool SingleInstance::takeOver() {
+    if (server_ && server_->isListening())
+        return true;
     QLocalServer::removeServer(serverName_);
     if (!server_) {
         server_ = new QLocalServer(this);

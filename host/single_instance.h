@@ -1,6 +1,7 @@
 #pragma once
 // One running program per user. A second start hands its link (or just the
-// wish to be shown) to the first one over a local socket and ends.
+// wish to be shown) to the first one over a local socket and ends. The check
+// never blocks the GUI thread: its answer comes as a signal.
 //
 // The message is one line: the link in its encoded form followed by "\n",
 // or only "\n" to bring the window to the front. Anything else, including a
@@ -53,18 +54,26 @@ class SingleInstance : public QObject {
     // Nothing when `bytes` is not exactly one acceptable line.
     static std::optional<Message> decode(const QByteArray& bytes);
 
-    // Hands `link` to a program already listening; true when one took it.
-    // A program of another user at the name gets nothing (false).
-    // Blocks for at most `timeoutMs` (nothing is painted yet at that point).
-    bool forward(const std::optional<QUrl>& link, int timeoutMs = 1000);
+    // How long the check waits for a program that has the name but neither
+    // takes the connection nor the message; this start then runs on its own.
+    static constexpr int kCheckCapMs = 1000;
 
-    // Starts listening. A socket left behind by a program that ended is
-    // removed; a live one is left alone (and false is returned).
+    // Hands `link` to a program of this user already listening, or else
+    // listens in its place; returns at once, and `decided` follows from the
+    // event loop, exactly once. A program of another user at the name gets
+    // nothing: this start runs, without listening.
+    void start(const std::optional<QUrl>& link);
+
+    // Starts listening, without waiting. A socket left behind by a program
+    // that ended is removed; a live one is left alone (and false is returned).
     bool listen();
     bool isListening() const;
     const QString& serverName() const { return serverName_; }
 
   Q_SIGNALS:
+    // The outcome of start: true when a running program took the link (this
+    // start should end), false when this one runs.
+    void decided(bool handedOver);
     void linkReceived(const QUrl& link);
     // Another start asked for the window (with or without a link).
     void activationRequested();
@@ -78,9 +87,16 @@ class SingleInstance : public QObject {
     };
     void accept();
     void finish(QLocalSocket* socket, Incoming& incoming);
+    // Replaces whatever socket has the name by our own.
+    bool takeOver();
+    // Ends the check once: `listenHere` listens before running alone.
+    void conclude(bool handedOver, bool listenHere);
 
     QString serverName_;
     QLocalServer* server_ = nullptr;
+    QLocalSocket* check_ = nullptr;
+    bool started_ = false;
+    bool concluded_ = false;
 };
 
 } // namespace kwantel::host

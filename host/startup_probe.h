@@ -7,8 +7,9 @@
 //   first-content-ms N   the first frame with the program's own content
 //                        (a descendant of the central widget was painted;
 //                        for a window without one, the window itself)
-//   sign-in-typing-ms N  the sign-in's e-mail field was painted, shown and
-//                        enabled: typing reaches it from here on
+//   sign-in-typing-ms N  the sign-in's e-mail field was painted, shown,
+//                        enabled and holding the keyboard focus: typing
+//                        reaches it from here on
 //   sign-in-shown-ms N   the same field painted without any fade over it
 // then the resident memory in kB:
 //   rss-kb N             one second after the first content
@@ -96,6 +97,9 @@ class Probe : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched->isWidgetType())
             painted(static_cast<QWidget*>(watched));
+        // The focus may come after the field's first frame.
+        if (event->type() == QEvent::FocusIn && field_ && watched == field_)
+            maybeTyping();
         return QObject::eventFilter(watched, event);
     }
 
@@ -117,6 +121,7 @@ class Probe : public QObject {
     void painted(QWidget* widget) {
         if (!window_ || widget->window() != window_)
             return;
+        maybeTyping();
         QWidget* content = window_->centralWidget();
         if (!firstContent_ && (content ? content->isAncestorOf(widget) : widget == window_)) {
             firstContent_ = true;
@@ -132,10 +137,8 @@ class Probe : public QObject {
         auto* field = qobject_cast<QLineEdit*>(widget);
         if (field && field->objectName() == QLatin1String("email") && field->isVisible() &&
             field->isEnabled() && !field->isReadOnly()) {
-            if (!typing_) {
-                typing_ = true;
-                afterFrame([] { print("sign-in-typing-ms", sinceStartMs()); });
-            }
+            field_ = field;
+            maybeTyping();
             if (!shown_ && !faded(field)) {
                 shown_ = true;
                 afterFrame([this, f = QPointer<QLineEdit>(field)] {
@@ -154,6 +157,15 @@ class Probe : public QObject {
                 maybeFinish();
             });
         }
+    }
+
+    // Typing reaches the field once it has been painted ready and holds the
+    // window's focus.
+    void maybeTyping() {
+        if (typing_ || !field_ || field_->window()->focusWidget() != field_)
+            return;
+        typing_ = true;
+        afterFrame([] { print("sign-in-typing-ms", sinceStartMs()); });
     }
 
     // Done once every figure this program can give has come: a bare window
@@ -187,6 +199,8 @@ class Probe : public QObject {
         done_ = true;
         if (!firstContent_)
             printNone("first-content-ms");
+        if (!typing_)
+            printNone("sign-in-typing-ms");
         if (!shown_)
             printNone("sign-in-shown-ms");
         if (!email_.isEmpty() && !shell_)
@@ -195,6 +209,7 @@ class Probe : public QObject {
     }
 
     QPointer<QMainWindow> window_;
+    QPointer<QLineEdit> field_; // painted ready, perhaps not yet focused
     QString email_;
     QString password_;
     bool firstContent_ = false;

@@ -138,6 +138,7 @@ QLabel[role="tileNumber"][tone="green"] { color: #1E7D4F; }
 QLabel[role="tileNumber"][tone="grey"] { color: #53635C; }
 QLabel[role="info"] { color: #1E7D4F; }
 QListView#officeClients { background: transparent; border: none; }
+QListView#teamMembers { background: transparent; }
 QFrame[role="pendingCard"] { background: #E8F4EE; border: 1px solid #BFDCCB; border-radius: 12px; }
 QFrame[role="divider"] { color: #D5E3DC; }
 QLabel[role="strong"] { font-weight: 600; }

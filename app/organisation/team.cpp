@@ -323,7 +323,6 @@ TeamPage::TeamPage(Api& api, QString organizationId, QWidget* parent)
     ui.members->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui.members->setMouseTracking(true);
     ui.members->viewport()->setAutoFillBackground(false);
-    ui.members->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     ui.members->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     col->addWidget(ui.members);
     const auto removeRow = [this](int row) {

@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -33,8 +34,10 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
+#include <cerrno>
 #include <cstring>
 
 #include <sys/socket.h>
@@ -133,6 +136,57 @@ bool makeStaleSocket(const QString& path) {
     return bound;
 }
 
+// A second start: true when a running program took `link`. Waits for the
+// check's own answer.
+bool handOver(SingleInstance& second, const std::optional<QUrl>& link) {
+    QSignalSpy decided(&second, &SingleInstance::decided);
+    second.start(link);
+    if (!decided.wait(10000))
+        return false;
+    return decided.size() == 1 && decided.at(0).at(0).toBool();
+}
+bool handOver(const QString& name, const std::optional<QUrl>& link) {
+    SingleInstance second(name);
+    return handOver(second, link);
+}
+
+// A program that has the name but does not answer: it listens with a queue
+// of `backlog` and never takes a connection by itself. -1 when it failed.
+int silentProgram(const QString& path, int backlog) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    if (encoded.size() >= qsizetype(sizeof(address.sun_path))) {
+        ::close(fd);
+        return -1;
+    }
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(fd, backlog) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Connects to `path` without waiting: 0 connected, 1 refused for a full
+// queue, -1 another failure. The socket goes to `fd`.
+int connectRaw(const QString& path, int* fd) {
+    *fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (*fd < 0)
+        return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    if (::connect(*fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+        return 0;
+    return errno == EAGAIN ? 1 : -1;
+}
+
 } // namespace
 
 class TestHost : public QObject {
@@ -162,6 +216,8 @@ class TestHost : public QObject {
     void oversizedSenderIsCutOff();
     void forwardWithoutServerFails();
     void listenReplacesStaleSocket();
+    void checkDoesNotBlock_data();
+    void checkDoesNotBlock();
     void listenLeavesLiveServerAlone();
     void defaultNameIsInAPrivateFolder();
     void privateSocketFolder_data();
@@ -388,8 +444,9 @@ void TestHost::forwardReachesFirstInstance() {
     QSignalSpy shows(&first, &SingleInstance::activationRequested);
 
     SingleInstance second(name);
+    QVERIFY(!second.isListening());
     const std::optional<QUrl> sent = link.isEmpty() ? std::nullopt : std::optional<QUrl>(QUrl(link));
-    QVERIFY(second.forward(sent));
+    QVERIFY(handOver(second, sent));
     QTRY_COMPARE(shows.size(), 1);
     QCOMPARE(links.size(), link.isEmpty() ? 0 : 1);
     if (!link.isEmpty())
@@ -425,7 +482,7 @@ void TestHost::badMessagesDeliverNothing() {
 
     // A good message afterwards is the only thing that arrives.
     const QUrl good(QStringLiteral("kwantel://after"));
-    QVERIFY(SingleInstance(name).forward(good));
+    QVERIFY(handOver(name, good));
     QTRY_COMPARE(shows.size(), 1);
     QCOMPARE(links.size(), 1);
     QCOMPARE(links.at(0).at(0).toUrl(), good);
@@ -447,8 +504,11 @@ void TestHost::oversizedSenderIsCutOff() {
 void TestHost::forwardWithoutServerFails() {
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(!SingleInstance(uniqueServerName()).forward(QUrl(QStringLiteral("kwantel://x"))));
+    SingleInstance alone(uniqueServerName());
+    QVERIFY(!handOver(alone, QUrl(QStringLiteral("kwantel://x"))));
     QVERIFY(clock.elapsed() < 1000);
+    // Alone, the start listens in its place.
+    QVERIFY(alone.isListening());
 }
 
 void TestHost::listenReplacesStaleSocket() {
@@ -460,8 +520,84 @@ void TestHost::listenReplacesStaleSocket() {
     SingleInstance first(name);
     QVERIFY(first.listen());
     QSignalSpy links(&first, &SingleInstance::linkReceived);
-    QVERIFY(SingleInstance(name).forward(QUrl(QStringLiteral("kwantel://stale"))));
+    QVERIFY(handOver(name, QUrl(QStringLiteral("kwantel://stale"))));
     QTRY_COMPARE(links.size(), 1);
+}
+
+void TestHost::checkDoesNotBlock_data() {
+    QTest::addColumn<QString>("peer");    // what has the name: "stale", "silent", "full"
+    QTest::addColumn<bool>("handedOver"); // the outcome
+    QTest::newRow("socket left behind") << QStringLiteral("stale") << false;
+    QTest::newRow("program that does not answer") << QStringLiteral("silent") << true;
+    QTest::newRow("program with a full queue") << QStringLiteral("full") << true;
+}
+
+void TestHost::checkDoesNotBlock() {
+    QFETCH(QString, peer);
+    QFETCH(bool, handedOver);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString name = temp.filePath(QStringLiteral("s"));
+    int program = -1;
+    int filler = -1;
+    const auto closeAll = qScopeGuard([&] {
+        if (program >= 0)
+            ::close(program);
+        if (filler >= 0)
+            ::close(filler);
+    });
+    if (peer == QLatin1String("stale")) {
+        QVERIFY(makeStaleSocket(name));
+    } else {
+        program = silentProgram(name, 0);
+        QVERIFY(program >= 0);
+        if (peer == QLatin1String("full")) {
+            // The one place in the queue is taken: the next start must wait.
+            QCOMPARE(connectRaw(name, &filler), 0);
+            int refused = -1;
+            QCOMPARE(connectRaw(name, &refused), 1);
+            ::close(refused);
+        }
+    }
+
+    SingleInstance second(name);
+    QSignalSpy decided(&second, &SingleInstance::decided);
+    const QUrl link(QStringLiteral("kwantel://open/42"));
+    second.start(link);
+    // The event loop runs on while the check is under way: a window shown
+    // from here is painted whatever the peer does.
+    bool reached = false;
+    int decidedWhenReached = -1;
+    QTimer::singleShot(0, this, [&] {
+        reached = true;
+        decidedWhenReached = int(decided.size());
+    });
+    QCOMPARE(decided.size(), 0);
+    QTRY_VERIFY(reached);
+    if (peer == QLatin1String("full")) {
+        QCOMPARE(decidedWhenReached, 0);
+        // The program takes the first connection; the waiting start gets in.
+        const int first = ::accept(program, nullptr, nullptr);
+        QVERIFY(first >= 0);
+        ::close(first);
+    }
+    QTRY_COMPARE(decided.size(), 1);
+    QCOMPARE(decided.at(0).at(0).toBool(), handedOver);
+    QCOMPARE(second.isListening(), !handedOver);
+    if (handedOver) {
+        // The program, once it takes the connection, finds the link.
+        const int connection = ::accept(program, nullptr, nullptr);
+        QVERIFY(connection >= 0);
+        char buffer[256] = {};
+        const ssize_t got = ::read(connection, buffer, sizeof(buffer));
+        ::close(connection);
+        QCOMPARE(QByteArray(buffer, int(std::max<ssize_t>(got, 0))), SingleInstance::encode(link));
+    } else {
+        // The socket left behind was taken over: the next start reaches us.
+        QSignalSpy links(&second, &SingleInstance::linkReceived);
+        QVERIFY(handOver(name, QUrl(QStringLiteral("kwantel://after"))));
+        QTRY_COMPARE(links.size(), 1);
+    }
 }
 
 void TestHost::listenLeavesLiveServerAlone() {
@@ -473,7 +609,7 @@ void TestHost::listenLeavesLiveServerAlone() {
     SingleInstance intruder(name);
     QVERIFY(!intruder.listen());
     QVERIFY(!intruder.isListening());
-    QVERIFY(SingleInstance(name).forward(QUrl(QStringLiteral("kwantel://still-first"))));
+    QVERIFY(handOver(name, QUrl(QStringLiteral("kwantel://still-first"))));
     QTRY_COMPARE(links.size(), 1);
 }
 
@@ -605,7 +741,7 @@ void TestHost::peerOfAnotherUserIsRefused() {
 
     // A message of this user afterwards is the only thing that arrives.
     const QUrl good(QStringLiteral("kwantel://mine"));
-    QVERIFY(SingleInstance(name).forward(good));
+    QVERIFY(handOver(name, good));
     QTRY_COMPARE(shows.size(), 1);
     QCOMPARE(links.size(), 1);
     QCOMPARE(links.at(0).at(0).toUrl(), good);
