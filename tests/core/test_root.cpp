@@ -269,7 +269,12 @@ private Q_SLOTS:
         QTRY_COMPARE(root->screen(), Screen::home);
         QCOMPARE(screens.at(0).at(0).value<Screen>(), Screen::splash);
         QCOMPARE(service->count("POST", "/auth/profile"), 3); // kind, office, person
-        QCOMPARE(service->count("GET", "/auth/profile"), 2);
+        // After the last step: the profile again, then the list.
+        const QStringList log = service->log();
+        const qsizetype finished = log.lastIndexOf(QStringLiteral("POST /auth/profile"));
+        const qsizetype profile = log.indexOf(QStringLiteral("GET /auth/profile"), finished);
+        QVERIFY(profile > finished);
+        QVERIFY(log.indexOf(QStringLiteral("GET /organizations"), profile) > profile);
         QCOMPARE(kwantel::json::text(*root->organization(), "id"), QStringLiteral("o1"));
         // The start-up road's list, then the home screen's status check.
         QTRY_COMPARE(service->count("GET", "/organizations"), 2);
