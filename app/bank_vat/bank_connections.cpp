@@ -306,7 +306,7 @@ QCoro::Task<bool> BankConnections::sync(QString connectionId) {
 }
 
 QCoro::Task<bool> BankConnections::disconnectBank(QString connectionId) {
-    QPointer<BankConnections> self(this);
+    const Guard alive(this);
     QList<dialogs::Choice> choices;
     choices.append({l10n::tr("Annuleren", "Cancel", "إلغاء"), false});
     choices.append({l10n::tr("Ontkoppelen", "Disconnect", "فصل"), true, true});
@@ -315,7 +315,7 @@ QCoro::Task<bool> BankConnections::disconnectBank(QString connectionId) {
         l10n::tr("Nieuwe transacties worden dan niet meer opgehaald.",
                  "New transactions will no longer be fetched.", "لن يتم جلب معاملات جديدة بعد الآن."),
         std::move(choices), true, QStringLiteral("disconnectDialog"));
-    if (!self || !answer || !answer->toBool())
+    if (!alive.ok() || !answer || !answer->toBool())
         co_return false;
     Api* api = &api_;
     const QString path =

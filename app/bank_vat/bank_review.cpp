@@ -366,9 +366,9 @@ QCoro::Task<> BankReviewPage::open(int row) {
     scroll->setWidget(content);
     layout->addWidget(scroll);
     connect(content, &bank::BookSheet::booked, sheet, &QDialog::accept);
-    QPointer<BankReviewPage> self(this);
+    const Guard alive(this);
     const bool booked = co_await dialogs::run(sheet);
-    if (!self)
+    if (!alive.ok())
         co_return;
     sheetOpen_ = false;
     if (booked)

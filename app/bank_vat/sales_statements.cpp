@@ -15,7 +15,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -288,30 +287,26 @@ void SalesStatementCard::setBusy(bool busy) {
     render();
 }
 
+ActionUi SalesStatementCard::actionUi() {
+    ActionUi ui;
+    ui.busy = [this](bool on) { setBusy(on); };
+    ui.error = [this](const QString& text) { error_ = text; };
+    return ui;
+}
+
 QCoro::Task<> SalesStatementCard::book() {
     if (busy_)
         co_return;
-    QPointer<SalesStatementCard> self(this);
     error_.clear();
-    setBusy(true);
-    try {
-        Json body = Json::object();
-        body["confirmAll9"] = confirmAll9_;
-        co_await api_.request(base() + QStringLiteral("/book"), QStringLiteral("POST"), body);
-        if (!self)
-            co_return;
+    Json body = Json::object();
+    body["confirmAll9"] = confirmAll9_;
+    auto send = [this, body](Guard alive) -> QCoro::Task<> {
+        co_await alive(api_.request(base() + QStringLiteral("/book"), QStringLiteral("POST"), body));
         state_ = QStringLiteral("POSTED");
-        busy_ = false;
-        render();
         if (onChanged_)
             onChanged_();
-        co_return;
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        error_ = printedError(e);
-    }
-    setBusy(false);
+    };
+    co_await runAction(this, actionUi(), std::move(send));
 }
 
 namespace {
@@ -362,33 +357,26 @@ QDialog* correctionDialog(QWidget* parent, const QStringList& fields, const Json
 QCoro::Task<> SalesStatementCard::correct() {
     if (busy_)
         co_return;
-    QPointer<SalesStatementCard> self(this);
+    const Guard alive(this);
     const QStringList fields = correctableFields(json::text(current_, "kind"));
     const Json& result = json::object(current_, "result");
 
     auto typed = std::make_shared<std::map<QString, QString>>();
     QDialog* dialog = correctionDialog(window(), fields, result, typed);
     const bool accepted = co_await dialogs::run(dialog);
-    if (!self || !accepted || busy_)
+    if (!alive.ok() || !accepted || busy_)
         co_return;
 
     error_.clear();
-    setBusy(true);
-    try {
-        const Json answer = co_await api_.request(base() + QStringLiteral("/correct"), QStringLiteral("POST"),
-                                                  correctionBody(fields, *typed));
-        if (!self)
-            co_return;
+    auto send = [this, body = correctionBody(fields, *typed)](Guard alive) -> QCoro::Task<> {
+        const Json answer =
+            co_await alive(api_.request(base() + QStringLiteral("/correct"), QStringLiteral("POST"), body));
         if (!answer.is_object())
             throw JsonFormatError(documents::unexpectedAnswer());
         current_ = answer;
         state_ = json::text(current_, "state");
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        error_ = printedError(e);
-    }
-    setBusy(false);
+    };
+    co_await runAction(this, actionUi(), std::move(send));
 }
 
 } // namespace kwantel

@@ -3,6 +3,7 @@
 // platform's payout statement, and the card that shows it: its period and
 // figures, the checks that failed, "Correct the amounts" for a statement that
 // needs review and "Book sales" for one that is ready.
+#include "core/action.h"
 #include "core/json.h"
 
 #include <QCoroTask>
@@ -63,6 +64,8 @@ class SalesStatementCard : public QFrame {
     QString base() const;
     void render();
     void setBusy(bool busy);
+    // Busy and failures of the card's requests (see runAction).
+    ActionUi actionUi();
 
     Api& api_;
     QString orgId_;

@@ -385,9 +385,9 @@ QCoro::Task<bool> VatExtraPage::registerKor() {
     connect(start, &QComboBox::activated, dialog,
             [chosen, start](int i) { *chosen = start->itemData(i).toDate(); });
     connect(reference, &QLineEdit::textChanged, dialog, [typed](const QString& t) { *typed = t; });
-    QPointer<VatExtraPage> self(this);
+    const Guard alive(this);
     const bool confirmed = co_await dialogs::run(dialog);
-    if (!self || !confirmed)
+    if (!alive.ok() || !confirmed)
         co_return false;
     Json body = Json::object();
     body["startsOn"] = json::utf8(chosen->toString(Qt::ISODate));

@@ -66,6 +66,22 @@ QString wordBooked() {
     return l10n::tr("Geboekt", "Booked", "مقيّد");
 }
 
+// One row a record, in the records' order; a record for which `row` gives
+// nothing is left out (a filter).
+template <typename Record, typename MakeRow>
+BookGrid gridOf(QList<Col> columns, const std::vector<Record>& records, MakeRow row) {
+    BookGrid g;
+    g.columns = std::move(columns);
+    g.rows.reserve(records.size());
+    g.records.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (std::optional<BookRow> made = row(records[i])) {
+            g.rows.push_back(std::move(*made));
+            g.records.push_back(int(i));
+        }
+    return g;
+}
+
 } // namespace
 
 // ---- purchase invoices
@@ -97,8 +113,7 @@ std::vector<PurchaseRecord> readPurchases(const Json& answer) {
 }
 
 BookGrid purchaseGrid(const std::vector<PurchaseRecord>& records, const QString& filter) {
-    BookGrid g;
-    g.columns = {
+    const QList<Col> columns = {
         {colDate(), 2, false},
         {l10n::tr("Leverancier", "Supplier", "المورد"), 5, false},
         {l10n::tr("Nummer", "Number", "الرقم"), 3, false},
@@ -110,21 +125,23 @@ BookGrid purchaseGrid(const std::vector<PurchaseRecord>& records, const QString&
         {l10n::tr("Betaald op", "Paid on", "تاريخ الدفع"), 2, false},
     };
     const QString reversedWord = l10n::tr("Teruggedraaid", "Reversed", "معكوسة");
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const PurchaseRecord& p = records[i];
+    return gridOf(columns, records, [&](const PurchaseRecord& p) -> std::optional<BookRow> {
         const std::int64_t open = p.open();
         if (filter == QLatin1String("OPEN") && !(open >= 1 && p.status == QLatin1String("POSTED")))
-            continue;
+            return std::nullopt;
         if (filter == QLatin1String("PAID") && open > 0)
-            continue;
+            return std::nullopt;
         const std::int64_t unpaid = p.reversed() ? 0 : open;
-        g.rows.push_back(
-            BookRow{p.date, p.supplier, p.number, p.accounts, amount(p.net), amount(p.vat), amount(p.gross),
-                    amount(unpaid, unpaid >= 1 ? std::optional<QRgb>(books_colors::amber) : std::nullopt),
-                    p.reversed() ? reversedWord : p.paidOn});
-        g.records.push_back(int(i));
-    }
-    return g;
+        return BookRow{p.date,
+                       p.supplier,
+                       p.number,
+                       p.accounts,
+                       amount(p.net),
+                       amount(p.vat),
+                       amount(p.gross),
+                       amount(unpaid, unpaid >= 1 ? std::optional<QRgb>(books_colors::amber) : std::nullopt),
+                       p.reversed() ? reversedWord : p.paidOn};
+    });
 }
 
 // ---- bank lines
@@ -152,8 +169,7 @@ std::vector<BankRecord> readBankLines(const Json& answer) {
 }
 
 BookGrid bankGrid(const std::vector<BankRecord>& records, const QString& filter) {
-    BookGrid g;
-    g.columns = {
+    const QList<Col> columns = {
         {colDate(), 2, false},
         {l10n::tr("Tegenpartij", "Counterparty", "الطرف المقابل"), 4, false},
         {l10n::tr("Omschrijving", "Description", "الوصف"), 6, false},
@@ -164,25 +180,23 @@ BookGrid bankGrid(const std::vector<BankRecord>& records, const QString& filter)
     const QString open = l10n::tr("Open", "Open", "مفتوح");
     const QString booked = wordBooked();
     const QString duplicate = l10n::tr("Dubbel?", "Duplicate?", "مكرّر؟");
-    g.rows.reserve(records.size());
-    g.records.reserve(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const BankRecord& b = records[i];
+    return gridOf(columns, records, [&](const BankRecord& b) -> std::optional<BookRow> {
         const bool isBooked = b.status == QLatin1String("BOOKED");
         if (filter == QLatin1String("OPEN") && isBooked)
-            continue;
+            return std::nullopt;
         if (filter == QLatin1String("BOOKED") && !isBooked)
-            continue;
+            return std::nullopt;
         QString status = b.status == QLatin1String("OPEN")               ? open
                          : isBooked                                      ? booked
                          : b.status == QLatin1String("REVIEW_DUPLICATE") ? duplicate
                                                                          : b.status;
-        g.rows.push_back(BookRow{b.date, b.counterparty, b.description,
-                                 amount(b.amount, b.amount < 0 ? books_colors::red : books_colors::green),
-                                 std::move(status), b.link});
-        g.records.push_back(int(i));
-    }
-    return g;
+        return BookRow{b.date,
+                       b.counterparty,
+                       b.description,
+                       amount(b.amount, b.amount < 0 ? books_colors::red : books_colors::green),
+                       std::move(status),
+                       b.link};
+    });
 }
 
 // ---- sales days
@@ -208,8 +222,7 @@ std::vector<SalesDay> readSalesDays(const Json& answer) {
 }
 
 BookGrid salesGrid(const std::vector<SalesDay>& days) {
-    BookGrid g;
-    g.columns = {
+    const QList<Col> columns = {
         {colDate(), 2, false},
         {l10n::tr("Bron", "Source", "المصدر"), 2, false},
         {l10n::tr("Omzet 9%", "Sales 9%", "مبيعات 9%"), 2, true},
@@ -221,14 +234,17 @@ BookGrid salesGrid(const std::vector<SalesDay>& days) {
         {colStatus(), 2, false},
     };
     const QString booked = wordBooked();
-    for (std::size_t i = 0; i < days.size(); ++i) {
-        const SalesDay& d = days[i];
-        g.rows.push_back(BookRow{d.date, d.source, amount(d.gross9), amount(d.gross21),
-                                 amount(plus(d.vat9, d.vat21)), amount(d.cash), amount(d.card),
-                                 amount(d.online), d.status == QLatin1String("POSTED") ? booked : d.status});
-        g.records.push_back(int(i));
-    }
-    return g;
+    return gridOf(columns, days, [&](const SalesDay& d) -> std::optional<BookRow> {
+        return BookRow{d.date,
+                       d.source,
+                       amount(d.gross9),
+                       amount(d.gross21),
+                       amount(plus(d.vat9, d.vat21)),
+                       amount(d.cash),
+                       amount(d.card),
+                       amount(d.online),
+                       d.status == QLatin1String("POSTED") ? booked : d.status};
+    });
 }
 
 // ---- ledger
@@ -250,8 +266,7 @@ std::vector<TrialBalanceAccount> readTrialBalance(const Json& answer) {
 }
 
 BookGrid ledgerGrid(const std::vector<TrialBalanceAccount>& accounts) {
-    BookGrid g;
-    g.columns = {
+    const QList<Col> columns = {
         {l10n::tr("Rekening", "Account", "الحساب"), 2, false},
         {l10n::tr("Naam", "Name", "الاسم"), 6, false},
         {l10n::tr("Soort", "Kind", "النوع"), 2, false},
@@ -260,14 +275,15 @@ BookGrid ledgerGrid(const std::vector<TrialBalanceAccount>& accounts) {
         {colCredit(), 2, true},
         {l10n::tr("Eind", "Closing", "الختامي"), 2, true},
     };
-    for (std::size_t i = 0; i < accounts.size(); ++i) {
-        const TrialBalanceAccount& a = accounts[i];
-        g.rows.push_back(BookRow{a.code, a.name, desktop_books::kind(a.kind),
-                                 amount(a.opening, books_colors::ink), amount(a.debit), amount(a.credit),
-                                 amount(a.closing, books_colors::ink)});
-        g.records.push_back(int(i));
-    }
-    return g;
+    return gridOf(columns, accounts, [](const TrialBalanceAccount& a) -> std::optional<BookRow> {
+        return BookRow{a.code,
+                       a.name,
+                       desktop_books::kind(a.kind),
+                       amount(a.opening, books_colors::ink),
+                       amount(a.debit),
+                       amount(a.credit),
+                       amount(a.closing, books_colors::ink)};
+    });
 }
 
 AccountLines readAccountLines(const Json& answer) {
@@ -288,8 +304,7 @@ AccountLines readAccountLines(const Json& answer) {
 }
 
 BookGrid accountGrid(const AccountLines& account) {
-    BookGrid g;
-    g.columns = {
+    const QList<Col> columns = {
         {colDate(), 2, false},
         {l10n::tr("Omschrijving", "Description", "الوصف"), 7, false},
         {l10n::tr("Bron", "Source", "المصدر"), 3, false},
@@ -297,13 +312,10 @@ BookGrid accountGrid(const AccountLines& account) {
         {colCredit(), 2, true},
         {l10n::tr("Saldo", "Balance", "الرصيد"), 2, true},
     };
-    for (std::size_t i = 0; i < account.lines.size(); ++i) {
-        const AccountLine& l = account.lines[i];
-        g.rows.push_back(BookRow{l.date, l.memo, desktop_books::source(l.source), amount(l.debit),
-                                 amount(l.credit), amount(l.balance)});
-        g.records.push_back(int(i));
-    }
-    return g;
+    return gridOf(columns, account.lines, [](const AccountLine& l) -> std::optional<BookRow> {
+        return BookRow{l.date,          l.memo,           desktop_books::source(l.source),
+                       amount(l.debit), amount(l.credit), amount(l.balance)};
+    });
 }
 
 // ---- journal

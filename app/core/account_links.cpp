@@ -1,5 +1,6 @@
 #include "core/account_links.h"
 
+#include "core/action.h"
 #include "core/api.h"
 #include "core/l10n.h"
 #include "core/notifiers.h"
@@ -222,33 +223,27 @@ QCoro::Task<> SetPasswordPage::save() {
         ui_->showError();
         co_return;
     }
-    QPointer<SetPasswordPage> self(this);
-    setBusy(true);
     ui_->errorKind = Ui::Error::none;
-    retext();
     Json body = Json::object();
     body["token"] = json::utf8(token_);
     body["password"] = json::utf8(password);
-    try {
-        const Json answer = co_await api_.request(QStringLiteral("/auth/password-reset/confirm"),
-                                                  QStringLiteral("POST"), body);
-        if (!self)
-            co_return;
+    ActionUi ui;
+    ui.busy = [this](bool on) { setBusy(on); };
+    ui.error = [this](const QString&) {
+        ui_->errorKind = Ui::Error::expired;
+        ui_->showError();
+    };
+    auto send = [this, body, password](Guard alive) -> QCoro::Task<> {
+        const Json answer = co_await alive(
+            api_.request(QStringLiteral("/auth/password-reset/confirm"), QStringLiteral("POST"), body));
         // A password manager could offer to keep the new password here; the
         // desktop build has no autofill service to tell.
-        setBusy(false);
         QVariantMap credentials;
         credentials.insert(QStringLiteral("email"), json::text(answer, "email"));
         credentials.insert(QStringLiteral("password"), password);
         close(credentials);
-        co_return;
-    } catch (...) {
-        if (!self)
-            co_return;
-        ui_->errorKind = Ui::Error::expired;
-        ui_->showError();
-    }
-    setBusy(false);
+    };
+    co_await runAction(this, std::move(ui), std::move(send));
 }
 
 // --- The root's link handling -------------------------------------------------------
@@ -303,14 +298,14 @@ QCoro::Task<> Kwantel::openLink(QUrl uri) {
     const std::optional<AccountLink> link = AccountLink::parse(uri, QUrl(api_->webOrigin()).host());
     if (!link)
         co_return;
-    QPointer<Kwantel> self(this);
+    const Guard alive(this);
     const bool signedInNow = organization_ || officeMode_ || needsOnboarding_;
     try {
         if (link->kind == QLatin1String("reset-password")) {
             if (!navigator_)
                 co_return;
             if (signedInNow) {
-                const bool yes = co_await agree(
+                const bool yes = co_await alive(agree(
                     this,
                     l10n::tr("Nieuw wachtwoord kiezen?", "Choose a new password?", "اختيار كلمة مرور جديدة؟"),
                     l10n::tr(
@@ -321,20 +316,17 @@ QCoro::Task<> Kwantel::openLink(QUrl uri) {
                         "for "
                         "the link yourself.",
                         "يضبط هذا الرابط كلمة مرور جديدة ويسجّل خروجك هنا. تابع فقط إذا طلبت الرابط بنفسك."),
-                    l10n::tr("Doorgaan", "Continue", "متابعة"), QStringLiteral("resetLinkDialog"));
-                if (!self || !yes || !navigator_)
+                    l10n::tr("Doorgaan", "Continue", "متابعة"), QStringLiteral("resetLinkDialog")));
+                if (!yes || !navigator_)
                     co_return;
             }
             auto* page = new SetPasswordPage(*api_, link->token);
-            const QVariant result = co_await navigator_->push(page);
-            if (!self || result.typeId() != QMetaType::QVariantMap)
+            const QVariant result = co_await alive(navigator_->push(page));
+            if (result.typeId() != QMetaType::QVariantMap)
                 co_return;
             const QVariantMap credentials = result.toMap();
-            if (organization_ || officeMode_ || needsOnboarding_) {
-                co_await api_->clearSession();
-                if (!self)
-                    co_return;
-            }
+            if (organization_ || officeMode_ || needsOnboarding_)
+                co_await alive(api_->clearSession());
             // Nothing of the old session stays above the sign-in screen.
             navigator_->popToBase();
             organization_.reset();
@@ -354,31 +346,43 @@ QCoro::Task<> Kwantel::openLink(QUrl uri) {
                 co_await acceptInvite(link->token);
             }
         } else {
-            Json body = Json::object();
-            body["token"] = json::utf8(link->token);
-            try {
-                co_await api_->request(QStringLiteral("/auth/email/confirm"), QStringLiteral("POST"), body);
-                if (!self)
-                    co_return;
-                onboarding::accountChanged().raise();
-                say(l10n::tr("Uw e-mailadres is bevestigd.", "Your email address is confirmed.",
-                             "تم تأكيد بريدك الإلكتروني."));
-            } catch (...) {
-                if (self)
-                    say(l10n::tr("Deze link is verlopen of al gebruikt.",
-                                 "This link expired or was already used.",
-                                 "انتهت صلاحية هذا الرابط أو استُخدم من قبل."));
-            }
+            co_await confirmEmail(link->token);
         }
     } catch (...) {
-        // A link never ends in an error screen.
+        // A link never ends in an error screen (nor with a root that has gone).
     }
 }
 
+namespace {
+// A link's request tells any failure in the root's message area, in the
+// link's own words.
+ActionUi linkUi(Kwantel* root, QString failed) {
+    ActionUi ui;
+    ui.message = [failed](const std::exception&) { return failed; };
+    ui.error = [root](const QString& text) { root->say(text); };
+    return ui;
+}
+} // namespace
+
+QCoro::Task<> Kwantel::confirmEmail(QString token) {
+    Json body = Json::object();
+    body["token"] = json::utf8(token);
+    auto confirm = [this, body](Guard alive) -> QCoro::Task<> {
+        co_await alive(api_->request(QStringLiteral("/auth/email/confirm"), QStringLiteral("POST"), body));
+        onboarding::accountChanged().raise();
+        say(l10n::tr("Uw e-mailadres is bevestigd.", "Your email address is confirmed.",
+                     "تم تأكيد بريدك الإلكتروني."));
+    };
+    co_await runAction(this,
+                       linkUi(this, l10n::tr("Deze link is verlopen of al gebruikt.",
+                                             "This link expired or was already used.",
+                                             "انتهت صلاحية هذا الرابط أو استُخدم من قبل.")),
+                       std::move(confirm));
+}
+
 QCoro::Task<> Kwantel::acceptInvite(QString token) {
-    QPointer<Kwantel> self(this);
-    try {
-        const bool yes = co_await agree(
+    auto accept = [this, token](Guard alive) -> QCoro::Task<> {
+        const bool yes = co_await alive(agree(
             this, l10n::tr("Uitnodiging accepteren?", "Accept the invitation?", "قبول الدعوة؟"),
             l10n::tr(
                 "U bent uitgenodigd voor een onderneming. Accepteert u de uitnodiging met het account "
@@ -387,18 +391,14 @@ QCoro::Task<> Kwantel::acceptInvite(QString token) {
                 "You were invited to an organization. Accept the invitation with the account you are signed "
                 "in with?",
                 "تمت دعوتك إلى مؤسسة. هل تقبل الدعوة بالحساب الذي سجّلت الدخول به؟"),
-            l10n::tr("Accepteren", "Accept", "قبول"), QStringLiteral("inviteDialog"));
-        if (!self || !yes)
+            l10n::tr("Accepteren", "Accept", "قبول"), QStringLiteral("inviteDialog")));
+        if (!yes)
             co_return;
         Json body = Json::object();
         body["token"] = json::utf8(token);
-        const Json answer =
-            co_await api_->request(QStringLiteral("/auth/invitations/accept"), QStringLiteral("POST"), body);
-        if (!self)
-            co_return;
-        const Json list = co_await api_->request(QStringLiteral("/organizations"));
-        if (!self)
-            co_return;
+        const Json answer = co_await alive(
+            api_->request(QStringLiteral("/auth/invitations/accept"), QStringLiteral("POST"), body));
+        const Json list = co_await alive(api_->request(QStringLiteral("/organizations")));
         if (!list.is_array())
             throw Failure(QStringLiteral("Unexpected organisations answer"));
         const QString wanted = json::display(json::member(answer, "organizationId"));
@@ -414,12 +414,13 @@ QCoro::Task<> Kwantel::acceptInvite(QString token) {
             rebuild();
         }
         say(l10n::tr("Uitnodiging geaccepteerd.", "Invitation accepted.", "تم قبول الدعوة."));
-    } catch (...) {
-        if (self)
-            say(l10n::tr("Deze uitnodiging is verlopen, al gebruikt of voor een ander e-mailadres.",
-                         "This invitation expired, was already used or is for another email address.",
-                         "انتهت صلاحية هذه الدعوة أو استُخدمت من قبل أو أنها لبريد إلكتروني آخر."));
-    }
+    };
+    co_await runAction(
+        this,
+        linkUi(this, l10n::tr("Deze uitnodiging is verlopen, al gebruikt of voor een ander e-mailadres.",
+                              "This invitation expired, was already used or is for another email address.",
+                              "انتهت صلاحية هذه الدعوة أو استُخدمت من قبل أو أنها لبريد إلكتروني آخر.")),
+        std::move(accept));
 }
 
 } // namespace kwantel

@@ -87,6 +87,15 @@ private:
     int ticket_ = 0;
 };
 
+// `fn` made to do nothing once `owner` has gone: for a callback that the
+// owner hands to a screen or card which may call it later.
+template <typename Fn> auto whileAlive(const QObject* owner, Fn fn) {
+    return [alive = Guard(owner), fn = std::move(fn)](auto&&... args) {
+        if (alive.ok())
+            fn(std::forward<decltype(args)>(args)...);
+    };
+}
+
 // Where an action shows that it runs and what went wrong.
 struct ActionUi {
     // Disabled while the action runs, enabled again after (when still there).

@@ -436,6 +436,22 @@ QCoro::Task<Json> Api::request(QString path, QString method, std::optional<Json>
     throw ApiError(main::serverCode(text.toUtf8()), errorMessage(path, r.status));
 }
 
+namespace {
+// Waits for a request that nobody else waits for, so that it runs to its end.
+QCoro::Task<> dropAnswer(QCoro::Task<RawResponse> sent) {
+    try {
+        co_await std::move(sent);
+    } catch (...) {
+        // Nobody asked for the answer.
+    }
+}
+} // namespace
+
+void Api::sendWithoutWaiting(QString path, QString method) {
+    // `send` builds and hands over the request before its first wait.
+    dropAnswer(send(std::move(method), std::move(path), headers(true)));
+}
+
 QCoro::Task<QByteArray> Api::download(QString path) {
     const RawResponse r =
         co_await send(QStringLiteral("GET"), path, headers(false), {}, main::kMaxEvidenceBytes);

@@ -115,6 +115,13 @@ public:
 
     QCoro::Task<Json> request(QString path, QString method = QStringLiteral("GET"),
                               std::optional<Json> body = std::nullopt);
+    // Sends `method` `path` (no body) with the session held now and does not
+    // wait for it: the request is built before this returns, so forgetting
+    // the session right after does not change it, and it belongs to this
+    // client, not to the screen that asked, so it is still sent and read to
+    // its end after that screen has gone. Its answer and failures are
+    // dropped, and it changes no session (not even after "/auth/logout").
+    void sendWithoutWaiting(QString path, QString method = QStringLiteral("POST"));
     QCoro::Task<QByteArray> download(QString path);
     // Uploads an invoice photo for the chat.
     QCoro::Task<Json> upload(QString organizationId, QString filePath);

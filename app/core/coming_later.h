@@ -1,7 +1,9 @@
 #pragma once
 // The page that stands in for a screen that is not in this build yet: its
-// title and a plain "Not available yet". Every opening of such a screen goes
-// through here, so wiring in the real screen is a change of one place.
+// title and a plain "Not available yet". The feature registry builds it for
+// a feature registered without a builder (core/features.h), so wiring in the
+// real screen is a change of that one registration. Also the opening of the
+// security set-up, which several screens share.
 #include "core/navigation.h"
 
 #include <QCoroTask>

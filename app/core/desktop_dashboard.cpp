@@ -1,5 +1,6 @@
 #include "core/desktop_dashboard.h"
 
+#include "core/main.h"
 #include "core/screen.h"
 
 #include "core/icons.h"
@@ -66,9 +67,9 @@ void DesktopDashboard::retext() {
     kicker_->setText(l10n::tr("OVERZICHT", "OVERVIEW", "نظرة عامة"));
     heading_->setText(title_);
     const QString asOf = summary_ ? json::text(*summary_, "asOf") : QString();
-    asOf_->setText(asOf.isEmpty() ? QString()
-                                  : l10n::tr("Stand per ", "As of ", "حتى تاريخ ") + QChar(0x2066) + asOf +
-                                        QChar(0x2069));
+    asOf_->setText(asOf.isEmpty()
+                       ? QString()
+                       : l10n::tr("Stand per ", "As of ", "حتى تاريخ ") + main::isolateLtrAlways(asOf));
     asOf_->setVisible(!asOf.isEmpty());
     refresh_->setText(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
 }

@@ -125,7 +125,7 @@ DesktopSignIn::~DesktopSignIn() = default;
 Login* DesktopSignIn::login() const { return login_; }
 
 void DesktopSignIn::apply(bool wideWindow) {
-    if (!login_ || wideWindow == bool(wide_))
+    if (wideWindow == bool(wide_))
         return;
     if (wideWindow) {
         auto* wide = new WideSignIn(login_, this);

@@ -1,7 +1,6 @@
 #pragma once
 // The sign-in screen in a wide window: the product on one pane, the sign-in
 // screen on the other. In a narrow window the sign-in screen stands alone.
-#include <QPointer>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -40,8 +39,10 @@ public:
 private:
     void apply(bool wideWindow);
 
-    QPointer<Login> login_;
-    QPointer<WideSignIn> wide_;
+    // Both are children of this widget (the sign-in screen inside the two
+    // panes while they are shown): neither goes before it.
+    Login* login_ = nullptr;
+    WideSignIn* wide_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
     desktop_shell::WidthWatcher* watcher_ = nullptr;
 };

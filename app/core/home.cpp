@@ -230,19 +230,16 @@ FeatureContext Home::context() const {
     c.personal = personalPilot();
     c.admin = isAdmin_;
     c.bankProviders = hasBankProviders_;
-    QPointer<Home> self(const_cast<Home*>(this));
-    c.reloadHome = [self] {
-        if (self)
-            self->reload();
-    };
-    c.openSection = [self](const QString& section) {
-        if (self && self->shell_)
-            self->shell_->open(section);
-    };
-    c.openFeature = [self](QWidget* context, const QString& feature) {
-        if (self)
-            features::open(context, feature, self->context());
-    };
+    // The screens opened from here may outlive the home screen.
+    Home* home = const_cast<Home*>(this);
+    c.reloadHome = whileAlive(home, [home] { home->reload(); });
+    c.openSection = whileAlive(home, [home](const QString& section) {
+        if (home->shell_)
+            home->shell_->open(section);
+    });
+    c.openFeature = whileAlive(home, [home](QWidget* context, const QString& feature) {
+        features::open(context, feature, home->context());
+    });
     return c;
 }
 

@@ -16,7 +16,7 @@ using namespace home_parts;
 // --- account menu --------------------------------------------------------------------
 
 QCoro::Task<> Home::showAccountMenu() {
-    QPointer<Home> self(this);
+    const Guard alive(this);
     const home_tiles::Sheet body = home_tiles::scrollingSheet(this, QStringLiteral("accountMenu"), 12, 2);
     QDialog* sheet = body.dialog;
     QWidget* content = body.content;
@@ -83,7 +83,7 @@ QCoro::Task<> Home::showAccountMenu() {
     body.fit(this);
 
     co_await dialogs::run(sheet);
-    if (!self || chosen->isEmpty())
+    if (!alive.ok() || chosen->isEmpty())
         co_return;
     act(*chosen);
 }
@@ -103,7 +103,7 @@ void Home::act(const QString& entry) {
 }
 
 QCoro::Task<> Home::confirmLogout() {
-    QPointer<Home> self(this);
+    const Guard alive(this);
     const QString title = l10n::tr("Uitloggen?", "Sign out?", "تسجيل الخروج؟");
     const QString text = l10n::tr("U kunt later opnieuw inloggen. Uw opgeslagen documenten blijven beschikbaar.",
                                   "You can sign in again later. Your saved documents will remain available.",
@@ -113,14 +113,14 @@ QCoro::Task<> Home::confirmLogout() {
     choices.append({kSignOut(), true, true});
     const std::optional<QVariant> answer =
         co_await dialogs::choose(this, title, text, choices, true, QStringLiteral("signOutDialog"));
-    if (!self || !answer || !answer->toBool())
+    if (!alive.ok() || !answer || !answer->toBool())
         co_return;
     co_await signOut();
 }
 
 QCoro::Task<> Home::signOut() {
     // Once the request is sent, signing out finishes even when Home has gone
-    // meanwhile.
+    // meanwhile: not an action of this screen, so no guard of it stops here.
     QPointer<Api> api(&api_);
     const std::function<void()> onSignedOut = onSignedOut_;
     try {
@@ -135,7 +135,7 @@ QCoro::Task<> Home::signOut() {
 }
 
 QCoro::Task<> Home::requestDeletion() {
-    QPointer<Home> self(this);
+    const Guard alive(this);
     const QString title = kDeleteAccount();
     const QString text = l10n::tr(
         "Vraag verwijdering aan van uw account en persoonsgegevens. Administratie die wettelijk bewaard moet "
@@ -150,29 +150,24 @@ QCoro::Task<> Home::requestDeletion() {
     choices.append({l10n::tr("Aanvraag versturen", "Submit request", "أرسل الطلب"), true, true});
     const std::optional<QVariant> answer =
         co_await dialogs::choose(this, title, text, choices, true, QStringLiteral("deleteDialog"));
-    if (!self || !answer || !answer->toBool())
+    if (!alive.ok() || !answer || !answer->toBool())
         co_return;
+    // A failure goes to the snack bar as printed.
     const Json body{{"confirm", true}};
-    try {
-        const Json result =
-            co_await api_.request(QStringLiteral("/auth/account-deletion-requests"), QStringLiteral("POST"), body);
-        if (!self)
-            co_return;
+    auto send = [this, body](Guard alive) -> QCoro::Task<> {
+        const Json result = co_await alive(
+            api_.request(QStringLiteral("/auth/account-deletion-requests"), QStringLiteral("POST"), body));
         say(this, l10n::tr("Aanvraag ontvangen", "Request received", "تم استلام الطلب") + QStringLiteral(": ") +
                       json::display(json::member(result, "id")));
-    } catch (const std::exception& e) {
-        if (self)
-            say(this, printedError(e));
-    }
+    };
+    co_await runAction(this, {}, std::move(send));
 }
 
 QCoro::Task<> Home::exportBooks() {
-    QPointer<Home> self(this);
-    try {
-        const QByteArray bytes =
-            co_await api_.download(QStringLiteral("/organizations/") + Api::segment(id()) + QStringLiteral("/export.zip"));
-        if (!self)
-            co_return;
+    // A failure goes to the snack bar as printed.
+    auto save = [this](Guard alive) -> QCoro::Task<> {
+        const QByteArray bytes = co_await alive(api_.download(
+            QStringLiteral("/organizations/") + Api::segment(id()) + QStringLiteral("/export.zip")));
         const QString date = QDateTime::currentDateTime().toString(Qt::ISODate).left(10);
         const QString name = QStringLiteral("kwantel-export-") + date + QStringLiteral(".zip");
         // A folder only this user can enter. It stays until the program
@@ -187,10 +182,8 @@ QCoro::Task<> Home::exportBooks() {
                                    "تعذّر تجهيز الملف"));
         file.close();
         platform::registry().shareSheet().shareFile(file.fileName(), QStringLiteral("application/zip"), name);
-    } catch (const std::exception& e) {
-        if (self)
-            say(this, printedError(e));
-    }
+    };
+    co_await runAction(this, {}, std::move(save));
 }
 
 } // namespace kwantel

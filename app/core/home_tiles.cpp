@@ -48,7 +48,7 @@ bool home_tiles::shortfall(const Json& withdrawable) {
 }
 
 QString home_tiles::money(const Json& cents) {
-    return QChar(0x2066) + main::euro(cents) + QChar(0x2069);
+    return main::isolateLtrAlways(main::euro(cents));
 }
 
 namespace {
@@ -144,14 +144,13 @@ QDialog* home_tiles::showWithdrawableSheet(QWidget* context, const Json& withdra
              l10n::tr("Wat u al verschuldigd bent (btw, lonen, leveranciers)",
                       "What you already owe (VAT, wages, suppliers)",
                       "ما عليك بالفعل (ضريبة القيمة المضافة، الأجور، الموردون)"),
-             QChar(0x2066) + minus + main::euro(json::member(withdrawable, "knownDueCents")) + QChar(0x2069),
+             main::isolateLtrAlways(minus + main::euro(json::member(withdrawable, "knownDueCents"))),
              QStringLiteral("sheetKnownDue"));
     sheetRow(layout, content,
              l10n::tr("Reserve inkomstenbelasting (30% van de winst van dit jaar)",
                       "Income tax reserve (30% of this year’s profit)",
                       "احتياطي ضريبة الدخل (30% من ربح هذا العام)"),
-             QChar(0x2066) + minus + main::euro(json::member(withdrawable, "taxReserveCents")) +
-                 QChar(0x2069),
+             main::isolateLtrAlways(minus + main::euro(json::member(withdrawable, "taxReserveCents"))),
              QStringLiteral("sheetTaxReserve"));
     auto* divider = new QFrame(content);
     divider->setObjectName(QStringLiteral("divider"));

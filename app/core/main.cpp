@@ -229,7 +229,11 @@ bool reviewVatMatches(std::int64_t netCents, std::int64_t vatCents, const QStrin
 }
 
 QString isolateLtr(const QString& text) {
-    return l10n::rightToLeft() ? QChar(0x2066) + text + QChar(0x2069) : text;
+    return l10n::rightToLeft() ? isolateLtrAlways(text) : text;
+}
+
+QString isolateLtrAlways(const QString& text) {
+    return QChar(0x2066) + text + QChar(0x2069);
 }
 
 QString safeFileName(const QString& name, const QString& fallback) {

@@ -60,5 +60,9 @@ QString safeFileName(const QString& name, const QString& fallback = QStringLiter
 // Keeps an amount or another left-to-right run in its order while the
 // interface is right to left (U+2066 ... U+2069); unchanged otherwise.
 QString isolateLtr(const QString& text);
+// The same isolation in every interface direction, for a run whose text is
+// also read outside this interface's direction (a date, an e-mail address or
+// an amount in a sentence of another language, a label that is compared).
+QString isolateLtrAlways(const QString& text);
 
 } // namespace kwantel::main

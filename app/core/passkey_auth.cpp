@@ -1,4 +1,5 @@
 #include "core/passkey_auth.h"
+#include "core/main.h"
 
 #include "core/api.h"
 #include "core/l10n.h"
@@ -35,11 +36,6 @@ QLabel* iconLabel(QWidget* parent, const QString& icon, int size, const QString&
     label->setObjectName(objectName);
     label->setPixmap(QIcon(icon).pixmap(size, size));
     return label;
-}
-
-// Keeps a date in its own order inside right-to-left text.
-QString isolated(const QString& text) {
-    return QChar(0x2066) + text + QChar(0x2069);
 }
 
 } // namespace
@@ -311,7 +307,7 @@ void PasskeysPage::renderList() {
         used->setText(record.lastUsedDay.isEmpty()
                           ? l10n::tr("Nog niet gebruikt", "Not used yet", "لم يُستخدم بعد")
                           : l10n::tr("Laatst gebruikt", "Last used", "آخر استخدام") + QStringLiteral(": ") +
-                                isolated(record.lastUsedDay));
+                                main::isolateLtrAlways(record.lastUsedDay));
         texts->addWidget(name);
         texts->addWidget(used);
         row->addLayout(texts, 1);

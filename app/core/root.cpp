@@ -1,13 +1,14 @@
 #include "core/root.h"
 
+#include "core/action.h"
 #include "core/api.h"
 #include "core/brand_start.h"
 #include "core/desktop_sign_in.h"
+#include "core/features.h"
 #include "core/home.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "core/notifiers.h"
-#include "core/features.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -135,51 +136,45 @@ void Kwantel::rebuild() {
     }
     // The change to or from the splash cross-fades; the others are immediate.
     const bool fade = built_ && (screen_ == Screen::splash) != (next == Screen::splash);
-    QPointer<Kwantel> self(this);
+    // The callbacks outlive nothing: each does nothing once the root has gone.
     QWidget* screen = nullptr;
     switch (next) {
     case Screen::splash:
         screen = new BrandStart;
         break;
     case Screen::onboarding:
-        screen = features::neighbours().onboarding(*api_, [self] {
-            if (!self)
-                return;
-            self->needsOnboarding_ = false;
-            self->loading_ = true;
-            self->rebuild();
-            self->restore();
-        });
+        screen = features::neighbours().onboarding(*api_, whileAlive(this, [this] {
+            needsOnboarding_ = false;
+            loading_ = true;
+            rebuild();
+            restore();
+        }));
         break;
     case Screen::office:
-        screen = features::neighbours().office(
-            *api_, [self](const Json& org) { if (self) self->signedIn(org); },
-            [self] { if (self) self->signedOut(); });
+        screen =
+            features::neighbours().office(*api_, whileAlive(this, [this](const Json& org) { signedIn(org); }),
+                                          whileAlive(this, [this] { signedOut(); }));
         break;
     case Screen::login:
         // In a wide window the sign-in screen gets the two-pane layout.
-        screen = new DesktopSignIn(new Login(
-            *api_, prefill_, [self](const Json& org) { if (self) self->signedIn(org); },
-            [self] {
-                if (!self)
-                    return;
-                // The link's sign-in is used up: a later sign-in screen
-                // must not sign in again by itself.
-                self->prefill_.reset();
-                self->officeMode_ = true;
-                self->rebuild();
-            }));
+        screen = new DesktopSignIn(new Login(*api_, prefill_,
+                                             whileAlive(this, [this](const Json& org) { signedIn(org); }),
+                                             whileAlive(this, [this] {
+                                                 // The link's sign-in is used up: a later sign-in
+                                                 // screen must not sign in again by itself.
+                                                 prefill_.reset();
+                                                 officeMode_ = true;
+                                                 rebuild();
+                                             })));
         break;
     case Screen::home: {
         std::function<void()> onOffice;
         if (officeMode_)
-            onOffice = [self] {
-                if (!self)
-                    return;
-                self->organization_.reset();
-                self->rebuild();
-            };
-        screen = new Home(*api_, *organization_, [self] { if (self) self->signedOut(); }, onOffice);
+            onOffice = whileAlive(this, [this] {
+                organization_.reset();
+                rebuild();
+            });
+        screen = new Home(*api_, *organization_, whileAlive(this, [this] { signedOut(); }), onOffice);
         break;
     }
     }
@@ -193,58 +188,54 @@ void Kwantel::rebuild() {
     Q_EMIT screenChanged(next);
 }
 
-QCoro::Task<> Kwantel::restore() {
-    QPointer<Kwantel> self(this);
-    bool failed = false;
-    try {
-        const bool restoredSession = co_await api_->restoreSession();
-        if (!self)
-            co_return;
-        if (restoredSession) {
-            const bool done = co_await features::neighbours().onboardingDone(*api_);
-            if (!self)
-                co_return;
-            if (!done) {
-                needsOnboarding_ = true;
-            } else {
-                const Json list = co_await api_->request(QStringLiteral("/organizations"));
-                if (!self)
-                    co_return;
-                if (!list.is_array())
-                    throw Failure(QStringLiteral("Unexpected organisations answer"));
-                for (const Json& org : list)
-                    if (!validOrganization(org))
-                        throw Failure(QStringLiteral("Unexpected organisations answer"));
-                if (list.empty()) {
-                    const bool bookkeeper = co_await features::neighbours().isBookkeeper(*api_);
-                    if (!self)
-                        co_return;
-                    if (bookkeeper)
-                        officeMode_ = true;
-                } else if (list.size() >= 2) {
-                    officeMode_ = true;
-                } else {
-                    organization_ = list.at(0);
-                }
-            }
-        }
-    } catch (...) {
-        failed = true;
-    }
-    if (!self)
+QCoro::Task<> Kwantel::findStart(Guard alive) {
+    const bool restoredSession = co_await alive(api_->restoreSession());
+    if (!restoredSession)
         co_return;
-    if (failed) {
-        co_await api_->clearSession();
-        if (!self)
-            co_return;
+    const bool done = co_await alive(features::neighbours().onboardingDone(*api_));
+    if (!done) {
+        needsOnboarding_ = true;
+        co_return;
     }
-    loading_ = false;
-    rebuild();
-    if (!listening_) {
-        listening_ = true;
-        listenForLinks();
+    const Json list = co_await alive(api_->request(QStringLiteral("/organizations")));
+    if (!list.is_array())
+        throw Failure(QStringLiteral("Unexpected organisations answer"));
+    for (const Json& org : list)
+        if (!validOrganization(org))
+            throw Failure(QStringLiteral("Unexpected organisations answer"));
+    if (list.empty()) {
+        const bool bookkeeper = co_await alive(features::neighbours().isBookkeeper(*api_));
+        if (bookkeeper)
+            officeMode_ = true;
+    } else if (list.size() >= 2) {
+        officeMode_ = true;
+    } else {
+        organization_ = list.at(0);
     }
-    Q_EMIT restored();
+}
+
+QCoro::Task<> Kwantel::restore() {
+    auto road = [this](Guard alive) -> QCoro::Task<> {
+        bool failed = false;
+        try {
+            co_await findStart(alive);
+        } catch (const Abandoned&) {
+            throw;
+        } catch (...) {
+            // Whatever went wrong, this start goes on signed out.
+            failed = true;
+        }
+        if (failed)
+            co_await alive(api_->clearSession());
+        loading_ = false;
+        rebuild();
+        if (!listening_) {
+            listening_ = true;
+            listenForLinks();
+        }
+        Q_EMIT restored();
+    };
+    co_await runAction(this, {}, std::move(road));
 }
 
 void Kwantel::signedIn(const Json& organization) {

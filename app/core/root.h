@@ -2,6 +2,7 @@
 // The root of the interface: owns the one service client, restores the
 // stored session and decides what the window shows (the splash, the sign-up
 // flow, the office page, the sign-in screen or the home screen).
+#include "core/action.h"
 #include "core/json.h"
 #include "core/login.h"
 
@@ -45,6 +46,7 @@ public:
     QCoro::Task<> listenForLinks();
     QCoro::Task<> openLink(QUrl uri);
     QCoro::Task<> acceptInvite(QString token);
+    QCoro::Task<> confirmEmail(QString token);
     // The invitation kept until the next sign-in, and the credentials handed
     // to the sign-in screen after a new password was chosen.
     const std::optional<QString>& pendingInvite() const { return pendingInvite_; }
@@ -56,25 +58,28 @@ Q_SIGNALS:
     void screenChanged(kwantel::Kwantel::Screen screen);
 
 private:
-    void rebuild();
-    void applyWidthLimit();
-    Screen wanted() const;
+  // The start-up road's steps after the splash: the stored session, the
+  // sign-up, the organisations. Leaves what it found in the members.
+  QCoro::Task<> findStart(Guard alive);
+  void rebuild();
+  void applyWidthLimit();
+  Screen wanted() const;
 
-    std::unique_ptr<Api> api_;
-    QWidget* column_ = nullptr;
-    Navigator* navigator_ = nullptr;
-    Messenger* messenger_ = nullptr;
-    Screen screen_ = Screen::splash;
-    bool built_ = false;
-    std::optional<Json> organization_;
-    bool loading_ = true;
-    bool officeMode_ = false;
-    bool needsOnboarding_ = false;
-    std::optional<Prefill> prefill_;
-    std::optional<QString> pendingInvite_;
-    void holdLinks();
-    bool listening_ = false;
-    QList<QUrl> earlyLinks_; // arrived before the first start-up road ended
+  std::unique_ptr<Api> api_;
+  QWidget* column_ = nullptr;
+  Navigator* navigator_ = nullptr;
+  Messenger* messenger_ = nullptr;
+  Screen screen_ = Screen::splash;
+  bool built_ = false;
+  std::optional<Json> organization_;
+  bool loading_ = true;
+  bool officeMode_ = false;
+  bool needsOnboarding_ = false;
+  std::optional<Prefill> prefill_;
+  std::optional<QString> pendingInvite_;
+  void holdLinks();
+  bool listening_ = false;
+  QList<QUrl> earlyLinks_; // arrived before the first start-up road ended
 };
 
 } // namespace kwantel

@@ -1,6 +1,8 @@
 #pragma once
-// Small shared widgets: cards, message lines, buttons, a spinner and a busy
-// guard. Screens build from these instead of styling widgets one by one.
+// Small shared widgets and label helpers: cards, message lines, the primary
+// button, card buttons and a spinner. Screens build from these instead of
+// styling widgets one by one; the busy state of a screen's requests belongs
+// to the action helper (core/action.h).
 #include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>

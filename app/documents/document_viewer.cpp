@@ -422,7 +422,7 @@ void DocumentViewer::render() {
 QCoro::Task<> DocumentViewer::save() {
     if (!bytes_)
         co_return;
-    QPointer<DocumentViewer> self(this);
+    const Guard alive(this);
     const QString name = main::safeFileName(document_.fileName);
     std::optional<QString> location;
     bool failed = false;
@@ -437,7 +437,7 @@ QCoro::Task<> DocumentViewer::save() {
     } catch (...) {
         failed = true;
     }
-    if (!self)
+    if (!alive.ok())
         co_return;
     if (failed) {
         co_await share();

@@ -91,17 +91,8 @@ void DocumentsPage::build() {
         auto* content = new QVBoxLayout(row.content);
         content->setContentsMargins(0, 4, 0, 0);
         const QString kind = documents::uploadKind(code);
-        QPointer<DocumentsPage> self(this);
-        const auto upload = [self, kind](bool camera) {
-            if (!self)
-                return;
-            home_tiles::addEvidence(
-                self, self->api_, self->orgId_, kind,
-                [self] {
-                    if (self)
-                        self->reload();
-                },
-                camera);
+        const auto upload = [this, kind](bool camera) {
+            home_tiles::addEvidence(this, api_, orgId_, kind, whileAlive(this, [this] { reload(); }), camera);
         };
         if (official_sources::hasOfficialSource(code)) {
             content->addWidget(new OfficialSourceGuide(
@@ -173,16 +164,12 @@ void DocumentsPage::renderCounts() {
 
 void DocumentsPage::renderStatements() {
     QMap<QString, QPointer<SalesStatementCard>> kept;
-    QPointer<DocumentsPage> self(this);
     int at = 0;
     for (const Json& statement : statements_) {
         const QString id = json::display(json::member(statement, "id"));
         QPointer<SalesStatementCard> card = cards_.value(id);
         if (!card) {
-            card = new SalesStatementCard(api_, orgId_, statement, [self] {
-                if (self)
-                    self->reload();
-            });
+            card = new SalesStatementCard(api_, orgId_, statement, whileAlive(this, [this] { reload(); }));
             card->setObjectName(QStringLiteral("statement-") + id);
         }
         salesBox_->insertWidget(at++, card);

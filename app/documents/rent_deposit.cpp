@@ -544,7 +544,7 @@ ActionUi RentDepositReview::failureShows(QString text) {
 QCoro::Task<bool> RentDepositReview::addLease() {
     if (busy() || !selected_)
         co_return false;
-    QPointer<RentDepositReview> self(this);
+    const Guard alive(this);
     // The choice sheet: photograph the clause or choose a file.
     QDialog* sheet = dialogs::bottomSheet(this, QStringLiteral("leaseChoice"));
     auto* layout = new QVBoxLayout(sheet);
@@ -570,7 +570,7 @@ QCoro::Task<bool> RentDepositReview::addLease() {
     option(QStringLiteral("leaseFile"), QStringLiteral("document"),
            l10n::tr("Kies een pdf of afbeelding", "Choose a PDF or image", "اختر ملف PDF أو صورة"), 2);
     const bool accepted = co_await dialogs::run(sheet);
-    if (!self || !accepted || *choice == 0 || busy())
+    if (!alive.ok() || !accepted || *choice == 0 || busy())
         co_return false;
     const bool photo = *choice == 1;
     auto body = [this, photo](Guard alive) -> QCoro::Task<> {

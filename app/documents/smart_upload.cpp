@@ -1,5 +1,6 @@
 #include "documents/smart_upload.h"
 
+#include "core/action.h"
 #include "core/api.h"
 #include "core/icons.h"
 #include "core/l10n.h"
@@ -11,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -217,11 +217,11 @@ void UploadEverything::renderResults() {
     }
 }
 
-QCoro::Task<Json> UploadEverything::smartUpload(QByteArray bytes, QString fileName) {
+QCoro::Task<Json> UploadEverything::smartUpload(Api& api, QString orgId, QByteArray bytes, QString fileName) {
     MultipartForm form;
     form.addFile(QStringLiteral("file"), fileName, bytes);
-    const RawResponse r = co_await api_.sendForm(
-        QStringLiteral("/organizations/") + Api::segment(orgId_) + QStringLiteral("/smart-upload"), form);
+    const RawResponse r = co_await api.sendForm(
+        QStringLiteral("/organizations/") + Api::segment(orgId) + QStringLiteral("/smart-upload"), form);
     if (r.status >= 400)
         throw Failure(l10n::tr("Dit bestand kon niet worden opgeslagen (%1).",
                                "This file could not be saved (%1).", "تعذّر حفظ هذا الملف (%1).")
@@ -235,7 +235,7 @@ QCoro::Task<Json> UploadEverything::smartUpload(QByteArray bytes, QString fileNa
 QCoro::Task<> UploadEverything::addAnything(bool camera) {
     if (busy_)
         co_return;
-    QPointer<UploadEverything> self(this);
+    const Guard alive(this); // the pickers run an event loop of their own
     QList<platform::PickedFile> picked;
     if (camera) {
         if (auto photo = platform::registry().imagePicker().pickImage(platform::ImagePicker::Source::gallery,
@@ -249,47 +249,40 @@ QCoro::Task<> UploadEverything::addAnything(bool camera) {
         picked = platform::registry().filePicker().pickFiles(
             l10n::tr("Kies bestanden", "Choose files", "اختر ملفات"), {filter});
     }
-    if (picked.isEmpty() || !self)
+    if (picked.isEmpty() || !alive.ok())
         co_return;
-    setBusy(true);
-    Api& api = api_;
-    const QString orgId = orgId_;
-    const std::function<void()> onDone = onDone_;
-    for (const platform::PickedFile& file : picked) {
-        const QString name = main::safeFileName(file.name);
-        Json record;
-        try {
-            // Each file is read from disk only at its turn, after its size
-            // has been checked.
-            const bool csv = name.toLower().endsWith(QLatin1String(".csv"));
-            const QByteArray bytes =
-                documents::readPicked(file, csv ? main::kMaxCsvEvidenceBytes : main::kMaxEvidenceBytes, csv);
-            if (self) {
-                record = co_await smartUpload(bytes, name);
-            } else {
-                // The card has gone: the remaining files are still sent.
-                MultipartForm form;
-                form.addFile(QStringLiteral("file"), name, bytes);
-                co_await api.sendForm(QStringLiteral("/organizations/") + Api::segment(orgId) +
-                                          QStringLiteral("/smart-upload"),
-                                      form);
-                continue;
+    ActionUi ui;
+    ui.busy = [this](bool on) { setBusy(on); };
+    // Every picked file is sent, also when the card goes meanwhile (so this
+    // body awaits nothing through its guard); the card shows each result
+    // while it is there.
+    auto upload = [this, picked, api = &api_, orgId = orgId_,
+                   onDone = onDone_](Guard alive) -> QCoro::Task<> {
+        for (const platform::PickedFile& file : picked) {
+            const QString name = main::safeFileName(file.name);
+            Json record;
+            try {
+                // Each file is read from disk only at its turn, after its
+                // size has been checked.
+                const bool csv = name.toLower().endsWith(QLatin1String(".csv"));
+                const QByteArray bytes = documents::readPicked(
+                    file, csv ? main::kMaxCsvEvidenceBytes : main::kMaxEvidenceBytes, csv);
+                record = co_await smartUpload(*api, orgId, bytes, name);
+                record["name"] = json::utf8(name);
+            } catch (const std::exception& e) {
+                record = Json::object();
+                record["error"] = json::utf8(printedError(e));
+                record["name"] = json::utf8(name);
             }
-            record["name"] = json::utf8(name);
-        } catch (const std::exception& e) {
-            record = Json::object();
-            record["error"] = json::utf8(printedError(e));
-            record["name"] = json::utf8(name);
+            if (alive.ok()) {
+                results_.prepend(record);
+                renderResults();
+            }
         }
-        if (self) {
-            results_.prepend(record);
-            renderResults();
-        }
-    }
-    if (self)
-        setBusy(false);
-    if (onDone)
-        onDone();
+        if (onDone)
+            onDone();
+    };
+    co_await runAction(this, std::move(ui), std::move(upload));
 }
 
 } // namespace kwantel

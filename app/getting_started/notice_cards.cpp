@@ -4,6 +4,7 @@
 #include "core/coming_later.h"
 #include "core/icons.h"
 #include "core/l10n.h"
+#include "core/main.h"
 #include "core/navigation.h"
 #include "core/notifiers.h"
 #include "core/widgets.h"
@@ -52,11 +53,6 @@ Notice makeNotice(QWidget* parent, const char* tone, const QString& icon, const 
     column->addLayout(buttons);
     row->addLayout(column, 1);
     return {frame, title, text, buttons};
-}
-
-// An e-mail address inside a sentence stays left to right in Arabic.
-QString isolated(const QString& text) {
-    return QChar(0x2066) + text + QChar(0x2069);
 }
 
 // For what a card asks the service on its own: failures are not shown.
@@ -160,17 +156,18 @@ void AccountReminders::render() {
     emailTitle_->setText(
         l10n::tr("Bevestig uw e-mailadres", "Confirm your email address", "أكّد بريدك الإلكتروني"));
     if (sent_)
-        emailText_->setText(l10n::tr(QStringLiteral("Nieuwe e-mail gestuurd naar %1.").arg(isolated(email)),
-                                     QStringLiteral("New email sent to %1.").arg(isolated(email)),
-                                     QStringLiteral("أُرسلت رسالة جديدة إلى %1.").arg(isolated(email))));
+        emailText_->setText(
+            l10n::tr(QStringLiteral("Nieuwe e-mail gestuurd naar %1.").arg(main::isolateLtrAlways(email)),
+                     QStringLiteral("New email sent to %1.").arg(main::isolateLtrAlways(email)),
+                     QStringLiteral("أُرسلت رسالة جديدة إلى %1.").arg(main::isolateLtrAlways(email))));
     else
         emailText_->setText(l10n::tr(
             QStringLiteral("We hebben %1 gemaild. Tik op de knop in die e-mail; deze melding verdwijnt dan.")
-                .arg(isolated(email)),
+                .arg(main::isolateLtrAlways(email)),
             QStringLiteral("We emailed %1. Tap the button there; this note then disappears.")
-                .arg(isolated(email)),
+                .arg(main::isolateLtrAlways(email)),
             QStringLiteral("أرسلنا رسالة إلى %1. اضغط على الزر فيها، وستختفي هذه الملاحظة بعد ذلك.")
-                .arg(isolated(email))));
+                .arg(main::isolateLtrAlways(email))));
     resendButton_->setText(l10n::tr("Opnieuw sturen", "Send again", "أرسل مرة أخرى"));
     resendButton_->setVisible(!sent_);
 

@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/l10n.h"
+#include "core/main.h"
 #include "core/widgets.h"
 #include "platform/platform.h"
 
@@ -615,7 +616,7 @@ void OnboardingFlow::render() {
     // Isolated so that the numbers keep their order in Arabic; the mark
     // before keeps the line right-aligned there.
     ui.counter->setText((l10n::rightToLeft() ? QStringLiteral("\u200F") : QString()) +
-                        QStringLiteral("\u2066%1 / 3\u2069").arg(ui.step + 1));
+                        main::isolateLtrAlways(QStringLiteral("%1 / 3").arg(ui.step + 1)));
     if (ui.step == 0)
         ui.title->setText(l10n::tr("Wie bent u?", "Who are you?", "من أنت؟"));
     else if (ui.step == 1)

@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/l10n.h"
+#include "core/main.h"
 #include "core/widgets.h"
 
 #include <QApplication>
@@ -22,13 +23,6 @@
 namespace kwantel {
 
 namespace office {
-
-namespace {
-// Left-to-right isolation for periods, dates and numbers inside a sentence.
-QString ltr(const QString& text) {
-    return QStringLiteral("\u2066") + text + QStringLiteral("\u2069");
-}
-} // namespace
 
 Client Client::fromJson(const Json& client) {
     Client c;
@@ -124,8 +118,8 @@ QString roleLabel(const QString& role) {
 StatusLine vatLine(const Client& client) {
     if (!client.hasVat)
         return {};
-    const QString period = ltr(client.vatPeriod);
-    const QString deadline = ltr(client.vatDeadline);
+    const QString period = main::isolateLtrAlways(client.vatPeriod);
+    const QString deadline = main::isolateLtrAlways(client.vatDeadline);
     if (client.vatStatus == QLatin1String("FILED"))
         return {l10n::tr("Btw %1 aangegeven", "VAT %1 filed", "ضريبة القيمة المضافة %1 مقدَّمة").arg(period),
                 QStringLiteral("green")};
@@ -142,7 +136,7 @@ StatusLine vatLine(const Client& client) {
                 QStringLiteral("amber")};
         return {
             l10n::tr("Btw %1: nog %2 dagen", "VAT %1: %2 days left", "ضريبة القيمة المضافة %1: باقي %2 يوماً")
-                .arg(period, ltr(client.daysText)),
+                .arg(period, main::isolateLtrAlways(client.daysText)),
             *client.daysLeft <= 7 ? QStringLiteral("amber") : QString()};
     }
     return {l10n::tr("Btw-periode nog niet bevestigd", "VAT period not confirmed yet",
@@ -691,9 +685,9 @@ void OfficePage::render() {
     if (!showTotals)
         return;
     const Json& totals = *ui.totals;
-    ui.totalsLine->setText(l10n::tr("%1 klanten · stand van %2", "%1 clients · as of %2", "%1 عملاء · حتى %2")
-                               .arg(json::display(json::member(totals, "clients")),
-                                    QStringLiteral("\u2066") + ui.asOf + QStringLiteral("\u2069")));
+    ui.totalsLine->setText(
+        l10n::tr("%1 klanten · stand van %2", "%1 clients · as of %2", "%1 عملاء · حتى %2")
+            .arg(json::display(json::member(totals, "clients")), main::isolateLtrAlways(ui.asOf)));
     const char* keys[] = {"vatOverdue", "vatDueSoon", "openTasks", "noAccess"};
     const QString labels[] = {
         l10n::tr("Btw te laat", "VAT overdue", "ضريبة متأخرة"),
@@ -756,19 +750,13 @@ QCoro::Task<bool> OfficePage::open(QString clientId) {
 }
 
 void OfficePage::signOut() {
-    // End the session on the service too; a session cleared only here
-    // would stay valid there. A refusal signs out all the same.
-    start(
-        [this](Guard alive) -> QCoro::Task<> {
-            try {
-                co_await api_.request(QStringLiteral("/auth/logout"), QStringLiteral("POST"));
-            } catch (...) {
-            }
-            alive.check();
-            if (onSignOut_)
-                onSignOut_();
-        },
-        {ui_->signOut});
+    // The session ends on the service too: one cleared only here would stay
+    // valid there. Nobody waits for the answer, so a stalled network never
+    // holds the user here and a refusal changes nothing; the request is
+    // built now, with the session that `onSignOut` forgets next.
+    api_.sendWithoutWaiting(QStringLiteral("/auth/logout"));
+    if (onSignOut_)
+        onSignOut_();
 }
 
 } // namespace kwantel

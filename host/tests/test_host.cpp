@@ -254,9 +254,6 @@ void TestHost::initTestCase() {
     QCoreApplication::setOrganizationName(QStringLiteral("KwantelHostTest"));
     QCoreApplication::setApplicationName(QStringLiteral("KwantelHostTest"));
     QVERIFY(scratch_.isValid());
-    // Unless a keyring was asked for, make sure none answers.
-    if (qEnvironmentVariable("KWANTEL_TEST_KEYRING") != QLatin1String("1"))
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kwantel-test-bus");
 }
 
 void TestHost::init() {
@@ -989,6 +986,14 @@ void TestHost::secureStoreRoundTrip() {
 // On the offscreen platform the tests get a screen of known size without
 // window frames, so that window sizes and places can be checked exactly.
 int main(int argc, char** argv) {
+    // Unless a keyring was asked for, none answers: the session bus is one
+    // that does not exist, set before the application (and with it a
+    // platform theme or the accessibility bridge) may connect to the real
+    // one, and the keyring library may only use that bus.
+    if (qEnvironmentVariable("KWANTEL_TEST_KEYRING") != QLatin1String("1")) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kwantel-test-bus");
+        qputenv("SECRET_BACKEND", "service");
+    }
     QTemporaryDir config;
     if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") && config.isValid()) {
         const QString path = config.filePath(QStringLiteral("screens.json"));

@@ -7,6 +7,7 @@
 #include "core/widgets.h"
 #include "support/fake_platform.h"
 #include "support/screens.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -202,7 +203,7 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         auto* page = openPage(Json::array({bankLine("t1", "Blocked", -100, high("EXPENSE"), true)}));
         QVERIFY(!(page->model().flags(page->model().index(0)) & Qt::ItemIsEnabled));
         clickRow(page, 0);
-        QTest::qWait(0);
+        QVERIFY(testing::settle());
         QVERIFY(!openSheet());
     }
 

@@ -212,6 +212,45 @@ private Q_SLOTS:
         QCOMPARE(r.header("authorization"), QByteArray("Bearer tok-123"));
     }
 
+    // With a session the client headers go in the order the service reads
+    // them: origin, client, content type (JSON only), cookie, bearer token.
+    void sessionHeadersGoInOrder_data() {
+        QTest::addColumn<bool>("json");
+        QTest::newRow("JSON request") << true;
+        QTest::newRow("download") << false;
+    }
+    void sessionHeadersGoInOrder() {
+        QFETCH(bool, json);
+        service->onJson("POST", "/auth/login", {{"token", "tok-123"}}, 200,
+                        {{"Set-Cookie", "kw_session=abc; Path=/; HttpOnly"}});
+        service->onJson("GET", "/organizations", Json::array());
+        runTask(
+            api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), Json{{"email", "a@b.nl"}}));
+        if (json)
+            runTask(api->request(QStringLiteral("/organizations")));
+        else
+            runTask(api->download(QStringLiteral("/organizations")));
+
+        QList<QByteArray> expected = {"origin", "x-kwantel-client", "content-type", "cookie",
+                                      "authorization"};
+        if (!json)
+            expected.removeAll("content-type");
+        const auto r = service->requestsTo("GET", "/organizations").value(0);
+        QList<QByteArray> sent;
+        for (const auto& [name, value] : r.headers)
+            if (expected.contains(name.toLower()))
+                sent.append(name.toLower());
+        QCOMPARE(sent, expected);
+        QCOMPARE(r.header("origin"), QByteArray("https://app.kwantel.test"));
+        QCOMPARE(r.header("cookie"), QByteArray("kw_session=abc"));
+        QCOMPARE(r.header("authorization"), QByteArray("Bearer tok-123"));
+
+        QList<QByteArray> built;
+        for (const auto& [name, value] : api->headers(json))
+            built.append(name.toLower());
+        QCOMPARE(built, expected);
+    }
+
     void captureOnlyOnExactSignInPaths() {
         service->onJson("POST", "/auth/login/other", {{"token", "nope"}}, 200, {{"Set-Cookie", "x=1"}});
         runTask(api->request(QStringLiteral("/auth/login/other"), QStringLiteral("POST"), Json::object()));

@@ -212,7 +212,7 @@ class HomeTest : public QObject {
         QTRY_COMPARE(service->count("GET", "/auth/security"), 1);
         QTRY_COMPARE(service->count("GET", "/admin/me"), 1);
         QTRY_COMPARE(service->count("GET", "/organizations"), 1);
-        QTest::qWait(50);
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
         QCOMPARE(service->count("GET", "/organizations/101/connections"), connections ? 1 : 0);
         QCOMPARE(home->hasBankProviders(), connections);
         QCOMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
@@ -303,14 +303,14 @@ class HomeTest : public QObject {
             // A reload does not bring it back.
             testing::runTask(home->reload());
             QTRY_COMPARE(service->count("GET", "/organizations"), 2);
-            QTest::qWait(50);
+            QTRY_VERIFY(testing::noRequestUnderWay(*api));
             QVERIFY(!shown(card));
         }
         {
             Harness h;
             Home* home = h.show(*api, organization(101));
             QTRY_COMPARE(service->count("GET", "/organizations"), 3);
-            QTest::qWait(80);
+            QTRY_VERIFY(testing::noRequestUnderWay(*api));
             QVERIFY(!home->showWelcome());
             QVERIFY(!shown(home->findChild<QWidget*>("welcomeCard")));
         }
@@ -418,7 +418,7 @@ class HomeTest : public QObject {
         Harness h;
         h.show(*api, organization(101));
         QTRY_COMPARE(service->count("GET", "/auth/security"), 1);
-        QTest::qWait(50);
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
         QCOMPARE(h.navigator->depth(), 0);
     }
 
@@ -455,7 +455,7 @@ class HomeTest : public QObject {
             if (reload)
                 ++loads;
             QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), loads);
-            QTest::qWait(30);
+            QTRY_VERIFY(testing::noRequestUnderWay(*api));
             QCOMPARE(service->count("GET", "/organizations/101/owner-overview"), loads);
         }
     }
@@ -484,7 +484,7 @@ class HomeTest : public QObject {
             Harness h(width);
             Home* home = h.show(*api, org);
             QTRY_COMPARE(service->count("GET", "/organizations"), width == 800 ? 1 : 2);
-            QTest::qWait(50);
+            QTRY_VERIFY(testing::noRequestUnderWay(*api));
             if (width == 800) {
                 QCOMPARE(bool(home->findChild<kwantel::AccountReminders*>()), reminders);
                 QCOMPARE(bool(home->findChild<kwantel::DpaConsentCard*>()), consent);
@@ -557,7 +557,7 @@ class HomeTest : public QObject {
         QTRY_VERIFY(home->shell());
         if (role == "OWNER")
             QTRY_VERIFY(home->hasBankProviders());
-        QTest::qWait(30);
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
         QStringList ids;
         for (const auto& s : home->shell()->sections())
             ids << s.id;
@@ -603,7 +603,8 @@ class HomeTest : public QObject {
         Harness h;
         Home* home = h.show(*api, org, officeMode);
         QTRY_VERIFY(home->findChild<QToolButton*>("homeAccount"));
-        QTest::qWait(30);
+        QTRY_COMPARE(service->count("GET", "/admin/me"), 1);
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
         QTest::mouseClick(home->findChild<QToolButton*>("homeAccount"), Qt::LeftButton);
         QDialog* menu = waitForDialog("accountMenu");
         QVERIFY(menu);
@@ -672,7 +673,7 @@ class HomeTest : public QObject {
         QDialog* confirm = waitForDialog("signOutDialog");
         QTest::keyClick(confirm, Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activeModalWidget());
-        QTest::qWait(30);
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/logout"), 0);
         QCOMPARE(h.signedOut, 0);
     }
@@ -910,7 +911,7 @@ class HomeTilesTest : public QObject {
         QCOMPARE(tiles->findChild<QLabel*>("withdrawableAmount")->text(), dash);
         QCOMPARE(tiles->findChild<QLabel*>("withdrawableLabel")->text(), QStringLiteral("Withdrawable"));
         QTest::mouseClick(tiles->findChild<QWidget*>("withdrawableHalf"), Qt::LeftButton);
-        QTest::qWait(30);
+        QVERIFY(testing::settle());
         QVERIFY(!QApplication::activeModalWidget());
 
         tiles->setSummary(Json{{"bankAndCashCents", 500},

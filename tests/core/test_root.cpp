@@ -5,6 +5,7 @@
 #include "core/navigation.h"
 #include "core/notifiers.h"
 #include "core/root.h"
+#include "getting_started/onboarding.h"
 #include "organisation/office.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
@@ -12,7 +13,9 @@
 #include "support/test_main.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -189,9 +192,35 @@ private Q_SLOTS:
         signOut->click();
         // The service's refusal does not keep the user signed in here.
         QTRY_COMPARE(root->screen(), Screen::login);
-        QCOMPARE(service->count("POST", "/auth/logout"), 1);
+        QTRY_COMPARE(service->count("POST", "/auth/logout"), 1);
         QVERIFY(!root->officeMode());
         QVERIFY(!root->api().token());
+    }
+
+    void officeSignOutLeavesAtOnce() {
+        service->onJson("GET", "/auth/profile",
+                        {{"profile", {{"completed", true}, {"userKind", "ACCOUNTANT"}}}});
+        service->onJson("GET", "/organizations", Json::array());
+        service->onJson("GET", "/office/clients", {{"clients", Json::array()}});
+        service->on("POST", "/auth/logout", testing::FakeService::silence());
+        auto root = start();
+        QTRY_COMPARE(root->screen(), Screen::office);
+        QPointer<QWidget> office = root->navigator()->base();
+        auto* signOut = office->findChild<QAbstractButton*>(QStringLiteral("signOut"));
+        QVERIFY(signOut);
+        signOut->click();
+        // The sign-in screen at once, while the service has not answered.
+        QCOMPARE(root->screen(), Screen::login);
+        QVERIFY(!root->api().token());
+        QVERIFY(!root->api().cookie());
+        // The logout outlives the office page and carries the session it ends.
+        QTRY_VERIFY(!office);
+        QTRY_COMPARE(service->count("POST", "/auth/logout"), 1);
+        const auto logout = service->requestsTo("POST", "/auth/logout").value(0);
+        QCOMPARE(logout.header("authorization"), QByteArray("Bearer tok"));
+        QCOMPARE(logout.header("cookie"), QByteArray("kw=1"));
+        QTRY_VERIFY(!testing::store().entries.contains(QStringLiteral("session:") + service->baseUrl()));
+        QVERIFY(!root->officeMode());
     }
 
     void invalidOrganizationIsNotOpened() {
@@ -211,16 +240,44 @@ private Q_SLOTS:
         service->onJson("POST", "/auth/profile", {{"ok", true}});
         auto root = start();
         QTRY_COMPARE(root->screen(), Screen::onboarding);
+        QCOMPARE(service->count("GET", "/auth/profile"), 1);
         QSignalSpy screens(root.get(), &Kwantel::screenChanged);
-        auto* finish = root->navigator()->base()->findChild<QPushButton*>(QStringLiteral("finish"));
-        if (finish) {
-            // The least sign-up form finishes with one button.
-            finish->click();
-            QTRY_COMPARE(root->screen(), Screen::home);
-            QCOMPARE(screens.at(0).at(0).value<Screen>(), Screen::splash);
-            // The start-up road's list, then the home screen's status check.
-            QTRY_COMPARE(service->count("GET", "/organizations"), 2);
-        }
+        auto* flow = qobject_cast<kwantel::OnboardingFlow*>(root->navigator()->base());
+        QVERIFY(flow);
+        flow->setSearchDelay(0);
+        const auto child = [flow](const char* name) {
+            return flow->findChild<QWidget*>(QString::fromLatin1(name));
+        };
+        auto* next = qobject_cast<QPushButton*>(child("stepButton"));
+        QVERIFY(next);
+        // The shortest sign-up: a bookkeeper with a typed office name.
+        QTRY_VERIFY(child("bookkeeperCard")->height() > 0);
+        QTest::mouseClick(child("bookkeeperCard"), Qt::LeftButton);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTRY_COMPARE(flow->step(), 1);
+        qobject_cast<QCheckBox*>(child("notFinished"))->setChecked(true);
+        QTest::keyClicks(child("kvkSearch"), QStringLiteral("Kantoor Smit"));
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTRY_COMPARE(flow->step(), 2);
+        QTest::keyClicks(child("firstName"), QStringLiteral("Sanne"));
+        QTest::keyClicks(child("lastName"), QStringLiteral("de Vries"));
+        QTest::keyClicks(child("mobile"), QStringLiteral("0612345678"));
+        qobject_cast<QCheckBox*>(child("consent"))->setChecked(true);
+        QVERIFY(next->isEnabled());
+        QTest::mouseClick(next, Qt::LeftButton);
+        // The start-up road runs again: the splash, the profile, the list.
+        QTRY_COMPARE(root->screen(), Screen::home);
+        QCOMPARE(screens.at(0).at(0).value<Screen>(), Screen::splash);
+        QCOMPARE(service->count("POST", "/auth/profile"), 3); // kind, office, person
+        // After the last step: the profile again, then the list.
+        const QStringList log = service->log();
+        const qsizetype finished = log.lastIndexOf(QStringLiteral("POST /auth/profile"));
+        const qsizetype profile = log.indexOf(QStringLiteral("GET /auth/profile"), finished);
+        QVERIFY(profile > finished);
+        QVERIFY(log.indexOf(QStringLiteral("GET /organizations"), profile) > profile);
+        QCOMPARE(kwantel::json::text(*root->organization(), "id"), QStringLiteral("o1"));
+        // The start-up road's list, then the home screen's status check.
+        QTRY_COMPARE(service->count("GET", "/organizations"), 2);
     }
 
     void widthLimitFollowsWideLayouts() {

@@ -156,6 +156,24 @@ class WithBackend {
     }
 };
 
+// A backend and one page of type P, shown at `size` by open(); both go after
+// each test function.
+template <typename P> class WithPage : protected WithBackend {
+  protected:
+    std::unique_ptr<P> page;
+
+    P* openAt(QSize size) {
+        page = std::make_unique<P>(*api);
+        page->resize(size);
+        page->show();
+        return page.get();
+    }
+    void stop() {
+        page.reset();
+        backend.reset();
+    }
+};
+
 // --- The code dialog -------------------------------------------------------------
 
 class TwoStepCodeDialogTest : public QObject {
@@ -248,23 +266,14 @@ KWANTEL_TEST(TwoStepCodeDialogTest)
 
 // --- The two-step page -----------------------------------------------------------
 
-class TwoStepPageTest : public QObject, private WithBackend {
+class TwoStepPageTest : public QObject, private WithPage<TwoStepPage> {
     Q_OBJECT
-    std::unique_ptr<TwoStepPage> page;
 
-    TwoStepPage* open() {
-        page = std::make_unique<TwoStepPage>(*api);
-        page->resize(700, 1000);
-        page->show();
-        return page.get();
-    }
+    TwoStepPage* open() { return openAt({700, 1000}); }
 
   private Q_SLOTS:
     void init() { startBackend(); }
-    void cleanup() {
-        page.reset();
-        backend.reset();
-    }
+    void cleanup() { stop(); }
 
     void progressWhileLoading() {
         service->onJson("GET", "/auth/mfa", mfaStatus(true, false, 0));
@@ -633,16 +642,10 @@ KWANTEL_TEST(SecuritySetupPageTest)
 
 // --- Passkeys --------------------------------------------------------------------
 
-class PasskeysTest : public QObject, private WithBackend {
+class PasskeysTest : public QObject, private WithPage<PasskeysPage> {
     Q_OBJECT
-    std::unique_ptr<PasskeysPage> page;
 
-    PasskeysPage* open() {
-        page = std::make_unique<PasskeysPage>(*api);
-        page->resize(700, 900);
-        page->show();
-        return page.get();
-    }
+    PasskeysPage* open() { return openAt({700, 900}); }
 
     QList<QWidget*> cards() const {
         QList<QWidget*> out;
@@ -665,10 +668,7 @@ class PasskeysTest : public QObject, private WithBackend {
 
   private Q_SLOTS:
     void init() { startBackend(); }
-    void cleanup() {
-        page.reset();
-        backend.reset();
-    }
+    void cleanup() { stop(); }
 
     void notOfferedOnThisComputer() {
         QCOMPARE(testing::runTask(kwantel::passkey_auth::passkeys().available()), false);
@@ -744,6 +744,7 @@ class PasskeysTest : public QObject, private WithBackend {
         auto* p = open();
         QTRY_COMPARE(cards().size(), 2);
         auto* remove = child<QToolButton>(cards().at(0), "removePasskey");
+        QVERIFY(testing::laidOut(remove));
         QTest::mouseClick(remove, Qt::LeftButton);
         QTRY_VERIFY(shown(p, "errorText"));
         QCOMPARE(textOf(p, "errorText"), kLastMethod);
@@ -767,7 +768,9 @@ class PasskeysTest : public QObject, private WithBackend {
         auto* p = open();
         QTRY_COMPARE(cards().size(), 2);
         service->setDelay(100);
-        QTest::mouseClick(child<QToolButton>(cards().at(0), "removePasskey"), Qt::LeftButton);
+        auto* remove = child<QToolButton>(cards().at(0), "removePasskey");
+        QVERIFY(testing::laidOut(remove));
+        QTest::mouseClick(remove, Qt::LeftButton);
         QVERIFY(!shown(p, "passkeysLoading"));
         QTRY_COMPARE(service->count("GET", "/auth/passkeys"), 2);
         QTRY_COMPARE(cards().size(), 1);
@@ -789,7 +792,9 @@ class PasskeysTest : public QObject, private WithBackend {
         service->onJson("DELETE", "/auth/passkeys/a/b?c", ok);
         auto* p = open();
         QTRY_COMPARE(cards().size(), 1);
-        QTest::mouseClick(child<QToolButton>(cards().at(0), "removePasskey"), Qt::LeftButton);
+        auto* remove = child<QToolButton>(cards().at(0), "removePasskey");
+        QVERIFY(testing::laidOut(remove));
+        QTest::mouseClick(remove, Qt::LeftButton);
         QTRY_COMPARE(service->count("GET", "/auth/passkeys"), 2);
         const auto removal = service->requestsTo("DELETE", "/auth/passkeys/a/b?c");
         QCOMPARE(removal.size(), 1);

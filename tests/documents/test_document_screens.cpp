@@ -16,12 +16,11 @@
 #include "pdf_pages.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
+#include "support/local_stand_in.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/settle.h"
 #include "support/test_main.h"
-
-#include "router.h"
-#include "state.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -412,7 +411,7 @@ class DocumentsPageTest : public QObject {
                                                         main::kMaxEvidenceBytes + 1};
         testing::child<QPushButton>(page, "kindUpload-OTHER")->click();
         QTRY_VERIFY(testing::picker().files.isEmpty());
-        QTest::qWait(0);
+        QVERIFY(testing::settle());
         QCOMPARE(b.service->count("POST", kRoot + "/handover-evidence"), 0);
         QCOMPARE(b.service->count("GET", kRoot + "/handover-evidence"), 1);
     }
@@ -676,7 +675,7 @@ class RentDepositTest : public QObject {
 
     void notOwnerSendsNothing() {
         auto* page = b.show(new RentDepositReview(*b.api, "101", false, true));
-        QTest::qWait(0);
+        QVERIFY(testing::settle());
         QCoreApplication::processEvents();
         QVERIFY(!page->loading());
         QVERIFY(testing::child<QLabel>(page, "depositNotOwner")->isVisibleTo(page));
@@ -767,10 +766,8 @@ class ArchiveBenchmark : public QObject {
 // picture (Dutch and Arabic), for looking at the screens by eye.
 class DocumentsStandInTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<localservice::State> state;
-    std::unique_ptr<localservice::Router> router;
-    std::unique_ptr<httpkit::Server> server;
-    std::unique_ptr<Api> api;
+    testing::LocalStandIn local;
+    Api* api = nullptr;
     std::unique_ptr<Navigator> nav;
 
     void shot(const QString& name) {
@@ -785,26 +782,11 @@ class DocumentsStandInTest : public QObject {
     void init() {
         testing::installFakePlatform();
         platform::registry().registerPdfRasterizer(std::make_unique<host::PdfPages>());
-        localservice::Options options;
-        options.dataDir = QStringLiteral(KWANTEL_LOCALSERVICE_DATA);
-        options.log = false;
-        options.origin = QStringLiteral("https://app.kwantel.test");
-        state = std::make_unique<localservice::State>(options);
         QString error;
-        QVERIFY2(state->load(&error), qPrintable(error));
-        router = std::make_unique<localservice::Router>(*state);
-        localservice::registerAllRoutes(*router);
-        localservice::Router* r = router.get();
-        server = std::make_unique<httpkit::Server>(
-            [r](const httpkit::Request& request, httpkit::Server::Reply reply) {
-                r->dispatch(request, reply);
-            });
-        const quint16 port = server->listenLoopback(0);
-        QVERIFY(port != 0);
-        api =
-            std::make_unique<Api>(QStringLiteral("http://127.0.0.1:%1/pilot-api").arg(port), options.origin);
-        const Json login{{"identifier", "owner@kwantel.test"}, {"password", "kwantel-demo-2026"}};
-        testing::runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), login));
+        QVERIFY2(local.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA),
+                             QStringLiteral("https://app.kwantel.test"), &error),
+                 qPrintable(error));
+        api = local.api.get();
         nav = std::make_unique<Navigator>();
         nav->setBase(new QWidget);
         nav->resize(900, 860);
@@ -812,10 +794,8 @@ class DocumentsStandInTest : public QObject {
     }
     void cleanup() {
         nav.reset();
-        api.reset();
-        server.reset();
-        router.reset();
-        state.reset();
+        api = nullptr;
+        local.stop();
         l10n::appLanguage().set(AppLanguage::nl);
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     }

@@ -8,9 +8,8 @@
 #include "documents/chat_list.h"
 #include "documents/documents_support.h"
 #include "documents/invoice_review.h"
-#include "httpkit.h"
-#include "router.h"
 #include "state.h"
+#include "support/local_stand_in.h"
 #include "support/run_task.h"
 #include "support/test_main.h"
 
@@ -39,10 +38,9 @@ QString codeOf(const std::function<void()>& call) {
 
 class LocalRoadTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<localservice::State> state;
-    std::unique_ptr<localservice::Router> router;
-    std::unique_ptr<httpkit::Server> server;
-    std::unique_ptr<Api> api;
+    testing::LocalStandIn local;
+    localservice::State* state = nullptr;
+    Api* api = nullptr;
     std::unique_ptr<Navigator> nav;
     QTemporaryDir dir;
 
@@ -54,34 +52,17 @@ class LocalRoadTest : public QObject {
     void init() {
         testing::installFakePlatform();
         l10n::appLanguage().set(AppLanguage::en);
-        localservice::Options options;
-        options.dataDir = QStringLiteral(KWANTEL_LOCALSERVICE_DATA);
-        options.readingDelayMs = 250;
-        options.log = false;
-        options.origin = kOrigin;
-        state = std::make_unique<localservice::State>(options);
         QString error;
-        QVERIFY2(state->load(&error), qPrintable(error));
-        router = std::make_unique<localservice::Router>(*state);
-        localservice::registerAllRoutes(*router);
-        localservice::Router* r = router.get();
-        server = std::make_unique<httpkit::Server>(
-            [r](const httpkit::Request& request, httpkit::Server::Reply reply) {
-                r->dispatch(request, reply);
-            });
-        const quint16 port = server->listenLoopback(0);
-        QVERIFY(port != 0);
-        api = std::make_unique<Api>(QStringLiteral("http://127.0.0.1:%1/pilot-api").arg(port), kOrigin);
-        const Json login{{"identifier", "owner@kwantel.test"}, {"password", "kwantel-demo-2026"}};
-        runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), login));
-        QVERIFY(api->token());
+        QVERIFY2(local.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA), kOrigin, &error, 250),
+                 qPrintable(error));
+        state = local.state.get();
+        api = local.api.get();
     }
     void cleanup() {
         nav.reset();
-        api.reset();
-        server.reset();
-        router.reset();
-        state.reset();
+        api = nullptr;
+        state = nullptr;
+        local.stop();
         l10n::appLanguage().set(AppLanguage::nl);
     }
 

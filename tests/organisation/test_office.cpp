@@ -424,6 +424,15 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(service->count("POST", "/auth/logout"), 1);
     }
 
+    void signOutDoesNotWaitForTheService() {
+        service->onJson("GET", "/office/clients", overview());
+        service->on("POST", "/auth/logout", testing::FakeService::silence());
+        makePage();
+        QTest::mouseClick(find<QToolButton>("signOut"), Qt::LeftButton);
+        // Gone at once, while the service has not answered.
+        QCOMPARE(signedOut, 1);
+        QTRY_COMPARE(service->count("POST", "/auth/logout"), 1);
+    }
 
     void myAccountSaysItIsNotThereYet() {
         service->onJson("GET", "/office/clients", overview());

@@ -3,8 +3,11 @@
 // a zero-timer posted now has fired, so every event already queued (a
 // delivered answer, a deferred close) has been handled.
 #include <QCoreApplication>
+#include <QNetworkReply>
+#include <QObject>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <memory>
 
@@ -17,6 +20,22 @@ inline bool settle() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
     return *ran;
+}
+
+// True once no request of the service client `api` is under way: each
+// answer has been read and the code that awaited it has run on (the client
+// lets a reply go only after that). Wait on it once a request has been seen
+// to arrive; before the first request it is trivially true.
+inline bool noRequestUnderWay(const QObject& api) {
+    return api.findChildren<QNetworkReply*>().isEmpty();
+}
+
+// Waits until the layout has given `widget` its size. A widget that was
+// just shown is laid out by a later event; a click before that lands on an
+// empty rectangle and does nothing. Wait on this before clicking a widget
+// that a load has just made.
+inline bool laidOut(const QWidget* widget) {
+    return QTest::qWaitFor([widget] { return !widget->rect().isEmpty(); });
 }
 
 } // namespace testing
