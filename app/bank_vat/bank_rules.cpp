@@ -4,8 +4,6 @@
 #include "core/l10n.h"
 #include "core/main.h"
 
-#include <QRegularExpression>
-
 namespace kwantel::bank {
 
 namespace {
@@ -55,21 +53,6 @@ std::optional<QString> optionalText(const Json& j, std::string_view key) {
     if (value.isEmpty())
         return std::nullopt;
     return value;
-}
-
-// Whole cents from a number or a text that reads as one.
-std::optional<std::int64_t> wholeCents(const Json& value) {
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    if (!value.is_string())
-        return std::nullopt;
-    static const QRegularExpression whole(QStringLiteral("^\\s*([+-]?[0-9]+)\\s*$"));
-    const auto m = whole.match(QString::fromStdString(value.get_ref<const std::string&>()));
-    if (!m.hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qlonglong parsed = m.captured(1).toLongLong(&ok);
-    return ok ? std::optional<std::int64_t>(parsed) : std::nullopt;
 }
 
 Suggestion suggestionOf(const Json& s) {
@@ -153,7 +136,7 @@ QList<Transaction> transactions(const Json& answer) {
         t.counterparty = json::text(j, "counterparty");
         t.description = json::text(j, "description");
         t.bookingDate = json::text(j, "booking_date");
-        t.amountCents = wholeCents(json::member(j, "amount_cents"));
+        t.amountCents = json::wholeNumber(json::member(j, "amount_cents"), json::Blanks::Allowed);
         t.bookingBlocked = json::flag(j, "bookingBlocked");
         const Json& s = json::member(j, "suggestion");
         if (s.is_object())

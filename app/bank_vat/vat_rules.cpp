@@ -2,8 +2,6 @@
 
 #include "core/l10n.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace kwantel::vat {
@@ -89,22 +87,8 @@ QList<QDate> korStartDates(const QDate& today) {
     return dates;
 }
 
-std::optional<std::int64_t> wholeNumber(const Json& value) {
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    if (!value.is_string())
-        return std::nullopt;
-    static const QRegularExpression whole(QStringLiteral("^\\s*([+-]?[0-9]+)\\s*$"));
-    const auto m = whole.match(QString::fromStdString(value.get_ref<const std::string&>()));
-    if (!m.hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qlonglong parsed = m.captured(1).toLongLong(&ok);
-    return ok ? std::optional<std::int64_t>(parsed) : std::nullopt;
-}
-
 QString decimalEuros(const Json& cents) {
-    const std::int64_t value = wholeNumber(cents).value_or(0);
+    const std::int64_t value = json::wholeNumber(cents, json::Blanks::Allowed).value_or(0);
     const bool negative = value < 0;
     const std::uint64_t magnitude = negative ? std::uint64_t(0) - std::uint64_t(value) : std::uint64_t(value);
     return QStringLiteral("%1%2.%3")
@@ -114,8 +98,8 @@ QString decimalEuros(const Json& cents) {
 }
 
 double korShare(const Json& turnoverCents, const Json& limitCents) {
-    const double turnover = double(wholeNumber(turnoverCents).value_or(0));
-    const double limit = double(wholeNumber(limitCents).value_or(1));
+    const double turnover = double(json::wholeNumber(turnoverCents, json::Blanks::Allowed).value_or(0));
+    const double limit = double(json::wholeNumber(limitCents, json::Blanks::Allowed).value_or(1));
     if (limit <= 0)
         return 1.0;
     return std::clamp(turnover / limit, 0.0, 1.0);

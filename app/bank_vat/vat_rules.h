@@ -48,8 +48,6 @@ QDate lastQuarterDate(const QDate& today);
 // The start dates a KOR registration offers: the first of this month and of
 // the five months after it. The second is the preselected one.
 QList<QDate> korStartDates(const QDate& today);
-// A whole number from a value's text form (a number or a text), if it is one.
-std::optional<std::int64_t> wholeNumber(const Json& value);
 // Cents as "12.50": two decimals and a point, no separators; 0.00 for a value
 // that is no whole number.
 QString decimalEuros(const Json& cents);

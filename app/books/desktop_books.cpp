@@ -88,53 +88,8 @@ QString periodLabel(const QString& key) {
     return l10n::tr("Dit jaar", "This year", "هذه السنة");
 }
 
-namespace {
-
-std::optional<std::int64_t> parseWhole(const std::string& s) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
-        negative = s[i++] == '-';
-    if (i == s.size())
-        return std::nullopt;
-    // Accumulate negatively so that the smallest 64-bit value fits too.
-    std::int64_t acc = 0;
-    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
-    for (; i < s.size(); ++i) {
-        char c = s[i];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        int digit = c - '0';
-        if (acc < (lowest + digit) / 10)
-            return std::nullopt;
-        acc = acc * 10 - digit;
-    }
-    if (!negative) {
-        if (acc == lowest)
-            return std::nullopt;
-        return -acc;
-    }
-    return acc;
-}
-
-} // namespace
-
-std::optional<std::int64_t> wholeNumber(const Json& value) {
-    if (value.is_number_unsigned()) {
-        auto u = value.get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            return std::nullopt;
-        return std::int64_t(u);
-    }
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    if (value.is_string())
-        return parseWhole(value.get_ref<const std::string&>());
-    return std::nullopt;
-}
-
 std::int64_t cents(const Json& value) {
-    return wholeNumber(value).value_or(0);
+    return json::wholeNumber(value).value_or(0);
 }
 
 QString text(const Json& value) {
@@ -194,7 +149,7 @@ QString money(std::int64_t cents, bool blankZero) {
 }
 
 QString money(const Json& value, bool blankZero) {
-    auto n = wholeNumber(value);
+    auto n = json::wholeNumber(value);
     return n ? money(*n, blankZero) : QString();
 }
 

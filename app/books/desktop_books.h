@@ -63,11 +63,8 @@ QString iso(QDate date);
 // empty for a text that is no date.
 QString dayAfter(const QString& day);
 
-// A whole number of cents read from a value's text: an integer, or a text of
-// an optional sign and decimal digits. Nothing for anything else (a fraction,
-// 12.0, other text, null) or a number out of range.
-std::optional<std::int64_t> wholeNumber(const Json& value);
-// The same, 0 when it is not one.
+// Whole cents read from a value's text (json::wholeNumber: an integer, or a
+// text of an optional sign and decimal digits), 0 when it is not one.
 std::int64_t cents(const Json& value);
 // "" for nothing, else the first ten characters of the value's text.
 QString date(const Json& value);

@@ -54,8 +54,10 @@ VatReturn readVatReturn(const Json& j) {
     r.status = json::text(j, "status");
     r.label = json::text(j, "label");
     for (const auto& [code, value] : json::object(j, "cents").items()) {
+        // Numbers only; one past the 64-bit range is left out like any other.
         if (value.is_number_integer())
-            r.cents.append({QString::fromStdString(code), value.get<std::int64_t>()});
+            if (const auto cents = json::wholeNumber(value))
+                r.cents.append({QString::fromStdString(code), *cents});
     }
     return r;
 }

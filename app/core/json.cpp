@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -41,11 +42,72 @@ QString text(const Json& j, std::string_view key, const QString& fallback) {
     return asText(member(j, key), fallback);
 }
 
-std::optional<std::int64_t> optInteger(const Json& j, std::string_view key) {
-    const Json& v = member(j, key);
+namespace {
+// An integer value within the signed 64-bit range. The parser keeps every
+// value above 2^63-1 as unsigned, where a plain read would wrap around.
+std::optional<std::int64_t> fitting(const Json& v) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return std::int64_t(u);
+    }
     if (v.is_number_integer())
         return v.get<std::int64_t>();
     return std::nullopt;
+}
+
+// An optional sign and decimal digits, nothing else, within the signed
+// 64-bit range.
+std::optional<std::int64_t> parseWhole(std::string_view s) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        negative = s[i++] == '-';
+    if (i == s.size())
+        return std::nullopt;
+    // Accumulate negatively so that the smallest 64-bit value fits too.
+    std::int64_t acc = 0;
+    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const int digit = c - '0';
+        if (acc < (lowest + digit) / 10)
+            return std::nullopt;
+        acc = acc * 10 - digit;
+    }
+    if (!negative) {
+        if (acc == lowest)
+            return std::nullopt;
+        return -acc;
+    }
+    return acc;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+} // namespace
+
+std::optional<std::int64_t> wholeNumber(const Json& value, Blanks blanks) {
+    if (value.is_number_integer())
+        return fitting(value);
+    if (!value.is_string())
+        return std::nullopt;
+    std::string_view s = value.get_ref<const std::string&>();
+    if (blanks == Blanks::Allowed) {
+        while (!s.empty() && isBlank(s.front()))
+            s.remove_prefix(1);
+        while (!s.empty() && isBlank(s.back()))
+            s.remove_suffix(1);
+    }
+    return parseWhole(s);
+}
+
+std::optional<std::int64_t> optInteger(const Json& j, std::string_view key) {
+    return fitting(member(j, key));
 }
 
 std::int64_t integer(const Json& j, std::string_view key, std::int64_t fallback) {
@@ -55,7 +117,7 @@ std::int64_t integer(const Json& j, std::string_view key, std::int64_t fallback)
 std::int64_t cents(const Json& j, std::string_view key, std::int64_t fallback) {
     const Json& v = member(j, key);
     if (v.is_number_integer())
-        return v.get<std::int64_t>();
+        return fitting(v).value_or(fallback);
     if (v.is_number_float()) {
         double d = v.get<double>();
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
@@ -104,8 +166,12 @@ QString display(const Json& j) {
     return {};
 }
 
-std::string utf8(const QString& s) { return s.toStdString(); }
-QString qstr(const std::string& s) { return QString::fromStdString(s); }
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
+QString qstr(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 namespace {
 // Nesting beyond this is refused while parsing, so no recursive walk

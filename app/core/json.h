@@ -21,10 +21,19 @@ const Json& member(const Json& j, std::string_view key);
 QString text(const Json& j, std::string_view key, const QString& fallback = {});
 // A text value itself (not a member).
 QString asText(const Json& j, const QString& fallback = {});
+// An integer member; a number past the signed 64-bit range (the parser keeps
+// those above 2^63-1 as unsigned) does not fit and gives the fallback.
 std::int64_t integer(const Json& j, std::string_view key, std::int64_t fallback = 0);
 std::optional<std::int64_t> optInteger(const Json& j, std::string_view key);
-// Integer cents; whole-valued floating numbers are accepted, anything else gives the fallback.
+// Integer cents; whole-valued floating numbers are accepted, anything else
+// (a number that does not fit in 64 bits included) gives the fallback.
 std::int64_t cents(const Json& j, std::string_view key, std::int64_t fallback = 0);
+// Whether a text number may have blanks (space, tab, line ends) around it.
+enum class Blanks { Refused, Allowed };
+// A whole number from a value itself (not a member): an integer that fits in
+// 64 bits, or a text of an optional sign and decimal digits within that range.
+// Nothing for anything else: a fraction, 12.0, other text, null.
+std::optional<std::int64_t> wholeNumber(const Json& value, Blanks blanks = Blanks::Refused);
 bool flag(const Json& j, std::string_view key, bool fallback = false);
 // The member as a list (an empty list when it is not one).
 const Json& list(const Json& j, std::string_view key);

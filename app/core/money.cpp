@@ -1,7 +1,5 @@
 #include "core/money.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace kwantel::payroll {
@@ -25,12 +23,6 @@ QString euroCents(std::int64_t cents) {
 
 namespace {
 std::int64_t centsOf(const Json& value) {
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<std::uint64_t>();
-        return u > std::uint64_t(INT64_MAX) ? 0 : std::int64_t(u);
-    }
     if (value.is_number_float()) {
         const double rounded = std::round(value.get<double>()); // halves away from zero
         // Out of range (or not a number at all) counts as nothing.
@@ -38,15 +30,8 @@ std::int64_t centsOf(const Json& value) {
             return 0;
         return static_cast<std::int64_t>(rounded);
     }
-    if (!value.is_string())
-        return 0;
-    static const QRegularExpression whole(QStringLiteral("^\\s*([+-]?[0-9]+)\\s*$"));
-    const auto m = whole.match(QString::fromStdString(value.get_ref<const std::string&>()));
-    if (!m.hasMatch())
-        return 0;
-    bool ok = false;
-    const qlonglong parsed = m.captured(1).toLongLong(&ok);
-    return ok ? parsed : 0;
+    // An integer past the 64-bit range counts as nothing too.
+    return json::wholeNumber(value, json::Blanks::Allowed).value_or(0);
 }
 } // namespace
 

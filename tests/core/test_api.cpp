@@ -414,7 +414,7 @@ private Q_SLOTS:
         QThread* resumedOn = nullptr;
         if (!valid) {
             QCOMPARE(
-                errorOf([&] { runTask(requestNotingThread(*api, QStringLiteral("/rows"), &resumedOn)); }),
+                errorOf([&] { runTask(requestNotingThread(*api, QStringLiteral("/rows"), &resumedOn), 60000); }),
                 QStringLiteral("Exception: FormatException: Unexpected answer from the service"));
         } else {
             const Json answer =

@@ -34,6 +34,15 @@ class MoneyTest : public QObject {
             << QByteArray(R"("99999999999999999999")") << QString::fromUtf8("€ 0,00");
         QTest::newRow("smallest 64-bit")
             << QByteArray("-9223372036854775808") << QString::fromUtf8("-€ 92.233.720.368.547.758,08");
+        QTest::newRow("largest 64-bit")
+            << QByteArray("9223372036854775807") << QString::fromUtf8("€ 92.233.720.368.547.758,07");
+        // Past the signed range the parser keeps the number unsigned: it does
+        // not fit and counts as nothing, never as a wrapped negative amount.
+        QTest::newRow("one past the largest")
+            << QByteArray("9223372036854775808") << QString::fromUtf8("€ 0,00");
+        QTest::newRow("largest unsigned")
+            << QByteArray("18446744073709551615") << QString::fromUtf8("€ 0,00");
+        QTest::newRow("text with blanks") << QByteArray(R"(" 250 ")") << QString::fromUtf8("€ 2,50");
     }
     void euroCents() {
         QFETCH(QByteArray, value);
