@@ -58,8 +58,9 @@ Page::Page(Bar bar, QWidget* parent) : QWidget(parent) {
         outer->addWidget(bar_);
         l10n::live(back_, [this] {
             // Back points to the start of the line: left, or right in Arabic.
-            back_->setIcon(icons::icon(l10n::rightToLeft() ? QStringLiteral("arrow") : QStringLiteral("arrow-back"),
-                                       icons::kBrand, 22));
+            back_->setIcon(
+                icons::icon(l10n::rightToLeft() ? QStringLiteral("arrow") : QStringLiteral("arrow-back"),
+                            icons::kBrand, 22));
             back_->setToolTip(l10n::tr("Terug", "Back", "رجوع"));
             back_->setAccessibleName(back_->toolTip());
         });
@@ -84,7 +85,9 @@ void Page::setTitle(const QString& title) {
         title_->setText(title);
 }
 
-QString Page::title() const { return windowTitle(); }
+QString Page::title() const {
+    return windowTitle();
+}
 
 QVBoxLayout* Page::column(int maxWidth) {
     if (column_)
@@ -210,10 +213,7 @@ void Navigator::setBase(QWidget* base) {
 }
 
 QWidget* Navigator::top() const {
-    for (auto it = pages_.rbegin(); it != pages_.rend(); ++it)
-        if (*it)
-            return *it;
-    return base_;
+    return pages_.isEmpty() ? base_.data() : pages_.last();
 }
 
 void Navigator::show(Page* page) {
@@ -221,8 +221,8 @@ void Navigator::show(Page* page) {
     pages_.append(page);
     setCurrentWidget(page);
     page->updateBackButton();
-    connect(page, &QObject::destroyed, this, [this] {
-        pages_.removeAll(nullptr);
+    connect(page, &QObject::destroyed, this, [this, page] {
+        pages_.removeAll(page);
         if (QWidget* t = top())
             setCurrentWidget(t);
         Q_EMIT depthChanged(depth());
@@ -232,7 +232,8 @@ void Navigator::show(Page* page) {
 
 QCoro::Task<QVariant> Navigator::push(Page* page) {
     Completer<QVariant> result;
-    connect(page, &Page::closed, page, [result](QVariant value) mutable { result.complete(std::move(value)); });
+    connect(page, &Page::closed, page,
+            [result](QVariant value) mutable { result.complete(std::move(value)); });
     connect(page, &QObject::destroyed, [result]() mutable { result.complete(QVariant()); });
     show(page);
     co_return co_await result;
@@ -242,14 +243,15 @@ bool Navigator::back() {
     if (pages_.isEmpty())
         return false;
     Page* page = pages_.last();
-    if (!page || !page->canGoBack())
+    if (!page->canGoBack())
         return false;
     page->close();
     return true;
 }
 
 void Navigator::popToBase() {
-    const auto pages = pages_;
+    // A page's closing may take others with it.
+    const QList<QPointer<Page>> pages(pages_.cbegin(), pages_.cend());
     for (auto it = pages.rbegin(); it != pages.rend(); ++it)
         if (*it)
             (*it)->close();
@@ -343,11 +345,11 @@ namespace dialogs {
 
 namespace {
 class Dialog final : public QDialog {
-public:
+  public:
     using QDialog::QDialog;
     bool dismissible = true;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Escape && !dismissible)
             return;
@@ -422,7 +424,8 @@ QCoro::Task<bool> run(QDialog* dialog) {
 }
 
 QCoro::Task<std::optional<QVariant>> choose(QWidget* context, const QString& title, const QString& text,
-                                            QList<Choice> choices, bool dismissible, const QString& objectName) {
+                                            QList<Choice> choices, bool dismissible,
+                                            const QString& objectName) {
     auto* dialog = new Dialog(context ? context->window() : nullptr);
     dialog->dismissible = dismissible;
     dialog->setObjectName(objectName.isEmpty() ? QStringLiteral("dialog") : objectName);

@@ -28,7 +28,7 @@ class Navigator;
 // pushed it.
 class Page : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum class Bar { none, titled };
     explicit Page(Bar bar = Bar::titled, QWidget* parent = nullptr);
 
@@ -53,14 +53,14 @@ public:
     void close(QVariant result = {});
     Navigator* navigator() const;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void closed(QVariant result);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     friend class Navigator;
     void updateBackButton();
     void placeBar();
@@ -80,7 +80,7 @@ private:
 // pushed pages cover it and go when they close.
 class Navigator : public QStackedWidget {
     Q_OBJECT
-public:
+  public:
     explicit Navigator(QWidget* parent = nullptr);
     ~Navigator() override;
 
@@ -103,28 +103,31 @@ public:
     // The nearest navigator up the widget tree.
     static Navigator* of(QWidget* widget);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void depthChanged(int depth);
 
-private:
+  private:
     friend class Page;
     void remove(Page* page);
 
     QPointer<QWidget> base_;
-    QList<QPointer<Page>> pages_;
+    // Plain pointers: a page leaves this list from its `destroyed`, which a
+    // widget sends while only its widget part is left, so it must not be
+    // looked at as a Page there (only compared by address).
+    QList<Page*> pages_;
 };
 
 // The app-wide message area: short messages over the bottom of a widget.
 class Messenger : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Messenger(QWidget* host);
     void say(const QString& text);
     // The messenger of the root that holds `widget`, or none.
     static Messenger* of(QWidget* widget);
     QString lastText() const { return lastText_; }
 
-private:
+  private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void place();
 

@@ -25,7 +25,7 @@ namespace {
 
 // A screen whose load and action wait for answers the test gives.
 class ProbeScreen : public Screen {
-public:
+  public:
     explicit ProbeScreen(QList<Completer<QString>>* answers) : answers_(answers) {
         auto* col = column();
         value = textLabel(this, {}, QStringLiteral("value"));
@@ -51,7 +51,7 @@ public:
     int renders = 0;
     int retexts = 0;
 
-protected:
+  protected:
     QCoro::Task<> load(Guard alive) override {
         Completer<QString> answer;
         answers_->append(answer);
@@ -64,7 +64,7 @@ protected:
         setTitle(l10n::tr("Proef", "Probe", "تجربة"));
     }
 
-private:
+  private:
     static QCoro::Task<QString> wait(Completer<QString> answer) {
         const QString text = co_await answer;
         if (text.startsWith(QLatin1String("fail:")))
@@ -88,7 +88,7 @@ class FoundationTest : public QObject {
         return screen;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         l10n::appLanguage().set(AppLanguage::en);
         answers.clear();
@@ -205,9 +205,9 @@ private Q_SLOTS:
         QStringList ids;
         for (const Feature* f : features::offered(Place::section, owner))
             ids << f->id;
-        QCOMPARE(ids, QStringList({"purchases", "sales", "bankbook", "ledger", "journal", "pnl", "balance", "vat",
-                                   "books", "questions", "documents", "chat", "staff", "partners", "records",
-                                   "handover", "deposit"}));
+        QCOMPARE(ids, QStringList({"purchases", "sales", "bankbook", "ledger", "journal", "pnl", "balance",
+                                   "vat", "books", "questions", "documents", "chat", "staff", "partners",
+                                   "records", "handover", "deposit"}));
         FeatureContext reviewer;
         reviewer.organization = Json{{"legal_form", "EENMANSZAAK"}};
         QVERIFY(!features::isOffered(QStringLiteral("handover"), reviewer));
@@ -232,6 +232,21 @@ private Q_SLOTS:
         QCOMPARE(page->title(), QStringLiteral("Later"));
         std::unique_ptr<Page> section(features::build(*found, FeatureContext{}, QStringLiteral("s"), true));
         QCOMPARE(section->title(), QStringLiteral("Sidebar"));
+    }
+
+    void aPageDeletedOnTheStackLeavesIt() {
+        auto* first = new Page;
+        auto* second = new Page;
+        nav->show(first);
+        nav->show(second);
+        QSignalSpy depths(nav.get(), &Navigator::depthChanged);
+        delete second; // not closed: gone from under the stack
+        QCOMPARE(nav->depth(), 1);
+        QCOMPARE(depths.value(0).value(0).toInt(), 1);
+        QCOMPARE(nav->currentWidget(), first);
+        delete first;
+        QCOMPARE(nav->depth(), 0);
+        QCOMPARE(nav->currentWidget(), nav->base());
     }
 
     void escapeGoesBackWhereverTheFocusIs() {
@@ -278,7 +293,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cut");
         QTest::newRow("short") << QStringLiteral("Bakkerij De Zon") << 2 << false;
         QTest::newRow("two lines fit") << QStringLiteral("Bakkerij De Zon en Zonen Holding") << 2 << false;
-        QTest::newRow("long") << QStringLiteral("Bakkerij De Zon en Zonen Holding Internationaal Noord-Holland B.V.")
+        QTest::newRow("long") << QStringLiteral(
+                                     "Bakkerij De Zon en Zonen Holding Internationaal Noord-Holland B.V.")
                               << 2 << true;
         QTest::newRow("one long word")
             << QStringLiteral("Onderhoudsbedrijfsadministratiekantoorgebouwencomplexbeheerder") << 1 << true;
@@ -314,7 +330,8 @@ private Q_SLOTS:
     void sidebarFitsItsLongestLabel() {
         l10n::appLanguage().set(AppLanguage::nl);
         QList<DesktopSection> sections;
-        for (const auto& [id, label] : {std::pair{"a", "Overzicht"}, std::pair{"b", "Overstappen van boekhouder"}}) {
+        for (const auto& [id, label] :
+             {std::pair{"a", "Overzicht"}, std::pair{"b", "Overstappen van boekhouder"}}) {
             DesktopSection s;
             s.id = QString::fromLatin1(id);
             s.icon = QStringLiteral("book");
