@@ -12,9 +12,9 @@
 #include "documents/archive_page.h"
 #include "documents/chat.h"
 #include "documents/documents_page.h"
+#include "documents/invoice_review.h"
 #include "documents/rent_deposit.h"
 #include "documents/smart_upload.h"
-#include "documents/invoice_review.h"
 #include "getting_started/notice_cards.h"
 #include "getting_started/onboarding.h"
 #include "organisation/office.h"
@@ -24,7 +24,9 @@ namespace kwantel::features {
 
 namespace {
 
-bool ownerOnly(const FeatureContext& c) { return c.owner; }
+bool ownerOnly(const FeatureContext& c) {
+    return c.owner;
+}
 
 Feature section(const char* id, const char* icon, l10n::Text title, int maxWidth,
                 std::optional<l10n::Text> group = std::nullopt) {
@@ -74,7 +76,9 @@ void compose() {
         // In the wide layout the section starts with the archive.
         Feature documents = section("documents", "archive", {"Documenten", "Documents", "المستندات"}, 1100);
         documents.pageName = QStringLiteral("archivePage");
-        documents.build = [](const FeatureContext& c) -> Page* { return new ArchivePage(*c.api, c.organizationId); };
+        documents.build = [](const FeatureContext& c) -> Page* {
+            return new ArchivePage(*c.api, c.organizationId);
+        };
         add(documents);
     }
     {
@@ -86,7 +90,9 @@ void compose() {
         page.place = Place::page;
         page.reloadsHome = true;
         page.pageName = QStringLiteral("documentsPage");
-        page.build = [](const FeatureContext& c) -> Page* { return new DocumentsPage(*c.api, c.organizationId); };
+        page.build = [](const FeatureContext& c) -> Page* {
+            return new DocumentsPage(*c.api, c.organizationId);
+        };
         add(page);
     }
     {
@@ -108,7 +114,8 @@ void compose() {
 
     // The organisation.
     {
-        Feature staff = section("staff", "badge", {"Medewerkers", "Employees", "الموظفون"}, 1100, organisation);
+        Feature staff =
+            section("staff", "badge", {"Medewerkers", "Employees", "الموظفون"}, 1100, organisation);
         staff.pageName = QStringLiteral("payrollPage");
         add(staff);
     }
@@ -116,7 +123,8 @@ void compose() {
         Feature partners = section("partners", "group", {"Vennoten", "Partners", "الشركاء"}, 1100);
         partners.available = [](const FeatureContext& c) {
             const QString form = c.legalForm();
-            return form == QLatin1String("VOF") || form == QLatin1String("MAATSCHAP") || form == QLatin1String("CV");
+            return form == QLatin1String("VOF") || form == QLatin1String("MAATSCHAP") ||
+                   form == QLatin1String("CV");
         };
         add(partners);
     }
@@ -128,14 +136,16 @@ void compose() {
         add(records);
     }
     {
-        Feature handover = section("handover", "folder-copy", {"Aan de slag", "Getting started", "البداية"}, 1100);
+        Feature handover =
+            section("handover", "folder-copy", {"Aan de slag", "Getting started", "البداية"}, 1100);
         handover.label = l10n::Text{"Overstappen van boekhouder", "Switching accountant", "تغيير المحاسب"};
         handover.available = ownerOnly;
         handover.pageName = QStringLiteral("handoverPage");
         add(handover);
     }
     {
-        Feature deposit = section("deposit", "house", {"Huurwaarborg", "Rent deposit", "تأمين الإيجار"}, 1100);
+        Feature deposit =
+            section("deposit", "house", {"Huurwaarborg", "Rent deposit", "تأمين الإيجار"}, 1100);
         deposit.available = ownerOnly;
         deposit.reloadsHome = true;
         deposit.pageName = QStringLiteral("rentDepositPage");
@@ -145,7 +155,8 @@ void compose() {
         add(deposit);
     }
     {
-        Feature bank = section("bank", "link", {"Bankkoppelingen", "Bank connections", "الاتصالات البنكية"}, 1100);
+        Feature bank =
+            section("bank", "link", {"Bankkoppelingen", "Bank connections", "الاتصالات البنكية"}, 1100);
         bank.available = [](const FeatureContext& c) { return c.owner && c.bankProviders; };
         bank.reloadsHome = true;
         bank.pageName = QStringLiteral("bankConnectionsPage");
@@ -154,33 +165,37 @@ void compose() {
 
     // The pages of the account menu.
     {
-        Feature account = menuPage("account", "account", {"Mijn account", "My account", "حسابي"}, "accountPage");
+        Feature account =
+            menuPage("account", "account", {"Mijn account", "My account", "حسابي"}, "accountPage");
         account.available = [](const FeatureContext& c) { return !c.personal; };
         account.reloadsHome = true;
         add(account);
     }
     {
-        Feature team = menuPage("team", "group", {"Team en boekhouder", "Team and bookkeeper", "الفريق والمحاسب"},
-                                "teamPage");
+        Feature team = menuPage("team", "group",
+                                {"Team en boekhouder", "Team and bookkeeper", "الفريق والمحاسب"}, "teamPage");
         team.available = [](const FeatureContext& c) { return c.owner && !c.demo; };
         team.build = [](const FeatureContext& c) -> Page* { return new TeamPage(*c.api, c.organizationId); };
         add(team);
     }
     {
-        Feature admin = menuPage("admin", "shield", {"Beheerpaneel", "Control panel", "لوحة التحكم"}, "adminPanel");
+        Feature admin =
+            menuPage("admin", "shield", {"Beheerpaneel", "Control panel", "لوحة التحكم"}, "adminPanel");
         admin.available = [](const FeatureContext& c) { return c.admin; };
         add(admin);
     }
     {
-        Feature passkeys = menuPage("passkeys", "fingerprint",
-                                    {"Inloggen met vingerafdruk", "Sign in with fingerprint", "تسجيل الدخول ببصمة الإصبع"},
-                                    "passkeysPage");
+        Feature passkeys =
+            menuPage("passkeys", "fingerprint",
+                     {"Inloggen met vingerafdruk", "Sign in with fingerprint", "تسجيل الدخول ببصمة الإصبع"},
+                     "passkeysPage");
         passkeys.build = [](const FeatureContext& c) -> Page* { return new PasskeysPage(*c.api); };
         add(passkeys);
     }
     {
-        Feature twoStep = menuPage("twostep", "lock", {"Inloggen in twee stappen", "Two-step sign-in", "تسجيل الدخول بخطوتين"},
-                                   "twoStepPage");
+        Feature twoStep =
+            menuPage("twostep", "lock",
+                     {"Inloggen in twee stappen", "Two-step sign-in", "تسجيل الدخول بخطوتين"}, "twoStepPage");
         twoStep.build = [](const FeatureContext& c) -> Page* { return new TwoStepPage(*c.api); };
         add(twoStep);
     }
@@ -198,16 +213,20 @@ void compose() {
     n.onboarding = [](Api& api, std::function<void()> onDone) -> Page* {
         return new OnboardingFlow(api, std::move(onDone));
     };
-    n.office = [](Api& api, std::function<void(const Json&)> onOpen, std::function<void()> onSignOut) -> QWidget* {
+    n.office = [](Api& api, std::function<void(const Json&)> onOpen,
+                  std::function<void()> onSignOut) -> QWidget* {
         return new OfficePage(api, std::move(onOpen), std::move(onSignOut));
     };
-    n.accountReminders = [](Api& api, QWidget* parent) -> QWidget* { return new AccountReminders(api, parent); };
+    n.accountReminders = [](Api& api, QWidget* parent) -> QWidget* {
+        return new AccountReminders(api, parent);
+    };
     n.consentCard = [](Api& api, const QString& organizationId, QWidget* parent) -> QWidget* {
         return new DpaConsentCard(api, organizationId, parent);
     };
     n.uploadCard = [](Api& api, const QString& organizationId, std::function<void()> onDone,
                       QWidget* parent) -> QWidget* {
-        return new UploadEverything(api, organizationId, onDone ? std::move(onDone) : [] {}, parent);
+        return new UploadEverything(
+            api, organizationId, onDone ? std::move(onDone) : [] {}, parent);
     };
     setNeighbours(std::move(n));
 }

@@ -1,8 +1,8 @@
 #include "books/books_pages.h"
 
+#include "bank_vat/bank_review.h"
 #include "books/book_table.h"
 #include "books/book_widgets.h"
-#include "bank_vat/bank_review.h"
 #include "core/api.h"
 #include "core/coming_later.h"
 #include "core/icons.h"
@@ -291,8 +291,8 @@ void AccountBook::build() {
     opening_->set(l10n::tr("Beginsaldo", "Opening balance", "الرصيد الافتتاحي"), lines_.opening);
     closing_->set(l10n::tr("Eindsaldo", "Closing balance", "الرصيد الختامي"), lines_.closing);
     // The code comes from the service: it passes the safe-name helper.
-    showGrid(accountGrid(lines_), main::safeFileName(exportName(QStringLiteral("rekening-") + code_),
-                                                      QStringLiteral("rekening")));
+    showGrid(accountGrid(lines_),
+             main::safeFileName(exportName(QStringLiteral("rekening-") + code_), QStringLiteral("rekening")));
 }
 
 // ---- journal

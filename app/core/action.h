@@ -28,21 +28,21 @@ struct Abandoned {};
 // Only the newest of overlapping loads may apply its answer: each load takes
 // a ticket, and a ticket is current until the next one is taken.
 class Generation {
-public:
+  public:
     Generation() : counter_(std::make_shared<int>(0)) {}
     int next() { return ++*counter_; }
     bool current(int ticket) const { return *counter_ == ticket; }
     // Makes every ticket taken so far stale.
     void invalidate() { ++*counter_; }
 
-private:
+  private:
     friend class Guard;
     std::shared_ptr<int> counter_;
 };
 
 // Awaits tasks for one owner; see the comment at the top.
 class Guard {
-public:
+  public:
     Guard() = default;
     explicit Guard(const QObject* owner) : owner_(owner), watched_(owner != nullptr) {}
     // A guard that is also stale once `generation` moves past `ticket`.
@@ -80,7 +80,7 @@ public:
         }
     }
 
-private:
+  private:
     QPointer<const QObject> owner_;
     bool watched_ = false;
     std::shared_ptr<int> counter_;

@@ -31,15 +31,15 @@ namespace {
 // The session travels only in the headers the client sets: the network
 // manager keeps no cookies of its own.
 class NoCookies final : public QNetworkCookieJar {
-public:
+  public:
     using QNetworkCookieJar::QNetworkCookieJar;
     QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
 
 const QString kSignInPaths[] = {
-    QStringLiteral("/auth/login"),        QStringLiteral("/auth/continue"),
-    QStringLiteral("/auth/federated"),    QStringLiteral("/auth/login/mfa"),
+    QStringLiteral("/auth/login"),          QStringLiteral("/auth/continue"),
+    QStringLiteral("/auth/federated"),      QStringLiteral("/auth/login/mfa"),
     QStringLiteral("/auth/passkeys/login"), QStringLiteral("/auth/demo-signup"),
 };
 
@@ -53,7 +53,8 @@ bool isSignInPath(const QString& path) {
 QByteArray escapeFileName(const QString& name) {
     QString plain;
     for (QChar c : name)
-        if (c != QLatin1Char('"') && c != QLatin1Char('\\') && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+        if (c != QLatin1Char('"') && c != QLatin1Char('\\') && c != QLatin1Char('\r') &&
+            c != QLatin1Char('\n'))
             plain.append(c);
     bool ascii = true;
     for (QChar c : plain)
@@ -202,9 +203,13 @@ void MultipartForm::addFile(const QString& name, const QString& fileName, const 
              "\r\n\r\n" + bytes + "\r\n";
 }
 
-QByteArray MultipartForm::contentType() const { return "multipart/form-data; boundary=" + boundary_; }
+QByteArray MultipartForm::contentType() const {
+    return "multipart/form-data; boundary=" + boundary_;
+}
 
-QByteArray MultipartForm::encode() const { return body_ + "--" + boundary_ + "--\r\n"; }
+QByteArray MultipartForm::encode() const {
+    return body_ + "--" + boundary_ + "--\r\n";
+}
 
 QString answerText(const QByteArray& body, const QByteArray& contentType) {
     QByteArray charset;
@@ -238,10 +243,16 @@ Api::Api(QString baseUrl, QString webOrigin, platform::SecureStore* store, QObje
 
 Api::~Api() = default;
 
-QString Api::defaultBaseUrl() { return QStringLiteral(KWANTEL_SERVICE_ENDPOINT); }
-QString Api::defaultWebOrigin() { return QStringLiteral(KWANTEL_WEB_ORIGIN); }
+QString Api::defaultBaseUrl() {
+    return QStringLiteral(KWANTEL_SERVICE_ENDPOINT);
+}
+QString Api::defaultWebOrigin() {
+    return QStringLiteral(KWANTEL_WEB_ORIGIN);
+}
 
-platform::SecureStore& Api::store() { return store_ ? *store_ : platform::registry().secureStore(); }
+platform::SecureStore& Api::store() {
+    return store_ ? *store_ : platform::registry().secureStore();
+}
 
 void Api::forgetSessionInMemory() {
     cookie_.reset();
@@ -251,7 +262,9 @@ void Api::forgetSessionInMemory() {
 
 Headers Api::headers(bool json) const {
     Headers h;
-    const auto add = [&h](const char* name, const QByteArray& value) { h.append(qMakePair(QByteArray(name), value)); };
+    const auto add = [&h](const char* name, const QByteArray& value) {
+        h.append(qMakePair(QByteArray(name), value));
+    };
     add("Origin", webOrigin_.toUtf8());
     add("X-Kwantel-Client", "macos");
     if (json)
@@ -274,8 +287,8 @@ void Api::checkTransport() const {
         if (host == QLatin1String("localhost") || (address.setAddress(host) && address.isLoopback()))
             return;
     }
-    throw NetworkError(l10n::tr("Onveilige verbinding geweigerd", "Refused an insecure connection",
-                                "تم رفض اتصال غير آمن"));
+    throw NetworkError(
+        l10n::tr("Onveilige verbinding geweigerd", "Refused an insecure connection", "تم رفض اتصال غير آمن"));
 }
 
 QCoro::Task<RawResponse> Api::send(QString method, QString path, Headers headers, QByteArray body,
@@ -456,8 +469,8 @@ QCoro::Task<QByteArray> Api::download(QString path) {
     const RawResponse r =
         co_await send(QStringLiteral("GET"), path, headers(false), {}, main::kMaxEvidenceBytes);
     if (!succeeded(r.status))
-        throw Failure(l10n::tr("Downloaden mislukt (%1)", "Download failed (%1)", "فشل التنزيل (%1)")
-                          .arg(r.status));
+        throw Failure(
+            l10n::tr("Downloaden mislukt (%1)", "Download failed (%1)", "فشل التنزيل (%1)").arg(r.status));
     if (r.tooLarge)
         throw Failure(l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 MB"));
     co_return r.body;
@@ -469,16 +482,17 @@ QCoro::Task<Json> Api::upload(QString organizationId, QString filePath) {
         throw Failure(l10n::t(QStringLiteral("الصورة أكبر من 10 MB")));
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
-        throw Failure(l10n::tr("Bestand kan niet worden gelezen", "Could not read the file", "تعذرت قراءة الملف"));
+        throw Failure(
+            l10n::tr("Bestand kan niet worden gelezen", "Could not read the file", "تعذرت قراءة الملف"));
     // Read at most one byte past the limit, in case the file grew meanwhile.
     const QByteArray bytes = file.read(main::kMaxEvidenceBytes + 1);
     if (bytes.size() > main::kMaxEvidenceBytes)
         throw Failure(l10n::t(QStringLiteral("الصورة أكبر من 10 MB")));
     MultipartForm form;
     form.addFile(QStringLiteral("file"), QStringLiteral("invoice.jpg"), bytes);
-    const RawResponse r = co_await sendForm(
-        QStringLiteral("/organizations/") + segment(organizationId) + QStringLiteral("/documents?workflow=chat"),
-        form);
+    const RawResponse r = co_await sendForm(QStringLiteral("/organizations/") + segment(organizationId) +
+                                                QStringLiteral("/documents?workflow=chat"),
+                                            form);
     if (!succeeded(r.status))
         throw Failure(l10n::tr("Uploaden van factuur mislukt (%1)", "Invoice upload failed (%1)",
                                "فشل رفع الفاتورة (%1)")
@@ -563,10 +577,13 @@ QCoro::Task<> Api::clearSession() {
     }
 }
 
-QString Api::segment(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+QString Api::segment(const QString& value) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
 
 QString Api::queryValue(const QString& value) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(value)).replace(QStringLiteral("%20"), QStringLiteral("+"));
+    return QString::fromLatin1(QUrl::toPercentEncoding(value))
+        .replace(QStringLiteral("%20"), QStringLiteral("+"));
 }
 
 } // namespace kwantel

@@ -44,7 +44,7 @@ class SessionRead : public QObject {
 // A multipart/form-data body. File names from the user are escaped; a part
 // without its own content type goes as application/octet-stream.
 class MultipartForm {
-public:
+  public:
     MultipartForm();
     void addField(const QString& name, const QString& value);
     void addFile(const QString& name, const QString& fileName, const QByteArray& bytes,
@@ -52,7 +52,7 @@ public:
     QByteArray contentType() const;
     QByteArray encode() const;
 
-private:
+  private:
     QByteArray boundary_;
     QByteArray body_;
 };
@@ -68,10 +68,11 @@ struct RawResponse {
 
 class Api : public QObject {
     Q_OBJECT
-public:
+  public:
     // `baseUrl` is the service endpoint (ends in "/pilot-api"), `webOrigin`
     // the service's web origin. `store` defaults to the registered one.
-    Api(QString baseUrl, QString webOrigin, platform::SecureStore* store = nullptr, QObject* parent = nullptr);
+    Api(QString baseUrl, QString webOrigin, platform::SecureStore* store = nullptr,
+        QObject* parent = nullptr);
     ~Api() override;
 
     // The build's settings.
@@ -157,7 +158,7 @@ public:
     // Form-encodes a query value ("+" included).
     static QString queryValue(const QString& value);
 
-private:
+  private:
     platform::SecureStore& store();
     void checkTransport() const;
     QString errorMessage(const QString& path, int status) const;

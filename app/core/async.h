@@ -16,7 +16,7 @@ template <typename T> class Completer {
         std::coroutine_handle<> waiter;
     };
 
-public:
+  public:
     Completer() : state_(std::make_shared<State>()) {}
 
     bool done() const { return state_->value.has_value(); }
@@ -37,7 +37,7 @@ public:
     };
     Awaiter operator co_await() const { return Awaiter{state_}; }
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };
 

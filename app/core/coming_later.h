@@ -15,7 +15,7 @@ class Api;
 
 class ComingLater : public Page {
     Q_OBJECT
-public:
+  public:
     // `title` gives the title in the current language; it is asked again
     // after every language change.
     explicit ComingLater(std::function<QString()> title, QWidget* parent = nullptr);

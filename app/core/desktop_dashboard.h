@@ -20,7 +20,7 @@ class MessageLine;
 
 class DesktopDashboard : public Page {
     Q_OBJECT
-public:
+  public:
     DesktopDashboard(Api& api, QString organizationId, QString title, std::function<void()> onRefresh,
                      std::function<void(const QString&)> onOpenSection, QWidget* parent = nullptr);
     ~DesktopDashboard() override;
@@ -36,7 +36,7 @@ public:
     void setContent(QWidget* content);
     int spacing() const;
 
-private:
+  private:
     void retext();
 
     Api& api_;

@@ -1,11 +1,11 @@
 #include "core/desktop_shell.h"
 
+#include "core/features.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "core/notifiers.h"
 #include "core/widgets.h"
-#include "core/features.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -81,7 +81,7 @@ namespace {
 
 // A sidebar button whose text is cut with an ellipsis to fit its width.
 class ElidedButton : public QPushButton {
-public:
+  public:
     using QPushButton::QPushButton;
     void setFullText(const QString& text) {
         full_ = text;
@@ -98,13 +98,13 @@ public:
     // The width that shows the whole label.
     int fullWidth() const { return fontMetrics().horizontalAdvance(full_) + iconSize().width() + 40; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override {
         QPushButton::resizeEvent(event);
         elide();
     }
 
-private:
+  private:
     void elide() {
         const int room = width() - iconSize().width() - 36;
         setText(room > 0 ? fontMetrics().elidedText(full_, Qt::ElideRight, room) : full_);
@@ -122,8 +122,8 @@ void repolish(QWidget* widget) {
 
 DesktopShell::DesktopShell(QString title, QString subtitle, QList<DesktopSection> sections,
                            std::function<void()> onAccount, std::function<void()> onRefresh, QWidget* parent)
-    : QWidget(parent), title_(std::move(title)), subtitle_(std::move(subtitle)), sections_(std::move(sections)),
-      onAccount_(std::move(onAccount)), onRefresh_(std::move(onRefresh)) {
+    : QWidget(parent), title_(std::move(title)), subtitle_(std::move(subtitle)),
+      sections_(std::move(sections)), onAccount_(std::move(onAccount)), onRefresh_(std::move(onRefresh)) {
     setObjectName(QStringLiteral("desktopShell"));
     // While the shell lives the root drops its narrow column.
     desktop_shell::holdWideLayout(this);
@@ -221,7 +221,8 @@ DesktopShell::DesktopShell(QString title, QString subtitle, QList<DesktopSection
     }
     markSelection();
     l10n::live(this, [this, account] {
-        account->setFullText(l10n::tr("Account en instellingen", "Account and settings", "الحساب والإعدادات"));
+        account->setFullText(
+            l10n::tr("Account en instellingen", "Account and settings", "الحساب والإعدادات"));
         fitSidebar();
     });
 }
@@ -327,7 +328,8 @@ void DesktopShell::fitSidebar() {
         widest = std::max(widest, static_cast<ElidedButton*>(item)->fullWidth());
     // The side margins and the scroll bar beside the entries.
     const int wanted = widest + 28 + 10;
-    sidebar_->setFixedWidth(std::clamp(wanted, desktop_shell::kSidebarMinWidth, desktop_shell::kSidebarMaxWidth));
+    sidebar_->setFixedWidth(
+        std::clamp(wanted, desktop_shell::kSidebarMinWidth, desktop_shell::kSidebarMaxWidth));
     showTitle();
 }
 

@@ -50,13 +50,13 @@ bool useDesktopShell(const QWidget* context);
 // useDesktopShell changes, and the first time it is known.
 class WidthWatcher : public QObject {
     Q_OBJECT
-public:
+  public:
     WidthWatcher(QWidget* widget, std::function<void(bool wide)> changed);
     // Asks again now; calls `changed` when the answer differs.
     void check();
     bool wide() const { return wide_; }
 
-private:
+  private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void rehook();
 
@@ -75,9 +75,9 @@ QList<QWidget*> desktopNotices(Api& api, const QString& organizationId, bool con
 
 class DesktopShell : public QWidget {
     Q_OBJECT
-public:
-    DesktopShell(QString title, QString subtitle, QList<DesktopSection> sections, std::function<void()> onAccount,
-                 std::function<void()> onRefresh, QWidget* parent = nullptr);
+  public:
+    DesktopShell(QString title, QString subtitle, QList<DesktopSection> sections,
+                 std::function<void()> onAccount, std::function<void()> onRefresh, QWidget* parent = nullptr);
     ~DesktopShell() override;
 
     void setHeader(const QString& title, const QString& subtitle);
@@ -100,10 +100,10 @@ public:
     QString selectedId() const;
     const QSet<int>& visited() const { return visited_; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void selectionChanged(const QString& id);
 
-private:
+  private:
     void rebuildEntries();
     void fitSidebar();
     void showTitle();

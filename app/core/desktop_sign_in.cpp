@@ -45,26 +45,29 @@ WideSignIn::WideSignIn(QWidget* login, QWidget* parent) : QWidget(parent) {
     headline->setWordWrap(true);
     brand->addWidget(headline);
     brand->addSpacing(10);
-    brand->addWidget(point(QStringLiteral("receipt"), "Inkopen, verkopen en bank in overzichtelijke tabellen, per periode.",
+    brand->addWidget(point(QStringLiteral("receipt"),
+                           "Inkopen, verkopen en bank in overzichtelijke tabellen, per periode.",
                            "Purchases, sales and bank in clear tables, per period.",
                            "المشتريات والمبيعات والبنك في جداول واضحة، لكل فترة."));
-    brand->addWidget(point(QStringLiteral("book"),
-                           "Grootboek, memoriaal, winst-en-verliesrekening, balans en btw-aangifte.",
-                           "General ledger, journal, profit and loss, balance sheet and VAT return.",
-                           "دفتر الأستاذ العام واليومية والأرباح والخسائر والميزانية وإقرار ضريبة القيمة المضافة."));
-    brand->addWidget(point(QStringLiteral("sparkles"), "De AI boekt wat duidelijk is en vraagt alleen wat hij niet kan weten.",
+    brand->addWidget(point(
+        QStringLiteral("book"), "Grootboek, memoriaal, winst-en-verliesrekening, balans en btw-aangifte.",
+        "General ledger, journal, profit and loss, balance sheet and VAT return.",
+        "دفتر الأستاذ العام واليومية والأرباح والخسائر والميزانية وإقرار ضريبة القيمة المضافة."));
+    brand->addWidget(point(QStringLiteral("sparkles"),
+                           "De AI boekt wat duidelijk is en vraagt alleen wat hij niet kan weten.",
                            "The AI books what is clear and only asks what it cannot know.",
                            "يسجّل الذكاء الاصطناعي ما هو واضح ولا يسأل إلا عمّا لا يمكنه معرفته."));
     brand->addWidget(point(QStringLiteral("download"), "Elke lijst kunt u exporteren naar Excel (CSV).",
-                           "Every list can be exported to Excel (CSV).", "يمكن تصدير كل قائمة إلى Excel ‏(CSV)."));
+                           "Every list can be exported to Excel (CSV).",
+                           "يمكن تصدير كل قائمة إلى Excel ‏(CSV)."));
     brand->addStretch(1);
     auto* footer = new QLabel(brandPane);
     footer->setObjectName(QStringLiteral("brandFooter"));
     footer->setWordWrap(true);
     brand->addWidget(footer);
     l10n::live(this, [headline, footer] {
-        headline->setText(l10n::tr("Uw boekhouding op één scherm.", "Your books on one screen.",
-                                   "دفاترك على شاشة واحدة."));
+        headline->setText(
+            l10n::tr("Uw boekhouding op één scherm.", "Your books on one screen.", "دفاترك على شاشة واحدة."));
         footer->setText(l10n::tr("Dezelfde gegevens als in de app op uw telefoon.",
                                  "The same data as in the app on your phone.",
                                  "البيانات نفسها كما في التطبيق على هاتفك."));
@@ -122,7 +125,9 @@ DesktopSignIn::DesktopSignIn(Login* login, QWidget* parent) : QWidget(parent), l
 
 DesktopSignIn::~DesktopSignIn() = default;
 
-Login* DesktopSignIn::login() const { return login_; }
+Login* DesktopSignIn::login() const {
+    return login_;
+}
 
 void DesktopSignIn::apply(bool wideWindow) {
     if (wideWindow == bool(wide_))

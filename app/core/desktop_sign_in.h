@@ -17,17 +17,17 @@ class WidthWatcher;
 // The two panes; while it exists the root drops its narrow column.
 class WideSignIn : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit WideSignIn(QWidget* login, QWidget* parent = nullptr);
     ~WideSignIn() override;
 
-private:
+  private:
     QWidget* point(const QString& icon, const char* nl, const char* en, const char* ar);
 };
 
 class DesktopSignIn : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Takes over `login` and shows it, wrapped or alone, by the window's width.
     explicit DesktopSignIn(Login* login, QWidget* parent = nullptr);
     ~DesktopSignIn() override;
@@ -36,7 +36,7 @@ public:
     // The two-pane layout is shown.
     bool wide() const { return bool(wide_); }
 
-private:
+  private:
     void apply(bool wideWindow);
 
     // Both are children of this widget (the sign-in screen inside the two

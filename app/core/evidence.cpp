@@ -8,7 +8,8 @@ namespace kwantel {
 
 namespace {
 QString evidencePath(const QString& organizationId) {
-    return QStringLiteral("/organizations/") + Api::segment(organizationId) + QStringLiteral("/handover-evidence");
+    return QStringLiteral("/organizations/") + Api::segment(organizationId) +
+           QStringLiteral("/handover-evidence");
 }
 } // namespace
 
@@ -47,7 +48,8 @@ QCoro::Task<Json> Api::uploadHandoverEvidence(QString organizationId, QByteArray
                        : QStringLiteral("application/octet-stream"));
     const RawResponse r = co_await sendForm(evidencePath(organizationId), form);
     if (!succeeded(r.status))
-        throw Failure(l10n::tr("Opslaan mislukt (%1)", "Could not save (%1)", "تعذر الحفظ (%1)").arg(r.status));
+        throw Failure(
+            l10n::tr("Opslaan mislukt (%1)", "Could not save (%1)", "تعذر الحفظ (%1)").arg(r.status));
     Json decoded = json::parse(answerText(r.body, r.contentType).toUtf8());
     if (!decoded.is_object())
         throw json::formatError();

@@ -9,7 +9,9 @@
 
 namespace kwantel {
 
-QString FeatureContext::legalForm() const { return json::text(organization, "legal_form"); }
+QString FeatureContext::legalForm() const {
+    return json::text(organization, "legal_form");
+}
 
 namespace features {
 
@@ -60,7 +62,9 @@ Neighbours& neighbourStore() {
 }
 } // namespace
 
-void setNeighbours(Neighbours neighbours) { neighbourStore() = std::move(neighbours); }
+void setNeighbours(Neighbours neighbours) {
+    neighbourStore() = std::move(neighbours);
+}
 
 const Neighbours& neighbours() {
     ensureComposed();
@@ -92,7 +96,8 @@ bool isOffered(const QString& id, const FeatureContext& context) {
     return feature && (!feature->available || feature->available(context));
 }
 
-Page* build(const Feature& feature, const FeatureContext& context, const QString& objectName, bool asSection) {
+Page* build(const Feature& feature, const FeatureContext& context, const QString& objectName,
+            bool asSection) {
     Page* page = nullptr;
     if (feature.build)
         page = feature.build(context);

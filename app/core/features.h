@@ -87,13 +87,15 @@ struct Neighbours {
     // The sign-up flow; `onDone` runs when it is finished.
     std::function<Page*(Api&, std::function<void()> onDone)> onboarding;
     // The bookkeeping office with its clients.
-    std::function<QWidget*(Api&, std::function<void(const Json&)> onOpen, std::function<void()> onSignOut)> office;
+    std::function<QWidget*(Api&, std::function<void(const Json&)> onOpen, std::function<void()> onSignOut)>
+        office;
     // The account reminder cards and the consent card of an organisation.
     std::function<QWidget*(Api&, QWidget* parent)> accountReminders;
     std::function<QWidget*(Api&, const QString& organizationId, QWidget* parent)> consentCard;
     // The smart upload card of the home tiles and the dashboard; `onDone`
     // runs after every batch of files.
-    std::function<QWidget*(Api&, const QString& organizationId, std::function<void()> onDone, QWidget* parent)>
+    std::function<QWidget*(Api&, const QString& organizationId, std::function<void()> onDone,
+                           QWidget* parent)>
         uploadCard;
 };
 

@@ -24,10 +24,11 @@ QCoro::Task<> Home::showAccountMenu() {
     layout->addSpacing(8);
 
     auto chosen = std::make_shared<QString>();
-    const auto entry = [&](const QString& key, const QString& icon, const QString& title, const QString& subtitle,
-                           const char* role = "menuRow") {
-        Row row = makeRow(content, QStringLiteral("menu-") + (key.isEmpty() ? QStringLiteral("organization") : key), icon,
-                          key == QLatin1String("delete") ? icons::kError : icons::kBrand, role);
+    const auto entry = [&](const QString& key, const QString& icon, const QString& title,
+                           const QString& subtitle, const char* role = "menuRow") {
+        Row row =
+            makeRow(content, QStringLiteral("menu-") + (key.isEmpty() ? QStringLiteral("organization") : key),
+                    icon, key == QLatin1String("delete") ? icons::kError : icons::kBrand, role);
         row.title->setText(title);
         if (!subtitle.isEmpty()) {
             row.subtitle->setText(subtitle);
@@ -63,16 +64,17 @@ QCoro::Task<> Home::showAccountMenu() {
     layout->addWidget(divider);
     if (onOffice_)
         entry(QStringLiteral("office"), QStringLiteral("office"),
-              l10n::tr("Mijn kantoor: alle klanten", "My office: all clients", "مكتبي: كل العملاء"), QString());
+              l10n::tr("Mijn kantoor: alle klanten", "My office: all clients", "مكتبي: كل العملاء"),
+              QString());
     if (features::isOffered(QStringLiteral("team"), here))
         entry(QStringLiteral("team"), QStringLiteral("group"), kTeam(),
-              l10n::tr("Nodig uw administratiekantoor of medewerkers uit", "Invite your bookkeeping office or staff",
-                       "ادعُ مكتب المحاسبة أو الموظفين"));
+              l10n::tr("Nodig uw administratiekantoor of medewerkers uit",
+                       "Invite your bookkeeping office or staff", "ادعُ مكتب المحاسبة أو الموظفين"));
     if (owner())
         entry(QStringLiteral("export"), QStringLiteral("download"),
               l10n::tr("Mijn administratie downloaden", "Download my books", "نزّل دفاتري"),
-              l10n::tr("Alle gegevens en originele documenten (ZIP)", "All records and original documents (ZIP)",
-                       "كل السجلات والمستندات الأصلية (ZIP)"));
+              l10n::tr("Alle gegevens en originele documenten (ZIP)",
+                       "All records and original documents (ZIP)", "كل السجلات والمستندات الأصلية (ZIP)"));
     if (features::isOffered(QStringLiteral("admin"), here))
         entry(QStringLiteral("admin"), QStringLiteral("shield"), kControlPanel(), QString());
     entry(QStringLiteral("passkeys"), QStringLiteral("fingerprint"), kPasskeys(), QString());
@@ -105,9 +107,10 @@ void Home::act(const QString& entry) {
 QCoro::Task<> Home::confirmLogout() {
     const Guard alive(this);
     const QString title = l10n::tr("Uitloggen?", "Sign out?", "تسجيل الخروج؟");
-    const QString text = l10n::tr("U kunt later opnieuw inloggen. Uw opgeslagen documenten blijven beschikbaar.",
-                                  "You can sign in again later. Your saved documents will remain available.",
-                                  "يمكنك تسجيل الدخول مرة أخرى لاحقاً. ستبقى مستنداتك المحفوظة متاحة.");
+    const QString text =
+        l10n::tr("U kunt later opnieuw inloggen. Uw opgeslagen documenten blijven beschikbaar.",
+                 "You can sign in again later. Your saved documents will remain available.",
+                 "يمكنك تسجيل الدخول مرة أخرى لاحقاً. ستبقى مستنداتك المحفوظة متاحة.");
     QList<dialogs::Choice> choices;
     choices.append({kCancel(), false, false});
     choices.append({kSignOut(), true, true});
@@ -139,9 +142,11 @@ QCoro::Task<> Home::requestDeletion() {
     const QString title = kDeleteAccount();
     const QString text = l10n::tr(
         "Vraag verwijdering aan van uw account en persoonsgegevens. Administratie die wettelijk bewaard moet "
-        "blijven, wordt apart behandeld. U ontvangt een aanvraagnummer; de verwerking volgt na controle van uw "
+        "blijven, wordt apart behandeld. U ontvangt een aanvraagnummer; de verwerking volgt na controle van "
+        "uw "
         "identiteit.",
-        "Request deletion of your account and personal data. Accounting records that must legally be retained are "
+        "Request deletion of your account and personal data. Accounting records that must legally be "
+        "retained are "
         "handled separately. You will receive a request number; processing follows identity verification.",
         "اطلب حذف حسابك وبياناتك الشخصية. تُعالَج السجلات المحاسبية التي يجب الاحتفاظ بها قانوناً بشكل منفصل. "
         "ستتلقى رقم طلب، وتتم المعالجة بعد التحقق من الهوية.");
@@ -157,8 +162,8 @@ QCoro::Task<> Home::requestDeletion() {
     auto send = [this, body](Guard alive) -> QCoro::Task<> {
         const Json result = co_await alive(
             api_.request(QStringLiteral("/auth/account-deletion-requests"), QStringLiteral("POST"), body));
-        say(this, l10n::tr("Aanvraag ontvangen", "Request received", "تم استلام الطلب") + QStringLiteral(": ") +
-                      json::display(json::member(result, "id")));
+        say(this, l10n::tr("Aanvraag ontvangen", "Request received", "تم استلام الطلب") +
+                      QStringLiteral(": ") + json::display(json::member(result, "id")));
     };
     co_await runAction(this, {}, std::move(send));
 }

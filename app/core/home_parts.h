@@ -22,11 +22,11 @@ namespace kwantel {
 
 namespace home_parts {
 
-
 inline const l10n::Text kMyAccount{"Mijn account", "My account", "حسابي"};
 inline const l10n::Text kTeam{"Team en boekhouder", "Team and bookkeeper", "الفريق والمحاسب"};
 inline const l10n::Text kControlPanel{"Beheerpaneel", "Control panel", "لوحة التحكم"};
-inline const l10n::Text kPasskeys{"Inloggen met vingerafdruk", "Sign in with fingerprint", "تسجيل الدخول ببصمة الإصبع"};
+inline const l10n::Text kPasskeys{"Inloggen met vingerafdruk", "Sign in with fingerprint",
+                                  "تسجيل الدخول ببصمة الإصبع"};
 inline const l10n::Text kTwoStep{"Inloggen in twee stappen", "Two-step sign-in", "تسجيل الدخول بخطوتين"};
 inline const l10n::Text kSignOut{"Uitloggen", "Sign out", "تسجيل الخروج"};
 inline const l10n::Text kDeleteAccount{"Account verwijderen", "Delete account", "حذف الحساب"};
@@ -38,9 +38,12 @@ inline const l10n::Text kHandover{"Aan de slag", "Getting started", "البدا�
 inline const l10n::Text kBankConnections{"Bankkoppelingen", "Bank connections", "الاتصالات البنكية"};
 inline const l10n::Text kRentDeposit{"Huurwaarborg", "Rent deposit", "تأمين الإيجار"};
 inline const l10n::Text kRefresh{"Vernieuwen", "Refresh", "تحديث"};
-inline const l10n::Text kAccountAndSettings{"Account en instellingen", "Account and settings", "الحساب والإعدادات"};
+inline const l10n::Text kAccountAndSettings{"Account en instellingen", "Account and settings",
+                                            "الحساب والإعدادات"};
 
-inline bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
+inline bool isTrue(const Json& value) {
+    return value.is_boolean() && value.get<bool>();
+}
 
 inline Failure unexpectedAnswer() {
     return Failure(l10n::tr("Onverwacht antwoord van de dienst", "Unexpected answer from the service",
@@ -55,7 +58,7 @@ struct Row {
 };
 
 inline Row makeRow(QWidget* parent, const QString& objectName, const QString& icon, const QColor& color,
-            const char* role = "listRow") {
+                   const char* role = "listRow") {
     auto* tile = new Tile(parent);
     tile->setObjectName(objectName);
     tile->setProperty("role", role);
@@ -119,6 +122,5 @@ struct Home::Narrow {
     QPointer<QVBoxLayout> documentRows;
     QPointer<QLabel> closingNote;
 };
-
 
 } // namespace kwantel

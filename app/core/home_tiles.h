@@ -46,33 +46,33 @@ Sheet scrollingSheet(QWidget* context, const QString& objectName, int margin, in
 // A card that reacts to a click, Enter and Space.
 class Tile : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit Tile(QWidget* parent = nullptr);
     void setClickable(bool on);
     bool clickable() const { return clickable_; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void clicked();
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     bool clickable_ = true;
 };
 
 class HomeTiles : public QWidget {
     Q_OBJECT
-public:
-    HomeTiles(Api& api, QString organizationId, std::function<void()> onPayroll, std::function<void()> onRecords,
-              std::function<void()> onRefresh, QWidget* parent = nullptr);
+  public:
+    HomeTiles(Api& api, QString organizationId, std::function<void()> onPayroll,
+              std::function<void()> onRecords, std::function<void()> onRefresh, QWidget* parent = nullptr);
     ~HomeTiles() override;
 
     // The last owner overview; none until the first good reload.
     void setSummary(const std::optional<Json>& summary);
 
-private:
+  private:
     QCoro::Task<> openDocuments();
     void retext();
 

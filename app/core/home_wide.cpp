@@ -7,8 +7,9 @@ using namespace home_parts;
 
 void Home::desktop() {
     shell_ = new DesktopShell(
-        json::text(organization_, "name"), demo() ? l10n::t(QStringLiteral("تجربة ببيانات غير حقيقية")) : QString(),
-        sections(), [this] { showAccountMenu(); }, [this] { reload(); }, this);
+        json::text(organization_, "name"),
+        demo() ? l10n::t(QStringLiteral("تجربة ببيانات غير حقيقية")) : QString(), sections(),
+        [this] { showAccountMenu(); }, [this] { reload(); }, this);
 }
 
 QList<DesktopSection> Home::sections() {
@@ -51,7 +52,8 @@ QList<DesktopSection> Home::sections() {
         const QString id = feature->id;
         s.builder = [self, id]() -> QWidget* {
             const Feature* f = features::find(id);
-            return f ? features::build(*f, self->context(), QStringLiteral("section-page-") + id, true) : nullptr;
+            return f ? features::build(*f, self->context(), QStringLiteral("section-page-") + id, true)
+                     : nullptr;
         };
         list.append(s);
     }

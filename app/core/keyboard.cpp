@@ -20,10 +20,10 @@ int nesting(const QWidget* widget) {
 }
 
 class Rules : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress)
             return false;

@@ -23,7 +23,9 @@ LanguageNotifier& appLanguage() {
     return notifier;
 }
 
-AppLanguage current() { return appLanguage().value(); }
+AppLanguage current() {
+    return appLanguage().value();
+}
 
 QString name(AppLanguage language) {
     switch (language) {
@@ -37,7 +39,9 @@ QString name(AppLanguage language) {
     return QStringLiteral("nl");
 }
 
-bool rightToLeft() { return current() == AppLanguage::ar; }
+bool rightToLeft() {
+    return current() == AppLanguage::ar;
+}
 
 QString tr(const char* nl, const char* en, const char* ar) {
     switch (current()) {
@@ -72,47 +76,66 @@ struct Pair {
 const std::unordered_map<QString, Pair>& table() {
     static const std::unordered_map<QString, Pair> rows = [] {
         static const std::pair<const char*, Pair> raw[] = {
-        {"بيانات الدخول غير صحيحة", {"Invalid credentials", "Onjuiste inloggegevens"}},
-        {"الصورة أكبر من 10 MB", {"The image is larger than 10 MB", "De afbeelding is groter dan 10 MB"}},
-        {"تعذر فتح أصل الفاتورة", {"Could not open the original invoice", "Originele factuur openen mislukt"}},
-        {"لا توجد مؤسسة لهذا الحساب", {"No organization for this account", "Geen onderneming voor dit account"}},
-        {"اختر مؤسستك", {"Choose your organization", "Kies uw onderneming"}},
-        {"بيانات تجريبية", {"Synthetic data", "Fictieve gegevens"}},
-        {"بيانات المؤسسة", {"Organization data", "Ondernemingsgegevens"}},
-        {"محاسبك ببساطة", {"Accounting made simple", "Boekhouden zonder gedoe"}},
-        {"البريد الإلكتروني أو الهاتف", {"Email or phone number", "E-mailadres of telefoonnummer"}},
-        {"كلمة المرور", {"Password", "Wachtwoord"}},
-        {"جارٍ الدخول…", {"Signing in…", "Inloggen…"}},
-        {"ادخل إلى حسابك", {"Sign in", "Inloggen"}},
-        {"تجربة ببيانات غير حقيقية", {"Preview with synthetic data", "Proef met fictieve gegevens"}},
-        {"أرقام هذه المؤسسة فقط", {"Figures for this organization only", "Alleen cijfers van deze onderneming"}},
-        {"صوّر فاتورة", {"Photograph an invoice", "Factuur fotograferen"}},
-        {"اسأل محاسبك", {"Ask your accountant", "Stel uw boekhouder een vraag"}},
-        {"البنك", {"Bank", "Bank"}},
-        {"الكاش", {"Cash", "Contant geld"}},
-        {"البنك + الكاش", {"Bank + cash", "Bank + contant"}},
-        {"التزامات مسجلة", {"Recorded amounts due", "Bekende verplichtingen"}},
-        {"الربح قبل ضريبة الدخل", {"Profit before income tax", "Winst vóór inkomstenbelasting"}},
-        {"المبلغ الآمن للسحب غير مؤكّد. قد تنقص مبيعات أو فواتير أو ضرائب. رصيد البنك ليس ربحاً.", {"The safe amount to withdraw is uncertain. Sales, invoices or taxes may be missing. Bank balance is not profit.", "Het veilig opneembare bedrag is onzeker. Omzet, facturen of belastingen kunnen ontbreken. Banksaldo is geen winst."}},
-        {"اسأل عن أرقام الدفتر أو صوّر فاتورة. ستظهر الفترة والمصدر وحالة اكتمال البيانات.", {"Ask about ledger figures or photograph an invoice. You will see the period, source and completeness.", "Vraag naar uw boekhouding of fotografeer een factuur. U ziet de periode, bron en volledigheid."}},
-        {"راجع الفاتورة", {"Review invoice", "Factuur controleren"}},
-        {"اختر صورة محفوظة", {"Choose a saved image", "Kies een opgeslagen afbeelding"}},
-        {"اكتب سؤالك…", {"Type your question…", "Typ uw vraag…"}},
-        {"راجع المورد والرقم والتاريخ والمجاميع", {"Check supplier, invoice number, date and totals", "Controleer leverancier, factuurnummer, datum en bedragen"}},
-        {"هذه النسبة تحتاج مراجعة في واجهة الويب", {"Review this VAT rate in the web app", "Controleer dit btw-tarief in de webapp"}},
-        {"مشتريات", {"Purchases", "Inkopen"}},
-        {"مراجعة الفاتورة", {"Review invoice", "Factuur controleren"}},
-        {"المورد", {"Supplier", "Leverancier"}},
-        {"رقم الفاتورة", {"Invoice number", "Factuurnummer"}},
-        {"التاريخ YYYY-MM-DD", {"Date YYYY-MM-DD", "Datum YYYY-MM-DD"}},
-        {"الصافي €", {"Net €", "Exclusief btw €"}},
-        {"BTW €", {"VAT €", "Btw €"}},
-        {"الإجمالي €", {"Total €", "Totaal €"}},
-        {"نوع المصروف", {"Expense category", "Kostensoort"}},
-        {"احفظ وأنشئ مسودة", {"Save and create draft", "Opslaan en concept maken"}},
-        {"مسودة فقط. راجع الأرقام قبل الموافقة الصريحة.", {"Draft only. Check the amounts before explicit approval.", "Alleen een concept. Controleer de bedragen voordat u goedkeurt."}},
-        {"أوافق على ترحيل القيد", {"I approve posting this entry", "Ik keur deze boeking goed"}},
-        {"✓ رُحّل القيد. اسأل عن الربح لرؤية التحديث.", {"✓ Posted. Ask about profit to see the update.", "✓ Geboekt. Vraag naar de winst voor het bijgewerkte bedrag."}},        };
+            {"بيانات الدخول غير صحيحة", {"Invalid credentials", "Onjuiste inloggegevens"}},
+            {"الصورة أكبر من 10 MB", {"The image is larger than 10 MB", "De afbeelding is groter dan 10 MB"}},
+            {"تعذر فتح أصل الفاتورة",
+             {"Could not open the original invoice", "Originele factuur openen mislukt"}},
+            {"لا توجد مؤسسة لهذا الحساب",
+             {"No organization for this account", "Geen onderneming voor dit account"}},
+            {"اختر مؤسستك", {"Choose your organization", "Kies uw onderneming"}},
+            {"بيانات تجريبية", {"Synthetic data", "Fictieve gegevens"}},
+            {"بيانات المؤسسة", {"Organization data", "Ondernemingsgegevens"}},
+            {"محاسبك ببساطة", {"Accounting made simple", "Boekhouden zonder gedoe"}},
+            {"البريد الإلكتروني أو الهاتف", {"Email or phone number", "E-mailadres of telefoonnummer"}},
+            {"كلمة المرور", {"Password", "Wachtwoord"}},
+            {"جارٍ الدخول…", {"Signing in…", "Inloggen…"}},
+            {"ادخل إلى حسابك", {"Sign in", "Inloggen"}},
+            {"تجربة ببيانات غير حقيقية", {"Preview with synthetic data", "Proef met fictieve gegevens"}},
+            {"أرقام هذه المؤسسة فقط",
+             {"Figures for this organization only", "Alleen cijfers van deze onderneming"}},
+            {"صوّر فاتورة", {"Photograph an invoice", "Factuur fotograferen"}},
+            {"اسأل محاسبك", {"Ask your accountant", "Stel uw boekhouder een vraag"}},
+            {"البنك", {"Bank", "Bank"}},
+            {"الكاش", {"Cash", "Contant geld"}},
+            {"البنك + الكاش", {"Bank + cash", "Bank + contant"}},
+            {"التزامات مسجلة", {"Recorded amounts due", "Bekende verplichtingen"}},
+            {"الربح قبل ضريبة الدخل", {"Profit before income tax", "Winst vóór inkomstenbelasting"}},
+            {"المبلغ الآمن للسحب غير مؤكّد. قد تنقص مبيعات أو فواتير أو ضرائب. رصيد البنك ليس ربحاً.",
+             {"The safe amount to withdraw is uncertain. Sales, invoices or taxes may be missing. Bank "
+              "balance is not profit.",
+              "Het veilig opneembare bedrag is onzeker. Omzet, facturen of belastingen kunnen ontbreken. "
+              "Banksaldo is geen winst."}},
+            {"اسأل عن أرقام الدفتر أو صوّر فاتورة. ستظهر الفترة والمصدر وحالة اكتمال البيانات.",
+             {"Ask about ledger figures or photograph an invoice. You will see the period, source and "
+              "completeness.",
+              "Vraag naar uw boekhouding of fotografeer een factuur. U ziet de periode, bron en "
+              "volledigheid."}},
+            {"راجع الفاتورة", {"Review invoice", "Factuur controleren"}},
+            {"اختر صورة محفوظة", {"Choose a saved image", "Kies een opgeslagen afbeelding"}},
+            {"اكتب سؤالك…", {"Type your question…", "Typ uw vraag…"}},
+            {"راجع المورد والرقم والتاريخ والمجاميع",
+             {"Check supplier, invoice number, date and totals",
+              "Controleer leverancier, factuurnummer, datum en bedragen"}},
+            {"هذه النسبة تحتاج مراجعة في واجهة الويب",
+             {"Review this VAT rate in the web app", "Controleer dit btw-tarief in de webapp"}},
+            {"مشتريات", {"Purchases", "Inkopen"}},
+            {"مراجعة الفاتورة", {"Review invoice", "Factuur controleren"}},
+            {"المورد", {"Supplier", "Leverancier"}},
+            {"رقم الفاتورة", {"Invoice number", "Factuurnummer"}},
+            {"التاريخ YYYY-MM-DD", {"Date YYYY-MM-DD", "Datum YYYY-MM-DD"}},
+            {"الصافي €", {"Net €", "Exclusief btw €"}},
+            {"BTW €", {"VAT €", "Btw €"}},
+            {"الإجمالي €", {"Total €", "Totaal €"}},
+            {"نوع المصروف", {"Expense category", "Kostensoort"}},
+            {"احفظ وأنشئ مسودة", {"Save and create draft", "Opslaan en concept maken"}},
+            {"مسودة فقط. راجع الأرقام قبل الموافقة الصريحة.",
+             {"Draft only. Check the amounts before explicit approval.",
+              "Alleen een concept. Controleer de bedragen voordat u goedkeurt."}},
+            {"أوافق على ترحيل القيد", {"I approve posting this entry", "Ik keur deze boeking goed"}},
+            {"✓ رُحّل القيد. اسأل عن الربح لرؤية التحديث.",
+             {"✓ Posted. Ask about profit to see the update.",
+              "✓ Geboekt. Vraag naar de winst voor het bijgewerkte bedrag."}},
+        };
         std::unordered_map<QString, Pair> m;
         for (const auto& [key, pair] : raw)
             m.emplace(QString::fromUtf8(key), pair);

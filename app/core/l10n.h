@@ -16,14 +16,14 @@ namespace l10n {
 
 class LanguageNotifier : public QObject {
     Q_OBJECT
-public:
+  public:
     AppLanguage value() const { return value_; }
     void set(AppLanguage language);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed(kwantel::AppLanguage language);
 
-private:
+  private:
     AppLanguage value_ = AppLanguage::nl;
 };
 
@@ -32,7 +32,9 @@ LanguageNotifier& appLanguage();
 AppLanguage current();
 // "nl", "en" or "ar": sent to the service as "lang".
 QString name(AppLanguage language);
-inline QString currentName() { return name(current()); }
+inline QString currentName() {
+    return name(current());
+}
 bool rightToLeft();
 
 // One of three texts by the current language, Dutch first.

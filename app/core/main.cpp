@@ -63,7 +63,9 @@ QString amsterdamToday(const QDateTime& nowUtc) {
     return now.addSecs(amsterdamOffsetHours(now) * 3600).date().toString(Qt::ISODate);
 }
 
-QString amsterdamToday() { return amsterdamToday(QDateTime::currentDateTimeUtc()); }
+QString amsterdamToday() {
+    return amsterdamToday(QDateTime::currentDateTimeUtc());
+}
 
 QString serverCode(const QByteArray& text) {
     try {
@@ -166,7 +168,8 @@ std::optional<std::int64_t> cents(const QString& text) {
 
 QString normalizeInvoiceDateText(const QString& text) {
     static const QRegularExpression iso(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})$"));
-    static const QRegularExpression dayFirst(QStringLiteral("^([0-9]{1,2})[-/.]([0-9]{1,2})[-/.]([0-9]{4})$"));
+    static const QRegularExpression dayFirst(
+        QStringLiteral("^([0-9]{1,2})[-/.]([0-9]{1,2})[-/.]([0-9]{4})$"));
     static const QRegularExpression named(
         QStringLiteral("^(?:([0-9]{1,2}) ([a-z]+) ([0-9]{4})|([a-z]+) ([0-9]{4}) ([0-9]{1,2}))$"));
     static const QStringList months = {
@@ -206,9 +209,9 @@ QString normalizeInvoiceDateText(const QString& text) {
 
 std::optional<int> purchaseVatRate(const QString& taxCode) {
     static const std::pair<const char*, int> rates[] = {
-        {"INPUT_9", 9},     {"INPUT_21", 21},   {"NO_VAT", 0},      {"COST_VAT_9", 9},
-        {"COST_VAT_21", 21}, {"RC_NL_21", 0},    {"RC_NL_9", 0},     {"RC_EU_21", 0},
-        {"RC_EU_9", 0},     {"RC_NONEU_21", 0}, {"RC_NONEU_9", 0},
+        {"INPUT_9", 9},      {"INPUT_21", 21},   {"NO_VAT", 0},     {"COST_VAT_9", 9},
+        {"COST_VAT_21", 21}, {"RC_NL_21", 0},    {"RC_NL_9", 0},    {"RC_EU_21", 0},
+        {"RC_EU_9", 0},      {"RC_NONEU_21", 0}, {"RC_NONEU_9", 0},
     };
     for (const auto& [code, rate] : rates)
         if (taxCode == QLatin1String(code))

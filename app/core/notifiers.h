@@ -7,7 +7,7 @@ namespace kwantel {
 // An integer notifier: a value and a signal on every change.
 class Counter : public QObject {
     Q_OBJECT
-public:
+  public:
     int value() const { return value_; }
     void set(int value) {
         if (value == value_)
@@ -18,10 +18,10 @@ public:
     void raise() { set(value_ + 1); }
     void lower() { set(value_ - 1); }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed(int value);
 
-private:
+  private:
     int value_ = 0;
 };
 

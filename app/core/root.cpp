@@ -260,6 +260,8 @@ void Kwantel::signedOut() {
     rebuild();
 }
 
-void Kwantel::say(const QString& text) { messenger_->say(text); }
+void Kwantel::say(const QString& text) {
+    messenger_->say(text);
+}
 
 } // namespace kwantel

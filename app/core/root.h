@@ -22,7 +22,7 @@ class Navigator;
 
 class Kwantel : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum class Screen { splash, onboarding, office, login, home };
 
     explicit Kwantel(QString baseUrl = QString(), QString webOrigin = QString(), QWidget* parent = nullptr);
@@ -52,34 +52,34 @@ public:
     const std::optional<QString>& pendingInvite() const { return pendingInvite_; }
     const std::optional<Prefill>& prefill() const { return prefill_; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // After each start-up road and each change of the top screen.
     void restored();
     void screenChanged(kwantel::Kwantel::Screen screen);
 
-private:
-  // The start-up road's steps after the splash: the stored session, the
-  // sign-up, the organisations. Leaves what it found in the members.
-  QCoro::Task<> findStart(Guard alive);
-  void rebuild();
-  void applyWidthLimit();
-  Screen wanted() const;
+  private:
+    // The start-up road's steps after the splash: the stored session, the
+    // sign-up, the organisations. Leaves what it found in the members.
+    QCoro::Task<> findStart(Guard alive);
+    void rebuild();
+    void applyWidthLimit();
+    Screen wanted() const;
 
-  std::unique_ptr<Api> api_;
-  QWidget* column_ = nullptr;
-  Navigator* navigator_ = nullptr;
-  Messenger* messenger_ = nullptr;
-  Screen screen_ = Screen::splash;
-  bool built_ = false;
-  std::optional<Json> organization_;
-  bool loading_ = true;
-  bool officeMode_ = false;
-  bool needsOnboarding_ = false;
-  std::optional<Prefill> prefill_;
-  std::optional<QString> pendingInvite_;
-  void holdLinks();
-  bool listening_ = false;
-  QList<QUrl> earlyLinks_; // arrived before the first start-up road ended
+    std::unique_ptr<Api> api_;
+    QWidget* column_ = nullptr;
+    Navigator* navigator_ = nullptr;
+    Messenger* messenger_ = nullptr;
+    Screen screen_ = Screen::splash;
+    bool built_ = false;
+    std::optional<Json> organization_;
+    bool loading_ = true;
+    bool officeMode_ = false;
+    bool needsOnboarding_ = false;
+    std::optional<Prefill> prefill_;
+    std::optional<QString> pendingInvite_;
+    void holdLinks();
+    bool listening_ = false;
+    QList<QUrl> earlyLinks_; // arrived before the first start-up road ended
 };
 
 } // namespace kwantel

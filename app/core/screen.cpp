@@ -62,7 +62,9 @@ Screen::Screen(Bar bar, QWidget* parent) : Page(bar, parent) {
     errorLine_->hide();
 }
 
-Screen::~Screen() { loadGeneration_.invalidate(); }
+Screen::~Screen() {
+    loadGeneration_.invalidate();
+}
 
 void Screen::ready() {
     l10n::live(this, [this] {
@@ -89,9 +91,13 @@ void Screen::showEvent(QShowEvent* event) {
     }
 }
 
-QCoro::Task<> Screen::load(Guard) { co_return; }
+QCoro::Task<> Screen::load(Guard) {
+    co_return;
+}
 
-QString Screen::loadFailureText(const std::exception& e) const { return printedError(e); }
+QString Screen::loadFailureText(const std::exception& e) const {
+    return printedError(e);
+}
 
 void Screen::setBusy(bool on) {
     busy_ += on ? 1 : -1;
@@ -105,7 +111,9 @@ void Screen::showError(const QString& text) {
         errorLine_->setMessage(text);
 }
 
-void Screen::clearError() { errorLine_->clear(); }
+void Screen::clearError() {
+    errorLine_->clear();
+}
 
 ActionUi Screen::actionUi(QList<QPointer<QWidget>> disable, ActionUi more) {
     ActionUi ui = std::move(more);

@@ -24,7 +24,7 @@ class MessageLine;
 
 class Screen : public Page {
     Q_OBJECT
-public:
+  public:
     explicit Screen(Bar bar = Bar::titled, QWidget* parent = nullptr);
     ~Screen() override;
 
@@ -45,7 +45,7 @@ public:
     }
     QProgressBar* loadingBar() const { return loadingBar_; }
 
-protected:
+  protected:
     virtual QCoro::Task<> load(Guard guard);
     virtual void render() {}
     virtual void retext() {}
@@ -69,7 +69,8 @@ protected:
         return runAction(this, actionUi(std::move(disable), std::move(more)), std::move(body));
     }
     // The same, not waited for (a click).
-    template <typename Body> void start(Body body, QList<QPointer<QWidget>> disable = {}, ActionUi more = {}) {
+    template <typename Body>
+    void start(Body body, QList<QPointer<QWidget>> disable = {}, ActionUi more = {}) {
         startAction(this, actionUi(std::move(disable), std::move(more)), std::move(body));
     }
     ActionUi actionUi(QList<QPointer<QWidget>> disable, ActionUi more);
@@ -79,7 +80,7 @@ protected:
 
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void setBusy(bool on);
 
     MessageLine* errorLine_ = nullptr;

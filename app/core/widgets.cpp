@@ -3,10 +3,10 @@
 #include "core/l10n.h"
 
 #include <QPainter>
-#include <QTextLayout>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -97,7 +97,8 @@ QString elideLines(const QString& text, const QFont& font, int width, int lines)
 void alignLeading(QLabel* label) {
     l10n::live(label, [label] {
         const Qt::Alignment vertical = label->alignment() & Qt::AlignVertical_Mask;
-        label->setAlignment(Qt::AlignAbsolute | (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | vertical);
+        label->setAlignment(Qt::AlignAbsolute | (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) |
+                            vertical);
     });
 }
 

@@ -17,11 +17,11 @@ namespace kwantel {
 // A white rounded card with a vertical layout.
 class Card : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit Card(QWidget* parent = nullptr);
     QVBoxLayout* layout() const { return layout_; }
 
-private:
+  private:
     QVBoxLayout* layout_;
 };
 
@@ -33,7 +33,7 @@ QLabel* textLabel(QWidget* parent, const QString& role = {}, const QString& obje
 // The red error line and the green info line: hidden while empty.
 class MessageLine : public QLabel {
     Q_OBJECT
-public:
+  public:
     enum class Kind { error, info };
     MessageLine(Kind kind, QWidget* parent = nullptr);
     void setMessage(const QString& text);
@@ -54,33 +54,33 @@ void alignLeading(QLabel* label);
 // property "selected" follows the checked state.
 class CardButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     CardButton(const QString& role, const QString& objectName, QWidget* parent = nullptr);
     QVBoxLayout* layout() const { return layout_; }
     // Re-applies the stylesheet after a dynamic property changed.
     static void repolish(QWidget* widget);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     QVBoxLayout* layout_;
 };
 
 // An indeterminate progress ring.
 class Spinner : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Spinner(QWidget* parent = nullptr, int size = 22, QColor color = QColor(0x12, 0x61, 0x53));
     QSize sizeHint() const override { return {size_, size_}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void timerEvent(QTimerEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
 
-private:
+  private:
     int size_;
     QColor color_;
     int angle_ = 0;

@@ -13,7 +13,7 @@ std::optional<QUrl> AppLinks::takeInitialLink() {
 namespace {
 // Stand-ins for services nobody registered: they do nothing and fail softly.
 class NoStore final : public SecureStore {
-public:
+  public:
     QCoro::Task<std::optional<QString>> read(QString) override {
         throw Failure(QStringLiteral("No secure store"));
         co_return std::nullopt;
@@ -28,57 +28,57 @@ public:
     }
 };
 class NoDevice final : public DeviceInfo {
-public:
+  public:
     QString model() const override { return {}; }
     QString systemVersion() const override { return {}; }
 };
 class NoFilePicker final : public FilePicker {
-public:
+  public:
     std::optional<PickedFile> pickFile(const QString&, const QStringList&) override { return std::nullopt; }
     QList<PickedFile> pickFiles(const QString&, const QStringList&) override { return {}; }
 };
 class NoFilePanels final : public FilePanels {
-public:
+  public:
     std::optional<QString> saveLocation(const QString&, const QString&, const QStringList&) override {
         return std::nullopt;
     }
     std::optional<QString> openLocation(const QString&, const QStringList&) override { return std::nullopt; }
 };
 class Unavailable final : public GoogleSignIn, public AppleSignIn, public PasskeyAuthenticator {
-public:
+  public:
     bool available() const override { return false; }
 };
 class NoPackage final : public PackageInfo {
-public:
+  public:
     QString appName() const override { return QStringLiteral("Kwantel"); }
     QString version() const override { return QStringLiteral(KWANTEL_VERSION); }
 };
 class NoPdf final : public PdfRasterizer {
-public:
+  public:
     int pageCount(const QByteArray&) override { throw Failure(QStringLiteral("PDF pages unavailable")); }
     QImage renderPage(const QByteArray&, int, int) override {
         throw Failure(QStringLiteral("PDF pages unavailable"));
     }
 };
 class NoShare final : public ShareSheet {
-public:
+  public:
     void shareText(const QString&, const QString&) override {}
     void shareFile(const QString&, const QString&, const QString&) override {}
 };
 class NoLauncher final : public UrlLauncher {
-public:
+  public:
     bool open(const QUrl&, Mode) override { return false; }
 };
 class MemoryClipboard final : public Clipboard {
-public:
+  public:
     void setText(const QString& text) override { text_ = text; }
     QString text() const override { return text_; }
 
-private:
+  private:
     QString text_;
 };
 class NoImagePicker final : public ImagePicker {
-public:
+  public:
     std::optional<PickedFile> pickImage(Source, int, int) override { return std::nullopt; }
 };
 
@@ -110,24 +110,52 @@ KWANTEL_REGISTER(ImagePicker, imagePicker_, "ImagePicker")
 KWANTEL_REGISTER(PasskeyAuthenticator, passkeyAuthenticator_, "PasskeyAuthenticator")
 #undef KWANTEL_REGISTER
 
-AppLinks& Registry::appLinks() { return orFallback<AppLinks, AppLinks>(appLinks_); }
-DeviceInfo& Registry::deviceInfo() { return orFallback<DeviceInfo, NoDevice>(deviceInfo_); }
-FilePicker& Registry::filePicker() { return orFallback<FilePicker, NoFilePicker>(filePicker_); }
-FilePanels& Registry::filePanels() { return orFallback<FilePanels, NoFilePanels>(filePanels_); }
-SecureStore& Registry::secureStore() { return orFallback<SecureStore, NoStore>(secureStore_); }
-GoogleSignIn& Registry::googleSignIn() { return orFallback<GoogleSignIn, Unavailable>(googleSignIn_); }
-PackageInfo& Registry::packageInfo() { return orFallback<PackageInfo, NoPackage>(packageInfo_); }
-PdfRasterizer& Registry::pdfRasterizer() { return orFallback<PdfRasterizer, NoPdf>(pdfRasterizer_); }
-ShareSheet& Registry::shareSheet() { return orFallback<ShareSheet, NoShare>(shareSheet_); }
-AppleSignIn& Registry::appleSignIn() { return orFallback<AppleSignIn, Unavailable>(appleSignIn_); }
-UrlLauncher& Registry::urlLauncher() { return orFallback<UrlLauncher, NoLauncher>(urlLauncher_); }
-Clipboard& Registry::clipboard() { return orFallback<Clipboard, MemoryClipboard>(clipboard_); }
-ImagePicker& Registry::imagePicker() { return orFallback<ImagePicker, NoImagePicker>(imagePicker_); }
+AppLinks& Registry::appLinks() {
+    return orFallback<AppLinks, AppLinks>(appLinks_);
+}
+DeviceInfo& Registry::deviceInfo() {
+    return orFallback<DeviceInfo, NoDevice>(deviceInfo_);
+}
+FilePicker& Registry::filePicker() {
+    return orFallback<FilePicker, NoFilePicker>(filePicker_);
+}
+FilePanels& Registry::filePanels() {
+    return orFallback<FilePanels, NoFilePanels>(filePanels_);
+}
+SecureStore& Registry::secureStore() {
+    return orFallback<SecureStore, NoStore>(secureStore_);
+}
+GoogleSignIn& Registry::googleSignIn() {
+    return orFallback<GoogleSignIn, Unavailable>(googleSignIn_);
+}
+PackageInfo& Registry::packageInfo() {
+    return orFallback<PackageInfo, NoPackage>(packageInfo_);
+}
+PdfRasterizer& Registry::pdfRasterizer() {
+    return orFallback<PdfRasterizer, NoPdf>(pdfRasterizer_);
+}
+ShareSheet& Registry::shareSheet() {
+    return orFallback<ShareSheet, NoShare>(shareSheet_);
+}
+AppleSignIn& Registry::appleSignIn() {
+    return orFallback<AppleSignIn, Unavailable>(appleSignIn_);
+}
+UrlLauncher& Registry::urlLauncher() {
+    return orFallback<UrlLauncher, NoLauncher>(urlLauncher_);
+}
+Clipboard& Registry::clipboard() {
+    return orFallback<Clipboard, MemoryClipboard>(clipboard_);
+}
+ImagePicker& Registry::imagePicker() {
+    return orFallback<ImagePicker, NoImagePicker>(imagePicker_);
+}
 PasskeyAuthenticator& Registry::passkeyAuthenticator() {
     return orFallback<PasskeyAuthenticator, Unavailable>(passkeyAuthenticator_);
 }
 
-void Registry::reset() { *this = Registry(); }
+void Registry::reset() {
+    *this = Registry();
+}
 
 Registry& registry() {
     static Registry r;

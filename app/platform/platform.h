@@ -15,11 +15,10 @@
 
 namespace kwantel::platform {
 
-
 // Secure credential store. Every operation may throw; callers that must not
 // fail (the stored session) swallow the failure.
 class SecureStore {
-public:
+  public:
     virtual ~SecureStore() = default;
     // The value under `key`, or nothing when there is no entry.
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
@@ -31,22 +30,22 @@ public:
 // start and while running.
 class AppLinks : public QObject {
     Q_OBJECT
-public:
+  public:
     // The link the program was started with, if any; taken once.
     std::optional<QUrl> takeInitialLink();
     void setInitialLink(const QUrl& link) { initial_ = link; }
     // Hands a link that arrived while running to the app.
     void deliver(const QUrl& link) { Q_EMIT linkReceived(link); }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void linkReceived(const QUrl& link);
 
-private:
+  private:
     std::optional<QUrl> initial_;
 };
 
 class DeviceInfo {
-public:
+  public:
     virtual ~DeviceInfo() = default;
     virtual QString model() const = 0;
     virtual QString systemVersion() const = 0;
@@ -60,7 +59,7 @@ struct PickedFile {
 };
 
 class FilePicker {
-public:
+  public:
     virtual ~FilePicker() = default;
     // `filters` are name filters such as "Documents (*.pdf *.png)".
     virtual std::optional<PickedFile> pickFile(const QString& title, const QStringList& filters) = 0;
@@ -68,7 +67,7 @@ public:
 };
 
 class FilePanels {
-public:
+  public:
     virtual ~FilePanels() = default;
     // Where to save; nothing when the user cancelled.
     virtual std::optional<QString> saveLocation(const QString& title, const QString& suggestedName,
@@ -78,13 +77,13 @@ public:
 
 // Present but not offered on this desktop build.
 class GoogleSignIn {
-public:
+  public:
     virtual ~GoogleSignIn() = default;
     virtual bool available() const = 0;
 };
 
 class PackageInfo {
-public:
+  public:
     virtual ~PackageInfo() = default;
     virtual QString appName() const = 0;
     virtual QString version() const = 0;
@@ -92,7 +91,7 @@ public:
 
 // Printing and PDF page rasterising.
 class PdfRasterizer {
-public:
+  public:
     virtual ~PdfRasterizer() = default;
     // Throws when the bytes are no readable PDF.
     virtual int pageCount(const QByteArray& pdf) = 0;
@@ -100,7 +99,7 @@ public:
 };
 
 class ShareSheet {
-public:
+  public:
     virtual ~ShareSheet() = default;
     virtual void shareText(const QString& text, const QString& subject) = 0;
     // `path` is a file in a private temporary folder; the sheet may copy it.
@@ -109,13 +108,13 @@ public:
 
 // Present but not offered on this desktop build.
 class AppleSignIn {
-public:
+  public:
     virtual ~AppleSignIn() = default;
     virtual bool available() const = 0;
 };
 
 class UrlLauncher {
-public:
+  public:
     enum class Mode { externalApplication, browser, inAppBrowser };
     virtual ~UrlLauncher() = default;
     // False when nothing could open the address.
@@ -123,14 +122,14 @@ public:
 };
 
 class Clipboard {
-public:
+  public:
     virtual ~Clipboard() = default;
     virtual void setText(const QString& text) = 0;
     virtual QString text() const = 0;
 };
 
 class ImagePicker {
-public:
+  public:
     enum class Source { gallery, camera };
     virtual ~ImagePicker() = default;
     // A JPEG of the chosen image, at most `maxWidth` pixels wide at `quality`,
@@ -140,7 +139,7 @@ public:
 
 // Creating passkeys through the platform authenticator: not offered here.
 class PasskeyAuthenticator {
-public:
+  public:
     virtual ~PasskeyAuthenticator() = default;
     virtual bool available() const = 0;
 };
@@ -148,7 +147,7 @@ public:
 // One implementation of each service. The names recorded in `order` are the
 // plug-ins' own names, in the order they were registered.
 class Registry {
-public:
+  public:
     void registerAppLinks(std::unique_ptr<AppLinks> p);
     void registerDeviceInfo(std::unique_ptr<DeviceInfo> p);
     void registerFilePicker(std::unique_ptr<FilePicker> p);
@@ -185,7 +184,7 @@ public:
     // Drops every registration (tests).
     void reset();
 
-private:
+  private:
     std::unique_ptr<AppLinks> appLinks_;
     std::unique_ptr<DeviceInfo> deviceInfo_;
     std::unique_ptr<FilePicker> filePicker_;

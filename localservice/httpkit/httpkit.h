@@ -28,7 +28,7 @@ QList<Part> parseMultipart(const QByteArray& contentType, const QByteArray& body
 
 struct Request {
     QByteArray method;
-    QString path;  // decoded path, e.g. "/pilot-api/auth/login"
+    QString path; // decoded path, e.g. "/pilot-api/auth/login"
     QUrlQuery query;
     HeaderList headers;
     QByteArray body;
@@ -51,7 +51,7 @@ struct Response {
 // Answers every request through `handler`; the reply callback may be called
 // later (the stand-in service delays some answers).
 class Server : public QAbstractHttpServer {
-public:
+  public:
     using Reply = std::function<void(Response)>;
     using Handler = std::function<void(const Request&, Reply)>;
 
@@ -59,11 +59,11 @@ public:
     // Listens on loopback; port 0 picks a free one. Returns the port or 0.
     quint16 listenLoopback(quint16 port = 0);
 
-protected:
+  protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
-private:
+  private:
     Handler handler_;
 };
 

@@ -59,7 +59,7 @@ class ApiTest : public QObject {
     std::unique_ptr<testing::FakeService> service;
     std::unique_ptr<Api> api;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
         kwantel::l10n::appLanguage().set(AppLanguage::en);
@@ -107,8 +107,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("printed");
         const int en = int(AppLanguage::en), nl = int(AppLanguage::nl);
-        QTest::newRow("continue 401") << "/auth/continue" << 401 << QByteArray(R"({"message":"BAD_PASSWORD"})")
-                                      << en << "BAD_PASSWORD" << "Exception: The password is incorrect.";
+        QTest::newRow("continue 401")
+            << "/auth/continue" << 401 << QByteArray(R"({"message":"BAD_PASSWORD"})") << en << "BAD_PASSWORD"
+            << "Exception: The password is incorrect.";
         QTest::newRow("continue 429") << "/auth/continue" << 429 << QByteArray("{}") << en << ""
                                       << "Exception: Too many attempts. Try again in a few minutes.";
         QTest::newRow("continue 400") << "/auth/continue" << 400 << QByteArray("{}") << en << ""
@@ -122,11 +123,13 @@ private Q_SLOTS:
         QTest::newRow("other 409") << "/organizations" << 409 << QByteArray("{}") << en << ""
                                    << "Exception: Action failed (409)";
         QTest::newRow("code kept") << "/staff" << 422 << QByteArray(R"({"message":"TOO_MANY_HOURS"})") << en
-                                   << "TOO_MANY_HOURS" << "Exception: Action failed (422)";
+                                   << "TOO_MANY_HOURS"
+                                   << "Exception: Action failed (422)";
         QTest::newRow("numeric message") << "/staff" << 500 << QByteArray(R"({"message":42})") << en << ""
                                          << "Exception: Action failed (500)";
         QTest::newRow("html page") << "/staff" << 502 << QByteArray("<html><body>Bad gateway</body></html>")
-                                   << en << "" << "Exception: Action failed (502)";
+                                   << en << ""
+                                   << "Exception: Action failed (502)";
         QTest::newRow("dutch general") << "/staff" << 503 << QByteArray("") << nl << ""
                                        << "Exception: Actie mislukt (503)";
     }
@@ -139,8 +142,9 @@ private Q_SLOTS:
         QFETCH(QString, printed);
         kwantel::l10n::appLanguage().set(AppLanguage(language));
         const bool html = body.startsWith('<');
-        service->on("POST", path, html ? httpkit::Response::bytes(body, "text/html", status)
-                                       : httpkit::Response::json(body, status));
+        service->on("POST", path,
+                    html ? httpkit::Response::bytes(body, "text/html", status)
+                         : httpkit::Response::json(body, status));
         try {
             runTask(api->request(path, QStringLiteral("POST"), Json::object()));
             QFAIL("no failure");
@@ -161,11 +165,12 @@ private Q_SLOTS:
     void successThatIsNotJsonFails() {
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, contentType);
-        service->on("POST", "/auth/login",
-                    httpkit::Response{200, {{"Content-Type", contentType}, {"Set-Cookie", "kw=1; Path=/"}}, body});
-        QVERIFY_THROWS_EXCEPTION(kwantel::JsonFormatError,
-                                 runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"),
-                                                      Json::object())));
+        service->on(
+            "POST", "/auth/login",
+            httpkit::Response{200, {{"Content-Type", contentType}, {"Set-Cookie", "kw=1; Path=/"}}, body});
+        QVERIFY_THROWS_EXCEPTION(
+            kwantel::JsonFormatError,
+            runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), Json::object())));
         QVERIFY(!api->cookie());
         QVERIFY(testing::store().entries.isEmpty());
     }
@@ -190,15 +195,17 @@ private Q_SLOTS:
         service->on("GET", "/config",
                     httpkit::Response{200, {{"Content-Type", "text/plain"}}, QByteArray("\"caf\xe9\"")});
         QCOMPARE(runTask(api->request(QStringLiteral("/config"))), Json("café"));
-        service->on("GET", "/other",
-                    httpkit::Response{200, {{"Content-Type", "application/json"}}, QByteArray("\"caf\xc3\xa9\"")});
+        service->on(
+            "GET", "/other",
+            httpkit::Response{200, {{"Content-Type", "application/json"}}, QByteArray("\"caf\xc3\xa9\"")});
         QCOMPARE(runTask(api->request(QStringLiteral("/other"))), Json("café"));
     }
 
     void signInCapturesAndStoresSession() {
         service->onJson("POST", "/auth/login", {{"token", "tok-123"}, {"user", {{"id", 1}}}}, 200,
                         {{"Set-Cookie", "kw_session=abc; Path=/; HttpOnly"}});
-        runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), Json{{"email", "a@b.nl"}}));
+        runTask(
+            api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), Json{{"email", "a@b.nl"}}));
         QCOMPARE(api->cookie().value_or(QString()), QStringLiteral("kw_session=abc"));
         QCOMPARE(api->token().value_or(QString()), QStringLiteral("tok-123"));
         QCOMPARE(testing::store().entries.value(api->sessionKey()),
@@ -277,7 +284,8 @@ private Q_SLOTS:
     }
 
     void failedSignInChangesNothing() {
-        service->onJson("POST", "/auth/login", {{"message", "BAD"}, {"token", "x"}}, 401, {{"Set-Cookie", "kw=2"}});
+        service->onJson("POST", "/auth/login", {{"message", "BAD"}, {"token", "x"}}, 401,
+                        {{"Set-Cookie", "kw=2"}});
         QVERIFY_THROWS_EXCEPTION(ApiError, runTask(api->request(QStringLiteral("/auth/login"),
                                                                 QStringLiteral("POST"), Json::object())));
         QVERIFY(!api->cookie());
@@ -301,16 +309,26 @@ private Q_SLOTS:
         QTest::addColumn<bool>("restored");
         QTest::addColumn<QString>("cookie");
         QTest::addColumn<QString>("token");
-        QTest::newRow("none") << "<none>" << false << "" << "";
-        QTest::newRow("both") << R"({"cookie":"c=1","token":"t"})" << true << "c=1" << "t";
-        QTest::newRow("token only") << R"({"cookie":null,"token":"t"})" << true << "" << "t";
-        QTest::newRow("both null") << R"({"cookie":null,"token":null})" << false << "" << "";
-        QTest::newRow("not json") << "{cookie" << false << "" << "";
-        QTest::newRow("a list") << R"(["c","t"])" << false << "" << "";
-        QTest::newRow("number token") << R"({"cookie":"c","token":5})" << false << "" << "";
-        QTest::newRow("json text") << R"("session")" << false << "" << "";
-        QTest::newRow("cookie missing") << R"({"token":"t"})" << false << "" << "";
-        QTest::newRow("token missing") << R"({"cookie":"c=1"})" << false << "" << "";
+        QTest::newRow("none") << "<none>" << false << ""
+                              << "";
+        QTest::newRow("both") << R"({"cookie":"c=1","token":"t"})" << true << "c=1"
+                              << "t";
+        QTest::newRow("token only") << R"({"cookie":null,"token":"t"})" << true << ""
+                                    << "t";
+        QTest::newRow("both null") << R"({"cookie":null,"token":null})" << false << ""
+                                   << "";
+        QTest::newRow("not json") << "{cookie" << false << ""
+                                  << "";
+        QTest::newRow("a list") << R"(["c","t"])" << false << ""
+                                << "";
+        QTest::newRow("number token") << R"({"cookie":"c","token":5})" << false << ""
+                                      << "";
+        QTest::newRow("json text") << R"("session")" << false << ""
+                                   << "";
+        QTest::newRow("cookie missing") << R"({"token":"t"})" << false << ""
+                                        << "";
+        QTest::newRow("token missing") << R"({"cookie":"c=1"})" << false << ""
+                                       << "";
     }
     void restoreSession() {
         QFETCH(QString, stored);
@@ -413,9 +431,10 @@ private Q_SLOTS:
         const Api::ParseCounts before = Api::parseCounts();
         QThread* resumedOn = nullptr;
         if (!valid) {
-            QCOMPARE(
-                errorOf([&] { runTask(requestNotingThread(*api, QStringLiteral("/rows"), &resumedOn), 60000); }),
-                QStringLiteral("Exception: FormatException: Unexpected answer from the service"));
+            QCOMPARE(errorOf([&] {
+                         runTask(requestNotingThread(*api, QStringLiteral("/rows"), &resumedOn), 60000);
+                     }),
+                     QStringLiteral("Exception: FormatException: Unexpected answer from the service"));
         } else {
             const Json answer =
                 runTask(requestNotingThread(*api, QStringLiteral("/rows"), &resumedOn), 60000);
@@ -520,14 +539,16 @@ private Q_SLOTS:
     }
 
     void plainHttpRefusedOutsideLoopback() {
-        Api remote(QStringLiteral("http://kwantel.example/pilot-api"), QStringLiteral("http://kwantel.example"));
+        Api remote(QStringLiteral("http://kwantel.example/pilot-api"),
+                   QStringLiteral("http://kwantel.example"));
         QVERIFY_THROWS_EXCEPTION(kwantel::NetworkError, runTask(remote.request(QStringLiteral("/config"))));
     }
 
     void redirectsAreNotFollowed() {
-        service->on("GET", "/config",
-                    httpkit::Response{302, {{"Location", "http://127.0.0.1:1/elsewhere"}, {"Content-Type", "text/html"}},
-                                      "moved"});
+        service->on(
+            "GET", "/config",
+            httpkit::Response{
+                302, {{"Location", "http://127.0.0.1:1/elsewhere"}, {"Content-Type", "text/html"}}, "moved"});
         // A redirect is a failure with its status, and is not followed.
         QCOMPARE(errorOf([&] { runTask(api->request(QStringLiteral("/config"))); }),
                  QStringLiteral("Exception: Action failed (302)"));

@@ -15,7 +15,7 @@ using testing::runTask;
 
 class FormatsTest : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void euro_data() {
         QTest::addColumn<QByteArray>("value"); // JSON text of the value
         QTest::addColumn<QString>("expected");
@@ -51,7 +51,9 @@ private Q_SLOTS:
     void amsterdamToday_data() {
         QTest::addColumn<QDateTime>("utc");
         QTest::addColumn<QString>("expected");
-        auto at = [](int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC); };
+        auto at = [](int y, int mo, int d, int h, int mi) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC);
+        };
         QTest::newRow("july evening is next day") << at(2026, 7, 14, 22, 30) << "2026-07-15";
         QTest::newRow("january evening same day") << at(2026, 1, 14, 22, 30) << "2026-01-14";
         QTest::newRow("new year") << at(2026, 12, 31, 23, 30) << "2027-01-01";
@@ -77,7 +79,9 @@ private Q_SLOTS:
     void summerTimeEdges_data() {
         QTest::addColumn<QDateTime>("utc");
         QTest::addColumn<int>("offset");
-        auto at = [](int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC); };
+        auto at = [](int y, int mo, int d, int h, int mi) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC);
+        };
         QTest::newRow("march 00:59") << at(2026, 3, 29, 0, 59) << 1;
         QTest::newRow("march 01:00") << at(2026, 3, 29, 1, 0) << 2;
         QTest::newRow("october 00:59") << at(2026, 10, 25, 0, 59) << 2;
@@ -116,31 +120,49 @@ private Q_SLOTS:
         const QByteArray pdf("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n1 0 obj");
         const QByteArray png("\x89PNG\r\n\x1a\nrest", 12);
         const QByteArray jpeg("\xff\xd8\xff\xe0rest....", 12);
-        QTest::newRow("csv upper case name, bank") << csv << "Bank.CSV" << "BANK_STATEMENT" << true;
-        QTest::newRow("csv for sales export") << csv << "Bank.CSV" << "SALES_EXPORT" << true;
-        QTest::newRow("csv for other is judged by bytes") << csv << "Bank.CSV" << "OTHER" << false;
-        QTest::newRow("csv with NUL") << QByteArray("a;b\n\0x", 6) << "x.csv" << "OPEN_ITEMS" << false;
-        QTest::newRow("csv with form feed") << QByteArray("a;b\n\fx") << "x.csv" << "OPEN_ITEMS" << false;
-        QTest::newRow("csv not utf8") << QByteArray("caf\xe9;1\n") << "x.csv" << "OPEN_ITEMS" << false;
-        QTest::newRow("pdf named csv") << pdf << "scan.csv" << "BANK_STATEMENT" << false;
-        QTest::newRow("pdf named pdf") << pdf << "scan.pdf" << "BANK_STATEMENT" << true;
-        QTest::newRow("png") << png << "a.png" << "OTHER" << true;
-        QTest::newRow("jpeg") << jpeg << "a.jpg" << "LEASE_CONTRACT" << true;
-        QTest::newRow("seven bytes") << QByteArray("%PDF-1.") << "a.pdf" << "OTHER" << false;
-        QTest::newRow("empty") << QByteArray() << "a.pdf" << "OTHER" << false;
-        QTest::newRow("unknown bytes") << QByteArray("PK\x03\x04zipfile") << "a.zip" << "OTHER" << false;
+        QTest::newRow("csv upper case name, bank") << csv << "Bank.CSV"
+                                                   << "BANK_STATEMENT" << true;
+        QTest::newRow("csv for sales export") << csv << "Bank.CSV"
+                                              << "SALES_EXPORT" << true;
+        QTest::newRow("csv for other is judged by bytes") << csv << "Bank.CSV"
+                                                          << "OTHER" << false;
+        QTest::newRow("csv with NUL") << QByteArray("a;b\n\0x", 6) << "x.csv"
+                                      << "OPEN_ITEMS" << false;
+        QTest::newRow("csv with form feed") << QByteArray("a;b\n\fx") << "x.csv"
+                                            << "OPEN_ITEMS" << false;
+        QTest::newRow("csv not utf8") << QByteArray("caf\xe9;1\n") << "x.csv"
+                                      << "OPEN_ITEMS" << false;
+        QTest::newRow("pdf named csv") << pdf << "scan.csv"
+                                       << "BANK_STATEMENT" << false;
+        QTest::newRow("pdf named pdf") << pdf << "scan.pdf"
+                                       << "BANK_STATEMENT" << true;
+        QTest::newRow("png") << png << "a.png"
+                             << "OTHER" << true;
+        QTest::newRow("jpeg") << jpeg << "a.jpg"
+                              << "LEASE_CONTRACT" << true;
+        QTest::newRow("seven bytes") << QByteArray("%PDF-1.") << "a.pdf"
+                                     << "OTHER" << false;
+        QTest::newRow("empty") << QByteArray() << "a.pdf"
+                               << "OTHER" << false;
+        QTest::newRow("unknown bytes") << QByteArray("PK\x03\x04zipfile") << "a.zip"
+                                       << "OTHER" << false;
         QTest::newRow("xml with bom and blanks")
-            << QByteArray("\xef\xbb\xbf\n  \n<auditfile/>") << "audit.XML" << "TRIAL_BALANCE" << true;
+            << QByteArray("\xef\xbb\xbf\n  \n<auditfile/>") << "audit.XML"
+            << "TRIAL_BALANCE" << true;
         QTest::newRow("xml doctype any case")
             << QByteArray("<?xml version=\"1.0\"?><!   doctype x [<!ENTITY a 'b'>]><x/>") << "a.xml"
             << "TRIAL_BALANCE" << false;
-        QTest::newRow("xml not starting with <") << QByteArray("hello <x/>") << "a.xml" << "OTHER" << false;
-        QTest::newRow("xml with NUL") << QByteArray("<x>\0</x>", 8) << "a.xml" << "OTHER" << false;
-        QTest::newRow("xml for bank is judged by bytes") << QByteArray("<x>fine</x>") << "a.xml" << "BANK_STATEMENT"
-                                                      << false;
+        QTest::newRow("xml not starting with <") << QByteArray("hello <x/>") << "a.xml"
+                                                 << "OTHER" << false;
+        QTest::newRow("xml with NUL") << QByteArray("<x>\0</x>", 8) << "a.xml"
+                                      << "OTHER" << false;
+        QTest::newRow("xml for bank is judged by bytes") << QByteArray("<x>fine</x>") << "a.xml"
+                                                         << "BANK_STATEMENT" << false;
         QByteArray bigCsv(3'000'000, 'a');
-        QTest::newRow("csv over 2 MB judged by bytes") << bigCsv << "big.csv" << "OPEN_ITEMS" << false;
-        QTest::newRow("pdf over 2 MB fine") << QByteArray("%PDF-") + bigCsv << "big.pdf" << "OPEN_ITEMS" << true;
+        QTest::newRow("csv over 2 MB judged by bytes") << bigCsv << "big.csv"
+                                                       << "OPEN_ITEMS" << false;
+        QTest::newRow("pdf over 2 MB fine") << QByteArray("%PDF-") + bigCsv << "big.pdf"
+                                            << "OPEN_ITEMS" << true;
     }
     void supportedHandoverFile() {
         QFETCH(QByteArray, bytes);
@@ -155,10 +177,9 @@ private Q_SLOTS:
         testing::FakeService service;
         kwantel::Api api(service.baseUrl(), QStringLiteral("https://app.kwantel.test"));
         service.onJson("POST", "/organizations/o1/handover-evidence", {{"id", "e1"}, {"duplicate", true}});
-        const Json item = runTask(api.uploadHandoverEvidence(QStringLiteral("o1"), QByteArray("a;b\r\n1;2\r\n"),
-                                                             QStringLiteral("Bank \"jan\".csv"),
-                                                             QStringLiteral("BANK_STATEMENT"),
-                                                             QStringLiteral("UNKNOWN")));
+        const Json item = runTask(api.uploadHandoverEvidence(
+            QStringLiteral("o1"), QByteArray("a;b\r\n1;2\r\n"), QStringLiteral("Bank \"jan\".csv"),
+            QStringLiteral("BANK_STATEMENT"), QStringLiteral("UNKNOWN")));
         QCOMPARE(item.at("duplicate"), true);
         const auto r = service.requestsTo("POST", "/organizations/o1/handover-evidence").value(0);
         QCOMPARE(r.parts.size(), 3);
@@ -173,7 +194,8 @@ private Q_SLOTS:
 
         auto failure = [&](QByteArray bytes, QString name, QString kind) {
             try {
-                runTask(api.uploadHandoverEvidence(QStringLiteral("o1"), bytes, name, kind, QStringLiteral("UNKNOWN")));
+                runTask(api.uploadHandoverEvidence(QStringLiteral("o1"), bytes, name, kind,
+                                                   QStringLiteral("UNKNOWN")));
             } catch (const kwantel::Failure& e) {
                 return e.printed();
             }
@@ -190,12 +212,17 @@ private Q_SLOTS:
         QCOMPARE(service.requests().size(), 0);
 
         service.onJson("POST", "/organizations/o2/handover-evidence", {{"message", "X"}}, 413);
-        QCOMPARE(failure(QByteArray("%PDF-1.7 ok"), QStringLiteral("x.pdf"), QStringLiteral("OTHER")), QString());
-        QCOMPARE(service.requestsTo("POST", "/organizations/o1/handover-evidence").value(0).parts.at(2).contentType,
+        QCOMPARE(failure(QByteArray("%PDF-1.7 ok"), QStringLiteral("x.pdf"), QStringLiteral("OTHER")),
+                 QString());
+        QCOMPARE(service.requestsTo("POST", "/organizations/o1/handover-evidence")
+                     .value(0)
+                     .parts.at(2)
+                     .contentType,
                  QByteArray("application/octet-stream"));
         try {
-            runTask(api.uploadHandoverEvidence(QStringLiteral("o2"), QByteArray("%PDF-1.7 ok"), QStringLiteral("x.pdf"),
-                                               QStringLiteral("OTHER"), QStringLiteral("FILED")));
+            runTask(api.uploadHandoverEvidence(QStringLiteral("o2"), QByteArray("%PDF-1.7 ok"),
+                                               QStringLiteral("x.pdf"), QStringLiteral("OTHER"),
+                                               QStringLiteral("FILED")));
             QFAIL("no failure");
         } catch (const kwantel::Failure& e) {
             QCOMPARE(e.printed(), QStringLiteral("Exception: Could not save (413)"));

@@ -1,27 +1,27 @@
 // The three languages: the translation table, the language menu, and a
 // switch that re-texts and mirrors everything without losing typed text.
+#include "core/l10n.h"
+#include "core/login.h"
 #include "core/navigation.h"
 #include "core/root.h"
 #include "support/fake_service.h"
-#include "core/l10n.h"
-#include "core/login.h"
 #include "support/test_main.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using kwantel::AppLanguage;
 namespace l10n = kwantel::l10n;
 
 class L10nTest : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void cleanup() { l10n::appLanguage().set(AppLanguage::nl); }
 
     void startsInDutch() { QCOMPARE(l10n::current(), AppLanguage::nl); }
@@ -42,7 +42,8 @@ private Q_SLOTS:
         QTest::newRow("two keys, one text a") << review24 << int(AppLanguage::nl) << "Factuur controleren";
         QTest::newRow("two keys, one text b") << review30 << int(AppLanguage::nl) << "Factuur controleren";
         QTest::newRow("last row") << QString::fromUtf8("✓ رُحّل القيد. اسأل عن الربح لرؤية التحديث.")
-                                  << int(AppLanguage::en) << QString::fromUtf8("✓ Posted. Ask about profit to see the update.");
+                                  << int(AppLanguage::en)
+                                  << QString::fromUtf8("✓ Posted. Ask about profit to see the update.");
         QTest::newRow("ten megabytes") << QString::fromUtf8("الصورة أكبر من 10 MB") << int(AppLanguage::nl)
                                        << "De afbeelding is groter dan 10 MB";
     }

@@ -32,13 +32,15 @@ const QString kSession = QStringLiteral(R"({"cookie":"kw=1","token":"tok"})");
 // An entry of the home screen's account menu, once the menu is open.
 QWidget* menuEntry(const char* name) {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* menu = qobject_cast<QDialog*>(w); menu && menu->objectName() == "accountMenu" && menu->isVisible())
+        if (auto* menu = qobject_cast<QDialog*>(w);
+            menu && menu->objectName() == "accountMenu" && menu->isVisible())
             return menu->findChild<QWidget*>(QString::fromLatin1(name));
     return nullptr;
 }
 
 Json org(const char* id, const char* name) {
-    return Json{{"id", id}, {"name", name}, {"role", "OWNER"}, {"legal_form", "EENMANSZAAK"},
+    return Json{{"id", id},         {"name", name},
+                {"role", "OWNER"},  {"legal_form", "EENMANSZAAK"},
                 {"is_demo", false}, {"activation_status", "ACTIVE"}};
 }
 } // namespace
@@ -56,7 +58,7 @@ class RootTest : public QObject {
         return root;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
         service = std::make_unique<testing::FakeService>();
@@ -72,8 +74,8 @@ private Q_SLOTS:
     }
 
     void routing_data() {
-        QTest::addColumn<QByteArray>("profile");   // JSON answer, or "fail"
-        QTest::addColumn<QByteArray>("orgs");      // JSON answer, or a status like "401"
+        QTest::addColumn<QByteArray>("profile"); // JSON answer, or "fail"
+        QTest::addColumn<QByteArray>("orgs");    // JSON answer, or a status like "401"
         QTest::addColumn<Screen>("expected");
         QTest::addColumn<bool>("sessionKept");
         const QByteArray complete = R"({"profile":{"completed":true,"userKind":"OWNER"}})";
@@ -84,12 +86,14 @@ private Q_SLOTS:
         QTest::newRow("two organisations") << complete << two << Screen::office << true;
         QTest::newRow("none, bookkeeper") << bookkeeper << QByteArray("[]") << Screen::office << true;
         QTest::newRow("none, owner") << complete << QByteArray("[]") << Screen::login << true;
-        QTest::newRow("incomplete profile") << QByteArray(R"({"profile":{"completed":false}})") << one
-                                            << Screen::onboarding << true;
+        QTest::newRow("incomplete profile")
+            << QByteArray(R"({"profile":{"completed":false}})") << one << Screen::onboarding << true;
         QTest::newRow("profile fails, list decides") << QByteArray("fail") << one << Screen::home << true;
         QTest::newRow("session refused") << complete << QByteArray("401") << Screen::login << false;
-        QTest::newRow("list is an object") << complete << QByteArray(R"({"items":[]})") << Screen::login << false;
-        QTest::newRow("entry without id") << complete << QByteArray(R"([{"name":"X"}])") << Screen::login << false;
+        QTest::newRow("list is an object")
+            << complete << QByteArray(R"({"items":[]})") << Screen::login << false;
+        QTest::newRow("entry without id")
+            << complete << QByteArray(R"([{"name":"X"}])") << Screen::login << false;
         QTest::newRow("entry is a number") << complete << QByteArray("[1]") << Screen::login << false;
         QTest::newRow("html answer") << complete << QByteArray("html") << Screen::login << false;
     }
@@ -112,7 +116,8 @@ private Q_SLOTS:
         QSignalSpy restored(root.get(), &Kwantel::restored);
         QTRY_COMPARE(restored.size(), 1);
         QCOMPARE(root->screen(), expected);
-        QCOMPARE(testing::store().entries.contains(QStringLiteral("session:") + service->baseUrl()), sessionKept);
+        QCOMPARE(testing::store().entries.contains(QStringLiteral("session:") + service->baseUrl()),
+                 sessionKept);
         if (expected == Screen::home)
             QCOMPARE(kwantel::json::text(*root->organization(), "id"), QStringLiteral("o1"));
         if (expected == Screen::onboarding)
@@ -136,7 +141,8 @@ private Q_SLOTS:
         service->onJson("GET", "/auth/profile", {{"profile", {{"completed", true}}}});
         const Json orgs = Json::array({org("o1", "Bakkerij"), org("o2", "Kapper")});
         service->onJson("GET", "/organizations", orgs);
-        service->onJson("GET", "/office/clients", {{"clients", Json::array({{{"id", "o2"}, {"name", "Kapper"}}})}});
+        service->onJson("GET", "/office/clients",
+                        {{"clients", Json::array({{{"id", "o2"}, {"name", "Kapper"}}})}});
         auto root = start();
         QTRY_COMPARE(root->screen(), Screen::office);
         auto* office = qobject_cast<kwantel::OfficePage*>(root->navigator()->base());
@@ -181,7 +187,8 @@ private Q_SLOTS:
     }
 
     void officeSignOutEndsTheServiceSession() {
-        service->onJson("GET", "/auth/profile", {{"profile", {{"completed", true}, {"userKind", "ACCOUNTANT"}}}});
+        service->onJson("GET", "/auth/profile",
+                        {{"profile", {{"completed", true}, {"userKind", "ACCOUNTANT"}}}});
         service->onJson("GET", "/organizations", Json::array());
         service->onJson("GET", "/office/clients", {{"clients", Json::array()}});
         service->onJson("POST", "/auth/logout", {{"message", "DOWN"}}, 503);

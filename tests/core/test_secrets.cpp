@@ -25,9 +25,9 @@ const QByteArray kCookie = "kw_session=COOKIE-SECRET-b81d";
 
 QStringList programFolders() {
     QStringList out;
-    for (auto location : {QStandardPaths::AppConfigLocation, QStandardPaths::AppDataLocation,
-                          QStandardPaths::CacheLocation, QStandardPaths::GenericCacheLocation,
-                          QStandardPaths::AppLocalDataLocation})
+    for (auto location :
+         {QStandardPaths::AppConfigLocation, QStandardPaths::AppDataLocation, QStandardPaths::CacheLocation,
+          QStandardPaths::GenericCacheLocation, QStandardPaths::AppLocalDataLocation})
         out.append(QStandardPaths::writableLocation(location));
     return out;
 }
@@ -35,7 +35,7 @@ QStringList programFolders() {
 
 class SecretsTest : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void cleanupTestCase() { QStandardPaths::setTestModeEnabled(false); }
 
@@ -50,8 +50,9 @@ private Q_SLOTS:
                            {{"Set-Cookie", kCookie + "; Path=/; HttpOnly"}});
             service.onJson("GET", "/organizations", kwantel::Json::array());
             service.onJson("POST", "/auth/logout", {{"ok", true}});
-            testing::runTask(api.request(QStringLiteral("/auth/login"), QStringLiteral("POST"),
-                                         kwantel::Json{{"email", "a@b.nl"}, {"password", "hunter2-long-pass"}}));
+            testing::runTask(
+                api.request(QStringLiteral("/auth/login"), QStringLiteral("POST"),
+                            kwantel::Json{{"email", "a@b.nl"}, {"password", "hunter2-long-pass"}}));
             testing::runTask(api.request(QStringLiteral("/organizations")));
             QCOMPARE(service.requests().last().header("authorization"), "Bearer " + kToken);
             // The session went to the secure store, nowhere else.

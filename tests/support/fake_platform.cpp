@@ -16,7 +16,7 @@ struct Fakes {
 
 // The registry owns one object per slot; the pickers share one queue.
 class PanelsProxy final : public kwantel::platform::FilePanels {
-public:
+  public:
     std::optional<QString> saveLocation(const QString& t, const QString& n, const QStringList& f) override {
         return fakes.files->saveLocation(t, n, f);
     }
@@ -25,7 +25,7 @@ public:
     }
 };
 class ImagesProxy final : public kwantel::platform::ImagePicker {
-public:
+  public:
     std::optional<kwantel::platform::PickedFile> pickImage(Source s, int w, int q) override {
         return fakes.files->pickImage(s, w, q);
     }
@@ -74,7 +74,8 @@ QList<kwantel::platform::PickedFile> QueuedPicker::pickFiles(const QString&, con
     return out;
 }
 
-std::optional<QString> QueuedPicker::saveLocation(const QString&, const QString& suggestedName, const QStringList&) {
+std::optional<QString> QueuedPicker::saveLocation(const QString&, const QString& suggestedName,
+                                                  const QStringList&) {
     suggestedNames.append(suggestedName);
     return locations.isEmpty() ? std::nullopt : locations.takeFirst();
 }
@@ -107,9 +108,17 @@ void installFakePlatform() {
     r.registerImagePicker(std::make_unique<ImagesProxy>());
 }
 
-MemoryStore& store() { return *fakes.store; }
-RecordingShareSheet& shareSheet() { return *fakes.share; }
-RecordingLauncher& launcher() { return *fakes.launcher; }
-QueuedPicker& picker() { return *fakes.files; }
+MemoryStore& store() {
+    return *fakes.store;
+}
+RecordingShareSheet& shareSheet() {
+    return *fakes.share;
+}
+RecordingLauncher& launcher() {
+    return *fakes.launcher;
+}
+QueuedPicker& picker() {
+    return *fakes.files;
+}
 
 } // namespace testing

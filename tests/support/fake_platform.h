@@ -16,7 +16,7 @@ class Gate : public QObject {
 };
 
 class MemoryStore final : public kwantel::platform::SecureStore {
-public:
+  public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
@@ -31,7 +31,7 @@ public:
 };
 
 class RecordingShareSheet final : public kwantel::platform::ShareSheet {
-public:
+  public:
     void shareText(const QString& text, const QString& subject) override { texts.append({text, subject}); }
     void shareFile(const QString& path, const QString& mimeType, const QString& subject) override {
         files.append({path, mimeType, subject});
@@ -44,7 +44,7 @@ public:
 };
 
 class RecordingLauncher final : public kwantel::platform::UrlLauncher {
-public:
+  public:
     bool open(const QUrl& url, Mode mode) override {
         opened.append({url, mode});
         return answer;
@@ -57,10 +57,11 @@ public:
 class QueuedPicker final : public kwantel::platform::FilePicker,
                            public kwantel::platform::FilePanels,
                            public kwantel::platform::ImagePicker {
-public:
+  public:
     std::optional<kwantel::platform::PickedFile> pickFile(const QString&, const QStringList&) override;
     QList<kwantel::platform::PickedFile> pickFiles(const QString&, const QStringList&) override;
-    std::optional<QString> saveLocation(const QString&, const QString& suggestedName, const QStringList&) override;
+    std::optional<QString> saveLocation(const QString&, const QString& suggestedName,
+                                        const QStringList&) override;
     std::optional<QString> openLocation(const QString&, const QStringList&) override;
     std::optional<kwantel::platform::PickedFile> pickImage(Source source, int maxWidth, int quality) override;
 

@@ -6,7 +6,9 @@ namespace testing {
 
 namespace {
 const QString kPrefix = QStringLiteral("/pilot-api");
-QString routeKey(const QByteArray& method, const QString& path) { return QString::fromLatin1(method) + ' ' + path; }
+QString routeKey(const QByteArray& method, const QString& path) {
+    return QString::fromLatin1(method) + ' ' + path;
+}
 } // namespace
 
 QByteArray Recorded::header(const QByteArray& name) const {
@@ -74,7 +76,9 @@ FakeService::FakeService(QObject* parent)
     port_ = server_.listenLoopback(0);
 }
 
-QString FakeService::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/pilot-api").arg(port_); }
+QString FakeService::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1/pilot-api").arg(port_);
+}
 
 void FakeService::setDelay(const QByteArray& method, const QString& path, int ms) {
     routeDelays_[routeKey(method, path)] = ms;

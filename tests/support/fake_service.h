@@ -28,7 +28,7 @@ struct Recorded {
 
 class FakeService : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit FakeService(QObject* parent = nullptr);
 
     // The endpoint to give the client: "http://127.0.0.1:PORT/pilot-api".
@@ -44,7 +44,9 @@ public:
 
     const QList<Recorded>& requests() const { return requests_; }
     QList<Recorded> requestsTo(const QByteArray& method, const QString& path) const;
-    int count(const QByteArray& method, const QString& path) const { return int(requestsTo(method, path).size()); }
+    int count(const QByteArray& method, const QString& path) const {
+        return int(requestsTo(method, path).size());
+    }
     // Method and path of every request, e.g. "POST /auth/login".
     QStringList log() const;
     void clearRequests() { requests_.clear(); }
