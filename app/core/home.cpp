@@ -26,15 +26,8 @@ Home::Home(Api& api, Json organization, std::function<void()> onSignedOut, std::
     QTimer::singleShot(0, this, [this] { watcher_->check(); });
 
     l10n::live(this, [this] {
-        retextNarrow();
-        if (wideOverview_)
-            retextOverview(*wideOverview_);
-        if (shell_) {
-            shell_->setHeader(json::text(organization_, "name"),
-                              demo() ? l10n::t(QStringLiteral("تجربة ببيانات غير حقيقية")) : QString());
-            shell_->setSections(sections());
-        }
-        updateView();
+        retext();
+        render();
     });
 
     reload();
@@ -78,7 +71,7 @@ QCoro::Task<> Home::reload() {
     ActionUi ui;
     ui.busy = [this](bool on) {
         refreshing_ += on ? 1 : -1;
-        updateView();
+        render();
     };
     ui.error = [this](const QString& text) { errorText_ = text; };
     auto body = [this, ticket](Guard) -> QCoro::Task<> {
@@ -136,7 +129,7 @@ QCoro::Task<> Home::refreshStatus() {
         activationStatus_ = status;
         // A reload never hides a card that is shown.
         showWelcome_ = showWelcome_ || candidate;
-        updateView();
+        render();
     };
     co_await runAction(this, std::move(quiet), std::move(body));
 }
@@ -162,7 +155,7 @@ QCoro::Task<> Home::loadProviders() {
         hasBankProviders_ = providers.is_array() && !providers.empty();
         if (shell_)
             shell_->setSections(sections());
-        updateView();
+        render();
     };
     co_await runAction(this, std::move(quiet), std::move(body));
 }
@@ -185,7 +178,7 @@ QCoro::Task<> Home::checkSecurity() {
 
 QCoro::Task<> Home::dismissWelcome() {
     showWelcome_ = false;
-    updateView();
+    render();
     try {
         const QString key = QStringLiteral("welcome-done:") + id();
         co_await platform::registry().secureStore().write(key, QStringLiteral("1"));
@@ -217,7 +210,7 @@ void Home::applyLayout(bool wideWindow) {
     }
     if (!narrow_ || !narrow_->root)
         narrow_.reset();
-    updateView();
+    render();
 }
 
 FeatureContext Home::context() const {
@@ -257,7 +250,18 @@ QCoro::Task<> Home::open(QString id, QVariantMap options) {
         reload();
 }
 
-void Home::updateView() {
+void Home::retext() {
+    retextNarrow();
+    if (wideOverview_)
+        retextOverview(*wideOverview_);
+    if (shell_) {
+        shell_->setHeader(json::text(organization_, "name"),
+                          demo() ? l10n::t(QStringLiteral("تجربة ببيانات غير حقيقية")) : QString());
+        shell_->setSections(sections());
+    }
+}
+
+void Home::render() {
     if (narrow_ && narrow_->root) {
         if (narrow_->spinner)
             narrow_->spinner->setVisible(refreshing_ > 0);

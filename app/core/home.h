@@ -99,8 +99,10 @@ class Home : public Page {
     QWidget* buildNarrow();
     void buildBusiness(QVBoxLayout* column);
     void buildPersonal(QVBoxLayout* column);
+    // Every text in the current language, in whichever layout is shown.
+    void retext();
     // Pushes the current state into whichever layout is shown.
-    void updateView();
+    void render();
     void updateBusiness();
     void updatePersonal();
     void updateDashboard();
