@@ -19,6 +19,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using kwantel::Api;
@@ -62,7 +63,22 @@ const QByteArray kRecoveryCode = "rc-SECRET-9qx1";
 const QByteArrayList kSecrets = {kToken, "COOKIE-SECRET", kPassword, kTwoStepSecret, kRecoveryCode};
 
 // Files below `folder` written since `since`, searched for every secret.
-QStringList filesWithSecrets(const QString& folder, const QDateTime& since) {
+// Every file under `folder` with its time and size: what was there before a
+// run is left out of the scan unless the run changed it (a test program
+// linked a moment before holds the test's own secrets).
+using FileStamps = QHash<QString, std::pair<QDateTime, qint64>>;
+FileStamps stamps(const QString& folder) {
+    FileStamps out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        out.insert(path, {info.lastModified(), info.size()});
+    }
+    return out;
+}
+
+QStringList filesWithSecrets(const QString& folder, const QDateTime& since, const FileStamps& before) {
     QStringList found;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -70,6 +86,10 @@ QStringList filesWithSecrets(const QString& folder, const QDateTime& since) {
         const QFileInfo info(path);
         if (!info.isFile() || info.isSymLink() || info.lastModified() < since ||
             info.size() > 64 * 1024 * 1024)
+            continue;
+        const auto earlier = before.constFind(path);
+        if (earlier != before.cend() && earlier->first == info.lastModified() &&
+            earlier->second == info.size())
             continue;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
@@ -204,6 +224,9 @@ class SecurityTest : public QObject {
     void secretsOnlyInTheKeyring() {
         // File times have a resolution of a second on some file systems.
         const QDateTime since = QDateTime::currentDateTime().addSecs(-2);
+        QHash<QString, FileStamps> before;
+        for (const QString& folder : scannedFolders())
+            before.insert(folder, stamps(folder));
         {
             LogCapture logs;
             signIn();
@@ -220,9 +243,25 @@ class SecurityTest : public QObject {
         QVERIFY(testing::store().writes >= 1);
         QVERIFY(!testing::store().entries.contains(api->sessionKey()));
         for (const QString& folder : scannedFolders()) {
-            const QStringList found = filesWithSecrets(folder, since);
+            const QStringList found = filesWithSecrets(folder, since, before.value(folder));
             QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char(' '))));
         }
+    }
+
+    void scanFindsWhatARunWrote() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto write = [&](const QString& name) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x" + kSecrets.first() + "x");
+        };
+        write(QStringLiteral("before"));
+        const QDateTime since = QDateTime::currentDateTime().addSecs(-2);
+        const FileStamps before = stamps(dir.path());
+        write(QStringLiteral("during"));
+        QCOMPARE(filesWithSecrets(dir.path(), since, before),
+                 QStringList{dir.filePath(QStringLiteral("during"))});
     }
 
     void tokenGoesToTheKeyringEntryOnly() {
