@@ -518,10 +518,12 @@ class SmartUploadTest : public QObject {
         QCOMPARE(posts[0].part("file")->fileName, QByteArray("a.pdf"));
         QCOMPARE(posts[0].part("file")->contentType, QByteArray("application/octet-stream"));
         QCOMPARE(posts[2].part("file")->fileName, QByteArray("c.pdf"));
-        QCOMPARE(texts(card, "uploadResultPlace"),
-                 (QStringList{"Purchase invoice: ready to check and book.", "Exception: File exceeds 10 MB",
-                              "Exception: This file could not be saved (500).",
-                              "Bank statement: 4 new entries read."}));
+        // New rows show on the event loop's next turn.
+        QTRY_COMPARE(
+            texts(card, "uploadResultPlace"),
+            (QStringList{"Purchase invoice: ready to check and book.", "Exception: File exceeds 10 MB",
+                         "Exception: This file could not be saved (500).",
+                         "Bank statement: 4 new entries read."}));
         QCOMPARE(texts(card, "uploadResultName"), (QStringList{"c.pdf", "huge.pdf", "b.pdf", "a.pdf"}));
         QCOMPARE(texts(card, "uploadResultDetail"),
                  (QStringList{"Makro", "Not recognised automatically; kept under other."}));
@@ -546,7 +548,7 @@ class SmartUploadTest : public QObject {
             testing::picker().files << pdfFile(dir, QStringLiteral("f%1.pdf").arg(i));
         testing::runTask(card->addAnything());
         QCOMPARE(card->results().size(), 12);
-        QCOMPARE(texts(card, "uploadResultName").size(), 10);
+        QTRY_COMPARE(texts(card, "uploadResultName").size(), 10);
         QCOMPARE(texts(card, "uploadResultName").first(), QStringLiteral("f11.pdf"));
     }
 };
