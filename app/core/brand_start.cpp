@@ -159,14 +159,18 @@ bool BrandStart::markShown() const {
 
 void BrandStart::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), brand::kBrandColour);
+    paintSplash(p, rect());
+}
+
+void BrandStart::paintSplash(QPainter& p, const QRect& area) {
+    p.fillRect(area, brand::kBrandColour);
     const QImage& mark = brand::Mark::instance().image();
     if (mark.isNull())
         return;
     // Centred, 288 square, smaller only when the splash is.
-    const int edge = std::min({brand::kMarkSize, width(), height()});
+    const int edge = std::min({brand::kMarkSize, area.width(), area.height()});
     QRect target(0, 0, edge, edge);
-    target.moveCenter(rect().center());
+    target.moveCenter(area.center());
     p.setRenderHint(QPainter::SmoothPixmapTransform, edge != brand::kMarkSize);
     p.drawImage(target, mark);
 }

@@ -5,9 +5,12 @@
 #include <QCoroTask>
 #include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
+
+class QPainter;
 
 namespace kwantel {
 
@@ -70,6 +73,9 @@ class BrandStart : public QWidget {
     bool spinnerVisible() const;
     // Whether the mark is part of what the splash paints.
     bool markShown() const;
+    // What the splash shows, painted into `area` (the cross-fade out of the
+    // splash paints it again at each step, with no picture of the window).
+    static void paintSplash(QPainter& p, const QRect& area);
 
   protected:
     void paintEvent(QPaintEvent*) override;

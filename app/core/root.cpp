@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <functional>
+
 namespace kwantel {
 
 namespace {
@@ -30,7 +32,8 @@ bool validOrganization(const Json& org) {
 // new screen settles into its layout (narrow column or wide) beneath it.
 class CrossFade : public QWidget {
   public:
-    CrossFade(QWidget* root, QPixmap last) : QWidget(root), last_(std::move(last)) {
+    using Frame = std::function<void(QPainter&)>;
+    CrossFade(QWidget* root, Frame last) : QWidget(root), last_(std::move(last)) {
         setObjectName(QStringLiteral("crossFade"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setGeometry(root->rect());
@@ -52,11 +55,11 @@ class CrossFade : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setOpacity(opacity_);
-        p.drawPixmap(0, 0, last_);
+        last_(p);
     }
 
   private:
-    QPixmap last_;
+    Frame last_;
     qreal opacity_ = 1.0;
 };
 } // namespace
@@ -178,13 +181,28 @@ void Kwantel::rebuild() {
         break;
     }
     }
-    // The old screen's last frame, taken before it goes.
-    const QPixmap last = fade && isVisible() ? grab() : QPixmap();
+    // The old screen's last frame, taken before it goes. The splash is a
+    // colour and a mark in the column on the root's own background: it is
+    // painted again rather than pictured, which spares the start a picture
+    // of the whole window.
+    CrossFade::Frame last;
+    if (fade && isVisible()) {
+        if (screen_ == Screen::splash) {
+            QWidget* splash = navigator_->base();
+            const QRect area(splash->mapTo(this, QPoint(0, 0)), splash->size());
+            last = [area, whole = rect(), background = palette().color(backgroundRole())](QPainter& p) {
+                p.fillRect(whole, background);
+                BrandStart::paintSplash(p, area);
+            };
+        } else {
+            last = [frame = grab()](QPainter& p) { p.drawPixmap(0, 0, frame); };
+        }
+    }
     screen_ = next;
     built_ = true;
     navigator_->setBase(screen);
-    if (!last.isNull())
-        new CrossFade(this, last);
+    if (last)
+        new CrossFade(this, std::move(last));
     Q_EMIT screenChanged(next);
 }
 

@@ -245,6 +245,9 @@ class SplashTest : public QObject {
         QCOMPARE(root->screen(), Screen::splash);
         auto* column = root->findChild<QWidget*>(QStringLiteral("rootColumn"));
         QVERIFY(column->width() < root->width()); // the splash keeps to the column
+        decoder.done(solid(decoder.size, kMark));
+        const QRect splash = column->geometry();
+        const QImage before = root->grab().toImage();
 
         QTRY_COMPARE(root->screen(), Screen::login);
         QPointer<QWidget> cover = root->findChild<QWidget*>(QStringLiteral("crossFade"));
@@ -252,7 +255,15 @@ class SplashTest : public QObject {
         QVERIFY(cover->isVisible());
         QCOMPARE(cover->geometry(), root->rect());
         QVERIFY(cover->testAttribute(Qt::WA_TransparentForMouseEvents));
-        QCOMPARE(centreOf(*root), kBrand); // still the splash's frame
+        // Still the splash's frame: the mark in the middle of the column, the
+        // brand colour around it, the root's background beside the column.
+        const QImage frame = root->grab().toImage();
+        QCOMPARE(frame.pixelColor(splash.center()), kMark);
+        QCOMPARE(frame.pixelColor(splash.left() + 4, splash.top() + 4), kBrand);
+        QCOMPARE(frame.pixelColor(splash.right() - 4, splash.bottom() - 4), kBrand);
+        for (const QPoint& beside :
+             {QPoint(splash.left() - 4, splash.center().y()), QPoint(splash.right() + 4, splash.top() + 4)})
+            QCOMPARE(frame.pixelColor(beside), before.pixelColor(beside));
 
         // Beneath the cover the sign-in takes the whole width before it shows.
         QTRY_VERIFY(root->findChild<QWidget*>(QStringLiteral("wideSignIn")));
