@@ -3,7 +3,6 @@
 #include "core/entry.h"
 #include "plugins.h"
 #include "single_instance.h"
-#include "warm_up.h"
 #ifdef KWANTEL_MEASURE_BUILD
 #include "startup_probe.h"
 #endif
@@ -21,9 +20,6 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("kwantel"));
 
     using namespace kwantel;
-    // Fonts and the SVG plugin load beside the window's set-up (gone before
-    // the application object).
-    const host::WarmUp warmUp;
 
     // A program already running takes the link (or just comes to the front)
     // and this start ends; otherwise this one listens in its place. The

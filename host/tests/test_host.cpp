@@ -7,7 +7,6 @@
 #include "secure_store.h"
 #include "share_sheet.h"
 #include "single_instance.h"
-#include "warm_up.h"
 #include "window.h"
 
 #include <QApplication>
@@ -19,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -198,9 +196,6 @@ class TestHost : public QObject {
     void initTestCase();
     void init();
 
-    // First, while nothing in this program has used fonts or SVG yet.
-    void warmUpBesideTheGuiThread();
-
     void contentSize_data();
     void contentSize();
     void minimumWinsOverSmallContent();
@@ -259,29 +254,6 @@ void TestHost::initTestCase() {
     QCoreApplication::setOrganizationName(QStringLiteral("KwantelHostTest"));
     QCoreApplication::setApplicationName(QStringLiteral("KwantelHostTest"));
     QVERIFY(scratch_.isValid());
-}
-
-void TestHost::warmUpBesideTheGuiThread() {
-    // The GUI thread lays out text and draws an SVG while the warm-up loads
-    // the same font database and plugin; both see one result.
-    QImage drawn;
-    QSize hint;
-    {
-        const host::WarmUp warmUp;
-        QLabel label(QStringLiteral(
-            "Inloggen \u2014 \u062a\u0633\u062c\u064a\u0644 \u0627\u0644\u062f\u062e\u0648\u0644"));
-        hint = label.sizeHint();
-        QByteArray svg = QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\" "
-                                           "width=\"4\" height=\"4\"><rect width=\"4\" height=\"4\" "
-                                           "fill=\"#0b5d4b\"/></svg>");
-        QBuffer buffer(&svg);
-        buffer.open(QIODevice::ReadOnly);
-        drawn = QImageReader(&buffer, "svg").read();
-    }
-    QVERIFY(hint.width() > 0 && hint.height() > 0);
-    QVERIFY(!QFontDatabase::families().isEmpty());
-    QCOMPARE(drawn.size(), QSize(4, 4));
-    QCOMPARE(drawn.pixelColor(2, 2), QColor(0x0b, 0x5d, 0x4b));
 }
 
 void TestHost::init() {
