@@ -104,7 +104,7 @@ BankConnections::BankConnections(Api& api, const Json& organization, QWidget* pa
 BankConnections::~BankConnections() = default;
 
 QString BankConnections::root() const {
-    return QStringLiteral("/organizations/") + Api::segment(orgId_);
+    return Api::organizationPath(orgId_);
 }
 
 void BankConnections::retext() {

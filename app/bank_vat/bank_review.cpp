@@ -181,7 +181,7 @@ BankReviewPage::BankReviewPage(Api& api, QString orgId, QWidget* parent)
 BankReviewPage::~BankReviewPage() = default;
 
 QString BankReviewPage::root() const {
-    return QStringLiteral("/organizations/") + Api::segment(orgId_);
+    return Api::organizationPath(orgId_);
 }
 
 void BankReviewPage::retext() {

@@ -226,7 +226,7 @@ SalesStatementCard::SalesStatementCard(Api& api, QString orgId, Json statement,
 }
 
 QString SalesStatementCard::base() const {
-    return QStringLiteral("/organizations/") + Api::segment(orgId_) + QStringLiteral("/sales-statements/") +
+    return Api::organizationPath(orgId_) + QStringLiteral("/sales-statements/") +
            Api::segment(json::display(json::member(current_, "id")));
 }
 

@@ -109,7 +109,7 @@ std::optional<QString> VatExtraPage::errorText() const {
 }
 
 QString VatExtraPage::root() const {
-    return QStringLiteral("/organizations/") + Api::segment(orgId_) + QStringLiteral("/vat-extra");
+    return Api::organizationPath(orgId_) + QStringLiteral("/vat-extra");
 }
 
 void VatExtraPage::retext() {

@@ -84,7 +84,7 @@ QString BookScreen::figuresKey(const BookPeriod& p) const {
 }
 
 QString BookScreen::orgPath(const QString& below) const {
-    return QStringLiteral("/organizations/") + Api::segment(orgId_) + below;
+    return Api::organizationPath(orgId_) + below;
 }
 
 void BookScreen::showEvent(QShowEvent* event) {

@@ -50,8 +50,7 @@ QCoro::Task<> desktop_books::openDocument(QWidget* context, Api& api, QString or
     if (documentId.isEmpty() || orgId.isEmpty())
         co_return;
     QPointer<QWidget> alive(context);
-    const Json archive = co_await api.request(QStringLiteral("/organizations/") + Api::segment(orgId) +
-                                              QStringLiteral("/archive"));
+    const Json archive = co_await api.request(Api::organizationPath(orgId) + QStringLiteral("/archive"));
     if (!alive)
         co_return;
     const Json* found = nullptr;

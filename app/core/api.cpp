@@ -490,9 +490,8 @@ QCoro::Task<Json> Api::upload(QString organizationId, QString filePath) {
         throw Failure(l10n::t(QStringLiteral("الصورة أكبر من 10 MB")));
     MultipartForm form;
     form.addFile(QStringLiteral("file"), QStringLiteral("invoice.jpg"), bytes);
-    const RawResponse r = co_await sendForm(QStringLiteral("/organizations/") + segment(organizationId) +
-                                                QStringLiteral("/documents?workflow=chat"),
-                                            form);
+    const RawResponse r = co_await sendForm(
+        organizationPath(organizationId) + QStringLiteral("/documents?workflow=chat"), form);
     if (!succeeded(r.status))
         throw Failure(l10n::tr("Uploaden van factuur mislukt (%1)", "Invoice upload failed (%1)",
                                "فشل رفع الفاتورة (%1)")
@@ -505,10 +504,10 @@ QCoro::Task<Json> Api::upload(QString organizationId, QString filePath) {
 }
 
 QCoro::Task<QByteArray> Api::original(QString organizationId, QString documentId) {
-    const RawResponse r = co_await send(QStringLiteral("GET"),
-                                        QStringLiteral("/organizations/") + segment(organizationId) +
-                                            QStringLiteral("/documents/") + segment(documentId),
-                                        headers(false), {}, main::kMaxEvidenceBytes);
+    const RawResponse r =
+        co_await send(QStringLiteral("GET"),
+                      organizationPath(organizationId) + QStringLiteral("/documents/") + segment(documentId),
+                      headers(false), {}, main::kMaxEvidenceBytes);
     if (!succeeded(r.status))
         throw Failure(l10n::t(QStringLiteral("تعذر فتح أصل الفاتورة")));
     if (r.tooLarge)
@@ -579,6 +578,10 @@ QCoro::Task<> Api::clearSession() {
 
 QString Api::segment(const QString& value) {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString Api::organizationPath(const QString& organizationId) {
+    return QStringLiteral("/organizations/") + segment(organizationId);
 }
 
 QString Api::queryValue(const QString& value) {

@@ -155,6 +155,9 @@ class Api : public QObject {
 
     // Percent-encodes one path segment built from an id or a typed value.
     static QString segment(const QString& value);
+    // "/organizations/<id>", the id as one segment: the root of every path
+    // of one organisation.
+    static QString organizationPath(const QString& organizationId);
     // Form-encodes a query value ("+" included).
     static QString queryValue(const QString& value);
 

@@ -8,8 +8,7 @@ namespace kwantel {
 
 namespace {
 QString evidencePath(const QString& organizationId) {
-    return QStringLiteral("/organizations/") + Api::segment(organizationId) +
-           QStringLiteral("/handover-evidence");
+    return Api::organizationPath(organizationId) + QStringLiteral("/handover-evidence");
 }
 } // namespace
 

@@ -76,7 +76,7 @@ QCoro::Task<> Home::reload() {
     ui.error = [this](const QString& text) { errorText_ = text; };
     auto body = [this, ticket](Guard) -> QCoro::Task<> {
         const Guard alive(this, loads_, ticket);
-        const QString base = QStringLiteral("/organizations/") + Api::segment(id());
+        const QString base = Api::organizationPath(id());
         if (personalPilot()) {
             const Json answer = co_await alive(api_.request(base + QStringLiteral("/documents")));
             if (!answer.is_array())
@@ -149,8 +149,8 @@ QCoro::Task<> Home::loadProviders() {
     ActionUi quiet; // without an answer no bank connections are offered
     quiet.error = [](const QString&) {};
     auto body = [this](Guard alive) -> QCoro::Task<> {
-        const Json answer = co_await alive(api_.request(QStringLiteral("/organizations/") +
-                                                        Api::segment(id()) + QStringLiteral("/connections")));
+        const Json answer =
+            co_await alive(api_.request(Api::organizationPath(id()) + QStringLiteral("/connections")));
         const Json& providers = json::path(answer, {"available", "bank", "providers"});
         hasBankProviders_ = providers.is_array() && !providers.empty();
         if (shell_)

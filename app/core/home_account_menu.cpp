@@ -171,8 +171,8 @@ QCoro::Task<> Home::requestDeletion() {
 QCoro::Task<> Home::exportBooks() {
     // A failure goes to the snack bar as printed.
     auto save = [this](Guard alive) -> QCoro::Task<> {
-        const QByteArray bytes = co_await alive(api_.download(
-            QStringLiteral("/organizations/") + Api::segment(id()) + QStringLiteral("/export.zip")));
+        const QByteArray bytes =
+            co_await alive(api_.download(Api::organizationPath(id()) + QStringLiteral("/export.zip")));
         const QString date = QDateTime::currentDateTime().toString(Qt::ISODate).left(10);
         const QString name = QStringLiteral("kwantel-export-") + date + QStringLiteral(".zip");
         // A folder only this user can enter. It stays until the program

@@ -288,8 +288,8 @@ QCoro::Task<> ArchivePage::load(Guard alive) {
     try {
         if (orgId_.isEmpty())
             throw Failure(documents::unexpectedAnswer());
-        const Json answer = co_await alive(api_.request(QStringLiteral("/organizations/") +
-                                                        Api::segment(orgId_) + QStringLiteral("/archive")));
+        const Json answer =
+            co_await alive(api_.request(Api::organizationPath(orgId_) + QStringLiteral("/archive")));
         archive_page::Answer decoded = archive_page::readAnswer(answer);
         counts_ = std::move(decoded.counts);
         loading_ = false;

@@ -69,7 +69,7 @@ ActionUi Chat::keepingError() {
 }
 
 QString Chat::root() const {
-    return QStringLiteral("/organizations/") + Api::segment(orgId_);
+    return Api::organizationPath(orgId_);
 }
 
 QString Chat::route() const {

@@ -361,8 +361,8 @@ QCoro::Task<> DocumentViewer::load(Guard alive) {
         if (!validDocumentPath(document_.path) || orgId_.isEmpty())
             throw Failure(l10n::tr("Dit document kan niet worden geopend", "This document cannot be opened",
                                    "لا يمكن فتح هذا المستند"));
-        const QByteArray downloaded = co_await alive(
-            api_.download(QStringLiteral("/organizations/") + Api::segment(orgId_) + document_.path));
+        const QByteArray downloaded =
+            co_await alive(api_.download(Api::organizationPath(orgId_) + document_.path));
         QList<QByteArray> pages;
         if (document_.mime == QLatin1String("application/pdf"))
             pages = renderPages(downloaded);

@@ -185,7 +185,7 @@ void DocumentsPage::renderStatements() {
 QCoro::Task<> DocumentsPage::load(Guard alive) {
     if (orgId_.isEmpty())
         co_return;
-    const QString root = QStringLiteral("/organizations/") + Api::segment(orgId_);
+    const QString root = Api::organizationPath(orgId_);
     try {
         const Json answer = co_await alive(api_.request(root + QStringLiteral("/handover-evidence")));
         const Json& items = json::member(answer, "items");

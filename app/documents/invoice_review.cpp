@@ -198,7 +198,7 @@ QString Review::key() const {
 }
 
 QString Review::root() const {
-    return QStringLiteral("/organizations/") + Api::segment(orgId_);
+    return Api::organizationPath(orgId_);
 }
 
 QString Review::reviewPath() const {

@@ -478,7 +478,7 @@ void RentDepositReview::clearDecision() {
 QCoro::Task<> RentDepositReview::load(Guard alive) {
     if (!isOwner_)
         co_return;
-    const QString root = QStringLiteral("/organizations/") + Api::segment(orgId_);
+    const QString root = Api::organizationPath(orgId_);
     try {
         // Both requests run at once.
         auto movementsTask = api_.request(root + QStringLiteral("/bank/transactions"));
@@ -636,8 +636,8 @@ QCoro::Task<bool> RentDepositReview::bookSelected() {
     if (id.isEmpty() || orgId_.isEmpty())
         return []() -> QCoro::Task<bool> { co_return false; }();
     const Json body = bookBody(*line, decision_);
-    const QString path = QStringLiteral("/organizations/") + Api::segment(orgId_) +
-                         QStringLiteral("/bank/transactions/") + Api::segment(id) + QStringLiteral("/book");
+    const QString path = Api::organizationPath(orgId_) + QStringLiteral("/bank/transactions/") +
+                         Api::segment(id) + QStringLiteral("/book");
     return act(
         [this, path, body](Guard alive) -> QCoro::Task<> {
             co_await alive(api_.request(path, QStringLiteral("POST"), body));

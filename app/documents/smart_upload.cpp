@@ -220,8 +220,8 @@ void UploadEverything::renderResults() {
 QCoro::Task<Json> UploadEverything::smartUpload(Api& api, QString orgId, QByteArray bytes, QString fileName) {
     MultipartForm form;
     form.addFile(QStringLiteral("file"), fileName, bytes);
-    const RawResponse r = co_await api.sendForm(
-        QStringLiteral("/organizations/") + Api::segment(orgId) + QStringLiteral("/smart-upload"), form);
+    const RawResponse r =
+        co_await api.sendForm(Api::organizationPath(orgId) + QStringLiteral("/smart-upload"), form);
     if (r.status >= 400)
         throw Failure(l10n::tr("Dit bestand kon niet worden opgeslagen (%1).",
                                "This file could not be saved (%1).", "تعذّر حفظ هذا الملف (%1).")

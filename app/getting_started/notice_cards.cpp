@@ -235,9 +235,8 @@ QCoro::Task<> DpaConsentCard::load() {
     const int ticket = loads_.next();
     auto body = [this, ticket](Guard) -> QCoro::Task<> {
         const Guard alive(this, loads_, ticket);
-        const Json answer =
-            co_await alive(api_.request(QStringLiteral("/organizations/") + Api::segment(organizationId_) +
-                                        QStringLiteral("/agreements")));
+        const Json answer = co_await alive(
+            api_.request(Api::organizationPath(organizationId_) + QStringLiteral("/agreements")));
         const Json& dpa = json::member(answer, "dpa");
         if (dpa.is_object())
             dpa_ = dpa;
@@ -273,8 +272,7 @@ QCoro::Task<> DpaConsentCard::accept() {
     if (busy_ || !dpa_)
         co_return;
     const Json body{{"version", json::member(*dpa_, "version")}, {"confirm", true}};
-    const QString path = QStringLiteral("/organizations/") + Api::segment(organizationId_) +
-                         QStringLiteral("/agreements/dpa/accept");
+    const QString path = Api::organizationPath(organizationId_) + QStringLiteral("/agreements/dpa/accept");
     ActionUi ui;
     ui.busy = [this](bool on) {
         busy_ = on;

@@ -167,7 +167,7 @@ Json organizationList(const Json& answer) {
 }
 
 QString organizationPath(const Json& org, const QString& below) {
-    return QStringLiteral("/organizations/") + Api::segment(json::display(json::member(org, "id"))) + below;
+    return Api::organizationPath(json::display(json::member(org, "id"))) + below;
 }
 
 // Step 1 of a user who is not a bookkeeper: request the business as an

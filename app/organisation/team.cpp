@@ -410,7 +410,7 @@ void TeamPage::retext() {
 TeamPage::~TeamPage() = default;
 
 QString TeamPage::path(const QString& below) const {
-    return QStringLiteral("/organizations/") + Api::segment(organizationId_) + below;
+    return Api::organizationPath(organizationId_) + below;
 }
 
 // Shows the members and invitations of the last answer.
