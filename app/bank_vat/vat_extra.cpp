@@ -140,16 +140,9 @@ QCoro::Task<> VatExtraPage::load(Guard alive) {
 }
 
 void VatExtraPage::render() {
-    QVBoxLayout* col = column();
-    if (content_)
-        content_->deleteLater();
-    content_ = new QWidget;
-    col->addWidget(content_);
-    auto* layout = new QVBoxLayout(content_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    QVBoxLayout* layout = freshContent();
     if (!icp_ && !errorText()) {
-        auto* spinner = new Spinner(content_, 32);
+        auto* spinner = new Spinner(content(), 32);
         spinner->setObjectName(QStringLiteral("loading"));
         layout->addWidget(spinner, 0, Qt::AlignHCenter);
         return;
@@ -166,7 +159,7 @@ void VatExtraPage::render() {
 
 QWidget* VatExtraPage::correctionsSection() {
     Card* card = section(
-        content_, QStringLiteral("corrections"),
+        content(), QStringLiteral("corrections"),
         l10n::tr("Een eerdere aangifte moet worden gecorrigeerd",
                  "A correction to an earlier return is needed", "يلزم تصحيح إقرار سابق"),
         l10n::tr(
@@ -216,7 +209,7 @@ QWidget* VatExtraPage::correctionsSection() {
 QWidget* VatExtraPage::icpSection() {
     const Json& icp = *icp_;
     Card* card = section(
-        content_, QStringLiteral("icp"), QStringLiteral("ICP ") + json::display(json::member(icp, "label")),
+        content(), QStringLiteral("icp"), QStringLiteral("ICP ") + json::display(json::member(icp, "label")),
         l10n::tr("Opgaaf intracommunautaire prestaties: per afnemer, goederen en diensten apart. "
                  "Uiterlijk ",
                  "EU supplies listing: per customer, goods and services separately. Due ",
@@ -252,7 +245,7 @@ QWidget* VatExtraPage::icpSection() {
 QWidget* VatExtraPage::ossSection() {
     const Json& oss = *oss_;
     Card* card = section(
-        content_, QStringLiteral("oss"), QStringLiteral("OSS ") + json::display(json::member(oss, "label")),
+        content(), QStringLiteral("oss"), QStringLiteral("OSS ") + json::display(json::member(oss, "label")),
         l10n::tr("Btw van andere EU-landen over afstandsverkopen aan consumenten. Uiterlijk ",
                  "VAT of other EU countries on distance sales to consumers. Due ",
                  "ضريبة دول الاتحاد الأوروبي الأخرى على المبيعات عن بُعد للمستهلكين. الموعد ") +
@@ -281,7 +274,7 @@ QWidget* VatExtraPage::ossSection() {
 QWidget* VatExtraPage::korSection() {
     const Json& kor = *kor_;
     Card* card = section(
-        content_, QStringLiteral("kor"),
+        content(), QStringLiteral("kor"),
         l10n::tr("Kleineondernemersregeling (KOR)", "Small business scheme (KOR)",
                  "نظام الأعمال الصغيرة (KOR)"),
         l10n::tr("Omzetgrens €20.000 per jaar. Met KOR: geen btw rekenen of aftrekken, geen aangiften.",

@@ -62,7 +62,6 @@ class VatExtraPage : public Screen {
     std::optional<Json> kor_;
     std::optional<Json> corrections_;
     QSet<QString> sending_;
-    QWidget* content_ = nullptr;
     QToolButton* refresh_ = nullptr;
 };
 

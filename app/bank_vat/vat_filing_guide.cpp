@@ -63,17 +63,10 @@ VatFilingGuide::VatFilingGuide(Input vatReturn, std::function<void()> onFiled, Q
 }
 
 void VatFilingGuide::build() {
-    QVBoxLayout* col = column();
-    if (content_)
-        content_->deleteLater();
-    content_ = new QWidget;
-    col->addWidget(content_);
-    auto* layout = new QVBoxLayout(content_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    QVBoxLayout* layout = freshContent();
 
     // To pay.
-    QFrame* pay = notice(content_, "green", QStringLiteral("toPay"));
+    QFrame* pay = notice(content(), "green", QStringLiteral("toPay"));
     pay->layout()->addWidget(
         label(pay, l10n::tr("Te betalen (5g)", "To pay (5g)", "المبلغ المستحق (5g)"), {}));
     const QString total = QStringLiteral("€ ") + vat::euros(json::member(input_.boxes, "5g"));
@@ -108,22 +101,22 @@ void VatFilingGuide::build() {
     for (int i = 0; i < 5; ++i) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        QLabel* number = label(content_, QString::number(i + 1), QStringLiteral("chip"));
+        QLabel* number = label(content(), QString::number(i + 1), QStringLiteral("chip"));
         number->setAlignment(Qt::AlignCenter);
         number->setFixedSize(26, 26);
         row->addWidget(number, 0, Qt::AlignTop);
-        QLabel* text = label(content_, steps[i], {}, QStringLiteral("step%1").arg(i + 1));
+        QLabel* text = label(content(), steps[i], {}, QStringLiteral("step%1").arg(i + 1));
         alignLeading(text);
         row->addWidget(text, 1);
         layout->addLayout(row);
     }
-    layout->addWidget(vat::portalButton(content_, QStringLiteral("outlined")), 0, Qt::AlignLeading);
+    layout->addWidget(vat::portalButton(content(), QStringLiteral("outlined")), 0, Qt::AlignLeading);
 
-    auto* divider = new QFrame(content_);
+    auto* divider = new QFrame(content());
     divider->setObjectName(QStringLiteral("divider"));
     divider->setFixedHeight(1);
     layout->addWidget(divider);
-    layout->addWidget(label(content_, l10n::tr("Bedragen per vak", "Amounts per box", "المبالغ لكل خانة"),
+    layout->addWidget(label(content(), l10n::tr("Bedragen per vak", "Amounts per box", "المبالغ لكل خانة"),
                             QStringLiteral("heading")));
 
     const bool dutch = l10n::current() == AppLanguage::nl;
@@ -131,7 +124,7 @@ void VatFilingGuide::build() {
         const Json& value = json::member(input_.boxes, box.code);
         if (!vat::boxShown(value))
             continue;
-        auto* card = new Card(content_);
+        auto* card = new Card(content());
         card->setObjectName(QStringLiteral("box-") + QLatin1String(box.code));
         card->layout()->addWidget(
             label(card, QString::fromLatin1(box.code).toUpper() + QStringLiteral(" · ") + vat::boxLabel(box),
@@ -148,7 +141,7 @@ void VatFilingGuide::build() {
     }
 
     if (vat::needsIcpNote(input_.boxes)) {
-        QFrame* note = notice(content_, "amber", QStringLiteral("icpNote"));
+        QFrame* note = notice(content(), "amber", QStringLiteral("icpNote"));
         note->layout()->addWidget(label(
             note,
             l10n::tr(
@@ -161,7 +154,7 @@ void VatFilingGuide::build() {
         layout->addWidget(note);
     }
 
-    auto* done = primaryButton(content_, QStringLiteral("submitted"));
+    auto* done = primaryButton(content(), QStringLiteral("submitted"));
     done->setText(l10n::tr("Ik heb de aangifte verstuurd", "I submitted the return", "لقد قدّمت الإقرار"));
     done->setIcon(icons::icon(QStringLiteral("check"), icons::kOnDark, 18));
     done->setFixedHeight(52);

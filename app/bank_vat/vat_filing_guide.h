@@ -36,7 +36,6 @@ class VatFilingGuide : public Page {
 
     Input input_;
     std::function<void()> onFiled_;
-    QWidget* content_ = nullptr;
     bool submitted_ = false;
 };
 

@@ -89,6 +89,19 @@ QString Page::title() const {
     return windowTitle();
 }
 
+QVBoxLayout* Page::freshContent() {
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new QWidget;
+    column()->addWidget(content_);
+    auto* layout = new QVBoxLayout(content_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    return layout;
+}
+
 QVBoxLayout* Page::column(int maxWidth) {
     if (column_)
         return column_;

@@ -39,6 +39,12 @@ class Page : public QWidget {
     // A scrolling column, at most `maxWidth` wide and centred, put into the
     // body on first use; the usual place for a page's content.
     QVBoxLayout* column(int maxWidth = 720);
+    // A fresh content area at the end of the column in place of the previous
+    // one, which is hidden at once and deleted once control is back in the
+    // event loop: for pages that build their whole content again from their
+    // state (after a load or a language change).
+    QVBoxLayout* freshContent();
+    QWidget* content() const { return content_; }
     // Adds a widget at the end of the app bar.
     void addAction(QWidget* action);
     // Lines the app bar's title up with a centred column at most `maxWidth`
@@ -71,6 +77,7 @@ class Page : public QWidget {
     QHBoxLayout* actions_ = nullptr;
     QVBoxLayout* body_ = nullptr;
     QVBoxLayout* column_ = nullptr;
+    QPointer<QWidget> content_;
     bool canGoBack_ = true;
     bool closing_ = false;
     std::optional<std::pair<int, int>> barColumn_; // max width, inset

@@ -249,6 +249,27 @@ class FoundationTest : public QObject {
         QCOMPARE(nav->currentWidget(), nav->base());
     }
 
+    // A page that builds its content again never shows the old and the new
+    // content together, and the old one goes with the next event-loop turn.
+    void freshContentReplacesTheLastOne() {
+        auto* page = new Page;
+        nav->show(page);
+        page->freshContent()->addWidget(new QLabel(QStringLiteral("old")));
+        QPointer<QWidget> old = page->content();
+        QTRY_VERIFY(old->isVisible());
+        page->freshContent()->addWidget(new QLabel(QStringLiteral("new")));
+        QVERIFY(old && !old->isVisible());
+        QVERIFY(page->content() != old);
+        QTRY_VERIFY(page->content()->isVisible());
+        QTRY_VERIFY(!old);
+        QStringList shown;
+        for (auto* label : page->findChildren<QLabel*>())
+            if (label->isVisible())
+                shown << label->text();
+        QVERIFY(shown.contains(QStringLiteral("new")));
+        QVERIFY(!shown.contains(QStringLiteral("old")));
+    }
+
     void escapeGoesBackWhereverTheFocusIs() {
         auto* outside = new QPushButton(QStringLiteral("outside"));
         auto* holder = new QWidget;
