@@ -9,11 +9,12 @@
 #include "single_instance.h"
 #include "window.h"
 
+#include "support/documents.h"
+#include "support/run_task.h"
+
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QCoroTask>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,8 +24,6 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -55,68 +54,8 @@ QString uniqueServerName() {
     return QStringLiteral("kwantel-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
 
-// Runs a task on the event loop until it ends; rethrows what it threw.
-template <typename T> struct Outcome {
-    bool done = false;
-    std::exception_ptr error;
-    std::optional<T> value;
-};
-struct Nothing {};
-
-template <typename T> QCoro::Task<> settle(QCoro::Task<T> task, Outcome<T>* out) {
-    try {
-        out->value = co_await std::move(task);
-    } catch (...) {
-        out->error = std::current_exception();
-    }
-    out->done = true;
-}
-QCoro::Task<> settleVoid(QCoro::Task<> task, Outcome<Nothing>* out) {
-    try {
-        co_await std::move(task);
-        out->value = Nothing{};
-    } catch (...) {
-        out->error = std::current_exception();
-    }
-    out->done = true;
-}
-template <typename T> bool spinUntilDone(const Outcome<T>& outcome, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!outcome.done && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return outcome.done;
-}
-template <typename T> T run(QCoro::Task<T> task, int timeoutMs = 30000) {
-    Outcome<T> outcome;
-    auto runner = settle(std::move(task), &outcome);
-    if (!spinUntilDone(outcome, timeoutMs))
-        throw std::runtime_error("task did not end");
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    return std::move(*outcome.value);
-}
-void run(QCoro::Task<> task, int timeoutMs = 30000) {
-    Outcome<Nothing> outcome;
-    auto runner = settleVoid(std::move(task), &outcome);
-    if (!spinUntilDone(outcome, timeoutMs))
-        throw std::runtime_error("task did not end");
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-}
-
-QByteArray twoPagePdf() {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    QPainter painter(&writer);
-    painter.drawText(100, 100, QStringLiteral("one"));
-    writer.newPage();
-    painter.drawText(100, 100, QStringLiteral("two"));
-    painter.end();
-    return bytes;
-}
+// The keyring may take its time on a busy machine.
+constexpr int kKeyringMs = 30000;
 
 // A socket file that nobody listens on, as a crashed program leaves behind.
 bool makeStaleSocket(const QString& path) {
@@ -747,7 +686,7 @@ void TestHost::peerOfAnotherUserIsRefused() {
 // --- PDF pages ----------------------------------------------------------------
 
 void TestHost::pdfPages() {
-    const QByteArray pdf = twoPagePdf();
+    const QByteArray pdf = testing::twoPagePdf();
     PdfPages pages;
     QCOMPARE(pages.pageCount(pdf), 2);
     const QImage image = pages.renderPage(pdf, 1, 300);
@@ -762,7 +701,7 @@ void TestHost::pdfRefusesGarbage_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("text") << QByteArray("this is no PDF at all");
-    QTest::newRow("cut short") << twoPagePdf().left(200);
+    QTest::newRow("cut short") << testing::twoPagePdf().left(200);
 }
 
 void TestHost::pdfRefusesGarbage() {
@@ -771,7 +710,7 @@ void TestHost::pdfRefusesGarbage() {
     QVERIFY_THROWS_EXCEPTION(Failure, pages.pageCount(bytes));
     QVERIFY_THROWS_EXCEPTION(Failure, pages.renderPage(bytes, 0, 100));
     // A good document still works afterwards.
-    QCOMPARE(pages.pageCount(twoPagePdf()), 2);
+    QCOMPARE(pages.pageCount(testing::twoPagePdf()), 2);
 }
 
 // --- images -------------------------------------------------------------------
@@ -966,9 +905,11 @@ void TestHost::secureStoreWithoutKeyring() {
     if (qEnvironmentVariable("KWANTEL_TEST_KEYRING") == QLatin1String("1"))
         QSKIP("a keyring was asked for");
     KeyringStore store(QStringLiteral("KwantelHostTest"), std::chrono::seconds(20));
-    QVERIFY_THROWS_EXCEPTION(Failure, run(store.read(QStringLiteral("session"))));
-    QVERIFY_THROWS_EXCEPTION(Failure, run(store.write(QStringLiteral("session"), QStringLiteral("s3cret"))));
-    QVERIFY_THROWS_EXCEPTION(Failure, run(store.remove(QStringLiteral("session"))));
+    QVERIFY_THROWS_EXCEPTION(Failure, testing::runTask(store.read(QStringLiteral("session")), kKeyringMs));
+    QVERIFY_THROWS_EXCEPTION(
+        Failure,
+        testing::runTask(store.write(QStringLiteral("session"), QStringLiteral("s3cret")), kKeyringMs));
+    QVERIFY_THROWS_EXCEPTION(Failure, testing::runTask(store.remove(QStringLiteral("session")), kKeyringMs));
 }
 
 void TestHost::secureStoreRoundTrip() {
@@ -976,11 +917,12 @@ void TestHost::secureStoreRoundTrip() {
         QSKIP("needs a keyring: run with KWANTEL_TEST_KEYRING=1 inside a desktop session");
     KeyringStore store(QStringLiteral("KwantelHostTest"), std::chrono::seconds(20));
     const QString key = QStringLiteral("roundtrip-") + QUuid::createUuid().toString(QUuid::Id128);
-    QCOMPARE(run(store.read(key)), std::optional<QString>());
-    run(store.write(key, QStringLiteral("välue ✓")));
-    QCOMPARE(run(store.read(key)), std::optional<QString>(QStringLiteral("välue ✓")));
-    run(store.remove(key));
-    QCOMPARE(run(store.read(key)), std::optional<QString>());
+    QCOMPARE(testing::runTask(store.read(key), kKeyringMs), std::optional<QString>());
+    testing::runTask(store.write(key, QStringLiteral("välue ✓")), kKeyringMs);
+    QCOMPARE(testing::runTask(store.read(key), kKeyringMs),
+             std::optional<QString>(QStringLiteral("välue ✓")));
+    testing::runTask(store.remove(key), kKeyringMs);
+    QCOMPARE(testing::runTask(store.read(key), kKeyringMs), std::optional<QString>());
 }
 
 // On the offscreen platform the tests get a screen of known size without

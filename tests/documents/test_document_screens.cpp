@@ -14,6 +14,7 @@
 #include "documents/rent_deposit.h"
 #include "documents/smart_upload.h"
 #include "pdf_pages.h"
+#include "support/documents.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/local_stand_in.h"
@@ -29,8 +30,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -42,20 +41,6 @@ using namespace kwantel;
 namespace {
 
 const QString kRoot = QStringLiteral("/organizations/101");
-
-QByteArray twoPagePdf() {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    QPainter painter(&writer);
-    painter.drawText(100, 100, QStringLiteral("one"));
-    writer.newPage();
-    painter.drawText(100, 100, QStringLiteral("two"));
-    painter.end();
-    return bytes;
-}
 
 QByteArray pngBytes(int w = 40, int h = 60) {
     QImage image(w, h, QImage::Format_RGB32);
@@ -111,7 +96,7 @@ class DocumentViewerTest : public QObject {
 
     void twoPagePdfRendersBothPages() {
         b.service->on("GET", kRoot + "/documents/9",
-                      httpkit::Response::bytes(twoPagePdf(), "application/pdf"));
+                      httpkit::Response::bytes(testing::twoPagePdf(), "application/pdf"));
         auto* viewer = b.show(
             new DocumentViewer(*b.api, "101", {"/documents/9", "application/pdf", "scan.pdf", "Scan"}));
         QTRY_COMPARE(viewer->pages().size(), 2);
@@ -131,7 +116,7 @@ class DocumentViewerTest : public QObject {
 
     void truncatedPdfShowsTheError() {
         b.service->on("GET", kRoot + "/documents/9",
-                      httpkit::Response::bytes(twoPagePdf().left(200), "application/pdf"));
+                      httpkit::Response::bytes(testing::twoPagePdf().left(200), "application/pdf"));
         auto* viewer = b.show(
             new DocumentViewer(*b.api, "101", {"/documents/9", "application/pdf", "scan.pdf", "Scan"}));
         QTRY_VERIFY(viewer->error().has_value());
