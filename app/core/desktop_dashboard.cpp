@@ -14,11 +14,10 @@
 
 namespace kwantel {
 
-DesktopDashboard::DesktopDashboard(Api& api, QString organizationId, QString title,
-                                   std::function<void()> onRefresh,
+DesktopDashboard::DesktopDashboard(QString title, std::function<void()> onRefresh,
                                    std::function<void(const QString&)> onOpenSection, QWidget* parent)
-    : Page(Bar::none, parent), api_(api), organizationId_(std::move(organizationId)),
-      title_(std::move(title)), onRefresh_(std::move(onRefresh)), onOpenSection_(std::move(onOpenSection)) {
+    : Page(Bar::none, parent), title_(std::move(title)), onRefresh_(std::move(onRefresh)),
+      onOpenSection_(std::move(onOpenSection)) {
     setObjectName(QStringLiteral("desktopDashboard"));
     auto* col = column(1400);
 

@@ -15,13 +15,12 @@ class QVBoxLayout;
 
 namespace kwantel {
 
-class Api;
 class MessageLine;
 
 class DesktopDashboard : public Page {
     Q_OBJECT
   public:
-    DesktopDashboard(Api& api, QString organizationId, QString title, std::function<void()> onRefresh,
+    DesktopDashboard(QString title, std::function<void()> onRefresh,
                      std::function<void(const QString&)> onOpenSection, QWidget* parent = nullptr);
     ~DesktopDashboard() override;
 
@@ -39,8 +38,6 @@ class DesktopDashboard : public Page {
   private:
     void retext();
 
-    Api& api_;
-    QString organizationId_;
     QString title_;
     std::optional<Json> summary_;
     std::function<void()> onRefresh_;

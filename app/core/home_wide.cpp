@@ -23,7 +23,7 @@ QList<DesktopSection> Home::sections() {
     overview.maxWidth = 1400;
     overview.builder = [self]() -> QWidget* {
         auto* dashboard = new DesktopDashboard(
-            self->api_, self->id(), json::text(self->organization_, "name"), [self] { self->reload(); },
+            json::text(self->organization_, "name"), [self] { self->reload(); },
             [self](const QString& section) {
                 if (self->shell_)
                     self->shell_->open(section);

@@ -330,9 +330,9 @@ QList<QPair<const char*, Factory>> screens(const QString& baseUrl) {
         {"team", [orgId](Api& api, const Json& org) { return new kwantel::TeamPage(api, orgId(org)); }},
         {"chat", [](Api& api, const Json& org) { return new kwantel::Chat(api, org); }},
         {"dashboard",
-         [orgId](Api& api, const Json& org) {
+         [](Api&, const Json&) {
              return new kwantel::DesktopDashboard(
-                 api, orgId(org), QStringLiteral("Zaak"), [] {}, [](const QString&) {});
+                 QStringLiteral("Zaak"), [] {}, [](const QString&) {});
          }},
         {"tiles",
          [orgId](Api& api, const Json& org) { return new kwantel::HomeTiles(api, orgId(org), {}, {}, {}); }},
