@@ -92,11 +92,20 @@ void Mark::start() {
 void Mark::reset() {
     ++generation_;
     image_ = {};
+    onBrand_ = {};
     state_ = State::idle;
 }
 
 void Mark::settle(QImage image) {
     image_ = std::move(image);
+    onBrand_ = {};
+    if (!image_.isNull()) {
+        onBrand_ = QImage(image_.size(), QImage::Format_ARGB32_Premultiplied);
+        onBrand_.setDevicePixelRatio(image_.devicePixelRatio());
+        onBrand_.fill(kBrandColour);
+        QPainter p(&onBrand_);
+        p.drawImage(0, 0, image_);
+    }
     state_ = State::settled;
     Q_EMIT settledChanged();
 }
@@ -163,14 +172,21 @@ void BrandStart::paintEvent(QPaintEvent*) {
 }
 
 void BrandStart::paintSplash(QPainter& p, const QRect& area) {
-    p.fillRect(area, brand::kBrandColour);
-    const QImage& mark = brand::Mark::instance().image();
-    if (mark.isNull())
+    // Every pixel is painted once, so that the splash fades out evenly when
+    // the cross-fade paints it at a lower opacity.
+    const QImage& mark = brand::Mark::instance().onBrand();
+    if (mark.isNull()) {
+        p.fillRect(area, brand::kBrandColour);
         return;
+    }
     // Centred, 288 square, smaller only when the splash is.
     const int edge = std::min({brand::kMarkSize, area.width(), area.height()});
     QRect target(0, 0, edge, edge);
     target.moveCenter(area.center());
+    p.save();
+    p.setClipRegion(QRegion(area).subtracted(target));
+    p.fillRect(area, brand::kBrandColour);
+    p.restore();
     p.setRenderHint(QPainter::SmoothPixmapTransform, edge != brand::kMarkSize);
     p.drawImage(target, mark);
 }

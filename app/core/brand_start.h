@@ -42,6 +42,8 @@ class Mark : public QObject {
     static Mark& instance();
     // Empty until decoded, and when decoding failed or came after the cap.
     const QImage& image() const { return image_; }
+    // The same laid on the brand colour, every pixel opaque.
+    const QImage& onBrand() const { return onBrand_; }
     bool settled() const { return state_ == State::settled; }
     // Starts decoding once; later calls do nothing.
     void start();
@@ -57,6 +59,7 @@ class Mark : public QObject {
     void settle(QImage image);
 
     QImage image_;
+    QImage onBrand_;
     State state_ = State::idle;
     int generation_ = 0;
 };

@@ -190,8 +190,12 @@ void Kwantel::rebuild() {
         if (screen_ == Screen::splash) {
             QWidget* splash = navigator_->base();
             const QRect area(splash->mapTo(this, QPoint(0, 0)), splash->size());
+            // Each pixel once, so that it all fades evenly.
             last = [area, whole = rect(), background = palette().color(backgroundRole())](QPainter& p) {
+                p.save();
+                p.setClipRegion(QRegion(whole).subtracted(area));
                 p.fillRect(whole, background);
+                p.restore();
                 BrandStart::paintSplash(p, area);
             };
         } else {

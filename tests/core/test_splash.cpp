@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <functional>
 #include <map>
@@ -245,8 +246,15 @@ class SplashTest : public QObject {
         QCOMPARE(root->screen(), Screen::splash);
         auto* column = root->findChild<QWidget*>(QStringLiteral("rootColumn"));
         QVERIFY(column->width() < root->width()); // the splash keeps to the column
-        decoder.done(solid(decoder.size, kMark));
+        // A mark with an opaque ring in the brand colour, as the real one has.
+        QImage ringed = solid(decoder.size, kBrand);
+        QPainter(&ringed).fillRect(
+            QRect(QPoint(), decoder.size / 2).translated(decoder.size.width() / 4, decoder.size.height() / 4),
+            kMark);
+        decoder.done(ringed);
         const QRect splash = column->geometry();
+        QRect mark(QPoint(), decoder.size);
+        mark.moveCenter(splash.center());
         const QImage before = root->grab().toImage();
 
         QTRY_COMPARE(root->screen(), Screen::login);
@@ -271,7 +279,31 @@ class SplashTest : public QObject {
         auto* email = root->findChild<QLineEdit*>(QStringLiteral("email"));
         QVERIFY(email && email->isVisible() && email->isEnabled());
 
+        // Half way, the splash and the sign-in show half each alike everywhere:
+        // no part of the splash is painted twice over.
+        auto* fade = cover->findChild<QVariantAnimation*>();
+        QVERIFY(fade);
+        fade->setCurrentTime(fade->duration() / 2);
+        const QImage half = root->grab().toImage();
         QVERIFY(cover);
+        cover->hide();
+        const QImage under = root->grab().toImage();
+        cover->show();
+        for (const QPoint& point : {mark.topLeft() + QPoint(3, 3), splash.topLeft() + QPoint(4, 4),
+                                    QPoint(splash.left() - 4, splash.center().y()), splash.center()}) {
+            const QColor a = before.pixelColor(point);
+            const QColor b = under.pixelColor(point);
+            const QColor shown = half.pixelColor(point);
+            for (const auto& [got, from, to] :
+                 {std::tuple{shown.red(), a.red(), b.red()}, std::tuple{shown.green(), a.green(), b.green()},
+                  std::tuple{shown.blue(), a.blue(), b.blue()}})
+                QVERIFY2(std::abs(got - (from + to) / 2) <= 3,
+                         qPrintable(QStringLiteral("at %1,%2: %3 between %4 and %5")
+                                        .arg(point.x())
+                                        .arg(point.y())
+                                        .arg(shown.name(), a.name(), b.name())));
+        }
+
         // Let go, the cover fades out and goes.
         animations.reset();
         QTRY_VERIFY(!cover);
