@@ -132,17 +132,20 @@ void ImageBox::setBytes(const QByteArray& bytes) {
 }
 
 QSize ImageBox::shownSize() const {
+    return shownSize(viewport()->width());
+}
+
+QSize ImageBox::shownSize(int width) const {
     if (image_.isNull())
         return {};
-    const int width = std::max(1, std::min(viewport()->width(), image_.width()));
-    return {width, std::max(1, int(qint64(image_.height()) * width / image_.width()))};
+    const int shown = std::max(1, std::min(width, image_.width()));
+    return {shown, std::max(1, int(qint64(image_.height()) * shown / image_.width()))};
 }
 
 int ImageBox::heightForWidth(int width) const {
     if (image_.isNull())
         return kImageBoxEmpty;
-    const int shown = std::max(1, std::min(width, image_.width()));
-    return std::min(kImageBoxMax, int(qint64(image_.height()) * shown / image_.width()));
+    return std::min(kImageBoxMax, shownSize(width).height());
 }
 
 QSize ImageBox::sizeHint() const {

@@ -195,8 +195,6 @@ class Review : public QFrame {
 
 namespace documents {
 
-// The stored invoice image, scaled to fit; a file that is no image (a PDF
-// shows its first page) says so in words.
 // The stored invoice as a picture at the card's width, on white; a taller
 // picture (a PDF page, a portrait photo) scrolls inside the box.
 class ImageBox : public QScrollArea {
@@ -218,6 +216,8 @@ class ImageBox : public QScrollArea {
     bool viewportEvent(QEvent* event) override;
 
   private:
+    // The same at `width`.
+    QSize shownSize(int width) const;
     void rescale();
 
     QImage image_;

@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -256,9 +257,11 @@ QCoro::Task<> UploadEverything::addAnything(bool camera) {
     // Every picked file is sent, also when the card goes meanwhile (so this
     // body awaits nothing through its guard); the card shows each result
     // while it is there.
-    auto upload = [this, picked, api = &api_, orgId = orgId_,
+    auto upload = [this, picked, api = QPointer<Api>(&api_), orgId = orgId_,
                    onDone = onDone_](Guard alive) -> QCoro::Task<> {
         for (const platform::PickedFile& file : picked) {
+            if (!api)
+                co_return; // the client went with the window
             const QString name = main::safeFileName(file.name);
             Json record;
             try {
