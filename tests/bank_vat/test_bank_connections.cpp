@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 
+using bvtest::dialogNamed;
 using bvtest::kRoot;
 using kwantel::BankConnections;
 using kwantel::Json;
@@ -36,12 +37,6 @@ Json connection(const char* id, const char* status, const char* kind = "BANK") {
 QString liveLink(const QString& tail = QStringLiteral("/consent?s=1")) {
     QUrl u = kwantel::bank_vat::bankAuthOrigin();
     return u.toString(QUrl::RemovePath | QUrl::StripTrailingSlash) + tail;
-}
-QDialog* dialogNamed(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
-            return static_cast<QDialog*>(w);
-    return nullptr;
 }
 } // namespace
 

@@ -32,7 +32,7 @@ using kwantel::Login;
 using kwantel::Navigator;
 
 namespace {
-const QString kOrigin = QStringLiteral("https://app.kwantel.test");
+const QString kLoginOrigin = QStringLiteral("https://app.kwantel.test");
 
 Json parsed(const QByteArray& text) {
     return Json::parse(text.toStdString());
@@ -148,7 +148,7 @@ class LoginTest : public QObject {
         testing::installFakePlatform();
         kwantel::l10n::appLanguage().set(AppLanguage::en);
         service = std::make_unique<testing::FakeService>();
-        api = std::make_unique<Api>(service->baseUrl(), kOrigin);
+        api = std::make_unique<Api>(service->baseUrl(), kLoginOrigin);
         opened.clear();
         officeCalls = 0;
     }
@@ -863,7 +863,7 @@ class LoginTest : public QObject {
     void languageSwitchKeepsTypingAndMirrors() {
         kwantel::l10n::appLanguage().set(AppLanguage::nl);
         scriptStart(false);
-        kwantel::Kwantel root(service->baseUrl(), kOrigin);
+        kwantel::Kwantel root(service->baseUrl(), kLoginOrigin);
         root.resize(900, 800);
         root.show();
         QTRY_COMPARE(root.screen(), kwantel::Kwantel::Screen::login);

@@ -36,7 +36,7 @@ using Mode = kwantel::platform::UrlLauncher::Mode;
 
 namespace {
 
-const QString kWebOrigin = QStringLiteral("https://app.kwantel.test");
+const QString kTwoStepOrigin = QStringLiteral("https://app.kwantel.test");
 const QString kFixedFailure = QStringLiteral("That did not work. Check the code and try again.");
 const QString kLastMethod = QStringLiteral("This is your last secure sign-in method. Add another one first.");
 
@@ -131,7 +131,7 @@ struct Backend {
         testing::installFakePlatform();
         kwantel::l10n::appLanguage().set(AppLanguage::en);
         service = std::make_unique<testing::FakeService>();
-        api = std::make_unique<Api>(service->baseUrl(), kWebOrigin);
+        api = std::make_unique<Api>(service->baseUrl(), kTwoStepOrigin);
     }
     ~Backend() {
         api.reset();

@@ -11,6 +11,7 @@
 #include "documents/archive_page.h"
 #include "documents/document_viewer.h"
 #include "documents/documents_page.h"
+#include "documents/documents_support.h"
 #include "documents/rent_deposit.h"
 #include "documents/smart_upload.h"
 #include "pdf_pages.h"
@@ -37,20 +38,10 @@
 #include <QToolButton>
 
 using namespace kwantel;
+using doctest::kRoot;
+using doctest::pngBytes;
 
 namespace {
-
-const QString kRoot = QStringLiteral("/organizations/101");
-
-QByteArray pngBytes(int w = 40, int h = 60) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor(0xF0, 0xE8, 0xD0));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // A file of `size` bytes starting with the PDF signature.
 platform::PickedFile pdfFile(const QTemporaryDir& dir, const QString& name, qint64 size = 64) {
