@@ -107,9 +107,9 @@ httpkit::Response evidence(Call& call) {
 httpkit::Response decide(Call& call) {
     Json& customer = customerOf(call);
     const std::string id = toStd(call.param("evidenceId"));
-    const char* key = fields::text(customer, "kvk_extract_id") == id ? "kvk_extract"
+    const char* key = fields::text(customer, "kvk_extract_id") == id  ? "kvk_extract"
                       : fields::text(customer, "vat_letter_id") == id ? "vat_letter"
-                                                                       : nullptr;
+                                                                      : nullptr;
     if (!key)
         return error(404, "NOT_FOUND");
     const std::string decision = call.text("decision");
@@ -156,7 +156,8 @@ httpkit::Response activate(Call& call) {
     if (check.empty() || call.text("checkId") != check)
         return error(409, "CHECK_MISMATCH");
     if (!customer.value("dpa", false) || !customer.value("intake", false) ||
-        fields::text(customer, "kvk_extract") != "VERIFIED" || fields::text(customer, "vat_letter") != "VERIFIED")
+        fields::text(customer, "kvk_extract") != "VERIFIED" ||
+        fields::text(customer, "vat_letter") != "VERIFIED")
         return error(409, "CHECKS_OPEN");
     customer["activation_status"] = "ACTIVE";
     customer["vat"] = Json{{"system", call.text("vatSystem")},
@@ -196,7 +197,8 @@ bool AdminArea::seed(const QDir& dir, QString* error) {
     mfaRequired_ = seed.value("mfaRequired", true);
     activationEnabled_ = seed.value("activationEnabled", true);
     customers_ = seed.value("organizations", Json::array());
-    const QByteArray jpeg = QByteArray::fromBase64(QByteArray::fromStdString(fields::text(seed, "sampleJpeg")));
+    const QByteArray jpeg =
+        QByteArray::fromBase64(QByteArray::fromStdString(fields::text(seed, "sampleJpeg")));
     const Json files = seed.value("files", Json::object());
     for (const auto& [id, kind] : files.items()) {
         const std::string k = kind.is_string() ? kind.get<std::string>() : std::string();

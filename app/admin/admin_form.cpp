@@ -1,6 +1,7 @@
 #include "admin/admin_form.h"
 
 #include "core/l10n.h"
+#include "core/navigation.h"
 #include "core/widgets.h"
 
 #include <QComboBox>
@@ -22,7 +23,11 @@ QList<QPair<QString, QString>> codes(const QStringList& codes) {
 
 FormDialog::FormDialog(QWidget* context, const QString& objectName, const QString& title,
                        QList<FormField> fields, const QString& confirmText)
-    : QDialog(context) {
+    : QDialog(context ? context->window() : nullptr) {
+    // A window of its own over the screen's window (so the screen's keys,
+    // Esc for going back among them, stay out of it), gone with the screen.
+    if (context)
+        connect(context, &QObject::destroyed, this, &QObject::deleteLater);
     setObjectName(objectName);
     setWindowTitle(title);
     setMinimumWidth(420);
@@ -153,6 +158,15 @@ void FormDialog::reject() {
     if (working_)
         return;
     QDialog::reject();
+}
+
+QCoro::Task<std::optional<Json>> ask(FormDialog* form) {
+    auto answers = std::make_shared<std::optional<Json>>();
+    QObject::connect(form, &QDialog::accepted, form, [form, answers] { *answers = form->answers(); });
+    const bool confirmed = co_await dialogs::run(form);
+    if (!confirmed)
+        co_return std::nullopt;
+    co_return *answers;
 }
 
 } // namespace kwantel::admin

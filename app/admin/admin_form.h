@@ -4,12 +4,14 @@
 // field's body key to the trimmed text or the chosen option's code.
 #include "core/json.h"
 
+#include <QCoroTask>
 #include <QDialog>
 #include <QList>
 #include <QPair>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -81,6 +83,10 @@ class FormDialog : public QDialog {
     bool working_ = false;
     std::function<void()> onConfirm_;
 };
+
+// Runs `form` and gives its answers when it was confirmed; nothing when it
+// was cancelled or dismissed (the dialog is gone by then).
+QCoro::Task<std::optional<Json>> ask(FormDialog* form);
 
 } // namespace admin
 } // namespace kwantel

@@ -113,8 +113,8 @@ struct AdminOrganization::Ui {
 };
 
 AdminOrganization::AdminOrganization(Api& api, Json organization, bool activationEnabled, QWidget* parent)
-    : Screen(Bar::titled, parent), api_(api), o_(organization.is_object() ? std::move(organization)
-                                                                          : Json::object()),
+    : Screen(Bar::titled, parent), api_(api),
+      o_(organization.is_object() ? std::move(organization) : Json::object()),
       activationEnabled_(activationEnabled), ui_(std::make_unique<Ui>()) {
     setObjectName(QStringLiteral("adminOrganization"));
     // The organisation comes with the screen; it is fetched only after an action.
@@ -218,8 +218,8 @@ void AdminOrganization::retext() {
         for (QToolButton* b : {e.view, e.approve, e.askAgain})
             b->setAccessibleName(e.label() + QStringLiteral(": ") + b->toolTip());
     }
-    ui.remove->setText(l10n::tr("Account en gegevens verwijderen", "Delete account and data",
-                                "حذف الحساب والبيانات"));
+    ui.remove->setText(
+        l10n::tr("Account en gegevens verwijderen", "Delete account and data", "حذف الحساب والبيانات"));
 }
 
 void AdminOrganization::render() {
@@ -253,8 +253,8 @@ void AdminOrganization::render() {
         const bool uploaded = !status.is_null();
         const QString statusText = json::display(status);
         e.row.mark->setPixmap(markPixmap(statusText == QLatin1String("VERIFIED") ? Mark::done
-                                         : uploaded                             ? Mark::pending
-                                                                                : Mark::open));
+                                         : uploaded                              ? Mark::pending
+                                                                                 : Mark::open));
         e.row.detail->setText(uploaded ? statusText
                                        : l10n::tr("Niet geüpload", "Not uploaded", "لم يتم الرفع"));
         e.row.detail->show();
@@ -268,10 +268,10 @@ void AdminOrganization::render() {
     }
 
     ui.activate->setVisible(!active);
-    ui.activate->setText(activationEnabled_ ? l10n::tr("Activeren", "Activate", "تفعيل")
-                                            : l10n::tr("Activeren staat uit op de server",
-                                                       "Activation is off on the server",
-                                                       "التفعيل متوقف على الخادم"));
+    ui.activate->setText(activationEnabled_
+                             ? l10n::tr("Activeren", "Activate", "تفعيل")
+                             : l10n::tr("Activeren staat uit op de server", "Activation is off on the server",
+                                        "التفعيل متوقف على الخادم"));
     ui.activate->setEnabled(!busy() && activationEnabled_ && !json::member(o, "kvk_check_id").is_null());
     ui.remove->setEnabled(!busy());
 }
@@ -317,18 +317,18 @@ QCoro::Task<bool> AdminOrganization::askAgain(QString evidenceId) {
     if (evidenceId.isEmpty() || busy())
         co_return false;
     const Guard alive(this);
-    auto* form = new admin::FormDialog(
-        this, QStringLiteral("askAgainDialog"),
-        l10n::tr("Wat moet de klant vervangen?", "What should the customer replace?",
-                 "ما الذي يجب على العميل استبداله؟"),
-        {{QStringLiteral("note"), l10n::tr("Notitie", "Note", "ملاحظة")}}, l10n::tr("Opslaan", "Save", "حفظ"));
-    const QPointer<admin::FormDialog> dialog(form);
-    const bool saved = co_await dialogs::run(form);
-    if (!alive.ok() || !saved || !dialog)
+    auto* form =
+        new admin::FormDialog(this, QStringLiteral("askAgainDialog"),
+                              l10n::tr("Wat moet de klant vervangen?", "What should the customer replace?",
+                                       "ما الذي يجب على العميل استبداله؟"),
+                              {{QStringLiteral("note"), l10n::tr("Notitie", "Note", "ملاحظة")}},
+                              l10n::tr("Opslaan", "Save", "حفظ"));
+    const std::optional<Json> answers = co_await admin::ask(form);
+    if (!alive.ok() || !answers)
         co_return false;
     Json body = Json::object();
     body["decision"] = "NEEDS_REPLACEMENT";
-    body["note"] = dialog->answers().at("note");
+    body["note"] = answers->at("note");
     co_return co_await run(QStringLiteral("/evidence/") + Api::segment(evidenceId), body,
                            l10n::tr("Gevraagd", "Requested", "تم الطلب"));
 }
@@ -339,24 +339,24 @@ QCoro::Task<bool> AdminOrganization::recordRegistry() {
     const Guard alive(this);
     QList<admin::FormField> fields;
     fields.append({QStringLiteral("kvkNumber"), l10n::tr("KvK-nummer", "KVK number", "رقم السجل التجاري")});
-    fields.append({QStringLiteral("name"),
-                   l10n::tr("Naam in het register", "Name in the register", "الاسم في السجل")});
-    fields.append({QStringLiteral("legalForm"),
-                   l10n::tr("Rechtsvorm in het register", "Legal form in the register", "الشكل القانوني في السجل"),
-                   admin::codes({QStringLiteral("VOF"), QStringLiteral("EENMANSZAAK"), QStringLiteral("OTHER")})});
+    fields.append(
+        {QStringLiteral("name"), l10n::tr("Naam in het register", "Name in the register", "الاسم في السجل")});
+    fields.append(
+        {QStringLiteral("legalForm"),
+         l10n::tr("Rechtsvorm in het register", "Legal form in the register", "الشكل القانوني في السجل"),
+         admin::codes({QStringLiteral("VOF"), QStringLiteral("EENMANSZAAK"), QStringLiteral("OTHER")})});
     fields.append({QStringLiteral("note"),
                    l10n::tr("Hoe gecontroleerd? (bijv. gezocht in het online KvK-register)",
                             "How was this checked? (e.g. searched the online KVK register)",
                             "كيف تم التحقق؟ (مثلاً بالبحث في سجل الغرفة التجارية على الإنترنت)")});
-    auto* form = new admin::FormDialog(this, QStringLiteral("registryDialog"),
-                                       l10n::tr("KvK-gegevens vastleggen", "Record KVK details",
-                                                "تسجيل بيانات السجل التجاري"),
-                                       fields, l10n::tr("Opslaan", "Save", "حفظ"));
-    const QPointer<admin::FormDialog> dialog(form);
-    const bool saved = co_await dialogs::run(form);
-    if (!alive.ok() || !saved || !dialog)
+    auto* form = new admin::FormDialog(
+        this, QStringLiteral("registryDialog"),
+        l10n::tr("KvK-gegevens vastleggen", "Record KVK details", "تسجيل بيانات السجل التجاري"), fields,
+        l10n::tr("Opslaan", "Save", "حفظ"));
+    const std::optional<Json> answers = co_await admin::ask(form);
+    if (!alive.ok() || !answers)
         co_return false;
-    co_return co_await run(QStringLiteral("/registry"), dialog->answers(),
+    co_return co_await run(QStringLiteral("/registry"), *answers,
                            l10n::tr("Vastgelegd", "Recorded", "تم التسجيل"));
 }
 
@@ -365,26 +365,29 @@ QCoro::Task<bool> AdminOrganization::activate() {
         co_return false;
     const Guard alive(this);
     QList<admin::FormField> fields;
-    fields.append({QStringLiteral("vatSystem"), l10n::tr("Btw-stelsel", "VAT system", "نظام ضريبة القيمة المضافة"),
+    fields.append({QStringLiteral("vatSystem"),
+                   l10n::tr("Btw-stelsel", "VAT system", "نظام ضريبة القيمة المضافة"),
                    admin::codes({QStringLiteral("FACTUUR"), QStringLiteral("KAS")})});
-    fields.append({QStringLiteral("vatPeriod"), l10n::tr("Aangiftetijdvak", "Return period", "فترة الإقرار"),
-                   admin::codes({QStringLiteral("QUARTER"), QStringLiteral("MONTH"), QStringLiteral("YEAR")})});
-    fields.append({QStringLiteral("vatPeriodSource"), l10n::tr("Bron van het tijdvak", "Period source", "مصدر الفترة"),
-                   admin::codes({QStringLiteral("VAT_PERIOD_LETTER"), QStringLiteral("TAX_OFFICE_CONFIRMATION")})});
-    fields.append({QStringLiteral("identityNote"),
-                   l10n::tr("Hoe is de eigenaar gecontroleerd?", "How was the owner checked?",
-                            "كيف تم التحقق من المالك؟")});
-    auto* form = new admin::FormDialog(
-        this, QStringLiteral("activateDialog"),
-        l10n::tr("Bedrijf activeren", "Activate business", "تفعيل النشاط التجاري"), fields,
-        l10n::tr("Opslaan", "Save", "حفظ"));
-    const QPointer<admin::FormDialog> dialog(form);
-    const bool saved = co_await dialogs::run(form);
-    if (!alive.ok() || !saved || !dialog)
+    fields.append(
+        {QStringLiteral("vatPeriod"), l10n::tr("Aangiftetijdvak", "Return period", "فترة الإقرار"),
+         admin::codes({QStringLiteral("QUARTER"), QStringLiteral("MONTH"), QStringLiteral("YEAR")})});
+    fields.append(
+        {QStringLiteral("vatPeriodSource"), l10n::tr("Bron van het tijdvak", "Period source", "مصدر الفترة"),
+         admin::codes({QStringLiteral("VAT_PERIOD_LETTER"), QStringLiteral("TAX_OFFICE_CONFIRMATION")})});
+    fields.append(
+        {QStringLiteral("identityNote"), l10n::tr("Hoe is de eigenaar gecontroleerd?",
+                                                  "How was the owner checked?", "كيف تم التحقق من المالك؟")});
+    auto* form =
+        new admin::FormDialog(this, QStringLiteral("activateDialog"),
+                              l10n::tr("Bedrijf activeren", "Activate business", "تفعيل النشاط التجاري"),
+                              fields, l10n::tr("Opslaan", "Save", "حفظ"));
+    const std::optional<Json> answers = co_await admin::ask(form);
+    if (!alive.ok() || !answers)
         co_return false;
-    Json body = dialog->answers();
+    Json body = *answers;
     body["checkId"] = json::utf8(json::display(json::member(o_, "kvk_check_id")));
-    co_return co_await run(QStringLiteral("/activate"), body, l10n::tr("Geactiveerd", "Activated", "تم التفعيل"));
+    co_return co_await run(QStringLiteral("/activate"), body,
+                           l10n::tr("Geactiveerd", "Activated", "تم التفعيل"));
 }
 
 QCoro::Task<bool> AdminOrganization::purge() {
@@ -400,19 +403,18 @@ QCoro::Task<bool> AdminOrganization::purge() {
           l10n::tr("Typ de exacte naam: ", "Type the exact name: ", "اكتب الاسم بالضبط: ") + isolated}},
         l10n::tr("Verwijderen", "Delete", "حذف"));
     // The dialog names the organisation before anything is deleted.
-    form->setNote(l10n::tr("%1 wordt met het account en alle gegevens definitief verwijderd. Dit kan niet "
-                           "ongedaan worden gemaakt.",
-                           "%1 is deleted for good, with its account and all its data. This cannot be undone.",
-                           "سيُحذف %1 نهائياً مع حسابه وكل بياناته. لا يمكن التراجع عن ذلك.")
-                      .arg(isolated),
-                  QStringLiteral("error"));
+    form->setNote(
+        l10n::tr("%1 wordt met het account en alle gegevens definitief verwijderd. Dit kan niet "
+                 "ongedaan worden gemaakt.",
+                 "%1 is deleted for good, with its account and all its data. This cannot be undone.",
+                 "سيُحذف %1 نهائياً مع حسابه وكل بياناته. لا يمكن التراجع عن ذلك.")
+            .arg(isolated),
+        QStringLiteral("error"));
     form->confirmButton()->setProperty("role", QStringLiteral("danger"));
-    const QPointer<admin::FormDialog> dialog(form);
-    const bool saved = co_await dialogs::run(form);
-    if (!alive.ok() || !saved || !dialog)
+    const std::optional<Json> answers = co_await admin::ask(form);
+    if (!alive.ok() || !answers)
         co_return false;
-    co_return co_await run(QStringLiteral("/purge"), dialog->answers(),
-                           l10n::tr("Verwijderd", "Deleted", "تم الحذف"));
+    co_return co_await run(QStringLiteral("/purge"), *answers, l10n::tr("Verwijderd", "Deleted", "تم الحذف"));
 }
 
 QCoro::Task<bool> AdminOrganization::viewEvidence(QString evidenceId, QString title) {
@@ -453,9 +455,10 @@ QCoro::Task<bool> AdminOrganization::viewEvidence(QString evidenceId, QString ti
         choices.append({saveText(), true, true});
         const std::optional<QVariant> answer = co_await alive(dialogs::choose(
             this, l10n::tr("Geen PDF of afbeelding", "Not a PDF or image", "ليس ملف PDF أو صورة"),
-            l10n::tr("Dit bestand wordt niet getoond, omdat het geen PDF of afbeelding is. U kunt het opslaan.",
-                     "This file is not shown because it is not a PDF or image. You can save it.",
-                     "لا يُعرض هذا الملف لأنه ليس ملف PDF أو صورة. يمكنك حفظه."),
+            l10n::tr(
+                "Dit bestand wordt niet getoond, omdat het geen PDF of afbeelding is. U kunt het opslaan.",
+                "This file is not shown because it is not a PDF or image. You can save it.",
+                "لا يُعرض هذا الملف لأنه ليس ملف PDF أو صورة. يمكنك حفظه."),
             choices, true, QStringLiteral("untrustedFileDialog")));
         if (!answer || !answer->toBool())
             co_return;

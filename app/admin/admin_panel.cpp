@@ -83,7 +83,8 @@ QString admin::ownersText(const Json& organization) {
 }
 
 bool admin::locked(const Json& status) {
-    return json::member(status, "mfaRequired") == Json(true) && json::member(status, "mfaEnabled") != Json(true);
+    return json::member(status, "mfaRequired") == Json(true) &&
+           json::member(status, "mfaEnabled") != Json(true);
 }
 
 namespace admin {
@@ -160,8 +161,7 @@ void CustomerDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRect mark = QStyle::visualRect(
         option.direction, card,
         QRect(inner.right() - kMark + 1, inner.center().y() - kMark / 2 + 1, kMark, kMark));
-    const QRect texts =
-        QStyle::visualRect(option.direction, card, inner.adjusted(0, 0, -kMark - 12, 0));
+    const QRect texts = QStyle::visualRect(option.direction, card, inner.adjusted(0, 0, -kMark - 12, 0));
     const QFont bold = boldFont(option.font);
     const QFontMetrics bm(bold), fm(option.font);
     int y = texts.top() + (texts.height() - (bm.height() + 4 + 2 * fm.height() + 2)) / 2;
@@ -345,17 +345,20 @@ QCoro::Task<bool> AdminPanel::createAccount() {
         co_return false;
     const Guard alive(this);
     QList<admin::FormField> fields;
-    fields.append({QStringLiteral("email"), l10n::tr("E-mailadres klant", "Customer email", "بريد العميل الإلكتروني"),
-                   {}, true});
-    fields.append({QStringLiteral("businessName"), l10n::tr("Bedrijfsnaam", "Business name", "اسم النشاط التجاري")});
+    fields.append({QStringLiteral("email"),
+                   l10n::tr("E-mailadres klant", "Customer email", "بريد العميل الإلكتروني"),
+                   {},
+                   true});
+    fields.append(
+        {QStringLiteral("businessName"), l10n::tr("Bedrijfsnaam", "Business name", "اسم النشاط التجاري")});
     fields.append({QStringLiteral("legalForm"),
                    l10n::tr("Rechtsvorm", "Legal form", "الشكل القانوني"),
                    {{QStringLiteral("VOF"), QStringLiteral("VOF")},
                     {QStringLiteral("EENMANSZAAK"), QStringLiteral("Eenmanszaak")}}});
-    auto* dialog = new admin::FormDialog(
-        this, QStringLiteral("newAccountDialog"),
-        l10n::tr("Nieuw klantaccount", "New customer account", "حساب عميل جديد"), fields,
-        l10n::tr("Aanmaken", "Create", "إنشاء"));
+    auto* dialog =
+        new admin::FormDialog(this, QStringLiteral("newAccountDialog"),
+                              l10n::tr("Nieuw klantaccount", "New customer account", "حساب عميل جديد"),
+                              fields, l10n::tr("Aanmaken", "Create", "إنشاء"));
     dialog->setFootnote(l10n::tr("De klant krijgt een welkomstmail om een wachtwoord te kiezen.",
                                  "The customer gets a welcome email to choose a password.",
                                  "يتلقى العميل رسالة ترحيب لاختيار كلمة مرور."));
