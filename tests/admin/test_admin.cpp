@@ -19,11 +19,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QPointer>
 
 using kwantel::AdminOrganization;
 using kwantel::AdminPanel;
@@ -46,8 +46,11 @@ Json customers() {
          {"owners", Json::array({"ruben@vandamkaya.test", "elif@vandamkaya.test"})},
          {"activation_status", "PENDING_VERIFICATION"},
          {"documents", 4}},
-        {{"id", 7005}, {"name", "Studio Lente"}, {"owners", {"lotte@studiolente.test"}},
-         {"activation_status", "ACTIVE"}, {"documents", 38}},
+        {{"id", 7005},
+         {"name", "Studio Lente"},
+         {"owners", {"lotte@studiolente.test"}},
+         {"activation_status", "ACTIVE"},
+         {"documents", 38}},
         {{"id", "x-9"}, {"name", "Groenteboer Al-Amin"}, {"documents", 1}},
     });
 }
@@ -119,9 +122,7 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
         panel = new AdminPanel(*api);
         nav->show(panel);
     }
-    void loaded() {
-        QTRY_VERIFY(!find<QWidget>("loadingBar")->isVisible());
-    }
+    void loaded() { QTRY_VERIFY(!find<QWidget>("loadingBar")->isVisible()); }
     // Opens the new-account dialog and fills it in.
     QDialog* fillAccount(const QString& email, const QString& name, int form) {
         QTest::mouseClick(newAccount(), Qt::LeftButton);
@@ -240,11 +241,14 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
         QCOMPARE(dialog->findChild<QLabel*>("dialogTitle")->text(), QStringLiteral("New customer account"));
         QCOMPARE(dialog->findChild<QLabel*>("formFootnote")->text(),
                  QStringLiteral("The customer gets a welcome email to choose a password."));
-        QCOMPARE(dialog->findChild<QComboBox*>("field-legalForm")->currentText(), QStringLiteral("Eenmanszaak"));
+        QCOMPARE(dialog->findChild<QComboBox*>("field-legalForm")->currentText(),
+                 QStringLiteral("Eenmanszaak"));
         QTest::mouseClick(dialog->findChild<QPushButton*>("formConfirm"), Qt::LeftButton);
         QTRY_COMPARE(messenger->lastText(), QStringLiteral("Account created and welcome email sent."));
         QCOMPARE(service->requestsTo("POST", "/admin/accounts").value(0).json,
-                 Json({{"email", "nieuw@klant.test"}, {"businessName", "Bakkerij Nieuw"}, {"legalForm", "EENMANSZAAK"}}));
+                 Json({{"email", "nieuw@klant.test"},
+                       {"businessName", "Bakkerij Nieuw"},
+                       {"legalForm", "EENMANSZAAK"}}));
         QTRY_COMPARE(service->count("GET", "/admin/organizations"), 2);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QTRY_VERIFY(newAccount()->isEnabled());
@@ -279,7 +283,8 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(errorLine->text(), QStringLiteral("Exception: Action failed (409)"));
         QVERIFY(errorLine->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), dialog);
-        QCOMPARE(dialog->findChild<QLineEdit*>("field-email")->text(), QStringLiteral("sem@koffienoord.test"));
+        QCOMPARE(dialog->findChild<QLineEdit*>("field-email")->text(),
+                 QStringLiteral("sem@koffienoord.test"));
         QCOMPARE(dialog->findChild<QLineEdit*>("field-businessName")->text(), QStringLiteral("Koffie"));
         QCOMPARE(dialog->findChild<QComboBox*>("field-legalForm")->currentIndex(), 1);
         QVERIFY(dialog->findChild<QPushButton*>("formConfirm")->isEnabled());
@@ -336,7 +341,8 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
         QCOMPARE(review->title(), QStringLiteral("Studio Lente"));
         QCOMPARE(review->findChild<QPushButton*>("activateOrganization")->text(), activateText);
         // A second open while the review is up opens nothing.
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualRect(list()->model()->index(0, 0)).center());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                          list()->visualRect(list()->model()->index(0, 0)).center());
         QCOMPARE(nav->depth(), 2);
         QCOMPARE(service->count("GET", "/admin/organizations"), 1);
         QVERIFY(nav->back());
@@ -367,7 +373,8 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
 
     template <typename T> T* find(const QString& name) const { return testing::child<T>(page, name); }
     QToolButton* evidenceButton(const char* row, const char* which) const {
-        return find<QToolButton>(QStringLiteral("evidence-%1-%2").arg(QLatin1String(row), QLatin1String(which)));
+        return find<QToolButton>(
+            QStringLiteral("evidence-%1-%2").arg(QLatin1String(row), QLatin1String(which)));
     }
     QString text(const QString& name) const { return find<QLabel>(name)->text(); }
     QPushButton* activateButton() const { return find<QPushButton>("activateOrganization"); }
@@ -399,9 +406,7 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
     void cleanup() { closeBench(); }
 
     void showsTheOrganisation() {
-        makePage(customer([](Json& o) {
-            o["kvk_issues"] = Json::array({"Name differs", "No address"});
-        }));
+        makePage(customer([](Json& o) { o["kvk_issues"] = Json::array({"Name differs", "No address"}); }));
         QCOMPARE(page->title(), QStringLiteral("Hassan Klussenbedrijf"));
         QCOMPARE(text("orgOwners"), QStringLiteral("youssef@hassanklus.test · EENMANSZAAK"));
         QCOMPARE(text("orgStatus"), QStringLiteral("Awaiting checks"));
@@ -428,11 +433,21 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("view");
         QTest::addColumn<bool>("decide");
-        QTest::newRow("verified") << "VERIFIED" << "ev-1" << "VERIFIED" << true << false;
-        QTest::newRow("unverified") << "UNVERIFIED" << "ev-1" << "UNVERIFIED" << true << true;
-        QTest::newRow("needs replacement") << "NEEDS_REPLACEMENT" << "ev-1" << "NEEDS_REPLACEMENT" << true << false;
-        QTest::newRow("no id") << "UNVERIFIED" << "" << "UNVERIFIED" << false << false;
-        QTest::newRow("not uploaded") << "" << "" << "Not uploaded" << false << false;
+        QTest::newRow("verified") << "VERIFIED"
+                                  << "ev-1"
+                                  << "VERIFIED" << true << false;
+        QTest::newRow("unverified") << "UNVERIFIED"
+                                    << "ev-1"
+                                    << "UNVERIFIED" << true << true;
+        QTest::newRow("needs replacement") << "NEEDS_REPLACEMENT"
+                                           << "ev-1"
+                                           << "NEEDS_REPLACEMENT" << true << false;
+        QTest::newRow("no id") << "UNVERIFIED"
+                               << ""
+                               << "UNVERIFIED" << false << false;
+        QTest::newRow("not uploaded") << ""
+                                      << ""
+                                      << "Not uploaded" << false << false;
     }
     void evidenceRows() {
         QFETCH(QString, status);
@@ -494,25 +509,34 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
 
     void actionsSendTheirBodies_data() {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("form"); // empty: no form
+        QTest::addColumn<QString>("form");      // empty: no form
         QTest::addColumn<QStringList>("typed"); // key=value
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("success");
-        QTest::newRow("approve") << "evidence-kvk_extract-approve" << "" << QStringList() << "/admin/organizations/7004/evidence/ev-1"
+        QTest::newRow("approve") << "evidence-kvk_extract-approve"
+                                 << "" << QStringList() << "/admin/organizations/7004/evidence/ev-1"
                                  << QByteArray(R"({"decision":"VERIFIED"})") << "Approved";
-        QTest::newRow("ask again") << "evidence-kvk_extract-ask" << "askAgainDialog" << QStringList({"note= Scan is blurry "})
+        QTest::newRow("ask again") << "evidence-kvk_extract-ask"
+                                   << "askAgainDialog" << QStringList({"note= Scan is blurry "})
                                    << "/admin/organizations/7004/evidence/ev-1"
-                                   << QByteArray(R"({"decision":"NEEDS_REPLACEMENT","note":"Scan is blurry"})") << "Requested";
-        QTest::newRow("record") << "recordKvk" << "registryDialog"
-                                << QStringList({"kvkNumber=90000303", "name=Hassan Klussenbedrijf", "note=KVK search online"})
-                                << "/admin/organizations/7004/registry"
-                                << QByteArray(R"({"kvkNumber":"90000303","name":"Hassan Klussenbedrijf","legalForm":"VOF","note":"KVK search online"})")
-                                << "Recorded";
-        QTest::newRow("activate unchanged") << "activateOrganization" << "activateDialog" << QStringList()
-                                            << "/admin/organizations/7004/activate"
-                                            << QByteArray(R"({"vatSystem":"FACTUUR","vatPeriod":"QUARTER","vatPeriodSource":"VAT_PERIOD_LETTER","identityNote":"","checkId":"chk-1"})")
-                                            << "Activated";
+                                   << QByteArray(
+                                          R"({"decision":"NEEDS_REPLACEMENT","note":"Scan is blurry"})")
+                                   << "Requested";
+        QTest::newRow("record")
+            << "recordKvk"
+            << "registryDialog"
+            << QStringList({"kvkNumber=90000303", "name=Hassan Klussenbedrijf", "note=KVK search online"})
+            << "/admin/organizations/7004/registry"
+            << QByteArray(
+                   R"({"kvkNumber":"90000303","name":"Hassan Klussenbedrijf","legalForm":"VOF","note":"KVK search online"})")
+            << "Recorded";
+        QTest::newRow("activate unchanged")
+            << "activateOrganization"
+            << "activateDialog" << QStringList() << "/admin/organizations/7004/activate"
+            << QByteArray(
+                   R"({"vatSystem":"FACTUUR","vatPeriod":"QUARTER","vatPeriodSource":"VAT_PERIOD_LETTER","identityNote":"","checkId":"chk-1"})")
+            << "Activated";
     }
     void actionsSendTheirBodies() {
         QFETCH(QString, button);
@@ -546,10 +570,14 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
     void cancelledFormsSendNothing_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("form");
-        QTest::newRow("ask again") << "evidence-kvk_extract-ask" << "askAgainDialog";
-        QTest::newRow("record") << "recordKvk" << "registryDialog";
-        QTest::newRow("activate") << "activateOrganization" << "activateDialog";
-        QTest::newRow("delete") << "deleteOrganization" << "purgeDialog";
+        QTest::newRow("ask again") << "evidence-kvk_extract-ask"
+                                   << "askAgainDialog";
+        QTest::newRow("record") << "recordKvk"
+                                << "registryDialog";
+        QTest::newRow("activate") << "activateOrganization"
+                                  << "activateDialog";
+        QTest::newRow("delete") << "deleteOrganization"
+                                << "purgeDialog";
     }
     void cancelledFormsSendNothing() {
         QFETCH(QString, button);
@@ -577,7 +605,8 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         QTest::mouseClick(deleteButton(), Qt::LeftButton);
         QDialog* dialog = dialogNamed("purgeDialog");
         QVERIFY(dialog);
-        QCOMPARE(dialog->findChild<QLabel*>("dialogTitle")->text(), QStringLiteral("Delete everything permanently"));
+        QCOMPARE(dialog->findChild<QLabel*>("dialogTitle")->text(),
+                 QStringLiteral("Delete everything permanently"));
         QVERIFY(dialog->findChild<QLabel*>("formNote")->text().contains("Hassan Klussenbedrijf"));
         QVERIFY(dialog->findChild<QLabel*>("label-confirmName")->text().startsWith("Type the exact name: "));
         QVERIFY(dialog->findChild<QLabel*>("label-confirmName")->text().contains("Hassan Klussenbedrijf"));
@@ -676,7 +705,8 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, save);
         // Claimed to be a PDF: the claim does not count.
-        service->on("GET", "/admin/organizations/7004/evidence/ev-1", httpkit::Response::bytes(bytes, "application/pdf"));
+        service->on("GET", "/admin/organizations/7004/evidence/ev-1",
+                    httpkit::Response::bytes(bytes, "application/pdf"));
         const QString target = dir.filePath(QStringLiteral("saved-%1").arg(QTest::currentDataTag()));
         testing::picker().locations = {target};
         makePage(customer());
@@ -685,7 +715,8 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         QVERIFY(offer);
         QCOMPARE(offer->findChild<QLabel*>("dialogTitle")->text(), QStringLiteral("Not a PDF or image"));
         QVERIFY(!evidenceButton("kvk_extract", "view")->isEnabled());
-        QPushButton* choice = buttonWithText(offer, save ? QStringLiteral("Save as…") : QStringLiteral("Cancel"));
+        QPushButton* choice =
+            buttonWithText(offer, save ? QStringLiteral("Save as…") : QStringLiteral("Cancel"));
         QVERIFY(choice);
         QTest::mouseClick(choice, Qt::LeftButton);
         QTRY_VERIFY(evidenceButton("kvk_extract", "view")->isEnabled());

@@ -642,6 +642,23 @@ class HomeTest : public QObject {
         QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("adminPanel"));
     }
 
+    void refusedOperatorStatusLeavesTheControlPanelOut() {
+        service->onJson("GET", "/admin/me", {{"message", "FORBIDDEN"}}, 403);
+        script(Json::array({organization(101)}));
+        Harness h;
+        Home* home = h.show(*api, organization(101));
+        QTRY_COMPARE(service->count("GET", "/admin/me"), 1);
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        QVERIFY(!home->isAdmin());
+        QTest::mouseClick(home->findChild<QToolButton*>("homeAccount"), Qt::LeftButton);
+        QDialog* menu = waitForDialog("accountMenu");
+        QVERIFY(menu);
+        QVERIFY(!menu->findChild<QWidget*>("menu-admin"));
+        QVERIFY(menu->findChild<QWidget*>("menu-twostep"));
+        menu->reject();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
     void signOutPostsLogoutForgetsSessionAndLeaves() {
         script(Json::array({organization(101)}));
         service->onJson("POST", "/auth/login", {{"token", "tok-1"}}, 200,
