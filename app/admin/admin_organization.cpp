@@ -68,6 +68,9 @@ Row makeRow(QWidget* parent, const QString& name) {
     row.title = textLabel(row.widget, QStringLiteral("rowTitle"), name + QStringLiteral("Title"));
     row.detail = textLabel(row.widget, QStringLiteral("muted"), name + QStringLiteral("Detail"));
     row.detail->hide();
+    // Codes and names from the service stay on the leading side in Arabic.
+    alignLeading(row.title);
+    alignLeading(row.detail);
     texts->addWidget(row.title);
     texts->addWidget(row.detail);
     row.buttons = new QHBoxLayout;
@@ -119,6 +122,9 @@ AdminOrganization::AdminOrganization(Api& api, Json organization, bool activatio
     setObjectName(QStringLiteral("adminOrganization"));
     // The organisation comes with the screen; it is fetched only after an action.
     setLoadOnShow(false);
+    // The title is the customer's name: on the leading side in every language.
+    if (auto* title = findChild<QLabel*>(QStringLiteral("pageTitle")))
+        alignLeading(title);
     Ui& ui = *ui_;
     auto* col = column(720);
     auto* card = new Card(this);

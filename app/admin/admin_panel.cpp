@@ -219,7 +219,13 @@ AdminPanel::AdminPanel(Api& api, QWidget* parent)
     auto* col = new QVBoxLayout(holder);
     col->setContentsMargins(16, 12, 16, 16);
     col->setSpacing(10);
-    body()->addWidget(holder, 1, Qt::AlignHCenter);
+    // Centred, at most kMaxWidth wide.
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(0);
+    row->addWidget(holder, 1);
+    row->addStretch(0);
+    body()->addLayout(row, 1);
 
     errorLine()->setObjectName(QStringLiteral("adminError"));
     col->addWidget(errorLine());
