@@ -76,24 +76,7 @@ Json customer(const std::function<void(Json&)>& change = {}) {
     return o;
 }
 
-// The active modal dialog named `name`, once it shows.
-QDialog* dialogNamed(const QString& name) {
-    QDialog* found = nullptr;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            found = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            return found && found->objectName() == name;
-        },
-        5000);
-    return shown ? found : nullptr;
-}
-
-QPushButton* buttonWithText(QWidget* parent, const QString& text) {
-    for (auto* b : parent->findChildren<QPushButton*>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
+using testing::buttonWithText;
 
 } // namespace
 
@@ -126,7 +109,7 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
     // Opens the new-account dialog and fills it in.
     QDialog* fillAccount(const QString& email, const QString& name, int form) {
         QTest::mouseClick(newAccount(), Qt::LeftButton);
-        QDialog* dialog = dialogNamed("newAccountDialog");
+        QDialog* dialog = testing::waitForDialog("newAccountDialog");
         if (!dialog)
             return nullptr;
         QTest::keyClicks(dialog->findChild<QLineEdit*>("field-email"), email);
@@ -261,7 +244,7 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
         makePanel();
         loaded();
         QTest::mouseClick(newAccount(), Qt::LeftButton);
-        QDialog* dialog = dialogNamed("newAccountDialog");
+        QDialog* dialog = testing::waitForDialog("newAccountDialog");
         QVERIFY(dialog);
         // Nothing is checked here: the service refuses.
         QTest::keyClick(dialog->findChild<QLineEdit*>("field-email"), Qt::Key_Return);
@@ -387,7 +370,7 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
     }
     // Fills the open form `name` with texts by field and saves it.
     void saveForm(const QString& name, const QMap<QString, QString>& texts = {}) {
-        QDialog* dialog = dialogNamed(name);
+        QDialog* dialog = testing::waitForDialog(name);
         QVERIFY2(dialog, qPrintable(name));
         for (auto it = texts.begin(); it != texts.end(); ++it)
             QTest::keyClicks(dialog->findChild<QLineEdit*>("field-" + it.key()), it.value());
@@ -584,7 +567,7 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         QFETCH(QString, form);
         makePage(customer());
         QTest::mouseClick(find<QWidget>(button), Qt::LeftButton);
-        QDialog* dialog = dialogNamed(form);
+        QDialog* dialog = testing::waitForDialog(form);
         QVERIFY(dialog);
         // Esc reaches the form, not the page under it.
         QTRY_COMPARE(QApplication::activeWindow(), dialog);
@@ -603,7 +586,7 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         testing::pushAndRecord(nav.get(), page, &pushed);
         QVERIFY(testing::laidOut(deleteButton()));
         QTest::mouseClick(deleteButton(), Qt::LeftButton);
-        QDialog* dialog = dialogNamed("purgeDialog");
+        QDialog* dialog = testing::waitForDialog("purgeDialog");
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel*>("dialogTitle")->text(),
                  QStringLiteral("Delete everything permanently"));
@@ -711,7 +694,7 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         testing::picker().locations = {target};
         makePage(customer());
         QTest::mouseClick(evidenceButton("kvk_extract", "view"), Qt::LeftButton);
-        QDialog* offer = dialogNamed("untrustedFileDialog");
+        QDialog* offer = testing::waitForDialog("untrustedFileDialog");
         QVERIFY(offer);
         QCOMPARE(offer->findChild<QLabel*>("dialogTitle")->text(), QStringLiteral("Not a PDF or image"));
         QVERIFY(!evidenceButton("kvk_extract", "view")->isEnabled());

@@ -14,6 +14,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
+#include "support/screens.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 
@@ -94,23 +95,8 @@ int textTop(const QLabel* label) {
     return label->geometry().top() + area.top() + offset;
 }
 
-QDialog* waitForDialog(const QString& name) {
-    QDialog* found = nullptr;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            found = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            return found && found->objectName() == name;
-        },
-        3000);
-    return shown ? found : nullptr;
-}
-
-QPushButton* buttonWithText(QWidget* parent, const QString& text) {
-    for (auto* b : parent->findChildren<QPushButton*>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
+using testing::buttonWithText;
+using testing::waitForDialog;
 
 } // namespace
 
