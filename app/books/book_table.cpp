@@ -1,5 +1,6 @@
 #include "books/book_table.h"
 
+#include "core/bidi.h"
 #include "core/errors.h"
 #include "core/icons.h"
 #include "core/l10n.h"
@@ -38,6 +39,8 @@ void setUpView(QTableView* view, QAbstractItemDelegate* delegate) {
     view->setFrameShape(QFrame::NoFrame);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table; the arrows walk its rows.
+    view->setTabKeyNavigation(false);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -67,20 +70,12 @@ void BookCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         font.setWeight(QFont::Bold);
     painter->setFont(font);
     painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
-    const QRect box = r.adjusted(10, 0, -10, 0);
-    const QString text = QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, box.width());
-    QTextOption to;
-    to.setWrapMode(QTextOption::NoWrap);
-    const Qt::LayoutDirection dir = option.direction;
-    if (numeric) {
-        // Amounts run left to right, at the end of the cell.
-        to.setTextDirection(Qt::LeftToRight);
-        to.setAlignment(QStyle::visualAlignment(dir, Qt::AlignTrailing | Qt::AlignVCenter));
-    } else {
-        to.setTextDirection(dir);
-        to.setAlignment(QStyle::visualAlignment(dir, Qt::AlignLeading | Qt::AlignVCenter));
+    bidi::drawCell(painter, r.adjusted(10, 0, -10, 0), index.data().toString(), option.direction, numeric);
+    if (option.state & QStyle::State_HasFocus) {
+        // The keyboard's place in the table.
+        painter->setPen(QPen(QColor(0x12, 0x61, 0x53), 2));
+        painter->drawRect(QRectF(r).adjusted(1, 1, -1, -1));
     }
-    painter->drawText(box, text, to);
     painter->restore();
 }
 

@@ -769,14 +769,32 @@ class TestLocalService : public QObject {
         QCOMPARE(int(clients.size()), 6);
         QCOMPARE(overview.at("totals").value("clients", 0), 6);
         QCOMPARE(overview.at("totals").value("vatOverdue", 0), 1);
-        QCOMPARE(overview.at("totals").value("vatDueSoon", 0), 1);
+        // The return owed next is due on the last day of the month after its quarter.
+        const QDate today = QDate::currentDate();
+        const QDate quarter(today.year(), (today.month() - 1) / 3 * 3 + 1, 1);
+        const QDate owed = today <= quarter.addMonths(1).addDays(-1) ? quarter.addMonths(-3) : quarter;
+        const QDate deadline = owed.addMonths(4).addDays(-1);
+        const int daysLeft = int(today.daysTo(deadline));
+        int soon = 0;
+        for (const Json& c : clients)
+            if (c.value("access", std::string()) == "OK" && c.contains("vat") && c.at("vat").is_object() &&
+                c.at("vat").value("status", std::string()) == "DUE")
+                soon += daysLeft <= 14 ? 1 : 0;
+        QCOMPARE(overview.at("totals").value("vatDueSoon", 0), soon);
         QCOMPARE(overview.at("totals").value("noAccess", 0), 3);
         std::map<std::string, Json> byName;
         for (const Json& c : clients)
             byName[c.at("name").get<std::string>()] = c;
-        QCOMPARE(byName["Bakkerij De Zon"].at("vat").value("daysLeft", 0), 7);
-        QCOMPARE(byName["De Vries & Bakker VOF"].at("vat").value("status", std::string()),
-                 std::string("OVERDUE"));
+        const Json& due = byName["Bakkerij De Zon"].at("vat");
+        QCOMPARE(due.value("daysLeft", 0), daysLeft);
+        QCOMPARE(due.value("deadline", std::string()), deadline.toString(Qt::ISODate).toStdString());
+        QCOMPARE(due.value("period", std::string()),
+                 QStringLiteral("%1-Q%2").arg(owed.year()).arg((owed.month() - 1) / 3 + 1).toStdString());
+        // A late client missed the latest deadline that has passed, never one still to come.
+        const Json& late = byName["De Vries & Bakker VOF"].at("vat");
+        QCOMPARE(late.value("status", std::string()), std::string("OVERDUE"));
+        QVERIFY(QDate::fromString(QString::fromStdString(late.value("deadline", std::string())),
+                                  Qt::ISODate) < today);
         QCOMPARE(byName["Kapsalon Amira"].value("access", std::string()), std::string("TWO_STEP_REQUIRED"));
         QCOMPARE(byName["Noor Jansen Ontwerp"].value("access", std::string()),
                  std::string("ROLE_HIDES_FIGURES"));
