@@ -2,6 +2,7 @@
 
 #include "core/bidi.h"
 #include "core/errors.h"
+#include "core/focus_header.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
@@ -120,6 +121,7 @@ BookTable::BookTable(QWidget* parent)
     setUpView(view_, new BookCellDelegate(view_));
     view_->setAlternatingRowColors(true);
     view_->setMouseTracking(true);
+    view_->setHorizontalHeader(new FocusHeader(Qt::Horizontal, view_));
     auto* header = view_->horizontalHeader();
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
@@ -129,6 +131,8 @@ BookTable::BookTable(QWidget* parent)
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
     card->layout()->addWidget(view_, 1);
+    // Tab reaches the column headings, then the rows.
+    QWidget::setTabOrder(header, view_);
 
     empty_->setObjectName(QStringLiteral("bookEmpty"));
     empty_->setProperty("role", "muted");

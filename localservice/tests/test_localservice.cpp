@@ -761,6 +761,52 @@ class TestLocalService : public QObject {
 
     // ---- sign-up, office, team and seeded links ---------------------------
 
+    // Home's figures are the books' own: bank and cash are the ledger's
+    // closing balances today, the year's profit is revenue less costs, and
+    // the open bank lines are the ones the bank review lists. The demo
+    // business makes a profit, its bank stays in credit and nothing is dated
+    // after today.
+    void homeFiguresEqualTheBooks() {
+        const QString token = signIn(QStringLiteral("owner@kwantel.test"));
+        QVERIFY(!token.isEmpty());
+        const QDate today = QDate::currentDate();
+        const QString root = QStringLiteral("/organizations/101");
+        const Json home = send("GET", root + "/owner-overview", token).json;
+        const Json tb = send("GET",
+                             root + QStringLiteral("/books/trial-balance?from=%1-01-01&to=%2")
+                                        .arg(today.year())
+                                        .arg(today.toString(Qt::ISODate)),
+                             token)
+                            .json;
+        std::map<std::string, std::int64_t> closing;
+        std::int64_t profit = 0;
+        for (const Json& a : tb.at("accounts")) {
+            const std::string code = a.at("code").get<std::string>();
+            closing[code] = a.at("closingCents").get<std::int64_t>();
+            const std::string kind = a.at("kind").get<std::string>();
+            if (kind == "REVENUE" || kind == "EXPENSE")
+                profit -= closing[code];
+        }
+        QCOMPARE(home.at("bankCents").get<std::int64_t>(), closing["1100"]);
+        QCOMPARE(home.at("cashCents").get<std::int64_t>(), closing["1000"]);
+        QCOMPARE(home.at("bankAndCashCents").get<std::int64_t>(), closing["1100"] + closing["1000"]);
+        QCOMPARE(home.at("preTaxProfitYearCents").get<std::int64_t>(), profit);
+        QVERIFY(profit > 0);
+        QVERIFY(closing["1100"] > 0);
+        QVERIFY(closing["1000"] >= 0);
+        const Json open = send("GET", root + "/bank/transactions?status=OPEN", token).json;
+        QCOMPARE(home.at("missing").at("openBankLines").get<std::size_t>(), open.size());
+        // Nothing in the books lies after today.
+        const QString period =
+            QStringLiteral("?from=%1-01-01&to=%2-12-31").arg(today.year()).arg(today.year());
+        for (const Json& p : send("GET", root + "/books/purchase-invoices" + period, token).json)
+            QVERIFY(QDate::fromString(QString::fromStdString(p.at("invoice_date").get<std::string>()),
+                                      Qt::ISODate) <= today);
+        for (const Json& l : send("GET", root + "/books/bank-lines" + period, token).json)
+            QVERIFY(QDate::fromString(QString::fromStdString(l.at("booking_date").get<std::string>()),
+                                      Qt::ISODate) <= today);
+    }
+
     void officeListsItsClients() {
         const QString token = signIn(QStringLiteral("office@kwantel.test"));
         QVERIFY(!token.isEmpty());

@@ -1,5 +1,6 @@
 // The screen base, the action helper, the feature registry and the window's
 // keyboard rules.
+#include "books/book_table.h"
 #include "core/async.h"
 #include "core/bidi.h"
 #include "core/coming_later.h"
@@ -15,13 +16,18 @@
 #include "support/run_task.h"
 #include "support/test_main.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 using namespace kwantel;
@@ -183,6 +189,56 @@ class FoundationTest : public QObject {
         line.setMessage(QStringLiteral("Exception: fixed"));
         kwantel::l10n::appLanguage().set(AppLanguage::nl);
         QCOMPARE(line.text(), QStringLiteral("Exception: fixed"));
+    }
+
+    // A book is walked with the keyboard alone: Tab reaches a filter chip,
+    // the column headings and the rows; the arrows move within the headings
+    // and the rows, and Space sorts by the heading in focus.
+    void bookTableIsReachedByKeyboard() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* table = new BookTable(&window);
+        layout->addWidget(table);
+        auto* chips = new QWidget;
+        auto* chipRow = new QHBoxLayout(chips);
+        auto* chip = new QPushButton(QStringLiteral("Alles"), chips);
+        chipRow->addWidget(chip);
+        table->setFilters(chips);
+        std::vector<BookRow> rows;
+        for (int i = 0; i < 5; ++i)
+            rows.push_back({QStringLiteral("Leverancier %1").arg(5 - i), Cents{100 * i, std::nullopt}});
+        table->setBook({Col{QStringLiteral("Naam"), 2, false}, Col{QStringLiteral("Netto"), 1, true}},
+                       std::move(rows));
+        window.resize(900, 500);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QHeaderView* header = table->view()->horizontalHeader();
+        table->findChild<QLineEdit*>(QStringLiteral("bookSearch"))->setFocus(Qt::TabFocusReason);
+        QSet<QWidget*> reached;
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.insert(QApplication::focusWidget());
+        }
+        QVERIFY(reached.contains(chip));
+        QVERIFY(reached.contains(header));
+        QVERIFY(reached.contains(table->view()));
+
+        header->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(header, Qt::Key_Right);
+        QTest::keyClick(header, Qt::Key_Space);
+        QCOMPARE(table->sortColumn(), 1);
+        QTest::keyClick(header, Qt::Key_Left);
+        QTest::keyClick(header, Qt::Key_Return);
+        QCOMPARE(table->sortColumn(), 0);
+
+        table->view()->setFocus(Qt::TabFocusReason);
+        table->view()->setCurrentIndex(table->proxy()->index(0, 0));
+        QTest::keyClick(table->view(), Qt::Key_Down);
+        QCOMPARE(table->view()->currentIndex().row(), 1);
+        // Tab leaves the rows instead of walking their cells.
+        QTest::keyClick(table->view(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != table->view());
     }
 
     // A disabled button keeps a label that can be read against its own
