@@ -142,7 +142,7 @@ std::int64_t vatOfGross(std::int64_t gross, int rate) {
 // Payments come at most this long after an invoice.
 constexpr int kPaymentDays = 45;
 // What the owner of a small business takes out each month.
-constexpr std::int64_t kDrawingPerMonth = 450000;
+constexpr std::int64_t kDrawingPerMonth = 600000;
 
 std::vector<Purchase> generatePurchases(const Books& b, QDate from, QDate to) {
     std::vector<Purchase> out;
@@ -157,7 +157,7 @@ std::vector<Purchase> generatePurchases(const Books& b, QDate from, QDate to) {
             p.index = i;
             p.supplier = s.name;
             p.account = s.account;
-            p.net = r.in(450, 45000);
+            p.net = r.in(450, 60000);
             p.vat = (p.net * s.rate + 50) / 100;
             p.gross = p.net + p.vat;
             p.reversed = r.chance(3);

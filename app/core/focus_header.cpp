@@ -1,12 +1,26 @@
 #include "core/focus_header.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace kwantel {
 
 FocusHeader::FocusHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {
     setFocusPolicy(Qt::TabFocus);
+    setProperty("mirrored", layoutDirection() == Qt::RightToLeft);
+}
+
+void FocusHeader::changeEvent(QEvent* event) {
+    QHeaderView::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        // The stylesheet keeps the sort arrow on the trailing side.
+        setProperty("mirrored", layoutDirection() == Qt::RightToLeft);
+        style()->unpolish(this);
+        style()->polish(this);
+        viewport()->update();
+    }
 }
 
 void FocusHeader::keyPressEvent(QKeyEvent* event) {

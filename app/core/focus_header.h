@@ -14,6 +14,7 @@ class FocusHeader : public QHeaderView {
     int focusedSection() const { return focused_; }
 
   protected:
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

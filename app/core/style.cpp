@@ -222,7 +222,15 @@ QTableView#bookTotals { border: none; }
 QTableView#bookTotals { background: #EEF4F1; }
 QTableView#bookView QHeaderView::section {
     background: #EEF4F1; color: #5C766E; font-weight: 600; border: none; border-bottom: 1px solid #D5E3DC;
-    padding: 0 10px;
+    padding: 0 18px 0 10px;
+}
+/* The sort arrow sits in the section's trailing padding, clear of the label. */
+QTableView#bookView QHeaderView::up-arrow, QTableView#bookView QHeaderView::down-arrow {
+    subcontrol-origin: padding; subcontrol-position: center right; width: 9px; height: 9px; right: 5px;
+}
+QTableView#bookView QHeaderView[mirrored="true"]::section { padding: 0 10px 0 18px; }
+QTableView#bookView QHeaderView[mirrored="true"]::up-arrow, QTableView#bookView QHeaderView[mirrored="true"]::down-arrow {
+    subcontrol-position: center left; left: 5px; right: 0;
 }
 )";
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/entry.h"
 #include "core/errors.h"
 #include "core/features.h"
+#include "core/flow_layout.h"
 #include "core/keyboard.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
@@ -239,6 +240,46 @@ class FoundationTest : public QObject {
         // Tab leaves the rows instead of walking their cells.
         QTest::keyClick(table->view(), Qt::Key_Tab);
         QVERIFY(QApplication::focusWidget() != table->view());
+    }
+
+    // Chips wrap onto more lines as the room shrinks, never beyond its edge,
+    // first chip on the leading side.
+    void chipsWrap_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("wide") << 900 << Qt::LeftToRight;
+        QTest::newRow("narrow") << 260 << Qt::LeftToRight;
+        QTest::newRow("narrow, right to left") << 260 << Qt::RightToLeft;
+    }
+    void chipsWrap() {
+        QFETCH(int, width);
+        QFETCH(Qt::LayoutDirection, direction);
+        QWidget holder;
+        holder.setLayoutDirection(direction);
+        auto* flow = new kwantel::FlowLayout(&holder);
+        QList<QPushButton*> chips;
+        for (const char* label : {"All (20)", "Purchase invoice (7)", "Receipts (20)", "Bank statements (3)",
+                                  "Tax letters (2)"}) {
+            chips << new QPushButton(QString::fromUtf8(label), &holder);
+            flow->addWidget(chips.last());
+        }
+        const int oneLine = chips.first()->sizeHint().height();
+        holder.resize(width, flow->heightForWidth(width));
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        QSet<int> tops;
+        for (QPushButton* chip : chips) {
+            QVERIFY(chip->geometry().left() >= 0);
+            QVERIFY(chip->geometry().right() < width);
+            tops.insert(chip->geometry().top());
+        }
+        const int lines = int(tops.size());
+        QVERIFY(width >= 900 ? lines == 1 : lines >= 2);
+        QVERIFY(flow->heightForWidth(width) >= lines * oneLine);
+        if (direction == Qt::RightToLeft)
+            QVERIFY(chips.first()->geometry().right() > width - 10);
+        else
+            QVERIFY(chips.first()->geometry().left() < 10);
     }
 
     // A disabled button keeps a label that can be read against its own
