@@ -3,6 +3,7 @@
 #include "admin/admin_form.h"
 #include "admin/admin_panel.h"
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/errors.h"
 #include "core/icons.h"
 #include "core/l10n.h"
@@ -401,7 +402,7 @@ QCoro::Task<bool> AdminOrganization::purge() {
         co_return false;
     const Guard alive(this);
     const QString name = json::display(json::member(o_, "name"));
-    const QString isolated = QChar(0x2068) + name + QChar(0x2069);
+    const QString isolated = bidi::isolate(name);
     auto* form = new admin::FormDialog(
         this, QStringLiteral("purgeDialog"),
         l10n::tr("Alles definitief verwijderen", "Delete everything permanently", "حذف كل شيء نهائياً"),

@@ -3,6 +3,7 @@
 #include "admin/admin_form.h"
 #include "admin/admin_organization.h"
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/errors.h"
 #include "core/icons.h"
 #include "core/l10n.h"
@@ -33,17 +34,6 @@ const QColor kAmber{0xB2, 0x6A, 0x00};
 QFont boldFont(QFont font) {
     font.setWeight(QFont::Bold);
     return font;
-}
-
-// One line of service text on the interface's leading side, laid out in the
-// text's own direction and cut with "…" when it does not fit.
-void drawLine(QPainter* painter, const QRect& rect, const QString& text, Qt::LayoutDirection ui) {
-    const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
-    painter->save();
-    painter->setLayoutDirection(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    const Qt::Alignment leading = ui == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-    painter->drawText(rect, int(leading | Qt::AlignVCenter | Qt::AlignAbsolute), shown);
-    painter->restore();
 }
 
 // The customer list: Enter opens the current customer.
@@ -167,17 +157,17 @@ void CustomerDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     int y = texts.top() + (texts.height() - (bm.height() + 4 + 2 * fm.height() + 2)) / 2;
     painter->setFont(bold);
     painter->setPen(QColor(0x1A, 0x24, 0x20));
-    drawLine(painter, QRect(texts.left(), y, texts.width(), bm.height()),
-             index.data(CustomerModel::NameRole).toString(), option.direction);
+    bidi::drawCell(painter, QRect(texts.left(), y, texts.width(), bm.height()),
+                   index.data(CustomerModel::NameRole).toString(), option.direction);
     y += bm.height() + 4;
     painter->setFont(option.font);
     painter->setPen(QColor(0x1A, 0x24, 0x20));
-    drawLine(painter, QRect(texts.left(), y, texts.width(), fm.height()),
-             index.data(CustomerModel::OwnersRole).toString(), option.direction);
+    bidi::drawCell(painter, QRect(texts.left(), y, texts.width(), fm.height()),
+                   index.data(CustomerModel::OwnersRole).toString(), option.direction);
     y += fm.height() + 2;
     painter->setPen(QColor(0x53, 0x63, 0x5C));
-    drawLine(painter, QRect(texts.left(), y, texts.width(), fm.height()),
-             index.data(CustomerModel::StatusRole).toString(), option.direction);
+    bidi::drawCell(painter, QRect(texts.left(), y, texts.width(), fm.height()),
+                   index.data(CustomerModel::StatusRole).toString(), option.direction);
     painter->drawPixmap(mark, icons::pixmap(active ? QStringLiteral("verified") : QStringLiteral("hourglass"),
                                             active ? kGreen : kAmber, kMark));
     painter->restore();
