@@ -334,6 +334,19 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
         QCOMPARE(nav->depth(), 1);
     }
 
+    void closingWhileLoadingTouchesNothing() {
+        service->on("GET", "/admin/me", testing::FakeService::silence());
+        makePanel();
+        QTRY_COMPARE(service->count("GET", "/admin/me"), 1);
+        QPointer<AdminPanel> watched(panel);
+        nav->popToBase();
+        QTRY_VERIFY(!watched);
+        // The service goes without answering; the failed load finds no panel.
+        service.reset();
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        QCOMPARE(messenger->lastText(), QString());
+    }
+
     void arabicCardsKeepTheirTexts() {
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::ar);
         service->onJson("GET", "/admin/me", status(false, false));
