@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -66,7 +67,8 @@ platform::PickedFile pdfFile(const QTemporaryDir& dir, const QString& name, qint
 struct Bench : testing::ScreenBench {
     void setUp() {
         testing::installFakePlatform();
-        platform::registry().registerPdfRasterizer(std::make_unique<host::PdfPages>());
+        platform::registry().registerPdfRasterizer(
+            std::make_unique<host::PdfPages>(QStringLiteral(KWANTEL_PDF_HELPER)));
         openBench(QSize(900, 800));
     }
     void tearDown() { closeBench(); }
@@ -99,33 +101,39 @@ class DocumentViewerTest : public QObject {
                       httpkit::Response::bytes(testing::twoPagePdf(), "application/pdf"));
         auto* viewer = b.show(
             new DocumentViewer(*b.api, "101", {"/documents/9", "application/pdf", "scan.pdf", "Scan"}));
-        QTRY_COMPARE(viewer->pages().size(), 2);
-        QVERIFY(viewer->bytes());
+        QTRY_COMPARE(viewer->pageCount(), 2);
+        QVERIFY(viewer->file());
         QVERIFY(!viewer->error());
         QCOMPARE(viewer->title(), QStringLiteral("Scan"));
         QVERIFY(testing::child<QWidget>(viewer, "viewerSave")->isEnabled());
         QCOMPARE(testing::child<QStackedWidget>(viewer, "viewerBody")->currentWidget()->objectName(),
                  QStringLiteral("viewerPages"));
         // Each page is drawn onto white at about 110 dots per inch.
-        QImage first;
-        QVERIFY(first.loadFromData(viewer->pages().first(), "PNG"));
+        QTRY_VERIFY(!viewer->page(0).isNull());
+        const QImage first = viewer->page(0);
         QCOMPARE(first.width(), 909);
         QCOMPARE(first.pixelColor(2, 2), QColor(Qt::white));
         QCOMPARE(testing::child<QListView>(viewer, "viewerPages")->model()->rowCount(), 2);
     }
 
-    void truncatedPdfShowsTheError() {
+    void unreadablePdfKeepsTheFile() {
+        // A PDF that cannot be read is still the user's file: the file card
+        // offers it, and Save and Share work.
         b.service->on("GET", kRoot + "/documents/9",
                       httpkit::Response::bytes(testing::twoPagePdf().left(200), "application/pdf"));
         auto* viewer = b.show(
             new DocumentViewer(*b.api, "101", {"/documents/9", "application/pdf", "scan.pdf", "Scan"}));
-        QTRY_VERIFY(viewer->error().has_value());
-        QVERIFY(viewer->error()->startsWith(QLatin1String("Exception: ")));
-        QVERIFY(!viewer->bytes());
-        QVERIFY(viewer->pages().isEmpty());
-        QVERIFY(!testing::child<QWidget>(viewer, "viewerSave")->isEnabled());
-        QVERIFY(!testing::child<QWidget>(viewer, "viewerShare")->isEnabled());
-        QCOMPARE(testing::child<QLabel>(viewer, "viewerError")->text(), *viewer->error());
+        QTRY_VERIFY(viewer->unreadable());
+        QVERIFY(!viewer->error());
+        QVERIFY(viewer->file());
+        QCOMPARE(viewer->pageCount(), 0);
+        QCOMPARE(testing::child<QStackedWidget>(viewer, "viewerBody")->currentWidget()->objectName(),
+                 QStringLiteral("viewerFile"));
+        QVERIFY(testing::child<QWidget>(viewer, "viewerSave")->isEnabled());
+        QVERIFY(testing::child<QWidget>(viewer, "viewerShare")->isEnabled());
+        QFile kept(*viewer->file());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), testing::twoPagePdf().left(200));
     }
 
     void refusedDownload() {
@@ -178,7 +186,7 @@ class DocumentViewerTest : public QObject {
         QFETCH(QString, shown);
         b.service->on("GET", kRoot + "/documents/9", httpkit::Response::bytes(pngBytes(), "image/png"));
         auto* viewer = b.show(new DocumentViewer(*b.api, "101", {"/documents/9", mime, "bon.png", "Bon"}));
-        QTRY_VERIFY(viewer->bytes().has_value());
+        QTRY_VERIFY(viewer->file().has_value());
         QCOMPARE(testing::child<QStackedWidget>(viewer, "viewerBody")->currentWidget()->objectName(), shown);
         if (shown == QLatin1String("viewerFile"))
             QCOMPARE(testing::child<QLabel>(viewer, "viewerFileName")->text(), QStringLiteral("bon.png"));
@@ -189,7 +197,7 @@ class DocumentViewerTest : public QObject {
                       httpkit::Response::bytes("%PDF-not-really", "text/plain"));
         auto* viewer = b.show(
             new DocumentViewer(*b.api, "101", {"/documents/9", "text/plain", "../../a:b.txt", "Note"}));
-        QTRY_VERIFY(viewer->bytes().has_value());
+        QTRY_VERIFY(viewer->file().has_value());
         QTemporaryDir dir;
         // Cancelled: nothing written, nothing shared.
         testing::runTask(viewer->save());
@@ -209,8 +217,13 @@ class DocumentViewerTest : public QObject {
         QCOMPARE(shared.subject, QStringLiteral(".._.._a_b.txt"));
         QCOMPARE(shared.mimeType, QStringLiteral("text/plain"));
         QVERIFY(shared.path.endsWith(QLatin1String("/.._.._a_b.txt")));
-        // The private copy is gone once the sheet is done.
-        QVERIFY(!QFile::exists(shared.path));
+        // The file handed on stays after the sheet closed and after the
+        // viewer has gone: the other program may still be starting.
+        QVERIFY(QFile::exists(shared.path));
+        QPointer<DocumentViewer> gone(viewer);
+        viewer->deleteLater();
+        QTRY_VERIFY(gone.isNull());
+        QVERIFY(QFile::exists(shared.path));
     }
 };
 
@@ -280,7 +293,7 @@ class ArchivePageTest : public QObject {
         QTRY_VERIFY(qobject_cast<DocumentViewer*>(b.nav->top()));
         auto* viewer = qobject_cast<DocumentViewer*>(b.nav->top());
         QCOMPARE(viewer->document().path, QStringLiteral("/documents/2"));
-        QTRY_VERIFY(viewer->bytes().has_value());
+        QTRY_VERIFY(viewer->file().has_value());
     }
 
     void openedOnAnEmptyGroup() {
@@ -768,7 +781,8 @@ class DocumentsStandInTest : public QObject {
   private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
-        platform::registry().registerPdfRasterizer(std::make_unique<host::PdfPages>());
+        platform::registry().registerPdfRasterizer(
+            std::make_unique<host::PdfPages>(QStringLiteral(KWANTEL_PDF_HELPER)));
         QString error;
         QVERIFY2(local.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA),
                              QStringLiteral("https://app.kwantel.test"), &error),
@@ -816,14 +830,14 @@ class DocumentsStandInTest : public QObject {
         const ArchiveItem& payslip = archive->model()->itemAt(0);
         auto* viewer = new DocumentViewer(*api, "101", DocumentRef::fromJson(payslip.json));
         nav->show(viewer);
-        QTRY_COMPARE(viewer->pages().size(), 2);
+        QTRY_COMPARE(viewer->pageCount(), 2);
         shot("viewer-pdf-" + tag);
         nav->back();
         archive->setGroup(QStringLiteral("RECEIPTS"));
         auto* image =
             new DocumentViewer(*api, "101", DocumentRef::fromJson(archive->model()->itemAt(0).json));
         nav->show(image);
-        QTRY_VERIFY(image->bytes().has_value());
+        QTRY_VERIFY(image->file().has_value());
         QCOMPARE(testing::child<QStackedWidget>(image, "viewerBody")->currentWidget()->objectName(),
                  QStringLiteral("viewerImage"));
         nav->back();
