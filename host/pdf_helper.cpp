@@ -38,8 +38,9 @@ void put(const QByteArray& line) {
 }
 
 bool renderInto(QPdfDocument& document, int page, int width, int height) {
-    if (page < 0 || page >= document.pageCount() || width < 1 || height < 1 || width > kwantel::pdf::kMaxPageSide ||
-        height > kwantel::pdf::kMaxPageSide || qint64(width) * height > kwantel::pdf::kMaxPagePixels)
+    if (page < 0 || page >= document.pageCount() || width < 1 || height < 1 ||
+        width > kwantel::pdf::kMaxPageSide || height > kwantel::pdf::kMaxPageSide ||
+        qint64(width) * height > kwantel::pdf::kMaxPagePixels)
         return false;
     const QImage drawn = document.render(page, QSize(width, height));
     if (drawn.isNull())
@@ -77,7 +78,8 @@ int main(int argc, char** argv) {
     QByteArray head = QByteArrayLiteral("pages ") + QByteArray::number(count) + '\n';
     for (int i = 0; i < count; ++i) {
         const QSizeF points = document.pagePointSize(i);
-        head += QByteArray::number(points.width(), 'f', 3) + ' ' + QByteArray::number(points.height(), 'f', 3) + '\n';
+        head += QByteArray::number(points.width(), 'f', 3) + ' ' +
+                QByteArray::number(points.height(), 'f', 3) + '\n';
     }
     put(head);
 

@@ -340,8 +340,12 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    for (const auto& [name, value] : headers)
+    bool identityOnly = false;
+    for (const auto& [name, value] : headers) {
         req.setRawHeader(name, value);
+        if (name.compare("accept-encoding", Qt::CaseInsensitive) == 0 && value == "identity")
+            identityOnly = true;
+    }
     QNetworkReply* sent = nullptr;
     if (withoutBody(method, body)) {
         sent = client_->sendCustomRequest(req, method.toLatin1());
@@ -444,7 +448,12 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
         watch->received = out.body.size();
     }
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    const bool plain = reply->rawHeader("content-encoding").isEmpty();
+    const QByteArray encoding = reply->rawHeader("content-encoding").trimmed().toLower();
+    const bool plain = encoding.isEmpty() || encoding == "identity";
+    // A file is asked for as it is stored (Qt does not report a body that
+    // fails to decompress): a compressed one is refused rather than saved.
+    if (succeeded(out.status) && identityOnly && !plain)
+        throw NetworkError(cutOffText());
     // (A refusal is a failure anyway; its connection may close early.)
     if (succeeded(out.status) && (transportFailed || (!out.tooLarge && plain && length.isValid() &&
                                                       length.toLongLong() != watch->received)))
@@ -539,9 +548,15 @@ void Api::sendWithoutWaiting(QString path, QString method) {
     dropAnswer(send(std::move(method), std::move(path), headers(true)));
 }
 
+Headers Api::fileHeaders() const {
+    Headers h = headers(false);
+    h.append(qMakePair(QByteArray("Accept-Encoding"), QByteArray("identity")));
+    return h;
+}
+
 QCoro::Task<QByteArray> Api::download(QString path) {
     const RawResponse r =
-        co_await send(QStringLiteral("GET"), path, headers(false), {}, main::kMaxEvidenceBytes);
+        co_await send(QStringLiteral("GET"), path, fileHeaders(), {}, main::kMaxEvidenceBytes);
     if (!succeeded(r.status))
         throw Failure(
             l10n::tr("Downloaden mislukt (%1)", "Download failed (%1)", "فشل التنزيل (%1)").arg(r.status));
@@ -558,7 +573,7 @@ QCoro::Task<> Api::downloadFile(QString path, QString target, qint64 maxBytes,
         throw Failure(l10n::tr("Het bestand kon niet worden weggeschreven", "The file could not be written",
                                "تعذّرت كتابة الملف"));
     file->setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    QCoro::Task<RawResponse> sent = transfer(QStringLiteral("GET"), path, headers(false), QByteArray(),
+    QCoro::Task<RawResponse> sent = transfer(QStringLiteral("GET"), path, fileHeaders(), QByteArray(),
                                              maxBytes, file.get(), std::move(progress));
     const RawResponse r = co_await std::move(sent);
     if (!succeeded(r.status))

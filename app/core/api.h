@@ -116,6 +116,8 @@ class Api : public QObject {
     static QCoro::Task<Json> parseAnswer(QByteArray bytes);
 
     Headers headers(bool json = true) const;
+    // The headers of a file download: the file as stored, not compressed.
+    Headers fileHeaders() const;
 
     QCoro::Task<Json> request(QString path, QString method = QStringLiteral("GET"),
                               std::optional<Json> body = std::nullopt);
