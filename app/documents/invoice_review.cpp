@@ -123,6 +123,7 @@ ImageBox::ImageBox(QWidget* parent) : QScrollArea(parent), picture_(new QLabel) 
 }
 
 ImageBox::~ImageBox() {
+    shown_.complete(false);
     pdf_.reset();
     if (!folder_.isEmpty())
         QDir(folder_).removeRecursively();
@@ -170,6 +171,14 @@ void ImageBox::setBytes(const QByteArray& bytes) {
     }(self, bytes, generation);
 }
 
+QCoro::Task<> ImageBox::load(QByteArray bytes) {
+    shown_.complete(false); // an earlier load waits no longer
+    const Completer<bool> done;
+    shown_ = done;
+    setBytes(bytes);
+    co_await done;
+}
+
 void ImageBox::showPicture(QImage image) {
     if (pdf_) {
         // Done with the drawing process; the picture is kept.
@@ -180,6 +189,7 @@ void ImageBox::showPicture(QImage image) {
     rescale();
     updateGeometry();
     Q_EMIT pictureChanged();
+    shown_.complete(true);
 }
 
 QSize ImageBox::shownSize() const {
@@ -633,7 +643,7 @@ void Review::start() {
     // Each request starts without waiting for the one before.
     startAction(this, loadUi(false), [this](Guard alive) -> QCoro::Task<> {
         const QByteArray bytes = co_await alive(api_.original(orgId_, key()));
-        image_->setBytes(bytes);
+        co_await alive(image_->load(bytes));
         render();
     });
     fillFromAnalysis(json::member(review_, "analysis"));

@@ -4,6 +4,7 @@
 // from there to an approved booking (create the invoice, draft, link, and
 // post only on an explicit approval). It lives below the chat's messages.
 #include "core/action.h"
+#include "core/async.h"
 #include "core/json.h"
 #include "platform/platform.h"
 
@@ -207,6 +208,8 @@ class ImageBox : public QScrollArea {
     // Shows the stored file: a PNG or JPEG decoded, or a PDF's first page
     // drawn, both away from the GUI thread; `pictureChanged` follows.
     void setBytes(const QByteArray& bytes);
+    // The same, done once the picture (or its absence) is shown.
+    QCoro::Task<> load(QByteArray bytes);
     // Whether the stored file has arrived (decodable or not).
     bool loaded() const { return loaded_; }
     bool hasImage() const { return !image_.isNull(); }
@@ -236,6 +239,7 @@ class ImageBox : public QScrollArea {
     QString folder_;
     std::unique_ptr<platform::PdfDocument> pdf_;
     int generation_ = 0;
+    Completer<bool> shown_;
 };
 
 } // namespace documents

@@ -32,6 +32,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,6 +115,59 @@ class DocumentViewerTest : public QObject {
         QCOMPARE(first.width(), 909);
         QCOMPARE(first.pixelColor(2, 2), QColor(Qt::white));
         QCOMPARE(testing::child<QListView>(viewer, "viewerPages")->model()->rowCount(), 2);
+    }
+
+    // Two documents opened one after the other, again and again: each viewer
+    // shows its own first page, never the other's.
+    void alternatingViewersShowTheirOwnPages() {
+        b.service->on("GET", kRoot + "/documents/1",
+                      httpkit::Response::bytes(testing::twoPagePdf(), "application/pdf"));
+        b.service->on("GET", kRoot + "/documents/2",
+                      httpkit::Response::bytes(testing::longPdf(2), "application/pdf"));
+        for (int round = 0; round < 4; ++round) {
+            const bool blue = round % 2 == 1;
+            const QString id = blue ? "2" : "1";
+            auto* viewer = b.show(
+                new DocumentViewer(*b.api, "101", {"/documents/" + id, "application/pdf", "x.pdf", "X"}));
+            QTRY_VERIFY(!viewer->page(0).isNull());
+            const QColor corner = viewer->page(0).pixelColor(100, 100);
+            QCOMPARE(corner == QColor(Qt::white), !blue);
+            QPointer<DocumentViewer> gone(viewer);
+            b.nav->setBase(new QWidget);
+            QTRY_VERIFY(gone.isNull());
+        }
+    }
+
+    // A long PDF opens at once and scrolls; only the pages near the view are
+    // held, however far it is scrolled.
+    void longPdfScrollsWithFewPagesHeld() {
+        b.service->on("GET", kRoot + "/documents/9",
+                      httpkit::Response::bytes(testing::longPdf(300), "application/pdf"));
+        auto* viewer = b.show(
+            new DocumentViewer(*b.api, "101", {"/documents/9", "application/pdf", "long.pdf", "Long"}));
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->pageCount(), 300, 20'000);
+        QTRY_VERIFY(!viewer->page(0).isNull());
+        auto* list = testing::child<QListView>(viewer, "viewerPages");
+        const auto held = [&] {
+            int n = 0;
+            for (int i = 0; i < viewer->pageCount(); ++i)
+                n += viewer->page(i).isNull() ? 0 : 1;
+            return n;
+        };
+        for (int step = 1; step <= 6; ++step) {
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() * step / 6);
+            const int shown = list->indexAt(QPoint(list->viewport()->width() / 2, 10)).row();
+            QVERIFY(shown > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!viewer->page(shown).isNull(), 20'000);
+            QVERIFY2(held() <= 12, qPrintable(QString::number(held())));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->page(299).isNull(), 20'000);
+        QVERIFY(!viewer->pageFailed(299));
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmHWM") || line.startsWith("VmRSS"))
+                    qInfo("300-page PDF, this process: %s", line.simplified().constData());
     }
 
     void unreadablePdfKeepsTheFile() {
