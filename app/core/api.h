@@ -190,7 +190,7 @@ class Api : public QObject {
     QCoro::Task<RawResponse> transfer(QString method, QString path, Headers headers, QByteArray body,
                                       qint64 maxBytes, QIODevice* sink,
                                       std::function<void(qint64, qint64)> progress);
-    QString errorMessage(const QString& path, int status) const;
+    static QString errorMessage(const QString& path, int status);
 
     QNetworkAccessManager* client_;
     QString baseUrl_;

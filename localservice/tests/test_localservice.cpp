@@ -761,6 +761,52 @@ class TestLocalService : public QObject {
 
     // ---- sign-up, office, team and seeded links ---------------------------
 
+    // Home's figures are the books' own: bank and cash are the ledger's
+    // closing balances today, the year's profit is revenue less costs, and
+    // the open bank lines are the ones the bank review lists. The demo
+    // business makes a profit, its bank stays in credit and nothing is dated
+    // after today.
+    void homeFiguresEqualTheBooks() {
+        const QString token = signIn(QStringLiteral("owner@kwantel.test"));
+        QVERIFY(!token.isEmpty());
+        const QDate today = QDate::currentDate();
+        const QString root = QStringLiteral("/organizations/101");
+        const Json home = send("GET", root + "/owner-overview", token).json;
+        const Json tb = send("GET",
+                             root + QStringLiteral("/books/trial-balance?from=%1-01-01&to=%2")
+                                        .arg(today.year())
+                                        .arg(today.toString(Qt::ISODate)),
+                             token)
+                            .json;
+        std::map<std::string, std::int64_t> closing;
+        std::int64_t profit = 0;
+        for (const Json& a : tb.at("accounts")) {
+            const std::string code = a.at("code").get<std::string>();
+            closing[code] = a.at("closingCents").get<std::int64_t>();
+            const std::string kind = a.at("kind").get<std::string>();
+            if (kind == "REVENUE" || kind == "EXPENSE")
+                profit -= closing[code];
+        }
+        QCOMPARE(home.at("bankCents").get<std::int64_t>(), closing["1100"]);
+        QCOMPARE(home.at("cashCents").get<std::int64_t>(), closing["1000"]);
+        QCOMPARE(home.at("bankAndCashCents").get<std::int64_t>(), closing["1100"] + closing["1000"]);
+        QCOMPARE(home.at("preTaxProfitYearCents").get<std::int64_t>(), profit);
+        QVERIFY(profit > 0);
+        QVERIFY(closing["1100"] > 0);
+        QVERIFY(closing["1000"] >= 0);
+        const Json open = send("GET", root + "/bank/transactions?status=OPEN", token).json;
+        QCOMPARE(home.at("missing").at("openBankLines").get<std::size_t>(), open.size());
+        // Nothing in the books lies after today.
+        const QString period =
+            QStringLiteral("?from=%1-01-01&to=%2-12-31").arg(today.year()).arg(today.year());
+        for (const Json& p : send("GET", root + "/books/purchase-invoices" + period, token).json)
+            QVERIFY(QDate::fromString(QString::fromStdString(p.at("invoice_date").get<std::string>()),
+                                      Qt::ISODate) <= today);
+        for (const Json& l : send("GET", root + "/books/bank-lines" + period, token).json)
+            QVERIFY(QDate::fromString(QString::fromStdString(l.at("booking_date").get<std::string>()),
+                                      Qt::ISODate) <= today);
+    }
+
     void officeListsItsClients() {
         const QString token = signIn(QStringLiteral("office@kwantel.test"));
         QVERIFY(!token.isEmpty());
@@ -769,14 +815,32 @@ class TestLocalService : public QObject {
         QCOMPARE(int(clients.size()), 6);
         QCOMPARE(overview.at("totals").value("clients", 0), 6);
         QCOMPARE(overview.at("totals").value("vatOverdue", 0), 1);
-        QCOMPARE(overview.at("totals").value("vatDueSoon", 0), 1);
+        // The return owed next is due on the last day of the month after its quarter.
+        const QDate today = QDate::currentDate();
+        const QDate quarter(today.year(), (today.month() - 1) / 3 * 3 + 1, 1);
+        const QDate owed = today <= quarter.addMonths(1).addDays(-1) ? quarter.addMonths(-3) : quarter;
+        const QDate deadline = owed.addMonths(4).addDays(-1);
+        const int daysLeft = int(today.daysTo(deadline));
+        int soon = 0;
+        for (const Json& c : clients)
+            if (c.value("access", std::string()) == "OK" && c.contains("vat") && c.at("vat").is_object() &&
+                c.at("vat").value("status", std::string()) == "DUE")
+                soon += daysLeft <= 14 ? 1 : 0;
+        QCOMPARE(overview.at("totals").value("vatDueSoon", 0), soon);
         QCOMPARE(overview.at("totals").value("noAccess", 0), 3);
         std::map<std::string, Json> byName;
         for (const Json& c : clients)
             byName[c.at("name").get<std::string>()] = c;
-        QCOMPARE(byName["Bakkerij De Zon"].at("vat").value("daysLeft", 0), 7);
-        QCOMPARE(byName["De Vries & Bakker VOF"].at("vat").value("status", std::string()),
-                 std::string("OVERDUE"));
+        const Json& due = byName["Bakkerij De Zon"].at("vat");
+        QCOMPARE(due.value("daysLeft", 0), daysLeft);
+        QCOMPARE(due.value("deadline", std::string()), deadline.toString(Qt::ISODate).toStdString());
+        QCOMPARE(due.value("period", std::string()),
+                 QStringLiteral("%1-Q%2").arg(owed.year()).arg((owed.month() - 1) / 3 + 1).toStdString());
+        // A late client missed the latest deadline that has passed, never one still to come.
+        const Json& late = byName["De Vries & Bakker VOF"].at("vat");
+        QCOMPARE(late.value("status", std::string()), std::string("OVERDUE"));
+        QVERIFY(QDate::fromString(QString::fromStdString(late.value("deadline", std::string())),
+                                  Qt::ISODate) < today);
         QCOMPARE(byName["Kapsalon Amira"].value("access", std::string()), std::string("TWO_STEP_REQUIRED"));
         QCOMPARE(byName["Noor Jansen Ontwerp"].value("access", std::string()),
                  std::string("ROLE_HIDES_FIGURES"));
