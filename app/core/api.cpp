@@ -100,6 +100,51 @@ class OneShotBody final : public QIODevice {
     qint64 position_ = 0;
 };
 
+// A multipart body of one file: its head, the file read from disk as the
+// network layer asks, its tail. Read once, like OneShotBody.
+class StreamedBody final : public QIODevice {
+  public:
+    StreamedBody(QByteArray head, std::unique_ptr<QFile> file, QByteArray tail)
+        : head_(std::move(head)), file_(std::move(file)), tail_(std::move(tail)) {
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return head_.size() + file_->size() + tail_.size(); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return size() - position_ + QIODevice::bytesAvailable(); }
+    bool reset() override { return false; }
+
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        qint64 done = 0;
+        const qint64 fileEnd = head_.size() + file_->size();
+        while (done < maxSize && position_ < size()) {
+            qint64 n = 0;
+            if (position_ < head_.size()) {
+                n = std::min(maxSize - done, head_.size() - position_);
+                std::memcpy(data + done, head_.constData() + position_, size_t(n));
+            } else if (position_ < fileEnd) {
+                n = file_->read(data + done, std::min(maxSize - done, fileEnd - position_));
+                if (n <= 0)
+                    return done > 0 ? done : -1; // the file shrank or failed
+            } else {
+                const qint64 at = position_ - fileEnd;
+                n = std::min(maxSize - done, tail_.size() - at);
+                std::memcpy(data + done, tail_.constData() + at, size_t(n));
+            }
+            done += n;
+            position_ += n;
+        }
+        return done > 0 || position_ < size() ? done : -1;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    QByteArray head_;
+    std::unique_ptr<QFile> file_;
+    QByteArray tail_;
+    qint64 position_ = 0;
+};
+
 bool withoutBody(const QString& method, const QByteArray& body) {
     return body.isEmpty() && (method == QLatin1String("GET") || method == QLatin1String("HEAD"));
 }
@@ -208,6 +253,11 @@ void MultipartForm::addFile(const QString& name, const QString& fileName, const 
              escapeFileName(fileName) + "\r\nContent-Type: " +
              (contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType.toLatin1()) +
              "\r\n\r\n" + bytes + "\r\n";
+}
+
+QByteArray MultipartForm::fileHead(const QString& name, const QString& fileName) const {
+    return "--" + boundary_ + "\r\nContent-Disposition: form-data; name=\"" + name.toUtf8() + "\"; " +
+           escapeFileName(fileName) + "\r\nContent-Type: application/octet-stream\r\n\r\n";
 }
 
 QByteArray MultipartForm::contentType() const {
@@ -323,14 +373,17 @@ QCoro::Task<RawResponse> Api::send(QString method, QString path, Headers headers
     // Named first: GCC 12 frees a temporary made inside a co_await
     // expression twice.
     std::function<void(qint64, qint64)> noProgress;
-    QCoro::Task<RawResponse> sent = transfer(std::move(method), std::move(path), std::move(headers),
-                                             std::move(body), maxBytes, nullptr, std::move(noProgress));
+    std::unique_ptr<QIODevice> noStream;
+    QCoro::Task<RawResponse> sent =
+        transfer(std::move(method), std::move(path), std::move(headers), std::move(body), maxBytes, nullptr,
+                 std::move(noProgress), std::move(noStream), 0);
     co_return co_await std::move(sent);
 }
 
 QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers headers, QByteArray body,
                                        qint64 maxBytes, QIODevice* sink,
-                                       std::function<void(qint64, qint64)> progress) {
+                                       std::function<void(qint64, qint64)> progress,
+                                       std::unique_ptr<QIODevice> stream, qint64 streamSize) {
     checkTransport();
     if (maxBytes < 0)
         maxBytes = kMaxJsonBytes;
@@ -347,7 +400,14 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
             identityOnly = true;
     }
     QNetworkReply* sent = nullptr;
-    if (withoutBody(method, body)) {
+    if (stream) {
+        // A body read from disk as it goes.
+        req.setHeader(QNetworkRequest::ContentLengthHeader, streamSize);
+        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        QIODevice* device = stream.release();
+        sent = client_->sendCustomRequest(req, method.toLatin1(), device);
+        device->setParent(sent);
+    } else if (withoutBody(method, body)) {
         sent = client_->sendCustomRequest(req, method.toLatin1());
     } else {
         req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
@@ -463,6 +523,25 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
     co_return out;
 }
 
+QCoro::Task<RawResponse> Api::sendFile(QString path, QString field, QString fileName, QString filePath) {
+    auto file = std::make_unique<QFile>(filePath);
+    if (!file->open(QIODevice::ReadOnly))
+        throw Failure(
+            l10n::tr("Bestand kan niet worden gelezen", "Could not read the file", "تعذرت قراءة الملف"));
+    MultipartForm form;
+    const QByteArray head = form.fileHead(field, fileName);
+    const QByteArray tail = QByteArrayLiteral("\r\n") + form.encode();
+    std::unique_ptr<QIODevice> body = std::make_unique<StreamedBody>(head, std::move(file), tail);
+    const qint64 size = body->size();
+    Headers h = headers(false);
+    h.append(qMakePair(QByteArray("Content-Type"), form.contentType()));
+    std::function<void(qint64, qint64)> noProgress;
+    QCoro::Task<RawResponse> sent =
+        transfer(QStringLiteral("POST"), std::move(path), std::move(h), QByteArray(), -1, nullptr,
+                 std::move(noProgress), std::move(body), size);
+    co_return co_await std::move(sent);
+}
+
 QCoro::Task<RawResponse> Api::sendForm(QString path, const MultipartForm& form) {
     Headers h = headers(false);
     h.append(qMakePair(QByteArray("Content-Type"), form.contentType()));
@@ -576,8 +655,10 @@ QCoro::Task<> Api::downloadFile(QString path, QString target, qint64 maxBytes,
         throw Failure(l10n::tr("Het bestand kon niet worden weggeschreven", "The file could not be written",
                                "تعذّرت كتابة الملف"));
     file->setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    QCoro::Task<RawResponse> sent = transfer(QStringLiteral("GET"), path, fileHeaders(), QByteArray(),
-                                             maxBytes, file.get(), std::move(progress));
+    std::unique_ptr<QIODevice> noStream;
+    QCoro::Task<RawResponse> sent =
+        transfer(QStringLiteral("GET"), path, fileHeaders(), QByteArray(), maxBytes, file.get(),
+                 std::move(progress), std::move(noStream), 0);
     const RawResponse r = co_await std::move(sent);
     if (!succeeded(r.status))
         throw Failure(

@@ -54,6 +54,9 @@ class MultipartForm {
                  const QString& contentType = QStringLiteral("application/octet-stream"));
     QByteArray contentType() const;
     QByteArray encode() const;
+    // The head of a file part (up to its content) that goes before the file
+    // itself, for a body sent from disk; "\r\n" + encode() ends it.
+    QByteArray fileHead(const QString& name, const QString& fileName) const;
 
   private:
     QByteArray boundary_;
@@ -165,6 +168,9 @@ class Api : public QObject {
     QCoro::Task<RawResponse> send(QString method, QString path, Headers headers, QByteArray body = {},
                                   qint64 maxBytes = -1);
     QCoro::Task<RawResponse> sendForm(QString path, const MultipartForm& form);
+    // POSTs a form of one file part `field`, read from `filePath` on disk as
+    // it is sent (never whole in memory), with no size limit of its own.
+    QCoro::Task<RawResponse> sendFile(QString path, QString field, QString fileName, QString filePath);
 
     // Percent-encodes one path segment built from an id or a typed value.
     static QString segment(const QString& value);
@@ -189,7 +195,8 @@ class Api : public QObject {
     QUrl address(const QString& path) const;
     QCoro::Task<RawResponse> transfer(QString method, QString path, Headers headers, QByteArray body,
                                       qint64 maxBytes, QIODevice* sink,
-                                      std::function<void(qint64, qint64)> progress);
+                                      std::function<void(qint64, qint64)> progress,
+                                      std::unique_ptr<QIODevice> stream, qint64 streamSize);
     static QString errorMessage(const QString& path, int status);
 
     QNetworkAccessManager* client_;

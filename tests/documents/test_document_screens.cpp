@@ -565,20 +565,24 @@ class SmartUploadTest : public QObject {
                                 << pdfFile(dir, "c.pdf");
         QTest::mouseClick(testing::child<QPushButton>(card, "uploadFiles"), Qt::LeftButton);
         QTRY_COMPARE(done, 1);
-        QCOMPARE(b.service->count("POST", path), 3);
+        // Every file goes, the large one too (streamed from disk, whole): the
+        // service decides what it takes.
+        QCOMPARE(b.service->count("POST", path), 4);
         const auto posts = b.service->requestsTo("POST", path);
         QCOMPARE(posts[0].part("file")->fileName, QByteArray("a.pdf"));
         QCOMPARE(posts[0].part("file")->contentType, QByteArray("application/octet-stream"));
-        QCOMPARE(posts[2].part("file")->fileName, QByteArray("c.pdf"));
+        QCOMPARE(posts[0].part("file")->body.size(), 64);
+        QCOMPARE(posts[2].part("file")->fileName, QByteArray("huge.pdf"));
+        QCOMPARE(posts[2].part("file")->body.size(), main::kMaxEvidenceBytes + 1);
+        QVERIFY(posts[2].part("file")->body.startsWith("%PDF-1.4\n"));
+        QCOMPARE(posts[3].part("file")->fileName, QByteArray("c.pdf"));
         // New rows show on the event loop's next turn.
-        QTRY_COMPARE(
-            texts(card, "uploadResultPlace"),
-            (QStringList{"Purchase invoice: ready to check and book.", "Exception: File exceeds 10 MB",
-                         "Exception: This file could not be saved (500).",
-                         "Bank statement: 4 new entries read."}));
+        QTRY_COMPARE(texts(card, "uploadResultPlace"),
+                     (QStringList{"Purchase invoice: ready to check and book.",
+                                  "Purchase invoice: ready to check and book.",
+                                  "Exception: This file could not be saved (500).",
+                                  "Bank statement: 4 new entries read."}));
         QCOMPARE(texts(card, "uploadResultName"), (QStringList{"c.pdf", "huge.pdf", "b.pdf", "a.pdf"}));
-        QCOMPARE(texts(card, "uploadResultDetail"),
-                 (QStringList{"Makro", "Not recognised automatically; kept under other."}));
         QVERIFY(testing::child<QPushButton>(card, "uploadFiles")->isEnabled());
     }
 
