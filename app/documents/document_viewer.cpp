@@ -159,6 +159,10 @@ class PageModel final : public QAbstractListModel {
     QSet<int> failed_;
 };
 
+QString pageComingText() {
+    return l10n::tr("Pagina wordt geladen…", "Loading page…", "جارٍ تحميل الصفحة…");
+}
+
 QString pageFailedText() {
     return l10n::tr("Deze pagina kon niet worden getoond", "This page could not be shown",
                     "تعذّر عرض هذه الصفحة");
@@ -192,8 +196,12 @@ class PageDelegate final : public QStyledItemDelegate {
             painter->setPen(option.palette.color(QPalette::PlaceholderText));
             painter->drawText(sheet.adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
                               pageFailedText());
-        } else if (onWanted) {
-            onWanted();
+        } else {
+            // Not drawn yet: a quiet note on the sheet while it comes.
+            painter->setPen(option.palette.color(QPalette::PlaceholderText));
+            painter->drawText(sheet, Qt::AlignCenter, pageComingText());
+            if (onWanted)
+                onWanted();
         }
         painter->restore();
     }

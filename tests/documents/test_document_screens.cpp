@@ -889,6 +889,7 @@ class DocumentsStandInTest : public QObject {
         auto* viewer = new DocumentViewer(*api, "101", DocumentRef::fromJson(payslip.json));
         nav->show(viewer);
         QTRY_COMPARE(viewer->pageCount(), 2);
+        QTRY_VERIFY(!viewer->page(0).isNull());
         shot("viewer-pdf-" + tag);
         nav->back();
         archive->setGroup(QStringLiteral("RECEIPTS"));
