@@ -103,10 +103,6 @@ void OrganizationsArea::addRoutes(Router& router) {
     router.get("/organizations",
                [](Call& call) { return ok(call.state.organizationsOf(call.session().userId)); });
     router.post("/organizations/request", requestOrganization);
-    router.get("/admin/me", [](Call& call) {
-        const Json& user = call.user();
-        return ok(Json{{"admin", user.value("admin", false)}, {"email", user.value("email", "")}});
-    });
 
     router.get("/organizations/{orgId}/owner-overview", ownerOverview);
     router.get("/organizations/{orgId}/agreements", [](Call& call) {

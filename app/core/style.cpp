@@ -149,6 +149,16 @@ QPushButton[role="outlined"] {
 }
 QPushButton[role="outlined"]:hover { background: #E4F0EA; }
 QPushButton[role="outlined"]:disabled { color: #5A716A; border-color: #B7CBC3; }
+QPushButton[role="danger"] {
+    background: transparent; color: #B3261E; border: 1px solid #B3261E; border-radius: 8px; padding: 6px 14px;
+    font-weight: 600; text-align: center;
+}
+QPushButton[role="danger"]:hover { background: #FBE9E7; }
+QPushButton[role="danger"]:disabled { color: #8E5A55; border-color: #E2BDB9; }
+QPushButton[role="danger"]:focus { border: 2px solid #B3261E; padding: 5px 13px; }
+QToolButton[role="rowAction"] { border: none; border-radius: 8px; padding: 4px; }
+QToolButton[role="rowAction"]:hover { background: #E4F0EA; }
+QToolButton[role="rowAction"]:focus { border: 2px solid #0B5D4B; padding: 2px; }
 QPushButton[role="text"] {
     background: transparent; color: #0B5D4B; border: none; border-radius: 6px; padding: 6px 10px; font-weight: 600;
     text-align: center;

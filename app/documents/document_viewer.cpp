@@ -290,6 +290,13 @@ DocumentViewer::DocumentViewer(Api& api, QString orgId, DocumentRef document, QW
     ready();
 }
 
+DocumentViewer::DocumentViewer(Api& api, DocumentRef document, QByteArray bytes, QWidget* parent)
+    : Screen(Bar::titled, parent), api_(api), document_(std::move(document)), given_(std::move(bytes)) {
+    setObjectName(QStringLiteral("documentViewer"));
+    build();
+    ready();
+}
+
 DocumentViewer::~DocumentViewer() {
     // The drawing process ends with its document.
     if (parts_)
@@ -436,7 +443,7 @@ QCoro::Task<> DocumentViewer::load(Guard alive) {
     if (file_ || error_)
         co_return;
     try {
-        if (!validDocumentPath(document_.path) || orgId_.isEmpty())
+        if (!given_ && (!validDocumentPath(document_.path) || orgId_.isEmpty()))
             throw Failure(l10n::tr("Dit document kan niet worden geopend", "This document cannot be opened",
                                    "لا يمكن فتح هذا المستند"));
         folder_ = temp_files::newFolder();
@@ -444,18 +451,28 @@ QCoro::Task<> DocumentViewer::load(Guard alive) {
             throw Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
                                    "تعذّر تجهيز الملف"));
         const QString target = folder_ + QLatin1Char('/') + main::safeFileName(document_.fileName);
-        QPointer<QProgressBar> bar = parts_->progress;
-        // Named first: GCC 12 frees a lambda made inside a co_await twice.
-        std::function<void(qint64, qint64)> progress = [bar](qint64 received, qint64 total) {
-            if (!bar || total <= 0)
-                return;
-            bar->setRange(0, 1000);
-            bar->setValue(int(received * 1000 / total));
-            bar->show();
-        };
-        QCoro::Task<> download = api_.downloadFile(Api::organizationPath(orgId_) + document_.path, target,
-                                                   Api::kMaxDownloadBytes, std::move(progress));
-        co_await alive(std::move(download));
+        if (given_) {
+            // Fetched elsewhere: kept in the private folder like a download.
+            QFile file(target);
+            if (!file.open(QIODevice::WriteOnly) || file.write(*given_) != given_->size())
+                throw Failure(l10n::tr("Het bestand kon niet worden klaargezet",
+                                       "The file could not be prepared", "تعذّر تجهيز الملف"));
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            given_.reset();
+        } else {
+            QPointer<QProgressBar> bar = parts_->progress;
+            // Named first: GCC 12 frees a lambda made inside a co_await twice.
+            std::function<void(qint64, qint64)> progress = [bar](qint64 received, qint64 total) {
+                if (!bar || total <= 0)
+                    return;
+                bar->setRange(0, 1000);
+                bar->setValue(int(received * 1000 / total));
+                bar->show();
+            };
+            QCoro::Task<> download = api_.downloadFile(Api::organizationPath(orgId_) + document_.path, target,
+                                                       Api::kMaxDownloadBytes, std::move(progress));
+            co_await alive(std::move(download));
+        }
         file_ = target;
     } catch (const Failure& e) {
         alive.check();

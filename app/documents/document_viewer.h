@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "core/screen.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QImage>
 #include <QString>
@@ -59,6 +60,9 @@ class DocumentViewer : public Screen {
     Q_OBJECT
   public:
     DocumentViewer(Api& api, QString orgId, DocumentRef document, QWidget* parent = nullptr);
+    // Shows bytes fetched elsewhere (a path outside any organisation);
+    // `document.path` is not used.
+    DocumentViewer(Api& api, DocumentRef document, QByteArray bytes, QWidget* parent = nullptr);
     ~DocumentViewer() override;
 
     const DocumentRef& document() const { return document_; }
@@ -104,6 +108,8 @@ class DocumentViewer : public Screen {
     // unless the file was handed to another program.
     QString folder_;
     std::optional<QString> file_;
+    // Bytes fetched elsewhere, shown in place of a download.
+    std::optional<QByteArray> given_;
     std::optional<QString> error_;
     bool unreadable_ = false;
     bool handedOn_ = false;

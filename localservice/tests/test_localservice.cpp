@@ -915,6 +915,135 @@ class TestLocalService : public QObject {
                                      signIn(QStringLiteral("office@kwantel.test")), Json{{"token", invite}});
         QCOMPARE(accepted.json.value("organizationId", 0), 106);
     }
+    void adminRoutesRefuseNonOperators_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("list") << QByteArray("GET") << "/admin/organizations";
+        QTest::newRow("account") << QByteArray("POST") << "/admin/accounts";
+        QTest::newRow("document") << QByteArray("GET") << "/admin/organizations/7002/evidence/ev-7002-kvk";
+        QTest::newRow("decision") << QByteArray("POST") << "/admin/organizations/7002/evidence/ev-7002-kvk";
+        QTest::newRow("registry") << QByteArray("POST") << "/admin/organizations/7002/registry";
+        QTest::newRow("activate") << QByteArray("POST") << "/admin/organizations/7003/activate";
+        QTest::newRow("purge") << QByteArray("POST") << "/admin/organizations/7003/purge";
+    }
+    void adminRoutesRefuseNonOperators() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        const QString owner = signIn(QStringLiteral("owner@kwantel.test"));
+        const Answer refused = send(method, path, owner, Json{{"confirmName", "Koffiebranderij Noord"}});
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(refused.code(), std::string("FORBIDDEN"));
+        // The operator's status answers everyone: not an operator.
+        QCOMPARE(send("GET", QStringLiteral("/admin/me"), owner).json.value("admin", true), false);
+        QCOMPARE(send("GET", QStringLiteral("/admin/organizations")).status, 401);
+    }
+
+    void operatorReviewsCustomers() {
+        const QString op = signIn(QStringLiteral("admin@kwantel.test"));
+        const Json me = send("GET", QStringLiteral("/admin/me"), op).json;
+        QCOMPARE(me.value("admin", false), true);
+        QCOMPARE(me.value("mfaRequired", false), true);
+        QCOMPARE(me.value("mfaEnabled", false), true); // a passkey
+        QCOMPARE(me.value("activationEnabled", false), true);
+
+        const Json list = send("GET", QStringLiteral("/admin/organizations"), op).json;
+        QVERIFY(list.is_array());
+        QCOMPARE(int(list.size()), 6);
+        QStringList states;
+        for (const Json& o : list)
+            for (const char* key : {"kvk_extract", "vat_letter"})
+                if (o.contains(key))
+                    states << QString::fromStdString(o.at(key).get<std::string>());
+        for (const char* state : {"VERIFIED", "UNVERIFIED", "NEEDS_REPLACEMENT"})
+            QVERIFY2(states.contains(QLatin1String(state)), state);
+
+        // Every kind of upload; the one that is no PDF or image claims to be one.
+        const auto document = [&](const char* path) {
+            return send("GET", QStringLiteral("/admin/organizations/") + QLatin1String(path), op);
+        };
+        QVERIFY(document("7002/evidence/ev-7002-kvk").body.startsWith("%PDF-"));
+        QVERIFY(document("7002/evidence/ev-7002-vat").body.startsWith("\x89PNG"));
+        QVERIFY(document("7003/evidence/ev-7003-kvk").body.startsWith("\xff\xd8\xff"));
+        const Answer other = document("7004/evidence/ev-7004-kvk");
+        QCOMPARE(other.header("Content-Type"), QByteArray("application/pdf"));
+        QVERIFY(other.body.startsWith("<!doctype html>"));
+        QCOMPARE(document("7002/evidence/ev-7003-kvk").status, 404); // another customer's
+
+        const QString v = QStringLiteral("/admin/organizations/7002/evidence/ev-7002-kvk");
+        QCOMPARE(send("POST", v, op, Json{{"decision", "NEEDS_REPLACEMENT"}, {"note", " "}}).status, 400);
+        QCOMPARE(send("POST", v, op, Json{{"decision", "VERIFIED"}}).status, 200);
+        const QString r = QStringLiteral("/admin/organizations/7002/registry");
+        QCOMPARE(send("POST", r, op,
+                      Json{{"kvkNumber", "123"}, {"name", "X"}, {"legalForm", "VOF"}, {"note", "n"}})
+                     .status,
+                 400);
+        QCOMPARE(send("POST", r, op,
+                      Json{{"kvkNumber", "90000301"},
+                           {"name", "Van Dam & Kaya VOF"},
+                           {"legalForm", "VOF"},
+                           {"note", "KVK search"}})
+                     .status,
+                 200);
+        Json after = send("GET", QStringLiteral("/admin/organizations"), op).json;
+        QCOMPARE(after[1].value("kvk_extract", ""), std::string("VERIFIED"));
+        QVERIFY(after[1].value("kvk_check_id", "").rfind("chk-", 0) == 0);
+        QVERIFY(!after[1].contains("kvk_issues"));
+
+        // Activation: the checks must be done and the check id must match.
+        const QString a = QStringLiteral("/admin/organizations/7003/activate");
+        Json settings{{"vatSystem", "FACTUUR"},
+                      {"vatPeriod", "QUARTER"},
+                      {"vatPeriodSource", "VAT_PERIOD_LETTER"},
+                      {"identityNote", "Passport seen"},
+                      {"checkId", "chk-other"}};
+        QCOMPARE(send("POST", a, op, settings).code(), std::string("CHECK_MISMATCH"));
+        settings["checkId"] = "chk-7003";
+        QCOMPARE(send("POST", a, op, settings).status, 200);
+        QCOMPARE(send("POST", QStringLiteral("/admin/organizations/7002/activate"), op,
+                      Json{{"vatSystem", "FACTUUR"},
+                           {"vatPeriod", "QUARTER"},
+                           {"vatPeriodSource", "VAT_PERIOD_LETTER"},
+                           {"identityNote", "x"},
+                           {"checkId", after[1].value("kvk_check_id", "")}})
+                     .code(),
+                 std::string("CHECKS_OPEN"));
+
+        // Deletion needs the exact name.
+        const QString p = QStringLiteral("/admin/organizations/7003/purge");
+        QCOMPARE(send("POST", p, op, Json{{"confirmName", "koffiebranderij noord"}}).code(),
+                 std::string("NAME_MISMATCH"));
+        QCOMPARE(send("POST", p, op, Json{{"confirmName", "Koffiebranderij Noord"}}).status, 200);
+        after = send("GET", QStringLiteral("/admin/organizations"), op).json;
+        QCOMPARE(int(after.size()), 5);
+        QCOMPARE(send("POST", p, op, Json{{"confirmName", "Koffiebranderij Noord"}}).status, 404);
+    }
+
+    void operatorCreatesCustomerAccounts() {
+        const QString op = signIn(QStringLiteral("admin@kwantel.test"));
+        const QString path = QStringLiteral("/admin/accounts");
+        QCOMPARE(
+            send("POST", path, op, Json{{"email", "no address"}, {"businessName", "X"}, {"legalForm", "VOF"}})
+                .code(),
+            std::string("INVALID_EMAIL"));
+        QCOMPARE(
+            send("POST", path, op, Json{{"email", "a@b.test"}, {"businessName", " "}, {"legalForm", "VOF"}})
+                .code(),
+            std::string("BUSINESS_NAME_REQUIRED"));
+        QCOMPARE(send("POST", path, op,
+                      Json{{"email", "owner@kwantel.test"}, {"businessName", "X"}, {"legalForm", "VOF"}})
+                     .status,
+                 409);
+        const Answer made = send("POST", path, op,
+                                 Json{{"email", "nieuw@klant.test"},
+                                      {"businessName", "Bakkerij Nieuw"},
+                                      {"legalForm", "EENMANSZAAK"}});
+        QCOMPARE(made.status, 201);
+        QCOMPARE(state_->outbox().back().to, std::string("nieuw@klant.test"));
+        QCOMPARE(state_->outbox().back().kind, std::string("welcome"));
+        const Json list = send("GET", QStringLiteral("/admin/organizations"), op).json;
+        QCOMPARE(list.back().value("name", ""), std::string("Bakkerij Nieuw"));
+        QCOMPARE(list.back().value("activation_status", ""), std::string("PENDING_VERIFICATION"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLocalService)
