@@ -173,8 +173,9 @@ class DocumentViewerTest : public QObject {
     void unreadablePdfKeepsTheFile() {
         // A PDF that cannot be read is still the user's file: the file card
         // offers it, and Save and Share work.
-        b.service->on("GET", kRoot + "/documents/9",
-                      httpkit::Response::bytes(testing::twoPagePdf().left(200), "application/pdf"));
+        // Made once: the PDF carries the second it was made.
+        const QByteArray cut = testing::twoPagePdf().left(200);
+        b.service->on("GET", kRoot + "/documents/9", httpkit::Response::bytes(cut, "application/pdf"));
         auto* viewer = b.show(
             new DocumentViewer(*b.api, "101", {"/documents/9", "application/pdf", "scan.pdf", "Scan"}));
         QTRY_VERIFY(viewer->unreadable());
@@ -187,7 +188,7 @@ class DocumentViewerTest : public QObject {
         QVERIFY(testing::child<QWidget>(viewer, "viewerShare")->isEnabled());
         QFile kept(*viewer->file());
         QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), testing::twoPagePdf().left(200));
+        QCOMPARE(kept.readAll(), cut);
     }
 
     void refusedDownload() {
