@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string_view>
 
@@ -56,6 +58,12 @@ Json parse(const QByteArray& bytes);
 // The same without the failure: nothing when the bytes are not JSON. Safe on
 // any thread.
 std::optional<Json> tryParse(const QByteArray& bytes);
+// Parses JSON text read from `in` as it comes, handing the items of one list
+// to `row` one at a time, each once it is complete, without keeping them:
+// the list is the document itself when `listKey` is empty, else the member
+// `listKey` of the top-level object. Gives the rest of the document (the
+// list left empty), or nothing when the text is not JSON. Safe on any thread.
+std::optional<Json> readList(std::istream& in, const std::string& listKey, std::function<void(Json&)> row);
 // The format failure of an answer that is not what was expected.
 JsonFormatError formatError();
 QByteArray dump(const Json& j);
