@@ -137,9 +137,16 @@ void PurchasesBook::open(int row) {
     // One document at a time: a second click while the archive is asked is ignored.
     if (busy())
         return;
-    start([this, documentId](Guard alive) -> QCoro::Task<> {
-        co_await alive(desktop_books::openDocument(this, api(), orgId(), documentId));
-    });
+    // A failure to open is said in the snack bar; the book's error line keeps
+    // what it says about the figures.
+    ActionUi more;
+    more.error = [this](const QString& text) { say(this, text); };
+    more.keepError = true;
+    start(
+        [this, documentId](Guard alive) -> QCoro::Task<> {
+            co_await alive(desktop_books::openDocument(this, api(), orgId(), documentId));
+        },
+        {}, std::move(more));
 }
 
 // ---- bank

@@ -169,6 +169,26 @@ class BooksScreensTest : public QObject {
         QCOMPARE(bench.service->count("GET", kOrg + "/archive"), 2);
     }
 
+    // A document that cannot be opened is said in the snack bar; the book's
+    // error line keeps what it said about the figures.
+    void documentFailureGoesToTheSnackBar() {
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", Json{{"message", "DOWN"}}, 503);
+        bench.service->onJson("GET", kOrg + "/archive", Json{{"message", "DOWN"}}, 500);
+        auto* book = open(new PurchasesBook(*bench.api, "7"));
+        QTRY_COMPARE(countText(book), QString("3 rows"));
+        book->reload();
+        auto* error = child<QLabel>(book, "bookError");
+        QTRY_COMPARE(error->text(), QString("Exception: Action failed (503)"));
+        QTableView* view = book->table()->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(0, 1)).center());
+        QTRY_COMPARE(messenger->lastText(), QString("Exception: Action failed (500)"));
+        QTRY_VERIFY(!book->busy());
+        QCOMPARE(error->text(), QString("Exception: Action failed (503)"));
+        QCOMPARE(bench.nav->depth(), 1);
+    }
+
     void exportWritesTheShownRows() {
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
         auto* book = open(new PurchasesBook(*bench.api, "7"));
