@@ -22,12 +22,7 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <istream>
-#include <mutex>
-#include <streambuf>
 
 namespace kwantel {
 
@@ -165,77 +160,6 @@ QTimer* watchIdle(QNetworkReply* r, std::chrono::milliseconds timeout, std::shar
     QObject::connect(r, &QNetworkReply::metaDataChanged, idle, qOverload<>(&QTimer::start));
     idle->start();
     return idle;
-}
-
-// The pieces of an answer on their way from the network (the GUI thread) to
-// the parser (a worker thread), read there as a stream. A piece is freed as
-// soon as the parser has read it. Once cancelled, the stream ends at once,
-// so the parser stops with a failure.
-class Pieces final : public std::streambuf {
-  public:
-    void push(QByteArray piece) {
-        if (piece.isEmpty())
-            return;
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(piece));
-        }
-        wake_.notify_one();
-    }
-    void end() {
-        {
-            std::lock_guard lock(mutex_);
-            ended_ = true;
-        }
-        wake_.notify_one();
-    }
-    void cancel() {
-        {
-            std::lock_guard lock(mutex_);
-            cancelled_ = true;
-            queue_.clear();
-        }
-        wake_.notify_one();
-    }
-    bool cancelled() {
-        std::lock_guard lock(mutex_);
-        return cancelled_;
-    }
-
-  protected:
-    int_type underflow() override {
-        if (gptr() < egptr())
-            return traits_type::to_int_type(*gptr());
-        std::unique_lock lock(mutex_);
-        current_.clear();
-        wake_.wait(lock, [this] { return cancelled_ || ended_ || !queue_.empty(); });
-        if (cancelled_ || queue_.empty())
-            return traits_type::eof();
-        current_ = std::move(queue_.front());
-        queue_.pop_front();
-        char* begin = current_.data();
-        setg(begin, begin, begin + current_.size());
-        return traits_type::to_int_type(*gptr());
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<QByteArray> queue_;
-    QByteArray current_;
-    bool ended_ = false;
-    bool cancelled_ = false;
-};
-
-// Lists are read on threads of their own: a reader waits for the network,
-// and must not hold up the shared pool meanwhile.
-QThreadPool& listReaders() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(32);
-        return p;
-    }();
-    return *pool;
 }
 
 } // namespace
@@ -539,104 +463,42 @@ QCoro::Task<Json> Api::request(QString path, QString method, std::optional<Json>
 
 QCoro::Task<Json> Api::requestList(QString path, std::string listKey, std::function<void(Json&)> row,
                                    QString tooLarge, qint64 maxBytes) {
-    checkTransport();
     if (maxBytes < 0)
         maxBytes = kMaxListBytes;
     QPointer<Api> self(this);
-    QNetworkReply* sent = client_->sendCustomRequest(newRequest(baseUrl_ + path, headers(true)), "GET");
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        sent, [](QNetworkReply* r) { r->deleteLater(); });
-    QNetworkReply* r = reply.get();
-
-    struct Read {
-        Pieces pieces;
-        std::optional<Json> rest;
-        bool failed = false;
-    };
-    auto read = std::make_shared<Read>();
-    // However this ends (a failure, or the caller gone while it waits), the
-    // parser is told to stop.
-    struct Stop {
-        std::shared_ptr<Read> read;
-        ~Stop() { read->pieces.cancel(); }
-    } stop{read};
-
-    struct Watch {
-        bool success = false;
-        bool utf8 = true;
-        bool tooLarge = false;
-        bool timedOut = false;
-        qint64 received = 0;
-        QByteArray kept; // a failure's text, or an answer in another charset
-    };
-    auto watch = std::make_shared<Watch>();
-    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, watch, maxBytes] {
-        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        watch->success = succeeded(status);
-        watch->utf8 = utf8Answer(r->rawHeader("content-type"));
-        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBytes && !watch->timedOut) {
-            watch->tooLarge = true;
-            r->abort();
-        }
-    });
-    QObject::connect(r, &QIODevice::readyRead, r, [r, watch, read, maxBytes] {
-        if (watch->tooLarge || watch->timedOut)
-            return;
-        QByteArray piece = r->readAll();
-        watch->received += piece.size();
-        if (watch->received > maxBytes) {
-            watch->tooLarge = true;
-            r->abort();
-            return;
-        }
-        if (watch->success && watch->utf8)
-            read->pieces.push(std::move(piece));
-        else if (watch->kept.size() < kMaxJsonBytes)
-            watch->kept += piece;
-    });
-    QTimer* idle = watchIdle(r, transferTimeout_, watch);
-
-    // The parser starts at once and reads the pieces as they arrive.
+    RawResponse r = co_await send(QStringLiteral("GET"), path, headers(true), {}, maxBytes);
+    if (!self)
+        throw NetworkError(QStringLiteral("The service client was closed"));
+    if (r.tooLarge)
+        throw Failure(tooLarge.isEmpty() ? tooLargeText() : tooLarge);
+    if (!succeeded(r.status)) {
+        const QString text = answerText(r.body, r.contentType);
+        throw ApiError(main::serverCode(text.toUtf8()), errorMessage(path, r.status));
+    }
+    // Named first: GCC 12 frees a temporary of a conditional inside a
+    // co_await expression twice.
+    QByteArray utf8 = utf8Answer(r.contentType) ? r.body : answerText(r.body, r.contentType).toUtf8();
+    r.body.clear();
+    // The rows are decoded on a worker thread, one item at a time, without a
+    // document of the whole answer.
+    auto rest = std::make_shared<std::optional<Json>>();
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> parsed = promise->future();
     promise->start();
-    listReaders().start([read, promise, listKey = std::move(listKey), row = std::move(row)] {
-        std::istream in(&read->pieces);
-        try {
-            read->rest = json::readList(in, listKey, row);
-        } catch (...) {
-            // Out of memory, or a row that could not be taken.
-            read->rest.reset();
-        }
-        read->failed = !read->rest || read->pieces.cancelled();
-        promise->finish();
-    });
-
-    co_await r;
-    idle->stop();
-    if (!self)
-        throw NetworkError(QStringLiteral("The service client was closed"));
-    if (watch->timedOut)
-        throw NetworkError(timedOutText());
-    if (watch->tooLarge)
-        throw Failure(tooLarge.isEmpty() ? tooLargeText() : tooLarge);
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw NetworkError(reply->errorString());
-    watch->kept += reply->readAll();
-    if (!succeeded(status.toInt())) {
-        const QString text = answerText(watch->kept, reply->rawHeader("content-type"));
-        throw ApiError(main::serverCode(text.toUtf8()), errorMessage(path, status.toInt()));
-    }
-    if (!watch->utf8)
-        read->pieces.push(answerText(watch->kept, reply->rawHeader("content-type")).toUtf8());
-    watch->kept.clear();
-    read->pieces.end();
+    QThreadPool::globalInstance()->start(
+        [rest, promise, bytes = std::move(utf8), listKey = std::move(listKey), row = std::move(row)] {
+            try {
+                *rest = json::readList(bytes, listKey, row);
+            } catch (...) {
+                // Out of memory, or a row that could not be taken.
+                rest->reset();
+            }
+            promise->finish();
+        });
     co_await parsed;
-    if (read->failed)
+    if (!*rest)
         throw json::formatError();
-    co_return std::move(*read->rest);
+    co_return std::move(**rest);
 }
 
 namespace {

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <functional>
-#include <istream>
 #include <limits>
 #include <type_traits>
 #include <unordered_map>
@@ -324,10 +323,12 @@ std::optional<Json> tryParse(const QByteArray& bytes) {
     return builder.take();
 }
 
-std::optional<Json> readList(std::istream& in, const std::string& listKey, std::function<void(Json&)> row) {
+std::optional<Json> readList(const QByteArray& bytes, const std::string& listKey,
+                             std::function<void(Json&)> row) {
     Builder builder(listKey, std::move(row));
     try {
-        if (!Json::sax_parse(in, &builder, nlohmann::json::input_format_t::json, true, false))
+        if (!Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &builder,
+                             nlohmann::json::input_format_t::json, true, false))
             return std::nullopt;
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;

@@ -192,12 +192,16 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
                                            bankLine("t2", "B", -1, high("CASH_WITHDRAWAL"))}));
         service->onJson("POST", bookPath("t1"), Json::object());
         service->onJson("POST", bookPath("t2"), Json::object());
-        service->setDelay(50);
+        service->hold();
         QTest::mouseClick(page->findChild<QPushButton*>("bookAllSure"), Qt::LeftButton);
+        QTRY_COMPARE(service->held("POST", bookPath("t1")), 1);
         QPointer<BankReviewPage> watched(page);
         QVERIFY(nav->back());
         QTRY_VERIFY(!watched);
+        service->release();
         QTRY_COMPARE(service->count("POST", bookPath("t2")), 1);
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("GET", kLines), 1); // no reload for a page that is gone
     }
 

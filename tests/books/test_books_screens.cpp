@@ -9,6 +9,7 @@
 #include "support/fake_platform.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QCalendarWidget>
@@ -532,20 +533,22 @@ class BooksScreensTest : public QObject {
     }
 
     void closingABookWhileItLoads() {
-        bench.service->setDelay(100);
         bench.service->onJson("GET", kOrg + "/books/bank-lines", Json::array());
-        bench.service->onJson("GET", kOrg + "/ping", Json::object());
+        bench.service->hold("GET", kOrg + "/books/bank-lines");
         auto* book = open(new BankBook(*bench.api, "7"));
-        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 1);
+        QTRY_COMPARE(bench.service->held("GET", kOrg + "/books/bank-lines"), 1);
         QPointer<BankBook> gone(book);
         book->close();
         QTRY_VERIFY(!gone);
-        // Answers come in order: once this one is here, the book's late
-        // answer has arrived too, and touched nothing.
-        testing::runTask(bench.api->request(kOrg + "/ping"));
+        // The late answer arrives after the book has gone, and touches nothing.
+        const int delivered = bench.service->delivered();
+        bench.service->release("GET", kOrg + "/books/bank-lines");
+        QTRY_COMPARE(bench.service->delivered(), delivered + 1);
+        QTRY_VERIFY(testing::noRequestUnderWay(*bench.api));
+        QVERIFY(testing::settle());
         // A period change reaches no closed book.
         setPeriod("2026-06-01", "2026-06-30");
-        QCoreApplication::processEvents();
+        QVERIFY(testing::settle());
         QCOMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 1);
     }
 };

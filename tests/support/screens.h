@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QNetworkReply>
 #include <QObject>
 #include <QString>
 #include <QTest>
@@ -71,6 +72,20 @@ inline bool answered(kwantel::Api& api) {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     return true;
+}
+
+// Lets the held answers of a route go (every held answer when `path` is
+// empty) and waits until each is written and read by `api`, and the code
+// that awaited it has run on; false when that took over 10 seconds.
+inline bool releaseAndRead(FakeService& service, kwantel::Api& api, const QByteArray& method = {},
+                           const QString& path = {}) {
+    const int target = service.delivered() + service.held(method, path);
+    service.release(method, path);
+    const bool done = QTest::qWaitFor(
+        [&] { return service.delivered() >= target && api.findChildren<QNetworkReply*>().isEmpty(); }, 10000);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    return done;
 }
 
 struct Pushed {
