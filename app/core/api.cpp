@@ -183,6 +183,38 @@ bool utf8Answer(const QByteArray& contentType) {
 
 Api::ParseCounts counts;
 
+QNetworkRequest newRequest(const QUrl& url, const Headers& headers) {
+    QNetworkRequest req{url};
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    for (const auto& [name, value] : headers)
+        req.setRawHeader(name, value);
+    return req;
+}
+
+// Fails a reply that moves no data either way for `timeout`: marks it timed
+// out and aborts it, unless it was already stopped as too large.
+template <typename Watch>
+QTimer* watchIdle(QNetworkReply* r, std::chrono::milliseconds timeout, std::shared_ptr<Watch> watch) {
+    auto* idle = new QTimer(r);
+    idle->setSingleShot(true);
+    idle->setInterval(timeout);
+    QObject::connect(idle, &QTimer::timeout, r, [r, watch] {
+        if (!watch->tooLarge && !r->isFinished()) {
+            watch->timedOut = true;
+            r->abort();
+        }
+    });
+    QObject::connect(r, &QNetworkReply::downloadProgress, idle, qOverload<>(&QTimer::start));
+    QObject::connect(r, &QNetworkReply::uploadProgress, idle, qOverload<>(&QTimer::start));
+    QObject::connect(r, &QNetworkReply::metaDataChanged, idle, qOverload<>(&QTimer::start));
+    idle->start();
+    return idle;
+}
+
 } // namespace
 
 Api::ParseCounts Api::parseCounts() {
@@ -388,18 +420,11 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
     checkTransport();
     if (maxBytes < 0)
         maxBytes = kMaxJsonBytes;
-    QNetworkRequest req(address(path));
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    QNetworkRequest req = newRequest(address(path), headers);
     bool identityOnly = false;
-    for (const auto& [name, value] : headers) {
-        req.setRawHeader(name, value);
+    for (const auto& [name, value] : headers)
         if (name.compare("accept-encoding", Qt::CaseInsensitive) == 0 && value == "identity")
             identityOnly = true;
-    }
     QNetworkReply* sent = nullptr;
     if (stream) {
         // A body read from disk as it goes.
@@ -456,19 +481,7 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
             watch->received += piece.size();
         });
     // The time-out counts from the last data that moved either way.
-    auto* idle = new QTimer(r);
-    idle->setSingleShot(true);
-    idle->setInterval(transferTimeout_);
-    QObject::connect(idle, &QTimer::timeout, r, [r, watch] {
-        if (!watch->tooLarge && !r->isFinished()) {
-            watch->timedOut = true;
-            r->abort();
-        }
-    });
-    QObject::connect(r, &QNetworkReply::downloadProgress, idle, qOverload<>(&QTimer::start));
-    QObject::connect(r, &QNetworkReply::uploadProgress, idle, qOverload<>(&QTimer::start));
-    QObject::connect(r, &QNetworkReply::metaDataChanged, idle, qOverload<>(&QTimer::start));
-    idle->start();
+    QTimer* idle = watchIdle(r, transferTimeout_, watch);
 
     co_await r;
     idle->stop();
@@ -613,6 +626,47 @@ QCoro::Task<Json> Api::request(QString path, QString method, std::optional<Json>
     // stays on screen.
     throw ApiError::worded(main::serverCode(text.toUtf8()),
                            [path, status = r.status] { return errorMessage(path, status); });
+}
+
+QCoro::Task<Json> Api::requestList(QString path, std::string listKey, std::function<void(Json&)> row,
+                                   QString tooLarge, qint64 maxBytes) {
+    if (maxBytes < 0)
+        maxBytes = kMaxListBytes;
+    QPointer<Api> self(this);
+    RawResponse r = co_await send(QStringLiteral("GET"), path, headers(true), {}, maxBytes);
+    if (!self)
+        throw NetworkError(QStringLiteral("The service client was closed"));
+    if (r.tooLarge)
+        throw Failure(tooLarge.isEmpty() ? tooLargeText() : tooLarge);
+    if (!succeeded(r.status)) {
+        const QString text = answerText(r.body, r.contentType);
+        throw ApiError::worded(main::serverCode(text.toUtf8()),
+                               [path, status = r.status] { return errorMessage(path, status); });
+    }
+    // Named first: GCC 12 frees a temporary of a conditional inside a
+    // co_await expression twice.
+    QByteArray utf8 = utf8Answer(r.contentType) ? r.body : answerText(r.body, r.contentType).toUtf8();
+    r.body.clear();
+    // The rows are decoded on a worker thread, one item at a time, without a
+    // document of the whole answer.
+    auto rest = std::make_shared<std::optional<Json>>();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> parsed = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start(
+        [rest, promise, bytes = std::move(utf8), listKey = std::move(listKey), row = std::move(row)] {
+            try {
+                *rest = json::readList(bytes, listKey, row);
+            } catch (...) {
+                // Out of memory, or a row that could not be taken.
+                rest->reset();
+            }
+            promise->finish();
+        });
+    co_await parsed;
+    if (!*rest)
+        throw json::formatError();
+    co_return std::move(**rest);
 }
 
 namespace {

@@ -124,6 +124,17 @@ class Api : public QObject {
 
     QCoro::Task<Json> request(QString path, QString method = QStringLiteral("GET"),
                               std::optional<Json> body = std::nullopt);
+    // The largest list answer read (a year of a large business's books).
+    static constexpr qint64 kMaxListBytes = qint64(1) << 30;
+    // GETs a long list and decodes it item by item on a worker thread: each
+    // item of the list (json::readList: the answer itself when `listKey` is
+    // empty, else that member of the answer) goes to `row` on that thread as
+    // soon as it is read, and is not kept, so no document of the whole answer
+    // is ever built. Gives the rest of the answer. Past `maxBytes` (without
+    // it, kMaxListBytes) it fails with `tooLarge`. Other failures as
+    // `request`.
+    QCoro::Task<Json> requestList(QString path, std::string listKey, std::function<void(Json&)> row,
+                                  QString tooLarge = {}, qint64 maxBytes = -1);
     // Sends `method` `path` (no body) with the session held now and does not
     // wait for it: the request is built before this returns, so forgetting
     // the session right after does not change it, and it belongs to this

@@ -203,15 +203,19 @@ class SetPasswordPageTest : public QObject, public testing::ScreenBench {
     }
 
     void busyWhileSaving() {
-        service->setDelay(300);
+        service->hold("POST", "/auth/password-reset/confirm");
         service->onJson("POST", "/auth/password-reset/confirm", {{"email", "a@b.nl"}});
         const Page p = open();
         QTest::keyClicks(p.password, QStringLiteral("correct horse battery"));
         QTest::keyClicks(p.repeat, QStringLiteral("correct horse battery"));
         QTest::mouseClick(p.save, Qt::LeftButton);
-        QTRY_VERIFY(!p.save->isEnabled());
+        QTRY_COMPARE(service->held("POST", "/auth/password-reset/confirm"), 1);
+        QVERIFY(!p.save->isEnabled());
         QTest::keyClick(p.repeat, Qt::Key_Return); // ignored while busy
         QVERIFY(p.page->findChild<QWidget*>("savingSpinner")->isVisible());
+        QVERIFY(testing::settle());
+        QCOMPARE(service->count("POST", "/auth/password-reset/confirm"), 1);
+        service->release();
         QTRY_COMPARE(nav->depth(), 0);
         QCOMPARE(service->count("POST", "/auth/password-reset/confirm"), 1);
     }
@@ -324,21 +328,17 @@ class RootLinksTest : public QObject {
         // restored: the link is handled only after the road has ended.
         signedInWith(Json::array({org(7, "Bakkerij")}));
         service->onJson("POST", "/auth/email/confirm", {{"ok", true}});
-        service->setDelay(150);
+        service->hold("GET", "/auth/profile");
         kwantel::platform::registry().appLinks().setInitialLink(QUrl(verifyLink));
         const int changes = kwantel::onboarding::accountChanged().value();
         root = std::make_unique<Kwantel>(service->baseUrl(), kWebOrigin);
         QSignalSpy restored(root.get(), &Kwantel::restored);
-        // A second link arrives during the splash.
-        bool secondDelivered = false;
-        QTimer::singleShot(50, [this, &secondDelivered] {
-            deliver("kwantel://verify-email#token=" + QString(64, QLatin1Char('e')));
-            secondDelivered = true;
-        });
-        QTRY_COMPARE(service->count("GET", "/auth/profile"), 1);
-        QTRY_VERIFY(secondDelivered);
+        // A second link arrives while the session is still being restored.
+        QTRY_COMPARE(service->held("GET", "/auth/profile"), 1);
+        deliver("kwantel://verify-email#token=" + QString(64, QLatin1Char('e')));
         QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/email/confirm"), 0);
+        service->release();
         QVERIFY(restored.wait(5000));
         QTRY_COMPARE(service->count("POST", "/auth/email/confirm"), 2);
         const QStringList log = service->log();

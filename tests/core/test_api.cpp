@@ -798,6 +798,80 @@ class ApiTest : public QObject {
             QCOMPARE(read, size);
     }
 
+    // A long list is read as it arrives: every item goes to the row reader
+    // on a worker thread, in order, and only the rest of the answer is kept.
+    void listsAreReadRowByRow_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("rest");
+        QTest::newRow("the answer itself") << QByteArray(R"([{"n":1},{"n":2},7])") << "" << QByteArray("[]");
+        QTest::newRow("a member") << QByteArray(R"({"opening":5,"lines":[{"n":1},{"n":2},7],"closing":9})")
+                                  << "lines" << QByteArray(R"({"opening":5,"lines":[],"closing":9})");
+        QTest::newRow("no such list")
+            << QByteArray(R"({"opening":5})") << "lines" << QByteArray(R"({"opening":5})");
+        QTest::newRow("a nested list of that name stays")
+            << QByteArray(R"({"x":{"lines":[1]},"lines":[{"n":1},{"n":2},7]})") << "lines"
+            << QByteArray(R"({"x":{"lines":[1]},"lines":[]})");
+    }
+    void listsAreReadRowByRow() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, rest);
+        service->on("GET", "/books", httpkit::Response::json(body));
+        QStringList rows;
+        QThread* readOn = nullptr;
+        const Json left =
+            runTask(api->requestList(QStringLiteral("/books"), key.toStdString(), [&](Json& item) {
+                readOn = QThread::currentThread();
+                rows << QString::fromStdString(item.dump());
+            }));
+        QCOMPARE(kwantel::json::dump(left), rest);
+        if (body.contains("\"n\"")) {
+            QCOMPARE(rows, (QStringList{R"({"n":1})", R"({"n":2})", "7"}));
+            QVERIFY(readOn != QThread::currentThread());
+        } else {
+            QVERIFY(rows.isEmpty());
+        }
+    }
+
+    // A year of a large business is more than the cap of other answers;
+    // past its own cap the caller's text is shown. Other failures are those
+    // of `request`.
+    void listFailures_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<QString>("printed");
+        const QByteArray rows = rowsAnswer(10);
+        QTest::newRow("within its cap") << 200 << rows << qint64(rows.size()) << "";
+        QTest::newRow("past its cap")
+            << 200 << rows << qint64(rows.size() - 1) << "Exception: Choose a shorter period.";
+        QTest::newRow("service failure")
+            << 500 << QByteArray(R"({"message":"BOOM"})") << qint64(-1) << "Exception: Action failed (500)";
+        QTest::newRow("not JSON") << 200 << QByteArray(R"({"rows":[{"id":1},)") << qint64(-1)
+                                  << "Exception: FormatException: Unexpected answer from the service";
+    }
+    void listFailures() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(qint64, cap);
+        QFETCH(QString, printed);
+        QVERIFY(Api::kMaxListBytes >= qint64(1) << 30);
+        service->on("GET", "/books", httpkit::Response::json(body, status));
+        int rows = 0;
+        QString got;
+        try {
+            runTask(api->requestList(
+                QStringLiteral("/books"), "rows", [&](Json&) { ++rows; },
+                QStringLiteral("Choose a shorter period."), cap));
+        } catch (const kwantel::Failure& e) {
+            got = e.printed();
+        }
+        QCOMPARE(got, printed);
+        if (printed.isEmpty())
+            QCOMPARE(rows, 10);
+    }
+
     void transferTimeOut_data() {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("printed");

@@ -24,6 +24,7 @@
 #include "support/settle.h"
 #include "support/test_main.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -711,6 +712,28 @@ class RentDepositTest : public QObject {
         QTRY_COMPARE(testing::shareSheet().files.size(), 1);
         QCOMPARE(testing::shareSheet().files.first().subject, QStringLiteral("huur_contract_2024.pdf"));
         QCOMPARE(testing::shareSheet().files.first().mimeType, QStringLiteral("application/pdf"));
+    }
+
+    // While a booking is under way a progress bar shows; a click on the
+    // selected card keeps it highlighted.
+    void busyShowsProgressAndTheSelectionStays() {
+        script(Json::array({movement(3, -150000), movement(4, -2000)}));
+        b.service->on("POST", kRoot + "/bank/transactions/3/book", testing::FakeService::silence());
+        auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
+        QTRY_VERIFY(!page->loading());
+        auto* card = testing::child<QAbstractButton>(page, "deposit-line-3");
+        QVERIFY(card->isChecked());
+        QTest::mouseClick(card, Qt::LeftButton);
+        QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("3"));
+        QVERIFY(card->isChecked());
+        auto* bar = testing::child<QWidget>(page, "depositBusy");
+        QVERIFY(!bar->isVisibleTo(page));
+        Q_EMIT testing::child<QComboBox>(page, "depositLeaseBox")->activated(0);
+        testing::child<QCheckBox>(page, "depositConfirm")->click();
+        QTest::mouseClick(testing::child<QPushButton>(page, "confirm-deposit"), Qt::LeftButton);
+        QTRY_COMPARE(b.service->count("POST", kRoot + "/bank/transactions/3/book"), 1);
+        QVERIFY(page->busy());
+        QVERIFY(bar->isVisibleTo(page));
     }
 
     void loadFailure() {
