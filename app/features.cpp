@@ -5,6 +5,7 @@
 
 #include "bank_vat/features.h"
 #include "books/features.h"
+#include "questions/features.h"
 
 #include "core/api.h"
 #include "core/passkey_auth.h"
@@ -201,6 +202,7 @@ void compose() {
     }
 
     bank_vat::registerFeatures();
+    questions::registerFeatures();
     // The folders give their registered sections their screens.
     books::provideFeatures();
 
@@ -228,6 +230,7 @@ void compose() {
         return new UploadEverything(
             api, organizationId, onDone ? std::move(onDone) : [] {}, parent);
     };
+    n.questionsBanner = questions::banner;
     setNeighbours(std::move(n));
 }
 
