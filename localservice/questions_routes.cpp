@@ -36,8 +36,8 @@ Json partners() {
 
 Json question(const char* key, const char* kind, Json facts, Json options, bool hintable = false,
               const char* group = "BOOKS") {
-    return Json{{"key", key},         {"kind", kind},         {"group", group},
-                {"facts", facts},     {"options", options},   {"hintable", hintable}};
+    return Json{{"key", key},     {"kind", kind},       {"group", group},
+                {"facts", facts}, {"options", options}, {"hintable", hintable}};
 }
 
 Json hint(const char* option, const char* confidence, const char* nl, const char* en, const char* ar,
@@ -55,7 +55,8 @@ Json hintFor(const std::string& key) {
                     "These look like office supplies; without an invoice there is no VAT deduction.",
                     "تبدو هذه لوازم مكتبية؛ بدون فاتورة لا يوجد خصم للضريبة.", "6100");
     if (key == "incoming:2025-03-14")
-        return hint("CARD_SETTLEMENT", "high", "Het bedrag past bij de uitbetaling van Thuisbezorgd van week 10.",
+        return hint("CARD_SETTLEMENT", "high",
+                    "Het bedrag past bij de uitbetaling van Thuisbezorgd van week 10.",
                     "The amount matches the Thuisbezorgd payout of week 10.",
                     "يطابق المبلغ دفعة Thuisbezorgd للأسبوع 10.");
     if (key == "document:makro-2025-0311")
@@ -72,9 +73,11 @@ Json hintFor(const std::string& key) {
 void seedQuestions(State& state, std::int64_t orgId, QuestionsArea::OrgData& d) {
     d.seeded = true;
     Json& q = d.questions;
-    q.push_back(question("partner-shares", "PARTNER_SHARES", Json{{"partners", partners()}}, Json::array({"SET"})));
+    q.push_back(
+        question("partner-shares", "PARTNER_SHARES", Json{{"partners", partners()}}, Json::array({"SET"})));
     q.push_back(question("employee-details:emp-31", "EMPLOYEE_DETAILS",
-                         Json{{"name", "Fatima Bouzid"}, {"employeeId", 31},
+                         Json{{"name", "Fatima Bouzid"},
+                              {"employeeId", 31},
                               {"missing", Json::array({"BIRTH_DATE", "BSN", "ADDRESS"})}},
                          Json::array({"SAVE"})));
     q.push_back(question("payout-account:emp-32", "PAYOUT_ACCOUNT",
@@ -85,61 +88,80 @@ void seedQuestions(State& state, std::int64_t orgId, QuestionsArea::OrgData& d) 
                               {"lines", lines({{"2025-02-28", "Daan Visser", -148250},
                                                {"2025-02-28", "Fatima Bouzid", -96400}})}},
                          Json::array({"PAYROLL_FROM_PAYMENTS", "LATER"})));
-    q.push_back(question("wages-before-start:2024-12", "WAGES_BEFORE_START",
-                         Json{{"month", "2024-12"}, {"lines", lines({{"2025-01-03", "Daan Visser", -141000}})}},
-                         Json::array({"OWED_AT_START", "LATER"})));
+    q.push_back(
+        question("wages-before-start:2024-12", "WAGES_BEFORE_START",
+                 Json{{"month", "2024-12"}, {"lines", lines({{"2025-01-03", "Daan Visser", -141000}})}},
+                 Json::array({"OWED_AT_START", "LATER"})));
     q.push_back(question(
         "wage-list:loonlijst-q1", "WAGE_LIST",
-        Json{{"source", "loonlijst-Q1-2025.xlsx"},
-             {"months",
-              Json::array({Json{{"month", "2025-01"},
-                                {"posted", true},
-                                {"rows", Json::array({Json{{"name", "Daan Visser"}, {"employeeId", 32}, {"hours", 86}},
-                                                      Json{{"name", "Fatima Bouzid"}, {"employeeId", 31},
-                                                           {"net", "964.00"}}})}},
-                           Json{{"month", "2025-02"},
-                                {"posted", false},
-                                {"rows", Json::array({Json{{"name", "Daan Visser"}, {"employeeId", 32}, {"hours", 92}},
-                                                      Json{{"name", "Lotte Smit"}, {"hours", 12}},
-                                                      Json{{"name", "Ahmed Karimi"}, {"net", "300"}}})}}})},
-             {"newPeople", Json::array({"Lotte Smit", "Ahmed Karimi"})}},
+        Json{
+            {"source", "loonlijst-Q1-2025.xlsx"},
+            {"months",
+             Json::array(
+                 {Json{{"month", "2025-01"},
+                       {"posted", true},
+                       {"rows",
+                        Json::array(
+                            {Json{{"name", "Daan Visser"}, {"employeeId", 32}, {"hours", 86}},
+                             Json{{"name", "Fatima Bouzid"}, {"employeeId", 31}, {"net", "964.00"}}})}},
+                  Json{{"month", "2025-02"},
+                       {"posted", false},
+                       {"rows", Json::array({Json{{"name", "Daan Visser"}, {"employeeId", 32}, {"hours", 92}},
+                                             Json{{"name", "Lotte Smit"}, {"hours", 12}},
+                                             Json{{"name", "Ahmed Karimi"}, {"net", "300"}}})}}})},
+            {"newPeople", Json::array({"Lotte Smit", "Ahmed Karimi"})}},
         Json::array({"APPLY", "IGNORE"})));
-    q.push_back(question("kvk-partners", "KVK_PARTNERS",
-                         Json{{"names", Json::array({"Sanne de Vries", "Youssef El Amrani", "Pieter Bakker", "Eva Mulder"})},
-                              {"newNames", Json::array({"Eva Mulder"})}},
-                         Json::array({"ADD", "IGNORE"})));
+    q.push_back(question(
+        "kvk-partners", "KVK_PARTNERS",
+        Json{{"names", Json::array({"Sanne de Vries", "Youssef El Amrani", "Pieter Bakker", "Eva Mulder"})},
+             {"newNames", Json::array({"Eva Mulder"})}},
+        Json::array({"ADD", "IGNORE"})));
     q.push_back(question("unknown-payee:m-jansen", "UNKNOWN_PAYEE",
                          Json{{"name", "M. Jansen"},
-                              {"lines", lines({{"2025-03-07", "M. Jansen", -18000}, {"2025-03-14", "M. Jansen", -18000},
+                              {"lines", lines({{"2025-03-07", "M. Jansen", -18000},
+                                               {"2025-03-14", "M. Jansen", -18000},
                                                {"2025-03-21", "M. Jansen", -18000}})},
                               {"partners", partners()}},
                          Json::array({"EMPLOYEE", "PARTNER", "OTHER"}), true));
     q.push_back(question("vehicle", "VEHICLE", Json::object(), Json::array({"YES", "NO"})));
-    q.push_back(question("holiday-payout", "HOLIDAY_PAYOUT", Json::object(), Json::array({"MONTHLY", "YEARLY"})));
-    q.push_back(question("payroll-tax-filed:2024", "PAYROLL_TAX_FILED", Json{{"year", "2024"}, {"owedCents", 412300}},
+    q.push_back(
+        question("holiday-payout", "HOLIDAY_PAYOUT", Json::object(), Json::array({"MONTHLY", "YEARLY"})));
+    q.push_back(question("payroll-tax-filed:2024", "PAYROLL_TAX_FILED",
+                         Json{{"year", "2024"}, {"owedCents", 412300}},
                          Json::array({"YES", "NO", "DONT_KNOW"})));
-    q.push_back(question("opening-bank", "OPENING_BANK", Json{{"firstDate", "2025-01-02"}}, Json::array({"AMOUNT"})));
+    q.push_back(
+        question("opening-bank", "OPENING_BANK", Json{{"firstDate", "2025-01-02"}}, Json::array({"AMOUNT"})));
     q.push_back(question("partner-costs:2025-03-04", "PARTNER_COSTS",
-                         Json{{"partner", "Sanne de Vries"}, {"date", "2025-03-04"}, {"amountCents", 8950},
+                         Json{{"partner", "Sanne de Vries"},
+                              {"date", "2025-03-04"},
+                              {"amountCents", 8950},
                               {"description", "Hanos, schoonmaakmiddelen"}},
                          Json::array({"RECEIPT", "PRIVATE"})));
     Json manyLines = Json::array();
     for (int i = 1; i <= 11; ++i)
-        manyLines.push_back(Json{{"date", QStringLiteral("2025-%1-%2").arg((i + 1) / 2 + 0, 2, 10, QChar('0')).arg(5 + i, 2, 10, QChar('0')).toStdString()},
+        manyLines.push_back(Json{{"date", QStringLiteral("2025-%1-%2")
+                                              .arg((i + 1) / 2 + 0, 2, 10, QChar('0'))
+                                              .arg(5 + i, 2, 10, QChar('0'))
+                                              .toStdString()},
                                  {"counterparty", "bol.com"},
                                  {"amountCents", -(1299 + i * 250)}});
     std::int64_t total = 0;
     for (const Json& l : manyLines)
         total += l.at("amountCents").get<std::int64_t>();
     q.push_back(question("missing-invoices:bol", "MISSING_INVOICES",
-                         Json{{"supplier", "bol.com"}, {"lines", manyLines}, {"totalCents", total},
-                              {"partners", partners()}, {"expenseCode", "6100"}},
+                         Json{{"supplier", "bol.com"},
+                              {"lines", manyLines},
+                              {"totalCents", total},
+                              {"partners", partners()},
+                              {"expenseCode", "6100"}},
                          Json::array({"UPLOAD", "NO_INVOICE", "PRIVATE"}), true));
     // Missing invoices that the books' request list asks for: counted, not listed.
-    q.push_back(question("missing-invoices:kpn", "MISSING_INVOICES",
-                         Json{{"supplier", "KPN"}, {"lines", lines({{"2025-02-20", "KPN B.V.", -4599}, {"2025-03-20", "KPN B.V.", -4599}})},
-                              {"totalCents", -9198}},
-                         Json::array({"UPLOAD", "NO_INVOICE"}), false, "REQUEST"));
+    q.push_back(question(
+        "missing-invoices:kpn", "MISSING_INVOICES",
+        Json{{"supplier", "KPN"},
+             {"lines", lines({{"2025-02-20", "KPN B.V.", -4599}, {"2025-03-20", "KPN B.V.", -4599}})},
+             {"totalCents", -9198}},
+        Json::array({"UPLOAD", "NO_INVOICE"}), false, "REQUEST"));
 
     // The document under review is a stored PDF the viewer can open.
     StoredFile file;
@@ -147,21 +169,29 @@ void seedQuestions(State& state, std::int64_t orgId, QuestionsArea::OrgData& d) 
     file.contentType = "application/pdf";
     file.sha256 = QCryptographicHash::hash(file.bytes, QCryptographicHash::Sha256).toHex();
     const std::int64_t documentId = state.nextId();
-    file.record = Json{{"id", documentId},  {"original_name", "makro-2025-0311.pdf"}, {"mime", "application/pdf"},
-                       {"size", file.bytes.size()}, {"workflow", "upload"}, {"ai_state", "READY_FOR_REVIEW"},
+    file.record = Json{{"id", documentId},
+                       {"original_name", "makro-2025-0311.pdf"},
+                       {"mime", "application/pdf"},
+                       {"size", file.bytes.size()},
+                       {"workflow", "upload"},
+                       {"ai_state", "READY_FOR_REVIEW"},
                        {"created_at", "2025-03-11T09:14:00Z"}};
     state.area<DocumentsArea>().documents(orgId).push_back(std::move(file));
     q.push_back(question(
         "document:makro-2025-0311", "DOCUMENT_REVIEW",
         Json{{"reading",
-              Json{{"supplier", "Makro Amsterdam"}, {"invoiceNumber", "2025-0311"}, {"invoiceDate", "2025-03-11T00:00:00"},
+              Json{{"supplier", "Makro Amsterdam"},
+                   {"invoiceNumber", "2025-0311"},
+                   {"invoiceDate", "2025-03-11T00:00:00"},
                    {"lines", Json::array({Json{{"rate", 9}, {"net", "112.40"}, {"vat", "10.12"}},
                                           Json{{"rate", 21}, {"net", "48.00"}, {"vat", "11.08"}}})}}},
              {"fileName", "makro-2025-0311.pdf"},
              {"checks", Json::array({"VAT_RATE_MISMATCH", "CATEGORY_REVIEW"})},
              {"documentId", documentId},
              {"mime", "application/pdf"},
-             {"candidates", Json::array({Json{{"id", 901}, {"invoiceNumber", "2025-0207"}, {"date", "2025-02-07"},
+             {"candidates", Json::array({Json{{"id", 901},
+                                              {"invoiceNumber", "2025-0207"},
+                                              {"date", "2025-02-07"},
                                               {"grossCents", 24195}}})},
              {"expenseCode", "6000"}},
         Json::array({"BOOK", "BOOK_NO_VAT", "CREDIT_NOTE", "NOT_PURCHASE", "DUPLICATE"}), true));
@@ -177,36 +207,55 @@ void seedQuestions(State& state, std::int64_t orgId, QuestionsArea::OrgData& d) 
     // it there answers this question.
     for (const Json& s : state.area<ArchiveArea>().data(orgId).statements)
         if (s.value("state", "") == "NEEDS_REVIEW") {
-            q.push_back(question(
-                (std::string("sales-review:") + std::to_string(s.value("id", 0))).c_str(), "SALES_REVIEW",
-                Json{{"statement", s}}, Json::array({"NOT_SALES"})));
+            q.push_back(question((std::string("sales-review:") + std::to_string(s.value("id", 0))).c_str(),
+                                 "SALES_REVIEW", Json{{"statement", s}}, Json::array({"NOT_SALES"})));
             break;
         }
     q.push_back(question("incoming:2025-03-14", "INCOMING",
-                         Json{{"amountCents", 131245}, {"counterparty", "Takeaway.com Payments B.V."},
-                              {"date", "2025-03-14"}, {"description", "Uitbetaling week 10"}, {"partners", partners()}},
-                         Json::array({"CARD_SETTLEMENT", "CUSTOMER_INVOICE", "OTHER", "PARTNER_CAPITAL"}), true));
+                         Json{{"amountCents", 131245},
+                              {"counterparty", "Takeaway.com Payments B.V."},
+                              {"date", "2025-03-14"},
+                              {"description", "Uitbetaling week 10"},
+                              {"partners", partners()}},
+                         Json::array({"CARD_SETTLEMENT", "CUSTOMER_INVOICE", "OTHER", "PARTNER_CAPITAL"}),
+                         true));
     q.push_back(question("incoming:2025-03-20", "INCOMING",
-                         Json{{"amountCents", 500000}, {"counterparty", "S. de Vries"}, {"date", "2025-03-20"},
-                              {"description", "Storting kapitaal"}, {"partners", partners()}},
+                         Json{{"amountCents", 500000},
+                              {"counterparty", "S. de Vries"},
+                              {"date", "2025-03-20"},
+                              {"description", "Storting kapitaal"},
+                              {"partners", partners()}},
                          Json::array({"PARTNER_CAPITAL", "CASH_DEPOSIT", "OTHER"})));
 
-    d.accuracy = Json{
-        {"minDecisions", 20},
-        {"maxErrorPercent", 5},
-        {"available", true},
-        {"rows", Json::array({
-                     Json{{"category", "FOOD"}, {"basis", "SUPPLIER_HISTORY"}, {"decided", 34}, {"acceptedPercent", 97},
-                          {"autonomyCandidate", true}, {"autonomy", Json{{"enabled", false}}}},
-                     Json{{"category", "RENT_ENERGY"}, {"basis", "SUPPLIER_HISTORY"}, {"decided", 12},
-                          {"acceptedPercent", 92}, {"autonomyCandidate", false}},
-                     Json{{"category", "OTHER_EXPENSE"}, {"basis", "SUPPLIER_HISTORY"}, {"decided", 0},
-                          {"autonomyCandidate", false}},
-                     Json{{"category", "FOOD"}, {"basis", "NEW_SUPPLIER"}, {"decided", 9}, {"acceptedPercent", 78},
-                          {"autonomyCandidate", false}},
-                     Json{{"category", "OTHER_EXPENSE"}, {"basis", "NEW_SUPPLIER"}, {"decided", 0},
-                          {"autonomyCandidate", false}},
-                 })}};
+    d.accuracy = Json{{"minDecisions", 20},
+                      {"maxErrorPercent", 5},
+                      {"available", true},
+                      {"rows", Json::array({
+                                   Json{{"category", "FOOD"},
+                                        {"basis", "SUPPLIER_HISTORY"},
+                                        {"decided", 34},
+                                        {"acceptedPercent", 97},
+                                        {"autonomyCandidate", true},
+                                        {"autonomy", Json{{"enabled", false}}}},
+                                   Json{{"category", "RENT_ENERGY"},
+                                        {"basis", "SUPPLIER_HISTORY"},
+                                        {"decided", 12},
+                                        {"acceptedPercent", 92},
+                                        {"autonomyCandidate", false}},
+                                   Json{{"category", "OTHER_EXPENSE"},
+                                        {"basis", "SUPPLIER_HISTORY"},
+                                        {"decided", 0},
+                                        {"autonomyCandidate", false}},
+                                   Json{{"category", "FOOD"},
+                                        {"basis", "NEW_SUPPLIER"},
+                                        {"decided", 9},
+                                        {"acceptedPercent", 78},
+                                        {"autonomyCandidate", false}},
+                                   Json{{"category", "OTHER_EXPENSE"},
+                                        {"basis", "NEW_SUPPLIER"},
+                                        {"decided", 0},
+                                        {"autonomyCandidate", false}},
+                               })}};
 }
 
 Json* find(QuestionsArea::OrgData& d, const std::string& key) {
@@ -320,7 +369,8 @@ httpkit::Response answer(Call& call) {
         for (const Json& p : facts.value("partners", Json::array())) {
             const std::string id = p["id"].is_string() ? p["id"].get<std::string>() : p["id"].dump();
             const Json& typed = shares.is_object() && shares.contains(id) ? shares[id] : Json();
-            const auto value = typed.is_string() ? hundredths(fromStd(typed.get<std::string>())) : std::nullopt;
+            const auto value =
+                typed.is_string() ? hundredths(fromStd(typed.get<std::string>())) : std::nullopt;
             if (!value)
                 return error(400, "SHARES_NOT_100");
             sum += *value;
@@ -336,8 +386,8 @@ httpkit::Response answer(Call& call) {
         if (!address.empty() && !QRegularExpression(QStringLiteral("\\d")).match(fromStd(address)).hasMatch())
             return error(400, "INVALID_ADDRESS");
         for (const Json& m : facts.value("missing", Json::array())) {
-            const bool given = (m == "BIRTH_DATE" && body.contains("birthDate")) || (m == "BSN" && !bsn.empty()) ||
-                               (m == "ADDRESS" && !address.empty());
+            const bool given = (m == "BIRTH_DATE" && body.contains("birthDate")) ||
+                               (m == "BSN" && !bsn.empty()) || (m == "ADDRESS" && !address.empty());
             if (!given)
                 missing.push_back(m);
         }
@@ -386,7 +436,8 @@ httpkit::Response autonomy(Call& call) {
         if (row.value("category", "") != category || row.value("basis", "") != "SUPPLIER_HISTORY")
             continue;
         const bool on = row.value("autonomy", Json::object()).value("enabled", false);
-        if (enabled.get<bool>() && !on && (!report.value("available", false) || !row.value("autonomyCandidate", false)))
+        if (enabled.get<bool>() && !on &&
+            (!report.value("available", false) || !row.value("autonomyCandidate", false)))
             return error(409, "NOT_EARNED");
         row["autonomy"] = Json{{"enabled", enabled.get<bool>()}};
         return ok(Json{{"ok", true}});

@@ -42,7 +42,8 @@ QList<DesktopSection> Home::sections() {
             auto* column = new QVBoxLayout(content);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(dashboard->spacing());
-            column->addWidget(banner(self->api_, self->id(), whileAlive(self, [self] { self->reload(); }), content));
+            column->addWidget(
+                banner(self->api_, self->id(), whileAlive(self, [self] { self->reload(); }), content));
             overviewParts->setParent(content);
             column->addWidget(overviewParts);
         }

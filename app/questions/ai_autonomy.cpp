@@ -128,20 +128,22 @@ void AiAutonomyPage::build() {
     }
     const Json& report = *report_;
     auto* intro = textLabel(content(), QStringLiteral("muted"), QStringLiteral("intro"));
-    intro->setText(l10n::tr("Elk voorstel dat u bevestigt, aanpast of afwijst telt mee. Na %1 beslissingen met "
-                            "hoogstens %2% fouten mag een soort automatisch boeken.",
-                            "Every proposal you confirm, edit or reject counts. After %1 decisions with at most "
-                            "%2% errors a type may post automatically.",
-                            "كل اقتراح تؤكده أو تعدّله أو ترفضه يُحتسب. بعد %1 قراراً بأخطاء لا تتجاوز %2% يمكن "
-                            "لنوع ما أن يُسجَّل تلقائياً.")
-                       .arg(main::isolateLtr(json::display(json::member(report, "minDecisions"))),
-                            main::isolateLtr(json::display(json::member(report, "maxErrorPercent")))));
+    intro->setText(
+        l10n::tr("Elk voorstel dat u bevestigt, aanpast of afwijst telt mee. Na %1 beslissingen met "
+                 "hoogstens %2% fouten mag een soort automatisch boeken.",
+                 "Every proposal you confirm, edit or reject counts. After %1 decisions with at most "
+                 "%2% errors a type may post automatically.",
+                 "كل اقتراح تؤكده أو تعدّله أو ترفضه يُحتسب. بعد %1 قراراً بأخطاء لا تتجاوز %2% يمكن "
+                 "لنوع ما أن يُسجَّل تلقائياً.")
+            .arg(main::isolateLtr(json::display(json::member(report, "minDecisions"))),
+                 main::isolateLtr(json::display(json::member(report, "maxErrorPercent")))));
     col->addWidget(intro);
     if (!json::flag(report, "available")) {
         auto* notice = textLabel(content(), QStringLiteral("caution"), QStringLiteral("unavailable"));
-        notice->setText(l10n::tr("Automatisch boeken is nog niet beschikbaar voor uw bedrijf; het meten gaat door.",
-                                 "Automatic posting is not available for your business yet; measuring continues.",
-                                 "التسجيل التلقائي غير متاح لنشاطك بعد؛ يستمر القياس."));
+        notice->setText(
+            l10n::tr("Automatisch boeken is nog niet beschikbaar voor uw bedrijf; het meten gaat door.",
+                     "Automatic posting is not available for your business yet; measuring continues.",
+                     "التسجيل التلقائي غير متاح لنشاطك بعد؛ يستمر القياس."));
         col->addWidget(notice);
     }
     const Json rows = questions::shownRows(report);
@@ -158,16 +160,18 @@ void AiAutonomyPage::build() {
         const bool known = knownSuppliers(row);
         auto* heading = textLabel(card, QStringLiteral("strong"), QStringLiteral("rowHeading"));
         heading->setText(questions::categoryLabel(category) +
-                         (known ? l10n::tr(" · bekende leveranciers", " · known suppliers", " · موردون معروفون")
-                                : l10n::tr(" · nieuwe leveranciers", " · new suppliers", " · موردون جدد")));
+                         (known
+                              ? l10n::tr(" · bekende leveranciers", " · known suppliers", " · موردون معروفون")
+                              : l10n::tr(" · nieuwe leveranciers", " · new suppliers", " · موردون جدد")));
         card->layout()->addWidget(heading);
         const Json& accepted = json::member(row, "acceptedPercent");
         auto* figures = textLabel(card, QStringLiteral("small"), QStringLiteral("rowFigures"));
-        figures->setText(main::isolateLtr(json::display(json::member(row, "decided"))) + QLatin1Char(' ') +
-                         l10n::tr("beslissingen", "decisions", "قرارات") + QStringLiteral(" · ") +
-                         main::isolateLtr((accepted.is_null() ? QStringLiteral("-") : json::display(accepted)) +
-                                          QStringLiteral("%")) +
-                         QLatin1Char(' ') + l10n::tr("in één keer goed", "right first time", "صحيح من المرة الأولى"));
+        figures->setText(
+            main::isolateLtr(json::display(json::member(row, "decided"))) + QLatin1Char(' ') +
+            l10n::tr("beslissingen", "decisions", "قرارات") + QStringLiteral(" · ") +
+            main::isolateLtr((accepted.is_null() ? QStringLiteral("-") : json::display(accepted)) +
+                             QStringLiteral("%")) +
+            QLatin1Char(' ') + l10n::tr("in één keer goed", "right first time", "صحيح من المرة الأولى"));
         card->layout()->addWidget(figures);
         auto* bar = new QProgressBar(card);
         bar->setObjectName(QStringLiteral("rowProgress"));
@@ -179,9 +183,9 @@ void AiAutonomyPage::build() {
         if (known) {
             auto* toggle = new QCheckBox(
                 l10n::tr("Automatisch boeken", "Post automatically", "سجّل تلقائياً") + QStringLiteral("\n") +
-                    (json::flag(row, "autonomyCandidate") ? l10n::tr("Verdiend", "Earned", "مُستحق")
-                                                          : l10n::tr("Nog niet verdiend", "Not earned yet",
-                                                                     "لم يُستحق بعد")),
+                    (json::flag(row, "autonomyCandidate")
+                         ? l10n::tr("Verdiend", "Earned", "مُستحق")
+                         : l10n::tr("Nog niet verdiend", "Not earned yet", "لم يُستحق بعد")),
                 card);
             toggle->setObjectName(QStringLiteral("autonomy-") + category);
             toggle->setChecked(autonomyOn(row));
@@ -206,21 +210,21 @@ QCoro::Task<bool> AiAutonomyPage::toggle(QString category, bool on) {
         co_return false;
     if (on) {
         const Guard alive(this);
-        const QString title =
-            l10n::tr("Automatisch boeken aanzetten?", "Switch on automatic posting?", "تشغيل التسجيل التلقائي؟");
-        const QString text =
-            l10n::tr("Facturen van deze soort van bekende leveranciers tot € 2.500 worden zonder bevestiging "
-                     "geboekt. U ziet elke boeking en kunt die met één tik terugdraaien. Het stopt vanzelf na te "
-                     "veel fouten.",
-                     "Invoices of this type from known suppliers up to €2,500 are posted without confirmation. "
-                     "You see each posting and can undo it with one tap. It stops by itself after too many errors.",
-                     "تُسجَّل فواتير هذا النوع من الموردين المعروفين حتى 2,500 € دون تأكيد. ترى كل قيد ويمكنك "
-                     "التراجع عنه بنقرة واحدة. يتوقف تلقائياً بعد أخطاء كثيرة.");
+        const QString title = l10n::tr("Automatisch boeken aanzetten?", "Switch on automatic posting?",
+                                       "تشغيل التسجيل التلقائي؟");
+        const QString text = l10n::tr(
+            "Facturen van deze soort van bekende leveranciers tot € 2.500 worden zonder bevestiging "
+            "geboekt. U ziet elke boeking en kunt die met één tik terugdraaien. Het stopt vanzelf na te "
+            "veel fouten.",
+            "Invoices of this type from known suppliers up to €2,500 are posted without confirmation. "
+            "You see each posting and can undo it with one tap. It stops by itself after too many errors.",
+            "تُسجَّل فواتير هذا النوع من الموردين المعروفين حتى 2,500 € دون تأكيد. ترى كل قيد ويمكنك "
+            "التراجع عنه بنقرة واحدة. يتوقف تلقائياً بعد أخطاء كثيرة.");
         QList<dialogs::Choice> choices;
         choices.append(dialogs::Choice{l10n::tr("Annuleren", "Cancel", "إلغاء"), false, false});
         choices.append(dialogs::Choice{l10n::tr("Aanzetten", "Switch on", "تشغيل"), true, true});
-        const auto chosen =
-            co_await dialogs::choose(this, title, text, std::move(choices), true, QStringLiteral("confirmAutonomy"));
+        const auto chosen = co_await dialogs::choose(this, title, text, std::move(choices), true,
+                                                     QStringLiteral("confirmAutonomy"));
         if (!alive.ok() || !chosen || !chosen->toBool())
             co_return false;
     }

@@ -21,7 +21,9 @@ void registerFeatures() {
         const QString role = json::text(c.organization, "role");
         return role == QLatin1String("OWNER") || role == QLatin1String("MANAGER");
     };
-    accuracy.build = [](const FeatureContext& c) -> Page* { return new AiAutonomyPage(*c.api, c.organization); };
+    accuracy.build = [](const FeatureContext& c) -> Page* {
+        return new AiAutonomyPage(*c.api, c.organization);
+    };
     features::add(accuracy);
 }
 

@@ -48,7 +48,7 @@ QuestionCard::QuestionCard(Api& api, QString orgId, Json question, OnDone onDone
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(18, 16, 18, 16);
     initialise();
-    build();
+    // Built now and again in each new language.
     l10n::live(this, [this] { build(); });
 }
 
@@ -108,7 +108,10 @@ std::function<void()> QuestionCard::doneCallback() {
 
 void QuestionCard::build() {
     if (content_) {
+        // The old controls go at once from the card (a click of one of them
+        // may still be on the stack, so the widget itself goes later).
         content_->hide();
+        content_->setParent(nullptr);
         content_->deleteLater();
     }
     answerControls_.clear();
@@ -202,7 +205,7 @@ void QuestionCard::buildHint() {
     boxLayout->addLayout(head);
     const char* lang = l10n::current() == AppLanguage::nl   ? "nl"
                        : l10n::current() == AppLanguage::ar ? "ar"
-                                                                       : "en";
+                                                            : "en";
     auto* text = textLabel(box, {}, QStringLiteral("hintText"));
     text->setText(json::text(h, lang));
     alignLeading(text);
@@ -218,8 +221,9 @@ void QuestionCard::buildHint() {
             if (const Json& code = json::member(h, "expenseCode"); !code.is_null())
                 extra["expenseCode"] = json::utf8(json::display(code));
             auto* apply = answerButton(
-                QStringLiteral("applyHint"), l10n::tr("Toepassen: ", "Apply: ", "طبّق: ") + optionLabel(option),
-                Look::outlined, [this, option, extra] { answer(option, extra); }, {}, box);
+                QStringLiteral("applyHint"),
+                l10n::tr("Toepassen: ", "Apply: ", "طبّق: ") + optionLabel(option), Look::outlined,
+                [this, option, extra] { answer(option, extra); }, {}, box);
             boxLayout->addWidget(apply, 0, Qt::AlignLeading);
         }
     }
@@ -270,21 +274,21 @@ QPushButton* QuestionCard::answerButton(const QString& objectName, const QString
 }
 
 QPushButton* QuestionCard::optionButton(const QString& option, bool primary, std::function<Json()> extra) {
-    return answerButton(QStringLiteral("option-") + option, optionLabel(option),
-                        primary ? Look::filled : Look::outlined, [this, option, extra = std::move(extra)] {
-                            answer(option, extra ? extra() : Json::object());
-                        });
+    return answerButton(
+        QStringLiteral("option-") + option, optionLabel(option), primary ? Look::filled : Look::outlined,
+        [this, option, extra = std::move(extra)] { answer(option, extra ? extra() : Json::object()); });
 }
 
 void QuestionCard::two(const QString& first, const QString& firstLabel, const QString& second,
                        const QString& secondLabel, bool upload) {
     auto* row = new QHBoxLayout;
-    auto* a = answerButton(QStringLiteral("option-") + first, firstLabel, Look::filled, [this, first, upload] {
-        if (upload)
-            startUpload(first);
-        else
-            answer(first);
-    });
+    auto* a =
+        answerButton(QStringLiteral("option-") + first, firstLabel, Look::filled, [this, first, upload] {
+            if (upload)
+                startUpload(first);
+            else
+                answer(first);
+        });
     auto* b = answerButton(QStringLiteral("option-") + second, secondLabel, Look::outlined,
                            [this, second] { answer(second); });
     row->addWidget(a, 1);
@@ -366,7 +370,8 @@ void QuestionCard::paymentLines() {
         QString who = json::text(line, "name");
         if (json::member(line, "name").is_null())
             who = json::text(line, "counterparty");
-        left->setText(main::isolateLtr(json::display(json::member(line, "date"))) + QStringLiteral(" · ") + who);
+        left->setText(main::isolateLtr(json::display(json::member(line, "date"))) + QStringLiteral(" · ") +
+                      who);
         auto* right = textLabel(content_, QStringLiteral("rowTitleStrong"), QStringLiteral("paymentAmount"));
         right->setText(main::isolateLtr(main::euro(json::member(line, "amountCents"))));
         row->addWidget(left, 1);
@@ -414,7 +419,8 @@ QCoro::Task<bool> QuestionCard::send(QString option, Json extra) {
 }
 
 void QuestionCard::answer(const QString& option, const Json& extra) {
-    [](QuestionCard* card, QString o, Json e) -> QCoro::Task<> { co_await card->send(o, e); }(this, option, extra);
+    [](QuestionCard* card, QString o, Json e) -> QCoro::Task<> { co_await card->send(o, e); }(this, option,
+                                                                                              extra);
 }
 
 void QuestionCard::startUpload(const QString& option) {
@@ -453,6 +459,8 @@ QCoro::Task<> QuestionCard::uploadThen(QString option) {
         co_return;
     const Guard alive(this); // the sheet and the pickers run event loops of their own
     QDialog* sheet = dialogs::bottomSheet(this, QStringLiteral("photoOrFile"));
+    auto* sheetLayout = new QVBoxLayout(sheet);
+    sheetLayout->setContentsMargins(16, 12, 16, 16);
     auto choice = std::make_shared<int>(0);
     const auto entry = [sheet, choice](const QString& objectName, const QString& icon, const QString& label,
                                        int value) {
@@ -463,7 +471,7 @@ QCoro::Task<> QuestionCard::uploadThen(QString option) {
             *choice = value;
             sheet->accept();
         });
-        sheet->layout()->addWidget(button);
+        static_cast<QVBoxLayout*>(sheet->layout())->addWidget(button);
     };
     entry(QStringLiteral("takePhoto"), QStringLiteral("camera"),
           l10n::tr("Foto maken", "Take a photo", "التقط صورة"), 1);
@@ -475,12 +483,14 @@ QCoro::Task<> QuestionCard::uploadThen(QString option) {
     std::optional<platform::PickedFile> picked;
     QString fileName;
     if (*choice == 1) {
-        picked = platform::registry().imagePicker().pickImage(platform::ImagePicker::Source::gallery, 2200, 85);
+        picked =
+            platform::registry().imagePicker().pickImage(platform::ImagePicker::Source::gallery, 2200, 85);
         fileName = QStringLiteral("document.jpg");
     } else {
         picked = platform::registry().filePicker().pickFile(
             l10n::tr("Kies een bestand", "Choose a file", "اختر ملفاً"),
-            {l10n::tr("Documenten", "Documents", "المستندات") + QStringLiteral(" (*.pdf *.jpg *.jpeg *.png)")});
+            {l10n::tr("Documenten", "Documents", "المستندات") +
+             QStringLiteral(" (*.pdf *.jpg *.jpeg *.png)")});
         if (picked)
             fileName = picked->name;
     }
@@ -514,7 +524,8 @@ QCoro::Task<bool> QuestionCard::uploadBytesThen(QString option, QByteArray bytes
             throw Failure(message.isEmpty() ? QString::number(r.status) : message);
         }
         // The service links the uploaded document to the question itself.
-        co_await alive(api_.request(root + QStringLiteral("/questions/answer"), QStringLiteral("POST"), body));
+        co_await alive(
+            api_.request(root + QStringLiteral("/questions/answer"), QStringLiteral("POST"), body));
         if (onDone_)
             co_await alive(onDone_());
     };

@@ -92,8 +92,7 @@ class QuestionCard : public QFrame {
                               QWidget* parent = nullptr);
     // One answer button labelled by the option's label; it sends the option
     // with what `extra` gives (nothing when empty).
-    QPushButton* optionButton(const QString& option, bool primary = false,
-                              std::function<Json()> extra = {});
+    QPushButton* optionButton(const QString& option, bool primary = false, std::function<Json()> extra = {});
     // Two equally wide answer buttons; the first uploads first when `upload`.
     void two(const QString& first, const QString& firstLabel, const QString& second,
              const QString& secondLabel, bool upload = false);

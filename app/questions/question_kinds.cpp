@@ -99,8 +99,8 @@ void partnerShares(QuestionCard& card, const Json& facts) {
         row->addWidget(suffix);
         card.controls()->addLayout(row);
     }
-    auto* button = card.answerButton(
-        QStringLiteral("option-SET"), save(), QuestionCard::Look::filled, [c = &card, ids] {
+    auto* button =
+        card.answerButton(QStringLiteral("option-SET"), save(), QuestionCard::Look::filled, [c = &card, ids] {
             Json shares = Json::object();
             for (const QString& id : ids)
                 shares[json::utf8(id)] = json::utf8(c->fieldText(QStringLiteral("share:") + id));
@@ -116,9 +116,9 @@ void employeeDetails(QuestionCard& card, const Json& facts) {
             auto* pick = new QPushButton(&card);
             pick->setObjectName(QStringLiteral("birthDate"));
             pick->setProperty("role", "outlined");
-            pick->setText(card.birthDate ? card.birthDate->toString(Qt::ISODate)
-                                         : l10n::tr("Kies geboortedatum", "Choose birth date",
-                                                    "اختر تاريخ الميلاد"));
+            pick->setText(card.birthDate
+                              ? card.birthDate->toString(Qt::ISODate)
+                              : l10n::tr("Kies geboortedatum", "Choose birth date", "اختر تاريخ الميلاد"));
             QObject::connect(pick, &QPushButton::clicked, &card, [c = &card, pick] {
                 QDialog dialog(c->window());
                 dialog.setObjectName(QStringLiteral("birthDatePicker"));
@@ -128,7 +128,8 @@ void employeeDetails(QuestionCard& card, const Json& facts) {
                 calendar->setDateRange(QDate(1930, 1, 1), QDate(2011, 12, 31));
                 calendar->setSelectedDate(c->birthDate.value_or(QDate(1995, 1, 1)));
                 layout->addWidget(calendar);
-                auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+                auto* buttons =
+                    new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
                 QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
                 QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
                 QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
@@ -199,9 +200,9 @@ void wageList(QuestionCard& card, const Json& facts) {
                           ". They become on-call employees at the statutory minimum wage.",
                           ". سيصبحون موظفين عند الطلب بالحد الأدنى القانوني للأجور."),
              QStringLiteral("newPeople"));
-        auto* box = new QCheckBox(l10n::tr("Iedereen is 21 of ouder", "Everyone is 21 or older",
-                                           "الجميع بعمر 21 عاماً أو أكثر"),
-                                  &card);
+        auto* box = new QCheckBox(
+            l10n::tr("Iedereen is 21 of ouder", "Everyone is 21 or older", "الجميع بعمر 21 عاماً أو أكثر"),
+            &card);
         box->setObjectName(QStringLiteral("allAdult"));
         box->setChecked(card.allAdult);
         QObject::connect(box, &QCheckBox::toggled, &card, [c = &card](bool on) {
@@ -212,7 +213,8 @@ void wageList(QuestionCard& card, const Json& facts) {
     }
     auto* apply = card.answerButton(
         QStringLiteral("option-APPLY"),
-        l10n::tr("Maak medewerkers en loonstroken", "Make employees and payslips", "أنشئ الموظفين وقسائم الرواتب"),
+        l10n::tr("Maak medewerkers en loonstroken", "Make employees and payslips",
+                 "أنشئ الموظفين وقسائم الرواتب"),
         QuestionCard::Look::filled,
         [c = &card, newPeople] {
             c->answer(QStringLiteral("APPLY"), Json{{"allAdult", newPeople && c->allAdult}});
@@ -224,9 +226,10 @@ void wageList(QuestionCard& card, const Json& facts) {
 
 void unknownPayee(QuestionCard& card, const Json& facts) {
     card.paymentLines();
-    auto* employee = card.answerButton(
-        QStringLiteral("option-EMPLOYEE"), l10n::tr("Medewerker (oproep)", "Employee (on call)", "موظف (عند الطلب)"),
-        QuestionCard::Look::filled, [c = &card] { c->answer(QStringLiteral("EMPLOYEE")); });
+    auto* employee =
+        card.answerButton(QStringLiteral("option-EMPLOYEE"),
+                          l10n::tr("Medewerker (oproep)", "Employee (on call)", "موظف (عند الطلب)"),
+                          QuestionCard::Look::filled, [c = &card] { c->answer(QStringLiteral("EMPLOYEE")); });
     card.controls()->addWidget(employee, 0, Qt::AlignLeading);
     if (!json::list(facts, "partners").empty()) {
         card.controls()->addWidget(card.partnerChoice());
@@ -234,23 +237,26 @@ void unknownPayee(QuestionCard& card, const Json& facts) {
             QStringLiteral("option-PARTNER"),
             l10n::tr("Vennoot: privé-opname", "Partner: private withdrawal", "شريك: سحب شخصي"),
             QuestionCard::Look::outlined,
-            [c = &card] { c->answer(QStringLiteral("PARTNER"), Json{{"partnerId", json::utf8(*c->partnerId)}}); },
+            [c = &card] {
+                c->answer(QStringLiteral("PARTNER"), Json{{"partnerId", json::utf8(*c->partnerId)}});
+            },
             [c = &card] { return c->partnerId.has_value(); });
         card.controls()->addWidget(partner, 0, Qt::AlignLeading);
     }
-    auto* other = card.answerButton(QStringLiteral("option-OTHER"),
-                                    l10n::tr("Iets anders: ik boek het zelf", "Something else: I book it myself",
-                                             "شيء آخر: سأسجله بنفسي"),
-                                    QuestionCard::Look::text, [c = &card] { c->answer(QStringLiteral("OTHER")); });
+    auto* other =
+        card.answerButton(QStringLiteral("option-OTHER"),
+                          l10n::tr("Iets anders: ik boek het zelf", "Something else: I book it myself",
+                                   "شيء آخر: سأسجله بنفسي"),
+                          QuestionCard::Look::text, [c = &card] { c->answer(QStringLiteral("OTHER")); });
     card.controls()->addWidget(other, 0, Qt::AlignLeading);
 }
 
 void payrollTaxFiled(QuestionCard& card, const Json&) {
-    card.two(QStringLiteral("YES"), l10n::tr("Ja, ingediend", "Yes, filed", "نعم، تم التقديم"), QStringLiteral("NO"),
-             l10n::tr("Nee", "No", "لا"));
-    auto* dontKnow = card.answerButton(QStringLiteral("option-DONT_KNOW"), l10n::tr("Weet ik niet", "I don't know", "لا أعرف"),
-                                       QuestionCard::Look::text,
-                                       [c = &card] { c->answer(QStringLiteral("DONT_KNOW")); });
+    card.two(QStringLiteral("YES"), l10n::tr("Ja, ingediend", "Yes, filed", "نعم، تم التقديم"),
+             QStringLiteral("NO"), l10n::tr("Nee", "No", "لا"));
+    auto* dontKnow = card.answerButton(
+        QStringLiteral("option-DONT_KNOW"), l10n::tr("Weet ik niet", "I don't know", "لا أعرف"),
+        QuestionCard::Look::text, [c = &card] { c->answer(QStringLiteral("DONT_KNOW")); });
     card.controls()->addWidget(dontKnow, 0, Qt::AlignLeading);
 }
 
@@ -272,7 +278,8 @@ void openingBank(QuestionCard& card, const Json&) {
     card.controls()->addLayout(row);
     auto* button =
         card.answerButton(QStringLiteral("option-AMOUNT"), save(), QuestionCard::Look::filled, [c = &card] {
-            c->answer(QStringLiteral("AMOUNT"), Json{{"amount", json::utf8(c->fieldText(QStringLiteral("amount")))}});
+            c->answer(QStringLiteral("AMOUNT"),
+                      Json{{"amount", json::utf8(c->fieldText(QStringLiteral("amount")))}});
         });
     card.controls()->addWidget(button, 0, Qt::AlignLeading);
 }
@@ -286,22 +293,27 @@ void partnerCosts(QuestionCard& card, const Json&) {
 
 void missingInvoices(QuestionCard& card, const Json& facts) {
     card.paymentLines();
-    auto* upload = card.answerButton(QStringLiteral("option-UPLOAD"),
-                                     l10n::tr("Factuur uploaden", "Upload invoice", "ارفع الفاتورة"),
-                                     QuestionCard::Look::filled, [c = &card] { c->startUpload(QStringLiteral("UPLOAD")); });
+    auto* upload = card.answerButton(
+        QStringLiteral("option-UPLOAD"), l10n::tr("Factuur uploaden", "Upload invoice", "ارفع الفاتورة"),
+        QuestionCard::Look::filled, [c = &card] { c->startUpload(QStringLiteral("UPLOAD")); });
     upload->setIcon(icons::icon(QStringLiteral("document"), Qt::white, 18));
     card.controls()->addWidget(upload, 0, Qt::AlignLeading);
     card.controls()->addWidget(card.expenseChoice(expenseCodes(QStringLiteral("MISSING_INVOICES"))));
     auto* noInvoice = card.answerButton(
-        QStringLiteral("option-NO_INVOICE"), l10n::tr("Boeken zonder factuur", "Book without invoice", "سجّل بدون فاتورة"),
-        QuestionCard::Look::outlined,
-        [c = &card] { c->answer(QStringLiteral("NO_INVOICE"), Json{{"expenseCode", json::utf8(c->expenseCode)}}); });
+        QStringLiteral("option-NO_INVOICE"),
+        l10n::tr("Boeken zonder factuur", "Book without invoice", "سجّل بدون فاتورة"),
+        QuestionCard::Look::outlined, [c = &card] {
+            c->answer(QStringLiteral("NO_INVOICE"), Json{{"expenseCode", json::utf8(c->expenseCode)}});
+        });
     card.controls()->addWidget(noInvoice, 0, Qt::AlignLeading);
     if (!json::list(facts, "partners").empty()) {
         card.controls()->addWidget(card.partnerChoice());
         auto* privately = card.answerButton(
-            QStringLiteral("option-PRIVATE"), l10n::tr("Was privé", "Was private", "كان شخصياً"), QuestionCard::Look::text,
-            [c = &card] { c->answer(QStringLiteral("PRIVATE"), Json{{"partnerId", json::utf8(*c->partnerId)}}); },
+            QStringLiteral("option-PRIVATE"), l10n::tr("Was privé", "Was private", "كان شخصياً"),
+            QuestionCard::Look::text,
+            [c = &card] {
+                c->answer(QStringLiteral("PRIVATE"), Json{{"partnerId", json::utf8(*c->partnerId)}});
+            },
             [c = &card] { return c->partnerId.has_value(); });
         card.controls()->addWidget(privately, 0, Qt::AlignLeading);
     }
@@ -363,9 +375,11 @@ void documentReview(QuestionCard& card, const Json& facts) {
         }
         card.controls()->addWidget(card.expenseChoice(expenseCodes(QStringLiteral("DOCUMENT_REVIEW"))));
         const auto fields = [c = &card, lines] {
-            return bookFields(lines, [c](const QString& key) { return c->fieldText(key); }, c->expenseCode);
+            return bookFields(
+                lines, [c](const QString& key) { return c->fieldText(key); }, c->expenseCode);
         };
-        card.controls()->addWidget(card.optionButton(QStringLiteral("BOOK"), true, fields), 0, Qt::AlignLeading);
+        card.controls()->addWidget(card.optionButton(QStringLiteral("BOOK"), true, fields), 0,
+                                   Qt::AlignLeading);
         if (hasOption(card, "BOOK_NO_VAT"))
             card.controls()->addWidget(card.optionButton(QStringLiteral("BOOK_NO_VAT"), false, fields), 0,
                                        Qt::AlignLeading);
@@ -374,14 +388,19 @@ void documentReview(QuestionCard& card, const Json& facts) {
     if (hasOption(card, "CREDIT_NOTE")) {
         QList<QPair<QString, QString>> entries;
         for (const Json& c : json::list(facts, "candidates"))
-            entries.append({text(c, "invoiceNumber") + QStringLiteral(" · ") + main::isolateLtr(text(c, "date")) +
-                                QStringLiteral(" · ") + money(c, "grossCents"),
+            entries.append({text(c, "invoiceNumber") + QStringLiteral(" · ") +
+                                main::isolateLtr(text(c, "date")) + QStringLiteral(" · ") +
+                                money(c, "grossCents"),
                             text(c, "id")});
-        card.controls()->addWidget(card.choice(QStringLiteral("invoiceChoice"), entries, &card.invoiceId,
-                                               l10n::tr("Op welke factuur?", "On which invoice?", "على أي فاتورة؟")));
+        card.controls()->addWidget(
+            card.choice(QStringLiteral("invoiceChoice"), entries, &card.invoiceId,
+                        l10n::tr("Op welke factuur?", "On which invoice?", "على أي فاتورة؟")));
         auto* credit = card.answerButton(
-            QStringLiteral("option-CREDIT_NOTE"), optionLabel(QStringLiteral("CREDIT_NOTE")), QuestionCard::Look::filled,
-            [c = &card] { c->answer(QStringLiteral("CREDIT_NOTE"), Json{{"invoiceId", json::utf8(*c->invoiceId)}}); },
+            QStringLiteral("option-CREDIT_NOTE"), optionLabel(QStringLiteral("CREDIT_NOTE")),
+            QuestionCard::Look::filled,
+            [c = &card] {
+                c->answer(QStringLiteral("CREDIT_NOTE"), Json{{"invoiceId", json::utf8(*c->invoiceId)}});
+            },
             [c = &card] { return c->invoiceId.has_value(); });
         card.controls()->addWidget(credit, 0, Qt::AlignLeading);
     }
@@ -399,9 +418,10 @@ void salesReview(QuestionCard& card, const Json& facts) {
                                              card.doneCallback(), &card);
     statement->setObjectName(QStringLiteral("salesStatementCard"));
     card.controls()->addWidget(statement);
-    auto* aside = card.answerButton(QStringLiteral("option-NOT_SALES"),
-                                    l10n::tr("Geen omzet: opzijzetten", "Not sales: set aside", "ليست مبيعات: ضعها جانباً"),
-                                    QuestionCard::Look::text, [c = &card] { c->answer(QStringLiteral("NOT_SALES")); });
+    auto* aside = card.answerButton(
+        QStringLiteral("option-NOT_SALES"),
+        l10n::tr("Geen omzet: opzijzetten", "Not sales: set aside", "ليست مبيعات: ضعها جانباً"),
+        QuestionCard::Look::text, [c = &card] { c->answer(QStringLiteral("NOT_SALES")); });
     card.controls()->addWidget(aside, 0, Qt::AlignLeading);
 }
 
@@ -435,8 +455,9 @@ void incoming(QuestionCard& card, const Json&) {
 }
 
 // A kind whose controls are a pair of answers.
-std::function<void(QuestionCard&, const Json&)> pair(const char* first, l10n::Text firstLabel, const char* second,
-                                                      l10n::Text secondLabel, bool lines = false) {
+std::function<void(QuestionCard&, const Json&)> pair(const char* first, l10n::Text firstLabel,
+                                                     const char* second, l10n::Text secondLabel,
+                                                     bool lines = false) {
     return [=](QuestionCard& card, const Json&) {
         if (lines)
             card.paymentLines();
@@ -449,7 +470,9 @@ using Facts = const Json&;
 const std::vector<KindSpec>& table() {
     static const std::vector<KindSpec> kinds = {
         {"PARTNER_SHARES",
-         [](Facts) { return l10n::tr("Hoe wordt de winst verdeeld?", "How is the profit split?", "كيف يُقسَّم الربح؟"); },
+         [](Facts) {
+             return l10n::tr("Hoe wordt de winst verdeeld?", "How is the profit split?", "كيف يُقسَّم الربح؟");
+         },
          [](Facts) {
              return l10n::tr("Vul het winstaandeel van elke vennoot in (samen 100%).",
                              "Enter each partner's profit share (100% together).",
@@ -460,11 +483,15 @@ const std::vector<KindSpec>& table() {
          [](Facts f) { return l10n::tr("Gegevens van ", "Details of ", "بيانات ") + name(text(f, "name")); },
          [](Facts) {
              return l10n::tr("Nodig voor de loonaangifte en het contract.",
-                             "Needed for the payroll return and the contract.", "مطلوبة لإقرار الرواتب والعقد.");
+                             "Needed for the payroll return and the contract.",
+                             "مطلوبة لإقرار الرواتب والعقد.");
          },
          employeeDetails},
         {"PAYOUT_ACCOUNT",
-         [](Facts) { return l10n::tr("Loon naar een andere rekening?", "Wages to another account?", "أجور إلى حساب آخر؟"); },
+         [](Facts) {
+             return l10n::tr("Loon naar een andere rekening?", "Wages to another account?",
+                             "أجور إلى حساب آخر؟");
+         },
          [](Facts f) {
              return l10n::tr("Het loon van %1 gaat naar de rekening van %2. Klopt dat?",
                              "The wages of %1 go to the account of %2. Is that right?",
@@ -479,12 +506,13 @@ const std::vector<KindSpec>& table() {
                     monthText(text(f, "month")) + QStringLiteral(")");
          },
          [](Facts) {
-             return l10n::tr("Voor deze maand is geen salaris berekend. De app kan de loonstroken maken uit de "
-                             "betaalde nettobedragen en de betalingen boeken.",
-                             "No payroll was calculated for this month. The app can make the payslips from the net "
-                             "amounts paid and book the payments.",
-                             "لم تُحسب الرواتب لهذا الشهر. يمكن للتطبيق إعداد قسائم الرواتب من المبالغ الصافية "
-                             "المدفوعة وتسجيل الدفعات.");
+             return l10n::tr(
+                 "Voor deze maand is geen salaris berekend. De app kan de loonstroken maken uit de "
+                 "betaalde nettobedragen en de betalingen boeken.",
+                 "No payroll was calculated for this month. The app can make the payslips from the net "
+                 "amounts paid and book the payments.",
+                 "لم تُحسب الرواتب لهذا الشهر. يمكن للتطبيق إعداد قسائم الرواتب من المبالغ الصافية "
+                 "المدفوعة وتسجيل الدفعات.");
          },
          pair("PAYROLL_FROM_PAYMENTS", {"Maak loonstroken", "Make payslips", "أنشئ قسائم الرواتب"}, "LATER",
               {"Later", "Later", "لاحقاً"}, true)},
@@ -495,29 +523,34 @@ const std::vector<KindSpec>& table() {
                  .arg(monthText(text(f, "month")));
          },
          [](Facts) {
-             return l10n::tr("Dit loon hoort bij de maand voor de start van uw boeken. Het was bij de start nog "
-                             "verschuldigd; er zijn geen uren of loonstroken voor nodig.",
-                             "These wages belong to the month before your books start. They were still owed at the "
-                             "start; no hours or payslips are needed for them.",
-                             "تعود هذه الأجور إلى الشهر السابق لبداية دفاترك. كانت لا تزال مستحقة عند البداية؛ "
-                             "لا حاجة لساعات أو قسائم رواتب لها.");
+             return l10n::tr(
+                 "Dit loon hoort bij de maand voor de start van uw boeken. Het was bij de start nog "
+                 "verschuldigd; er zijn geen uren of loonstroken voor nodig.",
+                 "These wages belong to the month before your books start. They were still owed at the "
+                 "start; no hours or payslips are needed for them.",
+                 "تعود هذه الأجور إلى الشهر السابق لبداية دفاترك. كانت لا تزال مستحقة عند البداية؛ "
+                 "لا حاجة لساعات أو قسائم رواتب لها.");
          },
-         pair("OWED_AT_START", {"Zo boeken", "Book like this", "سجّل هكذا"}, "LATER", {"Later", "Later", "لاحقاً"},
-              true)},
+         pair("OWED_AT_START", {"Zo boeken", "Book like this", "سجّل هكذا"}, "LATER",
+              {"Later", "Later", "لاحقاً"}, true)},
         {"WAGE_LIST",
-         [](Facts f) { return l10n::tr("Loonlijst: ", "Wage list: ", "قائمة الأجور: ") + name(text(f, "source")); },
+         [](Facts f) {
+             return l10n::tr("Loonlijst: ", "Wage list: ", "قائمة الأجور: ") + name(text(f, "source"));
+         },
          [](Facts) {
-             return l10n::tr("Hiermee maakt de app de medewerkers, de uren en de loonstroken per maand. Maanden "
-                             "met al geboekt salaris worden overgeslagen.",
-                             "With this the app makes the employees, the hours and the payslips per month. Months "
-                             "with payroll already booked are skipped.",
-                             "بهذا ينشئ التطبيق الموظفين والساعات وقسائم الرواتب لكل شهر. تُتخطى الأشهر التي "
-                             "سُجلت رواتبها مسبقاً.");
+             return l10n::tr(
+                 "Hiermee maakt de app de medewerkers, de uren en de loonstroken per maand. Maanden "
+                 "met al geboekt salaris worden overgeslagen.",
+                 "With this the app makes the employees, the hours and the payslips per month. Months "
+                 "with payroll already booked are skipped.",
+                 "بهذا ينشئ التطبيق الموظفين والساعات وقسائم الرواتب لكل شهر. تُتخطى الأشهر التي "
+                 "سُجلت رواتبها مسبقاً.");
          },
          wageList},
         {"KVK_PARTNERS",
          [](Facts) {
-             return l10n::tr("Vennoten volgens de KVK", "Partners according to the KVK", "الشركاء حسب غرفة التجارة");
+             return l10n::tr("Vennoten volgens de KVK", "Partners according to the KVK",
+                             "الشركاء حسب غرفة التجارة");
          },
          [](Facts f) {
              return l10n::tr("Het KVK-uittreksel noemt: %1. Nog niet in de boeken: %2.",
@@ -536,12 +569,16 @@ const std::vector<KindSpec>& table() {
          },
          unknownPayee},
         {"VEHICLE",
-         [](Facts) { return l10n::tr("Heeft de zaak een auto?", "Does the business have a car?", "هل لدى النشاط سيارة؟"); },
          [](Facts) {
-             return l10n::tr("Dan zijn brandstof, garage en APK zakelijke kosten (met bon). Zo niet, dan zijn ze privé.",
-                             "Then fuel, garage and MOT are business costs (with receipt). If not, they are private.",
-                             "عندها تكون تكاليف الوقود والمرآب والفحص الدوري تكاليف عمل (مع إيصال). وإلا فهي "
-                             "شخصية.");
+             return l10n::tr("Heeft de zaak een auto?", "Does the business have a car?",
+                             "هل لدى النشاط سيارة؟");
+         },
+         [](Facts) {
+             return l10n::tr(
+                 "Dan zijn brandstof, garage en APK zakelijke kosten (met bon). Zo niet, dan zijn ze privé.",
+                 "Then fuel, garage and MOT are business costs (with receipt). If not, they are private.",
+                 "عندها تكون تكاليف الوقود والمرآب والفحص الدوري تكاليف عمل (مع إيصال). وإلا فهي "
+                 "شخصية.");
          },
          pair("YES", {"Ja", "Yes", "نعم"}, "NO", {"Nee", "No", "لا"})},
         {"HOLIDAY_PAYOUT",
@@ -554,11 +591,12 @@ const std::vector<KindSpec>& table() {
                              "Do you pay the holiday allowance with every month, or once a year?",
                              "هل تدفع بدل العطلة مع كل شهر أم مرة واحدة في السنة؟");
          },
-         pair("MONTHLY", {"Maandelijks", "Monthly", "شهرياً"}, "YEARLY", {"Eén keer per jaar", "Once a year", "مرة في السنة"})},
+         pair("MONTHLY", {"Maandelijks", "Monthly", "شهرياً"}, "YEARLY",
+              {"Eén keer per jaar", "Once a year", "مرة في السنة"})},
         {"PAYROLL_TAX_FILED",
          [](Facts f) {
-             return l10n::tr("Zijn de loonaangiften over %1 ingediend?", "Were the payroll returns for %1 filed?",
-                             "هل قُدمت إقرارات الرواتب لعام %1؟")
+             return l10n::tr("Zijn de loonaangiften over %1 ingediend?",
+                             "Were the payroll returns for %1 filed?", "هل قُدمت إقرارات الرواتب لعام %1؟")
                  .arg(main::isolateLtr(text(f, "year")));
          },
          [](Facts f) {
@@ -579,16 +617,20 @@ const std::vector<KindSpec>& table() {
          openingBank},
         {"PARTNER_COSTS",
          [](Facts f) {
-             return l10n::tr("Kosten voorgeschoten door %1?", "Costs advanced by %1?", "تكاليف دفعها %1 مقدماً؟")
+             return l10n::tr("Kosten voorgeschoten door %1?", "Costs advanced by %1?",
+                             "تكاليف دفعها %1 مقدماً؟")
                  .arg(name(text(f, "partner")));
          },
          [](Facts f) {
-             return date(f, "date") + QStringLiteral(" · ") + money(f, "amountCents") + QStringLiteral(" · ") +
-                    name(text(f, "description"));
+             return date(f, "date") + QStringLiteral(" · ") + money(f, "amountCents") +
+                    QStringLiteral(" · ") + name(text(f, "description"));
          },
          partnerCosts},
         {"MISSING_INVOICES",
-         [](Facts f) { return l10n::tr("Factuur ontbreekt: ", "Invoice missing: ", "فاتورة مفقودة: ") + name(text(f, "supplier")); },
+         [](Facts f) {
+             return l10n::tr("Factuur ontbreekt: ", "Invoice missing: ", "فاتورة مفقودة: ") +
+                    name(text(f, "supplier"));
+         },
          [](Facts f) {
              const int count = int(json::list(f, "lines").size());
              return l10n::tr("%1 betalingen, %2 in totaal. Geen btw-aftrek zonder factuur.",
@@ -613,7 +655,8 @@ const std::vector<KindSpec>& table() {
          documentReview},
         {"SALES_REVIEW",
          [](Facts) {
-             return l10n::tr("Omzetoverzicht klopt niet", "Sales statement does not add up", "كشف المبيعات غير متطابق");
+             return l10n::tr("Omzetoverzicht klopt niet", "Sales statement does not add up",
+                             "كشف المبيعات غير متطابق");
          },
          [](Facts) {
              return l10n::tr("Corrigeer de bedragen zoals op het overzicht en boek het, of zet het opzij.",
@@ -662,20 +705,28 @@ QString explanation(const QString& kind, const Json& facts) {
 QString optionLabel(const QString& code) {
     static const std::map<QString, l10n::Text> labels = {
         {QStringLiteral("BOOK"), {"Boeken als inkoop", "Book as purchase", "سجّل كمشتريات"}},
-        {QStringLiteral("BOOK_NO_VAT"), {"Boeken zonder btw-aftrek", "Book without VAT deduction", "سجّل بدون خصم الضريبة"}},
-        {QStringLiteral("CREDIT_NOTE"), {"Creditnota op een factuur", "Credit note on an invoice", "إشعار دائن على فاتورة"}},
+        {QStringLiteral("BOOK_NO_VAT"),
+         {"Boeken zonder btw-aftrek", "Book without VAT deduction", "سجّل بدون خصم الضريبة"}},
+        {QStringLiteral("CREDIT_NOTE"),
+         {"Creditnota op een factuur", "Credit note on an invoice", "إشعار دائن على فاتورة"}},
         {QStringLiteral("SALE"), {"Het is een verkoop", "It is a sale", "إنها عملية بيع"}},
-        {QStringLiteral("NOT_PURCHASE"), {"Geen zakelijke inkoop", "Not a business purchase", "ليست مشتريات عمل"}},
-        {QStringLiteral("DUPLICATE"), {"Dubbel, al geboekt", "Duplicate, already booked", "مكرر، مسجّل مسبقاً"}},
-        {QStringLiteral("UPLOAD"), {"Vraag de factuur op en upload hem", "Ask for the invoice and upload it", "اطلب الفاتورة وارفعها"}},
+        {QStringLiteral("NOT_PURCHASE"),
+         {"Geen zakelijke inkoop", "Not a business purchase", "ليست مشتريات عمل"}},
+        {QStringLiteral("DUPLICATE"),
+         {"Dubbel, al geboekt", "Duplicate, already booked", "مكرر، مسجّل مسبقاً"}},
+        {QStringLiteral("UPLOAD"),
+         {"Vraag de factuur op en upload hem", "Ask for the invoice and upload it", "اطلب الفاتورة وارفعها"}},
         {QStringLiteral("NO_INVOICE"), {"Boeken zonder factuur", "Book without invoice", "سجّل بدون فاتورة"}},
         {QStringLiteral("PRIVATE"), {"Privé", "Private", "شخصي"}},
-        {QStringLiteral("CUSTOMER_INVOICE"), {"Betaling van een verkoopfactuur", "Payment of a sales invoice", "دفع فاتورة مبيعات"}},
-        {QStringLiteral("CARD_SETTLEMENT"), {"Pin- of platformuitbetaling", "Card or platform payout", "دفعة بطاقة أو منصة"}},
+        {QStringLiteral("CUSTOMER_INVOICE"),
+         {"Betaling van een verkoopfactuur", "Payment of a sales invoice", "دفع فاتورة مبيعات"}},
+        {QStringLiteral("CARD_SETTLEMENT"),
+         {"Pin- of platformuitbetaling", "Card or platform payout", "دفعة بطاقة أو منصة"}},
         {QStringLiteral("CASH_DEPOSIT"), {"Contant gestort", "Cash deposited", "إيداع نقدي"}},
         {QStringLiteral("PARTNER_CAPITAL"), {"Inbreng vennoot", "Partner capital", "رأس مال الشريك"}},
         {QStringLiteral("VAT_REFUND"), {"Btw-teruggave", "VAT refund", "استرداد الضريبة"}},
-        {QStringLiteral("SUPPLIER_OVERPAYMENT_REFUND"), {"Terugbetaling van een leverancier", "Refund from a supplier", "استرداد من مورّد"}},
+        {QStringLiteral("SUPPLIER_OVERPAYMENT_REFUND"),
+         {"Terugbetaling van een leverancier", "Refund from a supplier", "استرداد من مورّد"}},
         {QStringLiteral("OTHER"), {"Iets anders", "Something else", "شيء آخر"}},
         {QStringLiteral("EMPLOYEE"), {"Medewerker", "Employee", "موظف"}},
         {QStringLiteral("PARTNER"), {"Vennoot", "Partner", "شريك"}},
@@ -687,8 +738,9 @@ QString optionLabel(const QString& code) {
 }
 
 bool adviceOnly(const QString& option) {
-    static const QStringList codes = {QStringLiteral("CREDIT_NOTE"), QStringLiteral("PARTNER"), QStringLiteral("PRIVATE"),
-                                      QStringLiteral("PARTNER_CAPITAL"), QStringLiteral("UPLOAD"), QStringLiteral("RECEIPT"),
+    static const QStringList codes = {QStringLiteral("CREDIT_NOTE"), QStringLiteral("PARTNER"),
+                                      QStringLiteral("PRIVATE"),     QStringLiteral("PARTNER_CAPITAL"),
+                                      QStringLiteral("UPLOAD"),      QStringLiteral("RECEIPT"),
                                       QStringLiteral("BOOK")};
     return codes.contains(option);
 }
@@ -703,16 +755,26 @@ QString confidenceText(const QString& confidence) {
 
 QString checkLabel(const QString& code) {
     static const std::map<QString, l10n::Text> labels = {
-        {QStringLiteral("RECEIPT_OVER_100"), {"kassabon boven € 100: geen btw-aftrek", "till receipt above € 100: no VAT deduction", "إيصال صندوق فوق 100 €: لا خصم للضريبة"}},
-        {QStringLiteral("VAT_RATE_MISMATCH"), {"btw past niet bij het tarief", "VAT does not fit the rate", "الضريبة لا تطابق النسبة"}},
-        {QStringLiteral("TOTAL_MISMATCH"), {"totaal klopt niet", "total does not add up", "المجموع غير متطابق"}},
-        {QStringLiteral("INVALID_AMOUNT"), {"bedrag niet goed gelezen", "amount not read correctly", "لم يُقرأ المبلغ بشكل صحيح"}},
-        {QStringLiteral("INVALID_INVOICE_DATE"), {"datum niet goed gelezen", "date not read correctly", "لم يُقرأ التاريخ بشكل صحيح"}},
+        {QStringLiteral("RECEIPT_OVER_100"),
+         {"kassabon boven € 100: geen btw-aftrek", "till receipt above € 100: no VAT deduction",
+          "إيصال صندوق فوق 100 €: لا خصم للضريبة"}},
+        {QStringLiteral("VAT_RATE_MISMATCH"),
+         {"btw past niet bij het tarief", "VAT does not fit the rate", "الضريبة لا تطابق النسبة"}},
+        {QStringLiteral("TOTAL_MISMATCH"),
+         {"totaal klopt niet", "total does not add up", "المجموع غير متطابق"}},
+        {QStringLiteral("INVALID_AMOUNT"),
+         {"bedrag niet goed gelezen", "amount not read correctly", "لم يُقرأ المبلغ بشكل صحيح"}},
+        {QStringLiteral("INVALID_INVOICE_DATE"),
+         {"datum niet goed gelezen", "date not read correctly", "لم يُقرأ التاريخ بشكل صحيح"}},
         {QStringLiteral("MISSING_SUPPLIER"), {"leverancier ontbreekt", "supplier missing", "المورّد مفقود"}},
-        {QStringLiteral("CATEGORY_REVIEW"), {"soort kosten onzeker", "type of cost unsure", "نوع التكلفة غير مؤكد"}},
-        {QStringLiteral("VAT_TREATMENT_REVIEW"), {"btw-behandeling onzeker", "VAT treatment unsure", "معالجة الضريبة غير مؤكدة"}},
-        {QStringLiteral("INCOME_DOCUMENT"), {"lijkt een verkoopdocument", "looks like a sales document", "يبدو مستند مبيعات"}},
-        {QStringLiteral("UNSUPPORTED_DOCUMENT_KIND"), {"geen gewone factuur", "not a normal invoice", "ليست فاتورة عادية"}},
+        {QStringLiteral("CATEGORY_REVIEW"),
+         {"soort kosten onzeker", "type of cost unsure", "نوع التكلفة غير مؤكد"}},
+        {QStringLiteral("VAT_TREATMENT_REVIEW"),
+         {"btw-behandeling onzeker", "VAT treatment unsure", "معالجة الضريبة غير مؤكدة"}},
+        {QStringLiteral("INCOME_DOCUMENT"),
+         {"lijkt een verkoopdocument", "looks like a sales document", "يبدو مستند مبيعات"}},
+        {QStringLiteral("UNSUPPORTED_DOCUMENT_KIND"),
+         {"geen gewone factuur", "not a normal invoice", "ليست فاتورة عادية"}},
     };
     const auto it = labels.find(code);
     return it == labels.end() ? code : it->second();
@@ -733,18 +795,26 @@ QString expenseLabel(const QString& code) {
 
 QStringList expenseCodes(const QString& kind) {
     if (kind == L("DOCUMENT_REVIEW"))
-        return {QStringLiteral("6000"), QStringLiteral("6100"), QStringLiteral("6300"), QStringLiteral("6400"),
-                QStringLiteral("6500"), QStringLiteral("6600")};
+        return {QStringLiteral("6000"), QStringLiteral("6100"), QStringLiteral("6300"),
+                QStringLiteral("6400"), QStringLiteral("6500"), QStringLiteral("6600")};
     return {QStringLiteral("6000"), QStringLiteral("6100"), QStringLiteral("6300"), QStringLiteral("6500"),
             QStringLiteral("6600")};
 }
 
 QString monthText(const QString& yearMonth) {
     static const l10n::Text names[12] = {
-        {"januari", "January", "يناير"},    {"februari", "February", "فبراير"}, {"maart", "March", "مارس"},
-        {"april", "April", "أبريل"},        {"mei", "May", "مايو"},             {"juni", "June", "يونيو"},
-        {"juli", "July", "يوليو"},          {"augustus", "August", "أغسطس"},    {"september", "September", "سبتمبر"},
-        {"oktober", "October", "أكتوبر"},   {"november", "November", "نوفمبر"}, {"december", "December", "ديسمبر"},
+        {"januari", "January", "يناير"},
+        {"februari", "February", "فبراير"},
+        {"maart", "March", "مارس"},
+        {"april", "April", "أبريل"},
+        {"mei", "May", "مايو"},
+        {"juni", "June", "يونيو"},
+        {"juli", "July", "يوليو"},
+        {"augustus", "August", "أغسطس"},
+        {"september", "September", "سبتمبر"},
+        {"oktober", "October", "أكتوبر"},
+        {"november", "November", "نوفمبر"},
+        {"december", "December", "ديسمبر"},
     };
     bool ok = false;
     const int month = yearMonth.mid(5, 2).toInt(&ok);
@@ -753,7 +823,8 @@ QString monthText(const QString& yearMonth) {
 }
 
 QString joinNames(const Json& names) {
-    const QString separator = l10n::current() == AppLanguage::ar ? QStringLiteral("، ") : QStringLiteral(", ");
+    const QString separator =
+        l10n::current() == AppLanguage::ar ? QStringLiteral("، ") : QStringLiteral(", ");
     QStringList parts;
     for (const QString& n : textList(names))
         parts << name(n);
@@ -781,10 +852,15 @@ QString errorText(const std::exception& failure) {
     else
         probe = printedError(failure);
     static const std::pair<const char*, l10n::Text> messages[] = {
-        {"SHARES_NOT_100", {"De aandelen moeten samen 100% zijn.", "The shares must add up to 100%.", "يجب أن يكون مجموع الحصص 100%."}},
+        {"SHARES_NOT_100",
+         {"De aandelen moeten samen 100% zijn.", "The shares must add up to 100%.",
+          "يجب أن يكون مجموع الحصص 100%."}},
         {"INVALID_BSN", {"Dit BSN is niet geldig.", "This BSN is not valid.", "رقم BSN هذا غير صالح."}},
-        {"INVALID_ADDRESS", {"Vul het volledige adres in.", "Enter the full address.", "أدخل العنوان الكامل."}},
-        {"CONFIRM_ADULT", {"Bevestig dat iedereen 21 of ouder is.", "Confirm everyone is 21 or older.", "أكّد أن الجميع بعمر 21 عاماً أو أكثر."}},
+        {"INVALID_ADDRESS",
+         {"Vul het volledige adres in.", "Enter the full address.", "أدخل العنوان الكامل."}},
+        {"CONFIRM_ADULT",
+         {"Bevestig dat iedereen 21 of ouder is.", "Confirm everyone is 21 or older.",
+          "أكّد أن الجميع بعمر 21 عاماً أو أكثر."}},
         {"CHOOSE_PARTNER", {"Kies de vennoot.", "Choose the partner.", "اختر الشريك."}},
     };
     for (const auto& [code, message] : messages)
@@ -807,7 +883,8 @@ int readingLineCount(const Json& facts) {
     return int(json::list(json::object(facts, "reading"), "lines").size());
 }
 
-Json bookFields(int lineCount, const std::function<QString(const QString&)>& text, const QString& expenseCode) {
+Json bookFields(int lineCount, const std::function<QString(const QString&)>& text,
+                const QString& expenseCode) {
     Json lines = Json::array();
     for (int i = 0; i < lineCount; ++i)
         lines.push_back(Json{{"rate", json::utf8(text(QStringLiteral("rate%1").arg(i)))},

@@ -173,7 +173,7 @@ QuestionsBanner::QuestionsBanner(Api& api, QString orgId, std::function<void()> 
     texts->addWidget(text_);
     auto* arrow = new QLabel(this);
     arrow->setPixmap(icons::pixmap(layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow-back")
-                                                                         : QStringLiteral("arrow"),
+                                                                        : QStringLiteral("arrow"),
                                    icons::kBrand, 20));
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addLayout(texts, 1);
