@@ -1,5 +1,6 @@
 #include "areas.h"
 
+#include "admin_area.h"
 #include "archive_area.h"
 #include "auth_area.h"
 #include "bank_vat_area.h"
@@ -40,6 +41,7 @@ const AreaFactory kAreas[] = {
     make<BankVatArea>,       // bank connections and booking, VAT return and other VAT filings
     make<ArchiveArea>,       // archive, sales statements, smart upload, deposit candidates
     make<BooksArea>,         // the books of a period and the VAT return, generated
+    make<AdminArea>,         // the platform operators' review of customer organisations
     make<QuestionsArea>,     // open questions, AI accuracy and autonomy
 };
 
