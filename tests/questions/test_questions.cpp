@@ -77,17 +77,16 @@ class QuestionsTest : public QObject {
     }
     QuestionCard* card(const Json& question) {
         scriptOk();
-        auto* c = new QuestionCard(
-            *api, QStringLiteral("7"), question,
-            [this]() -> QCoro::Task<> {
-                ++done;
-                co_return;
-            });
+        auto* c = new QuestionCard(*api, QStringLiteral("7"), question, [this]() -> QCoro::Task<> {
+            ++done;
+            co_return;
+        });
         column->addWidget(c);
         c->show();
         return c;
     }
-    QuestionCard* card(const QString& kind, const QString& facts, const QString& options = QStringLiteral("[]"),
+    QuestionCard* card(const QString& kind, const QString& facts,
+                       const QString& options = QStringLiteral("[]"),
                        const QString& extra = QStringLiteral("{}")) {
         Json question = parse(extra);
         question["key"] = "k1";
@@ -147,13 +146,20 @@ class QuestionRulesTest : public QObject {
     void shareKeepsItsPrecision_data() {
         QTest::addColumn<QString>("bp");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("third") << "3333" << "33.33";
-        QTest::newRow("rest") << "3334" << "33.34";
-        QTest::newRow("half") << "5000" << "50";
-        QTest::newRow("one decimal") << "1250" << "12.5";
-        QTest::newRow("small") << "5" << "0.05";
-        QTest::newRow("absent") << "null" << "0";
-        QTest::newRow("text") << "\"2500\"" << "25";
+        QTest::newRow("third") << "3333"
+                               << "33.33";
+        QTest::newRow("rest") << "3334"
+                              << "33.34";
+        QTest::newRow("half") << "5000"
+                              << "50";
+        QTest::newRow("one decimal") << "1250"
+                                     << "12.5";
+        QTest::newRow("small") << "5"
+                               << "0.05";
+        QTest::newRow("absent") << "null"
+                                << "0";
+        QTest::newRow("text") << "\"2500\""
+                              << "25";
     }
     void shareKeepsItsPrecision() {
         QFETCH(QString, bp);
@@ -165,11 +171,16 @@ class QuestionRulesTest : public QObject {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("month");
         QTest::addColumn<QString>("text");
-        QTest::newRow("en") << int(AppLanguage::en) << "2024-03" << "March 2024";
-        QTest::newRow("nl") << int(AppLanguage::nl) << "2024-03" << "maart 2024";
-        QTest::newRow("ar") << int(AppLanguage::ar) << "2024-12" << "ديسمبر 2024";
-        QTest::newRow("unreadable") << int(AppLanguage::en) << "2024-xx" << "January 2024";
-        QTest::newRow("month 13") << int(AppLanguage::en) << "2024-13" << "January 2024";
+        QTest::newRow("en") << int(AppLanguage::en) << "2024-03"
+                            << "March 2024";
+        QTest::newRow("nl") << int(AppLanguage::nl) << "2024-03"
+                            << "maart 2024";
+        QTest::newRow("ar") << int(AppLanguage::ar) << "2024-12"
+                            << "ديسمبر 2024";
+        QTest::newRow("unreadable") << int(AppLanguage::en) << "2024-xx"
+                                    << "January 2024";
+        QTest::newRow("month 13") << int(AppLanguage::en) << "2024-13"
+                                  << "January 2024";
     }
     void monthReadsInTheLanguage() {
         QFETCH(int, language);
@@ -182,12 +193,18 @@ class QuestionRulesTest : public QObject {
     void errorTextNamesKnownCodes_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("text");
-        QTest::newRow("shares") << "SHARES_NOT_100" << "The shares must add up to 100%.";
-        QTest::newRow("bsn") << "INVALID_BSN" << "This BSN is not valid.";
-        QTest::newRow("address") << "INVALID_ADDRESS" << "Enter the full address.";
-        QTest::newRow("adult") << "CONFIRM_ADULT" << "Confirm everyone is 21 or older.";
-        QTest::newRow("partner") << "CHOOSE_PARTNER" << "Choose the partner.";
-        QTest::newRow("other") << "NOPE" << "Exception: Action failed (400)";
+        QTest::newRow("shares") << "SHARES_NOT_100"
+                                << "The shares must add up to 100%.";
+        QTest::newRow("bsn") << "INVALID_BSN"
+                             << "This BSN is not valid.";
+        QTest::newRow("address") << "INVALID_ADDRESS"
+                                 << "Enter the full address.";
+        QTest::newRow("adult") << "CONFIRM_ADULT"
+                               << "Confirm everyone is 21 or older.";
+        QTest::newRow("partner") << "CHOOSE_PARTNER"
+                                 << "Choose the partner.";
+        QTest::newRow("other") << "NOPE"
+                               << "Exception: Action failed (400)";
     }
     void errorTextNamesKnownCodes() {
         QFETCH(QString, code);
@@ -206,26 +223,39 @@ class QuestionRulesTest : public QObject {
         QTest::addColumn<QString>("facts");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("explanation");
-        QTest::newRow("wages") << "WAGES_NO_PAYROLL" << R"({"month":"2024-03"})"
-                               << "Wages paid without payslip (March 2024)"
-                               << "No payroll was calculated for this month. The app can make the payslips from "
-                                  "the net amounts paid and book the payments.";
-        QTest::newRow("kvk") << "KVK_PARTNERS" << R"({"names":["A","B"],"newNames":["B"]})"
-                             << "Partners according to the KVK" << "The KVK extract names: A, B. Not in the books yet: B.";
-        QTest::newRow("tax") << "PAYROLL_TAX_FILED" << R"({"year":"2024","owedCents":412300})"
-                             << "Were the payroll returns for 2024 filed?"
-                             << "€4123,00 payroll tax is open and no payment to the Belastingdienst was seen.";
+        QTest::newRow("wages")
+            << "WAGES_NO_PAYROLL"
+            << R"({"month":"2024-03"})"
+            << "Wages paid without payslip (March 2024)"
+            << "No payroll was calculated for this month. The app can make the payslips from "
+               "the net amounts paid and book the payments.";
+        QTest::newRow("kvk") << "KVK_PARTNERS"
+                             << R"({"names":["A","B"],"newNames":["B"]})"
+                             << "Partners according to the KVK"
+                             << "The KVK extract names: A, B. Not in the books yet: B.";
+        QTest::newRow("tax")
+            << "PAYROLL_TAX_FILED"
+            << R"({"year":"2024","owedCents":412300})"
+            << "Were the payroll returns for 2024 filed?"
+            << "€4123,00 payroll tax is open and no payment to the Belastingdienst was seen.";
         QTest::newRow("missing") << "MISSING_INVOICES"
                                  << R"({"supplier":"bol.com","lines":[{},{}],"totalCents":-2598})"
-                                 << "Invoice missing: bol.com" << "2 payments, -€25,98 in total. No VAT deduction without an invoice.";
-        QTest::newRow("review no checks") << "DOCUMENT_REVIEW" << R"({"reading":{},"fileName":"scan.jpg","checks":[]})"
-                                          << "Check document: scan.jpg" << "";
-        QTest::newRow("review checks") << "DOCUMENT_REVIEW"
-                                       << R"({"reading":{"supplier":"Makro"},"checks":["TOTAL_MISMATCH","X"]})"
-                                       << "Check document: Makro" << "total does not add up · X";
-        QTest::newRow("incoming") << "INCOMING"
-                                  << R"({"amountCents":131245,"counterparty":"Takeaway","date":"2025-03-14","description":"Week 10"})"
-                                  << "Received: €1312,45 from Takeaway" << "2025-03-14 · Week 10";
+                                 << "Invoice missing: bol.com"
+                                 << "2 payments, -€25,98 in total. No VAT deduction without an invoice.";
+        QTest::newRow("review no checks") << "DOCUMENT_REVIEW"
+                                          << R"({"reading":{},"fileName":"scan.jpg","checks":[]})"
+                                          << "Check document: scan.jpg"
+                                          << "";
+        QTest::newRow("review checks")
+            << "DOCUMENT_REVIEW"
+            << R"({"reading":{"supplier":"Makro"},"checks":["TOTAL_MISMATCH","X"]})"
+            << "Check document: Makro"
+            << "total does not add up · X";
+        QTest::newRow("incoming")
+            << "INCOMING"
+            << R"({"amountCents":131245,"counterparty":"Takeaway","date":"2025-03-14","description":"Week 10"})"
+            << "Received: €1312,45 from Takeaway"
+            << "2025-03-14 · Week 10";
     }
     void titlesPutTheFactsIn() {
         QFETCH(QString, kind);
@@ -262,7 +292,8 @@ class QuestionRulesTest : public QObject {
         QTest::addColumn<bool>("enabled");
         QTest::newRow("earned") << R"({"autonomyCandidate":true})" << true << true << false << true;
         QTest::newRow("not earned") << R"({"autonomyCandidate":false})" << true << true << false << false;
-        QTest::newRow("on, not earned") << R"({"autonomy":{"enabled":true}})" << true << true << false << true;
+        QTest::newRow("on, not earned")
+            << R"({"autonomy":{"enabled":true}})" << true << true << false << true;
         QTest::newRow("manager") << R"({"autonomyCandidate":true})" << true << false << false << false;
         QTest::newRow("unavailable") << R"({"autonomyCandidate":true})" << false << true << false << false;
         QTest::newRow("busy") << R"({"autonomyCandidate":true})" << true << true << true << false;
@@ -287,15 +318,21 @@ class QuestionCardTest : public QuestionsTest {
         QTest::addColumn<bool>("askButton");
         QTest::addColumn<QString>("advice");
         QTest::addColumn<QString>("apply");
-        QTest::newRow("not hintable") << R"({"hintable":false})" << false << "" << "";
-        QTest::newRow("hintable") << R"({"hintable":true})" << true << "" << "";
-        QTest::newRow("no option") << R"({"hint":{"en":"Hm"}})" << false << "" << "";
-        for (const char* option : {"CREDIT_NOTE", "PARTNER", "PRIVATE", "PARTNER_CAPITAL", "UPLOAD", "RECEIPT", "BOOK"})
-            QTest::newRow(option) << QStringLiteral(R"({"hint":{"option":"%1","en":"Hm"}})").arg(option) << false
-                                  << QStringLiteral("Advice: ") + QString::fromLatin1(option) << "";
-        QTest::newRow("upload label") << R"({"hint":{"option":"UPLOAD"}})" << false
-                                      << "Advice: Ask for the invoice and upload it" << "";
-        QTest::newRow("unknown code") << R"({"hint":{"option":"YES"}})" << false << "" << "Apply: YES";
+        QTest::newRow("not hintable") << R"({"hintable":false})" << false << ""
+                                      << "";
+        QTest::newRow("hintable") << R"({"hintable":true})" << true << ""
+                                  << "";
+        QTest::newRow("no option") << R"({"hint":{"en":"Hm"}})" << false << ""
+                                   << "";
+        for (const char* option :
+             {"CREDIT_NOTE", "PARTNER", "PRIVATE", "PARTNER_CAPITAL", "UPLOAD", "RECEIPT", "BOOK"})
+            QTest::newRow(option) << QStringLiteral(R"({"hint":{"option":"%1","en":"Hm"}})").arg(option)
+                                  << false << QStringLiteral("Advice: ") + QString::fromLatin1(option) << "";
+        QTest::newRow("upload label")
+            << R"({"hint":{"option":"UPLOAD"}})" << false << "Advice: Ask for the invoice and upload it"
+            << "";
+        QTest::newRow("unknown code") << R"({"hint":{"option":"YES"}})" << false << ""
+                                      << "Apply: YES";
         QTest::newRow("no invoice") << R"({"hint":{"option":"NO_INVOICE"}})" << false << ""
                                     << "Apply: Book without invoice";
     }
@@ -308,7 +345,8 @@ class QuestionCardTest : public QuestionsTest {
         QCOMPARE(shown(c->findChild<QPushButton*>("askHint")), askButton);
         auto* adviceLabel = c->findChild<QLabel*>("hintAdvice");
         // The label of a code given as "Advice: CODE" in the table.
-        if (advice.startsWith(QLatin1String("Advice: ")) && !advice.contains(QLatin1Char(' '), Qt::CaseSensitive) == false &&
+        if (advice.startsWith(QLatin1String("Advice: ")) &&
+            !advice.contains(QLatin1Char(' '), Qt::CaseSensitive) == false &&
             advice.mid(8).toUpper() == advice.mid(8))
             advice = QStringLiteral("Advice: ") + q::optionLabel(advice.mid(8));
         QCOMPARE(adviceLabel ? adviceLabel->text() : QString(), advice);
@@ -317,9 +355,9 @@ class QuestionCardTest : public QuestionsTest {
     }
 
     void applyingAHintSendsItsCostType() {
-        QuestionCard* c = card(QStringLiteral("MISSING_INVOICES"), R"({"supplier":"bol.com"})",
-                               R"(["UPLOAD","NO_INVOICE"])",
-                               R"({"hint":{"option":"NO_INVOICE","expenseCode":"6300","confidence":"high","en":"Office"}})");
+        QuestionCard* c = card(
+            QStringLiteral("MISSING_INVOICES"), R"({"supplier":"bol.com"})", R"(["UPLOAD","NO_INVOICE"])",
+            R"({"hint":{"option":"NO_INVOICE","expenseCode":"6300","confidence":"high","en":"Office"}})");
         QCOMPARE(c->findChild<QLabel*>("hintConfidence")->text(), QStringLiteral("fairly sure"));
         QCOMPARE(c->findChild<QLabel*>("hintText")->text(), QStringLiteral("Office"));
         QTest::mouseClick(c->findChild<QPushButton*>("applyHint"), Qt::LeftButton);
@@ -334,9 +372,12 @@ class QuestionCardTest : public QuestionsTest {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("box");
-        QTest::newRow("hint") << R"({"hint":{"option":"OTHER","en":"Looks like it"}})" << "" << true;
-        QTest::newRow("limited") << R"({"limited":true})" << "The monthly AI limit is reached." << false;
-        QTest::newRow("nothing") << R"({})" << "An explanation is not available now." << false;
+        QTest::newRow("hint") << R"({"hint":{"option":"OTHER","en":"Looks like it"}})"
+                              << "" << true;
+        QTest::newRow("limited") << R"({"limited":true})"
+                                 << "The monthly AI limit is reached." << false;
+        QTest::newRow("nothing") << R"({})"
+                                 << "An explanation is not available now." << false;
     }
     void askingForAHint() {
         QFETCH(QString, answer);
@@ -359,88 +400,169 @@ class QuestionCardTest : public QuestionsTest {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("facts");
         QTest::addColumn<QString>("options");
-        QTest::addColumn<QStringList>("steps"); // "field=value", "partner:i", "invoice:i", "expense:code", "adult"
+        QTest::addColumn<QStringList>(
+            "steps"); // "field=value", "partner:i", "invoice:i", "expense:code", "adult"
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("members");
         const QString p = QString::fromStdString(partners().dump());
-        QTest::newRow("shares") << "PARTNER_SHARES"
-                                << R"({"partners":[{"id":1,"name":"A","shareBp":3333},{"id":"2","name":"B","shareBp":6667}]})"
-                                << "[]" << QStringList{"share:2= 66.67 "} << "option-SET" << "SET"
-                                << R"({"shares":{"1":"33.33","2":"66.67"}})";
-        QTest::newRow("details, bsn only") << "EMPLOYEE_DETAILS" << R"({"name":"F","missing":["BSN"]})" << "[]"
-                                           << QStringList{} << "option-SAVE" << "SAVE" << "{}";
-        QTest::newRow("details") << "EMPLOYEE_DETAILS" << R"({"name":"F","missing":["BSN","ADDRESS"]})" << "[]"
-                                 << QStringList{"bsn= 111222333 ", "address=Dorpsstraat 1, Utrecht "} << "option-SAVE"
-                                 << "SAVE" << R"({"bsn":"111222333","homeAddress":"Dorpsstraat 1, Utrecht"})";
-        QTest::newRow("payout no") << "PAYOUT_ACCOUNT" << "{}" << "[]" << QStringList{} << "option-NO" << "NO" << "{}";
-        QTest::newRow("wages") << "WAGES_NO_PAYROLL" << R"({"month":"2025-02"})" << "[]" << QStringList{}
-                               << "option-PAYROLL_FROM_PAYMENTS" << "PAYROLL_FROM_PAYMENTS" << "{}";
-        QTest::newRow("before start") << "WAGES_BEFORE_START" << R"({"month":"2024-12"})" << "[]" << QStringList{}
-                                      << "option-OWED_AT_START" << "OWED_AT_START" << "{}";
-        QTest::newRow("wage list, new people") << "WAGE_LIST" << R"({"months":[],"newPeople":["L","A"]})" << "[]"
-                                               << QStringList{"adult"} << "option-APPLY" << "APPLY"
+        QTest::newRow("shares")
+            << "PARTNER_SHARES"
+            << R"({"partners":[{"id":1,"name":"A","shareBp":3333},{"id":"2","name":"B","shareBp":6667}]})"
+            << "[]" << QStringList{"share:2= 66.67 "} << "option-SET"
+            << "SET"
+            << R"({"shares":{"1":"33.33","2":"66.67"}})";
+        QTest::newRow("details, bsn only") << "EMPLOYEE_DETAILS"
+                                           << R"({"name":"F","missing":["BSN"]})"
+                                           << "[]" << QStringList{} << "option-SAVE"
+                                           << "SAVE"
+                                           << "{}";
+        QTest::newRow("details") << "EMPLOYEE_DETAILS"
+                                 << R"({"name":"F","missing":["BSN","ADDRESS"]})"
+                                 << "[]" << QStringList{"bsn= 111222333 ", "address=Dorpsstraat 1, Utrecht "}
+                                 << "option-SAVE"
+                                 << "SAVE"
+                                 << R"({"bsn":"111222333","homeAddress":"Dorpsstraat 1, Utrecht"})";
+        QTest::newRow("payout no") << "PAYOUT_ACCOUNT"
+                                   << "{}"
+                                   << "[]" << QStringList{} << "option-NO"
+                                   << "NO"
+                                   << "{}";
+        QTest::newRow("wages") << "WAGES_NO_PAYROLL"
+                               << R"({"month":"2025-02"})"
+                               << "[]" << QStringList{} << "option-PAYROLL_FROM_PAYMENTS"
+                               << "PAYROLL_FROM_PAYMENTS"
+                               << "{}";
+        QTest::newRow("before start") << "WAGES_BEFORE_START"
+                                      << R"({"month":"2024-12"})"
+                                      << "[]" << QStringList{} << "option-OWED_AT_START"
+                                      << "OWED_AT_START"
+                                      << "{}";
+        QTest::newRow("wage list, new people") << "WAGE_LIST"
+                                               << R"({"months":[],"newPeople":["L","A"]})"
+                                               << "[]" << QStringList{"adult"} << "option-APPLY"
+                                               << "APPLY"
                                                << R"({"allAdult":true})";
-        QTest::newRow("wage list, nobody new") << "WAGE_LIST" << R"({"months":[],"newPeople":[]})" << "[]"
-                                               << QStringList{} << "option-APPLY" << "APPLY" << R"({"allAdult":false})";
-        QTest::newRow("wage list ignored") << "WAGE_LIST" << R"({"months":[],"newPeople":[]})" << "[]"
-                                           << QStringList{} << "option-IGNORE" << "IGNORE" << "{}";
-        QTest::newRow("kvk") << "KVK_PARTNERS" << R"({"names":[],"newNames":[]})" << "[]" << QStringList{}
-                             << "option-ADD" << "ADD" << "{}";
-        QTest::newRow("payee employee") << "UNKNOWN_PAYEE" << R"({"name":"M"})" << "[]" << QStringList{}
-                                        << "option-EMPLOYEE" << "EMPLOYEE" << "{}";
-        QTest::newRow("payee partner") << "UNKNOWN_PAYEE" << QStringLiteral(R"({"name":"M","partners":%1})").arg(p)
-                                       << "[]" << QStringList{"partner:1"} << "option-PARTNER" << "PARTNER"
-                                       << R"({"partnerId":"72"})";
-        QTest::newRow("payee other") << "UNKNOWN_PAYEE" << R"({"name":"M"})" << "[]" << QStringList{}
-                                     << "option-OTHER" << "OTHER" << "{}";
-        QTest::newRow("vehicle") << "VEHICLE" << "{}" << "[]" << QStringList{} << "option-YES" << "YES" << "{}";
-        QTest::newRow("holiday") << "HOLIDAY_PAYOUT" << "{}" << "[]" << QStringList{} << "option-YEARLY" << "YEARLY"
+        QTest::newRow("wage list, nobody new") << "WAGE_LIST"
+                                               << R"({"months":[],"newPeople":[]})"
+                                               << "[]" << QStringList{} << "option-APPLY"
+                                               << "APPLY"
+                                               << R"({"allAdult":false})";
+        QTest::newRow("wage list ignored") << "WAGE_LIST"
+                                           << R"({"months":[],"newPeople":[]})"
+                                           << "[]" << QStringList{} << "option-IGNORE"
+                                           << "IGNORE"
+                                           << "{}";
+        QTest::newRow("kvk") << "KVK_PARTNERS"
+                             << R"({"names":[],"newNames":[]})"
+                             << "[]" << QStringList{} << "option-ADD"
+                             << "ADD"
+                             << "{}";
+        QTest::newRow("payee employee") << "UNKNOWN_PAYEE"
+                                        << R"({"name":"M"})"
+                                        << "[]" << QStringList{} << "option-EMPLOYEE"
+                                        << "EMPLOYEE"
+                                        << "{}";
+        QTest::newRow("payee partner")
+            << "UNKNOWN_PAYEE" << QStringLiteral(R"({"name":"M","partners":%1})").arg(p) << "[]"
+            << QStringList{"partner:1"} << "option-PARTNER"
+            << "PARTNER"
+            << R"({"partnerId":"72"})";
+        QTest::newRow("payee other") << "UNKNOWN_PAYEE"
+                                     << R"({"name":"M"})"
+                                     << "[]" << QStringList{} << "option-OTHER"
+                                     << "OTHER"
+                                     << "{}";
+        QTest::newRow("vehicle") << "VEHICLE"
+                                 << "{}"
+                                 << "[]" << QStringList{} << "option-YES"
+                                 << "YES"
                                  << "{}";
-        QTest::newRow("tax unknown") << "PAYROLL_TAX_FILED" << R"({"year":"2024"})" << "[]" << QStringList{}
-                                     << "option-DONT_KNOW" << "DONT_KNOW" << "{}";
-        QTest::newRow("opening bank") << "OPENING_BANK" << R"({"firstDate":"2025-01-02"})" << "[]"
-                                      << QStringList{"amount= -1.250,50 "} << "option-AMOUNT" << "AMOUNT"
+        QTest::newRow("holiday") << "HOLIDAY_PAYOUT"
+                                 << "{}"
+                                 << "[]" << QStringList{} << "option-YEARLY"
+                                 << "YEARLY"
+                                 << "{}";
+        QTest::newRow("tax unknown") << "PAYROLL_TAX_FILED"
+                                     << R"({"year":"2024"})"
+                                     << "[]" << QStringList{} << "option-DONT_KNOW"
+                                     << "DONT_KNOW"
+                                     << "{}";
+        QTest::newRow("opening bank") << "OPENING_BANK"
+                                      << R"({"firstDate":"2025-01-02"})"
+                                      << "[]" << QStringList{"amount= -1.250,50 "} << "option-AMOUNT"
+                                      << "AMOUNT"
                                       << R"({"amount":"-1.250,50"})";
-        QTest::newRow("partner costs private") << "PARTNER_COSTS" << R"({"partner":"S"})" << "[]" << QStringList{}
-                                               << "option-PRIVATE" << "PRIVATE" << "{}";
-        QTest::newRow("no invoice") << "MISSING_INVOICES" << R"({"supplier":"bol.com","expenseCode":6000})" << "[]"
-                                    << QStringList{"expense:6600"} << "option-NO_INVOICE" << "NO_INVOICE"
+        QTest::newRow("partner costs private") << "PARTNER_COSTS"
+                                               << R"({"partner":"S"})"
+                                               << "[]" << QStringList{} << "option-PRIVATE"
+                                               << "PRIVATE"
+                                               << "{}";
+        QTest::newRow("no invoice") << "MISSING_INVOICES"
+                                    << R"({"supplier":"bol.com","expenseCode":6000})"
+                                    << "[]" << QStringList{"expense:6600"} << "option-NO_INVOICE"
+                                    << "NO_INVOICE"
                                     << R"({"expenseCode":"6600"})";
         QTest::newRow("no invoice, unknown cost type kept")
-            << "MISSING_INVOICES" << R"({"supplier":"bol.com","expenseCode":"6200"})" << "[]" << QStringList{}
-            << "option-NO_INVOICE" << "NO_INVOICE" << R"({"expenseCode":"6200"})";
-        QTest::newRow("was private") << "MISSING_INVOICES" << QStringLiteral(R"({"supplier":"x","partners":%1})").arg(p)
-                                     << "[]" << QStringList{"partner:0"} << "option-PRIVATE" << "PRIVATE"
+            << "MISSING_INVOICES"
+            << R"({"supplier":"bol.com","expenseCode":"6200"})"
+            << "[]" << QStringList{} << "option-NO_INVOICE"
+            << "NO_INVOICE"
+            << R"({"expenseCode":"6200"})";
+        QTest::newRow("was private") << "MISSING_INVOICES"
+                                     << QStringLiteral(R"({"supplier":"x","partners":%1})").arg(p) << "[]"
+                                     << QStringList{"partner:0"} << "option-PRIVATE"
+                                     << "PRIVATE"
                                      << R"({"partnerId":"71"})";
         QTest::newRow("book, three lines")
             << "DOCUMENT_REVIEW"
             << R"({"reading":{"supplier":"Makro","invoiceNumber":"N1","invoiceDate":"2024-03-05T00:00:00",
                    "lines":[{"rate":9,"net":"10.00","vat":"0.90"},{"rate":21,"net":"20","vat":"4.20"},{"rate":0,"net":"1","vat":"0"}]},
                    "expenseCode":"6000","checks":[]})"
-            << R"(["BOOK","BOOK_NO_VAT"])" << QStringList{"net1= 21.00 ", "supplier=Makro BV"} << "option-BOOK" << "BOOK"
+            << R"(["BOOK","BOOK_NO_VAT"])" << QStringList{"net1= 21.00 ", "supplier=Makro BV"}
+            << "option-BOOK"
+            << "BOOK"
             << R"({"supplier":"Makro BV","invoiceNumber":"N1","invoiceDate":"2024-03-05",
                   "lines":[{"rate":"9","net":"10.00","vat":"0.90"},{"rate":"21","net":"21.00","vat":"4.20"},{"rate":"0","net":"1","vat":"0"}],
                   "expenseCode":"6000"})";
         QTest::newRow("book without vat")
-            << "DOCUMENT_REVIEW" << R"({"reading":{"supplier":"S"},"checks":[]})" << R"(["BOOK","BOOK_NO_VAT"])"
-            << QStringList{"expense:6400"} << "option-BOOK_NO_VAT" << "BOOK_NO_VAT"
+            << "DOCUMENT_REVIEW"
+            << R"({"reading":{"supplier":"S"},"checks":[]})"
+            << R"(["BOOK","BOOK_NO_VAT"])" << QStringList{"expense:6400"} << "option-BOOK_NO_VAT"
+            << "BOOK_NO_VAT"
             << R"({"supplier":"S","invoiceNumber":"","invoiceDate":"","lines":[],"expenseCode":"6400"})";
-        QTest::newRow("credit note") << "DOCUMENT_REVIEW"
-                                     << R"({"reading":{},"checks":[],"candidates":[{"id":901,"invoiceNumber":"F1","date":"2025-02-07","grossCents":24195}]})"
-                                     << R"(["CREDIT_NOTE"])" << QStringList{"invoice:0"} << "option-CREDIT_NOTE"
-                                     << "CREDIT_NOTE" << R"({"invoiceId":"901"})";
-        QTest::newRow("sale") << "DOCUMENT_REVIEW" << R"({"reading":{},"checks":[]})" << R"(["SALE"])"
-                              << QStringList{} << "option-SALE" << "SALE" << "{}";
-        QTest::newRow("duplicate") << "DOCUMENT_REVIEW" << R"({"reading":{},"checks":[]})" << R"(["NOT_PURCHASE"])"
-                                   << QStringList{} << "option-DUPLICATE" << "DUPLICATE" << "{}";
-        QTest::newRow("not sales") << "SALES_REVIEW" << R"({"statement":{"id":5,"state":"NEEDS_REVIEW"}})" << "[]"
-                                   << QStringList{} << "option-NOT_SALES" << "NOT_SALES" << "{}";
-        QTest::newRow("incoming") << "INCOMING" << R"({"amountCents":100})" << R"(["CASH_DEPOSIT","VAT_REFUND"])"
-                                  << QStringList{} << "option-VAT_REFUND" << "VAT_REFUND" << "{}";
-        QTest::newRow("partner capital") << "INCOMING" << QStringLiteral(R"({"partners":%1})").arg(p)
-                                         << R"(["OTHER","PARTNER_CAPITAL"])" << QStringList{"partner:1"}
-                                         << "option-PARTNER_CAPITAL" << "PARTNER_CAPITAL" << R"({"partnerId":"72"})";
+        QTest::newRow("credit note")
+            << "DOCUMENT_REVIEW"
+            << R"({"reading":{},"checks":[],"candidates":[{"id":901,"invoiceNumber":"F1","date":"2025-02-07","grossCents":24195}]})"
+            << R"(["CREDIT_NOTE"])" << QStringList{"invoice:0"} << "option-CREDIT_NOTE"
+            << "CREDIT_NOTE"
+            << R"({"invoiceId":"901"})";
+        QTest::newRow("sale") << "DOCUMENT_REVIEW"
+                              << R"({"reading":{},"checks":[]})"
+                              << R"(["SALE"])" << QStringList{} << "option-SALE"
+                              << "SALE"
+                              << "{}";
+        QTest::newRow("duplicate") << "DOCUMENT_REVIEW"
+                                   << R"({"reading":{},"checks":[]})"
+                                   << R"(["NOT_PURCHASE"])" << QStringList{} << "option-DUPLICATE"
+                                   << "DUPLICATE"
+                                   << "{}";
+        QTest::newRow("not sales") << "SALES_REVIEW"
+                                   << R"({"statement":{"id":5,"state":"NEEDS_REVIEW"}})"
+                                   << "[]" << QStringList{} << "option-NOT_SALES"
+                                   << "NOT_SALES"
+                                   << "{}";
+        QTest::newRow("incoming") << "INCOMING"
+                                  << R"({"amountCents":100})"
+                                  << R"(["CASH_DEPOSIT","VAT_REFUND"])" << QStringList{}
+                                  << "option-VAT_REFUND"
+                                  << "VAT_REFUND"
+                                  << "{}";
+        QTest::newRow("partner capital")
+            << "INCOMING" << QStringLiteral(R"({"partners":%1})").arg(p) << R"(["OTHER","PARTNER_CAPITAL"])"
+            << QStringList{"partner:1"} << "option-PARTNER_CAPITAL"
+            << "PARTNER_CAPITAL"
+            << R"({"partnerId":"72"})";
     }
     void answersSendTheirMembers() {
         QFETCH(QString, kind);
@@ -454,8 +576,10 @@ class QuestionCardTest : public QuestionsTest {
         for (const QString& step : steps) {
             if (step == QLatin1String("adult")) {
                 c->findChild<QCheckBox*>("allAdult")->click();
-            } else if (step.startsWith(QLatin1String("partner:")) || step.startsWith(QLatin1String("invoice:"))) {
-                auto* box = c->findChild<QComboBox*>(step.startsWith(QLatin1String("p")) ? "partnerChoice" : "invoiceChoice");
+            } else if (step.startsWith(QLatin1String("partner:")) ||
+                       step.startsWith(QLatin1String("invoice:"))) {
+                auto* box = c->findChild<QComboBox*>(step.startsWith(QLatin1String("p")) ? "partnerChoice"
+                                                                                         : "invoiceChoice");
                 QVERIFY(box);
                 const int index = step.section(QLatin1Char(':'), 1).toInt();
                 box->setCurrentIndex(index);
@@ -467,7 +591,8 @@ class QuestionCardTest : public QuestionsTest {
                 box->setCurrentIndex(index);
                 Q_EMIT box->activated(index);
             } else {
-                auto* edit = c->findChild<QLineEdit*>(QStringLiteral("field-") + step.section(QLatin1Char('='), 0, 0));
+                auto* edit =
+                    c->findChild<QLineEdit*>(QStringLiteral("field-") + step.section(QLatin1Char('='), 0, 0));
                 QVERIFY2(edit, qPrintable(step));
                 edit->setText(step.section(QLatin1Char('='), 1));
             }
@@ -494,14 +619,25 @@ class QuestionCardTest : public QuestionsTest {
         QTest::addColumn<QString>("choice");
         const QString p = QString::fromStdString(partners().dump());
         QTest::newRow("payee") << "UNKNOWN_PAYEE" << QStringLiteral(R"({"partners":%1})").arg(p) << "[]"
-                               << "option-PARTNER" << "partnerChoice";
+                               << "option-PARTNER"
+                               << "partnerChoice";
         QTest::newRow("private") << "MISSING_INVOICES" << QStringLiteral(R"({"partners":%1})").arg(p) << "[]"
-                                 << "option-PRIVATE" << "partnerChoice";
+                                 << "option-PRIVATE"
+                                 << "partnerChoice";
         QTest::newRow("capital") << "INCOMING" << QStringLiteral(R"({"partners":%1})").arg(p)
-                                 << R"(["PARTNER_CAPITAL"])" << "option-PARTNER_CAPITAL" << "partnerChoice";
-        QTest::newRow("credit") << "DOCUMENT_REVIEW" << R"({"candidates":[{"id":1}]})" << R"(["CREDIT_NOTE"])"
-                                << "option-CREDIT_NOTE" << "invoiceChoice";
-        QTest::newRow("adult") << "WAGE_LIST" << R"({"newPeople":["A"]})" << "[]" << "option-APPLY" << "allAdult";
+                                 << R"(["PARTNER_CAPITAL"])"
+                                 << "option-PARTNER_CAPITAL"
+                                 << "partnerChoice";
+        QTest::newRow("credit") << "DOCUMENT_REVIEW"
+                                << R"({"candidates":[{"id":1}]})"
+                                << R"(["CREDIT_NOTE"])"
+                                << "option-CREDIT_NOTE"
+                                << "invoiceChoice";
+        QTest::newRow("adult") << "WAGE_LIST"
+                               << R"({"newPeople":["A"]})"
+                               << "[]"
+                               << "option-APPLY"
+                               << "allAdult";
     }
     void choicesGateTheirButtons() {
         QFETCH(QString, kind);
@@ -529,27 +665,37 @@ class QuestionCardTest : public QuestionsTest {
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
         QTest::newRow("review, only two options")
-            << "DOCUMENT_REVIEW" << R"({"reading":{},"checks":[]})" << R"(["NOT_PURCHASE","DUPLICATE"])"
+            << "DOCUMENT_REVIEW"
+            << R"({"reading":{},"checks":[]})"
+            << R"(["NOT_PURCHASE","DUPLICATE"])"
             << QStringList{"viewDocument", "option-NOT_PURCHASE", "option-DUPLICATE"}
-            << QStringList{"field-supplier", "option-BOOK", "option-SALE", "invoiceChoice", "cardExplanation"};
+            << QStringList{"field-supplier", "option-BOOK", "option-SALE", "invoiceChoice",
+                           "cardExplanation"};
         QTest::newRow("missing without partners")
-            << "MISSING_INVOICES" << R"({"supplier":"x"})" << "[]"
-            << QStringList{"option-UPLOAD", "expenseCode", "option-NO_INVOICE"}
+            << "MISSING_INVOICES"
+            << R"({"supplier":"x"})"
+            << "[]" << QStringList{"option-UPLOAD", "expenseCode", "option-NO_INVOICE"}
             << QStringList{"partnerChoice", "option-PRIVATE"};
-        QTest::newRow("payee without partners") << "UNKNOWN_PAYEE" << R"({"partners":[]})" << "[]"
-                                                << QStringList{"option-EMPLOYEE", "option-OTHER"}
+        QTest::newRow("payee without partners") << "UNKNOWN_PAYEE"
+                                                << R"({"partners":[]})"
+                                                << "[]" << QStringList{"option-EMPLOYEE", "option-OTHER"}
                                                 << QStringList{"partnerChoice", "option-PARTNER"};
-        QTest::newRow("tax three answers") << "PAYROLL_TAX_FILED" << R"({"year":"2024"})" << "[]"
-                                           << QStringList{"option-YES", "option-NO", "option-DONT_KNOW"}
-                                           << QStringList{};
-        QTest::newRow("wage list without new people") << "WAGE_LIST" << R"({"newPeople":[]})" << "[]"
-                                                      << QStringList{"option-APPLY", "option-IGNORE"}
-                                                      << QStringList{"allAdult", "newPeople"};
-        QTest::newRow("details, birth date") << "EMPLOYEE_DETAILS" << R"({"missing":["BIRTH_DATE"]})" << "[]"
-                                             << QStringList{"birthDate", "option-SAVE"}
-                                             << QStringList{"field-bsn", "field-address"};
-        QTest::newRow("unknown kind") << "SOMETHING_NEW" << "{}" << R"(["YES"])" << QStringList{"cardTitle"}
-                                      << QStringList{"option-YES", "cardExplanation"};
+        QTest::newRow("tax three answers")
+            << "PAYROLL_TAX_FILED"
+            << R"({"year":"2024"})"
+            << "[]" << QStringList{"option-YES", "option-NO", "option-DONT_KNOW"} << QStringList{};
+        QTest::newRow("wage list without new people")
+            << "WAGE_LIST"
+            << R"({"newPeople":[]})"
+            << "[]" << QStringList{"option-APPLY", "option-IGNORE"} << QStringList{"allAdult", "newPeople"};
+        QTest::newRow("details, birth date")
+            << "EMPLOYEE_DETAILS"
+            << R"({"missing":["BIRTH_DATE"]})"
+            << "[]" << QStringList{"birthDate", "option-SAVE"} << QStringList{"field-bsn", "field-address"};
+        QTest::newRow("unknown kind")
+            << "SOMETHING_NEW"
+            << "{}"
+            << R"(["YES"])" << QStringList{"cardTitle"} << QStringList{"option-YES", "cardExplanation"};
     }
     void controlsPerKind() {
         QFETCH(QString, kind);
@@ -566,18 +712,24 @@ class QuestionCardTest : public QuestionsTest {
 
     void incomingFillsOnlyTheFirstOption() {
         const Json p = partners();
-        QuestionCard* c = card(QStringLiteral("INCOMING"), QString::fromStdString(Json{{"partners", p}}.dump()),
-                               R"(["CASH_DEPOSIT","OTHER","PARTNER_CAPITAL"])");
-        QCOMPARE(c->findChild<QPushButton*>("option-CASH_DEPOSIT")->property("role").toString(), QStringLiteral("primary"));
+        QuestionCard* c =
+            card(QStringLiteral("INCOMING"), QString::fromStdString(Json{{"partners", p}}.dump()),
+                 R"(["CASH_DEPOSIT","OTHER","PARTNER_CAPITAL"])");
+        QCOMPARE(c->findChild<QPushButton*>("option-CASH_DEPOSIT")->property("role").toString(),
+                 QStringLiteral("primary"));
         QCOMPARE(c->findChild<QPushButton*>("option-CASH_DEPOSIT")->text(), QStringLiteral("Cash deposited"));
-        QCOMPARE(c->findChild<QPushButton*>("option-OTHER")->property("role").toString(), QStringLiteral("outlined"));
+        QCOMPARE(c->findChild<QPushButton*>("option-OTHER")->property("role").toString(),
+                 QStringLiteral("outlined"));
         QVERIFY(shown(c->findChild<QComboBox*>("partnerChoice")));
-        QCOMPARE(c->findChild<QPushButton*>("option-PARTNER_CAPITAL")->text(), QStringLiteral("Partner capital"));
+        QCOMPARE(c->findChild<QPushButton*>("option-PARTNER_CAPITAL")->text(),
+                 QStringLiteral("Partner capital"));
 
-        QuestionCard* first = card(QStringLiteral("INCOMING"), QString::fromStdString(Json{{"partners", p}}.dump()),
-                                   R"(["PARTNER_CAPITAL","OTHER"])");
+        QuestionCard* first =
+            card(QStringLiteral("INCOMING"), QString::fromStdString(Json{{"partners", p}}.dump()),
+                 R"(["PARTNER_CAPITAL","OTHER"])");
         for (QPushButton* b : first->findChildren<QPushButton*>())
-            if (b->objectName().startsWith(QLatin1String("option-")) && b->objectName() != QLatin1String("option-PARTNER_CAPITAL"))
+            if (b->objectName().startsWith(QLatin1String("option-")) &&
+                b->objectName() != QLatin1String("option-PARTNER_CAPITAL"))
                 QCOMPARE(b->property("role").toString(), QStringLiteral("outlined"));
     }
 
@@ -589,8 +741,9 @@ class QuestionCardTest : public QuestionsTest {
         QCOMPARE(c->findChild<QLineEdit*>("field-date")->text(), QStringLiteral("2024-03-05"));
         QCOMPARE(c->findChild<QLineEdit*>("field-rate0")->text(), QStringLiteral("9"));
         QVERIFY(!c->findChild<QLineEdit*>("field-net1"));
-        QuestionCard* shares = card(QStringLiteral("PARTNER_SHARES"),
-                                    R"({"partners":[{"id":1,"name":"A","shareBp":3333},{"id":2,"name":"B"}]})");
+        QuestionCard* shares =
+            card(QStringLiteral("PARTNER_SHARES"),
+                 R"({"partners":[{"id":1,"name":"A","shareBp":3333},{"id":2,"name":"B"}]})");
         QCOMPARE(shares->findChild<QLineEdit*>("field-share:1")->text(), QStringLiteral("33.33"));
         QCOMPARE(shares->findChild<QLineEdit*>("field-share:2")->text(), QStringLiteral("0"));
     }
@@ -598,10 +751,12 @@ class QuestionCardTest : public QuestionsTest {
     void elevenLinesShowEightAndTheRest() {
         Json lines = Json::array();
         for (int i = 0; i < 11; ++i)
-            lines.push_back(Json{{"date", "2025-01-0" + std::to_string(i % 9 + 1)}, {"counterparty", "bol"},
+            lines.push_back(Json{{"date", "2025-01-0" + std::to_string(i % 9 + 1)},
+                                 {"counterparty", "bol"},
                                  {"amountCents", -100 * (i + 1)}});
         lines[0]["name"] = "Named";
-        QuestionCard* c = card(QStringLiteral("MISSING_INVOICES"), QString::fromStdString(Json{{"lines", lines}}.dump()));
+        QuestionCard* c =
+            card(QStringLiteral("MISSING_INVOICES"), QString::fromStdString(Json{{"lines", lines}}.dump()));
         const auto rows = c->findChildren<QLabel*>("paymentLine");
         QCOMPARE(rows.size(), 8);
         QCOMPARE(plain(rows.first()->text()), QStringLiteral("2025-01-01 · Named"));
@@ -614,8 +769,10 @@ class QuestionCardTest : public QuestionsTest {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("bsn") << 400 << R"({"message":"INVALID_BSN"})" << "This BSN is not valid.";
-        QTest::newRow("other code") << 409 << R"({"message":"LOCKED"})" << "Exception: Action failed (409)";
+        QTest::newRow("bsn") << 400 << R"({"message":"INVALID_BSN"})"
+                             << "This BSN is not valid.";
+        QTest::newRow("other code") << 409 << R"({"message":"LOCKED"})"
+                                    << "Exception: Action failed (409)";
     }
     void failuresStandUnderTheCard() {
         QFETCH(int, status);
@@ -634,7 +791,8 @@ class QuestionCardTest : public QuestionsTest {
 
     void aFailingReloadIsShownAlthoughTheAnswerWasStored() {
         scriptOk();
-        auto* c = new QuestionCard(*api, QStringLiteral("7"), Json{{"key", "k"}, {"kind", "VEHICLE"}, {"facts", Json::object()}},
+        auto* c = new QuestionCard(*api, QStringLiteral("7"),
+                                   Json{{"key", "k"}, {"kind", "VEHICLE"}, {"facts", Json::object()}},
                                    []() -> QCoro::Task<> {
                                        throw kwantel::Failure(QStringLiteral("reload failed"));
                                        co_return;
@@ -653,8 +811,10 @@ class QuestionCardTest : public QuestionsTest {
         service->onJson("POST", kRoot + "/smart-upload", {{"route", "INVOICE"}});
         QuestionCard* c = card(QStringLiteral("PARTNER_COSTS"), R"({"partner":"S","amountCents":8950})");
         const QByteArray pdf = "%PDF-1.4 receipt";
-        QVERIFY(testing::runTask(c->uploadBytesThen(QStringLiteral("RECEIPT"), pdf, QStringLiteral("bon: maart.pdf"))));
-        QCOMPARE(service->log(), QStringList({"POST " + kRoot + "/smart-upload", "POST " + kRoot + "/questions/answer"}));
+        QVERIFY(testing::runTask(
+            c->uploadBytesThen(QStringLiteral("RECEIPT"), pdf, QStringLiteral("bon: maart.pdf"))));
+        QCOMPARE(service->log(),
+                 QStringList({"POST " + kRoot + "/smart-upload", "POST " + kRoot + "/questions/answer"}));
         const testing::Recorded upload = service->requestsTo("POST", kRoot + "/smart-upload").first();
         QVERIFY(upload.header("content-type").startsWith("multipart/form-data"));
         QVERIFY(!upload.header("content-type").contains("json"));
@@ -685,7 +845,8 @@ class QuestionCardTest : public QuestionsTest {
         QFETCH(QString, error);
         service->on("POST", kRoot + "/smart-upload", httpkit::Response::json(body, status));
         QuestionCard* c = card(QStringLiteral("MISSING_INVOICES"), R"({"supplier":"x"})");
-        QVERIFY(!testing::runTask(c->uploadBytesThen(QStringLiteral("UPLOAD"), "%PDF-1.4", QStringLiteral("f.pdf"))));
+        QVERIFY(!testing::runTask(
+            c->uploadBytesThen(QStringLiteral("UPLOAD"), "%PDF-1.4", QStringLiteral("f.pdf"))));
         QCOMPARE(c->error().value_or(QString()), error);
         QCOMPARE(service->count("POST", kRoot + "/questions/answer"), 0);
         QVERIFY(!c->busy());
@@ -700,7 +861,8 @@ class QuestionCardTest : public QuestionsTest {
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("%PDF-1.4 invoice");
         }
-        testing::picker().files.append(kwantel::platform::PickedFile{path, QStringLiteral("factuur.pdf"), 16});
+        testing::picker().files.append(
+            kwantel::platform::PickedFile{path, QStringLiteral("factuur.pdf"), 16});
         QuestionCard* c = card(QStringLiteral("MISSING_INVOICES"), R"({"supplier":"x"})");
         QTest::mouseClick(c->findChild<QPushButton*>("option-UPLOAD"), Qt::LeftButton);
         QDialog* sheet = nullptr;
@@ -746,7 +908,8 @@ class QuestionsPageTest : public QuestionsTest {
         column->addWidget(banner);
         QTRY_COMPARE(banner->count(), 3);
         QVERIFY(banner->isVisible());
-        QCOMPARE(banner->findChild<QLabel*>("bannerTitle")->text(), QStringLiteral("3 questions about your books"));
+        QCOMPARE(banner->findChild<QLabel*>("bannerTitle")->text(),
+                 QStringLiteral("3 questions about your books"));
 
         auto* page = new kwantel::QuestionsPage(*api, QStringLiteral("7"));
         nav->show(page);
@@ -782,7 +945,8 @@ class QuestionsPageTest : public QuestionsTest {
         auto* banner = new kwantel::QuestionsBanner(*api, QStringLiteral("7"), [] {});
         column->addWidget(banner);
         QTRY_COMPARE(banner->count(), 1);
-        QCOMPARE(banner->findChild<QLabel*>("bannerTitle")->text(), QStringLiteral("1 questions about your books"));
+        QCOMPARE(banner->findChild<QLabel*>("bannerTitle")->text(),
+                 QStringLiteral("1 questions about your books"));
     }
 
     void bannerOpensThePageAndReloadsAfter() {
@@ -835,7 +999,8 @@ class QuestionsPageTest : public QuestionsTest {
         nav->show(page);
         QTRY_COMPARE(page->cards().size(), 2);
         service->onJson("GET", kRoot + "/questions", {{"message", "DOWN"}}, 503);
-        QTest::mouseClick(page->card(QStringLiteral("a"))->findChild<QPushButton*>("option-YES"), Qt::LeftButton);
+        QTest::mouseClick(page->card(QStringLiteral("a"))->findChild<QPushButton*>("option-YES"),
+                          Qt::LeftButton);
         QTRY_VERIFY(!page->errorText().isEmpty());
         QCOMPARE(page->errorText(), QStringLiteral("Exception: Action failed (503)"));
         QCOMPARE(page->cards().size(), 2);
@@ -852,7 +1017,9 @@ class QuestionsPageTest : public QuestionsTest {
         nav->show(page);
         QTRY_COMPARE(page->cards().size(), 2);
         bool older = true;
-        auto held = [](kwantel::QuestionsPage* p, bool* out) -> QCoro::Task<> { *out = co_await p->reload(); };
+        auto held = [](kwantel::QuestionsPage* p, bool* out) -> QCoro::Task<> {
+            *out = co_await p->reload();
+        };
         held(page, &older);
         QTRY_COMPARE(service->count("GET", kRoot + "/questions"), 2);
         QVERIFY(testing::runTask(page->reload()));
@@ -888,8 +1055,9 @@ class AiAutonomyTest : public QuestionsTest {
         QStringList texts;
         for (QLabel* l : headings)
             texts << l->text();
-        QCOMPARE(texts, QStringList({"Purchases and stock · known suppliers", "Rent and energy · known suppliers",
-                                     "Purchases and stock · new suppliers"}));
+        QCOMPARE(texts,
+                 QStringList({"Purchases and stock · known suppliers", "Rent and energy · known suppliers",
+                              "Purchases and stock · new suppliers"}));
         const auto figures = page->findChildren<QLabel*>("rowFigures");
         QCOMPARE(plain(figures.at(1)->text()), QStringLiteral("5 decisions · -% right first time"));
         QCOMPARE(plain(figures.at(2)->text()), QStringLiteral("12 decisions · 92% right first time"));
@@ -965,7 +1133,8 @@ class AiAutonomyTest : public QuestionsTest {
         service->onJson("GET", kRoot + "/ai-accuracy", {{"message", "DOWN"}}, 500);
         auto* page = open();
         QTRY_VERIFY(page->findChild<QLabel*>("loadError"));
-        QCOMPARE(page->findChild<QLabel*>("loadError")->text(), QStringLiteral("Exception: Action failed (500)"));
+        QCOMPARE(page->findChild<QLabel*>("loadError")->text(),
+                 QStringLiteral("Exception: Action failed (500)"));
     }
 };
 
@@ -985,8 +1154,8 @@ class QuestionsStandInTest : public QObject {
         return nullptr;
     }
     Json answer(const Json& body) {
-        return testing::runTask(standIn.api->request(root() + QStringLiteral("/questions/answer"),
-                                                     QStringLiteral("POST"), body));
+        return testing::runTask(
+            standIn.api->request(root() + QStringLiteral("/questions/answer"), QStringLiteral("POST"), body));
     }
 
   private Q_SLOTS:
@@ -994,7 +1163,8 @@ class QuestionsStandInTest : public QObject {
         testing::installFakePlatform();
         kwantel::l10n::appLanguage().set(AppLanguage::en);
         QString error;
-        QVERIFY2(standIn.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA), kOrigin, &error, 0), qPrintable(error));
+        QVERIFY2(standIn.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA), kOrigin, &error, 0),
+                 qPrintable(error));
         const Json orgs = testing::runTask(standIn.api->request(QStringLiteral("/organizations")));
         for (const Json& o : orgs)
             if (o.value("role", "") == "OWNER") {
@@ -1040,7 +1210,9 @@ class QuestionsStandInTest : public QObject {
 
     void wrongSharesAreRefused() {
         const Json shares = find(questions(), "PARTNER_SHARES");
-        Json body{{"key", shares["key"]}, {"option", "SET"}, {"shares", {{"71", "33"}, {"72", "33"}, {"73", "33"}}}};
+        Json body{{"key", shares["key"]},
+                  {"option", "SET"},
+                  {"shares", {{"71", "33"}, {"72", "33"}, {"73", "33"}}}};
         try {
             answer(body);
             QFAIL("accepted");
@@ -1056,8 +1228,8 @@ class QuestionsStandInTest : public QObject {
         auto* c = new QuestionCard(*standIn.api, orgId, costs, []() -> QCoro::Task<> { co_return; });
         layout->addWidget(c);
         window.show();
-        QVERIFY(testing::runTask(c->uploadBytesThen(QStringLiteral("RECEIPT"), QByteArray("%PDF-1.4\n%%EOF\n"),
-                                                   QStringLiteral("bon.pdf"))));
+        QVERIFY(testing::runTask(c->uploadBytesThen(
+            QStringLiteral("RECEIPT"), QByteArray("%PDF-1.4\n%%EOF\n"), QStringLiteral("bon.pdf"))));
         QVERIFY(find(questions(), "PARTNER_COSTS").is_null());
     }
 
@@ -1070,10 +1242,11 @@ class QuestionsStandInTest : public QObject {
 
     void autonomyEarnedOnly() {
         const QString path = root() + QStringLiteral("/ai-autonomy");
-        testing::runTask(standIn.api->request(path, QStringLiteral("POST"), Json{{"category", "FOOD"}, {"enabled", true}}));
+        testing::runTask(standIn.api->request(path, QStringLiteral("POST"),
+                                              Json{{"category", "FOOD"}, {"enabled", true}}));
         try {
-            testing::runTask(
-                standIn.api->request(path, QStringLiteral("POST"), Json{{"category", "RENT_ENERGY"}, {"enabled", true}}));
+            testing::runTask(standIn.api->request(path, QStringLiteral("POST"),
+                                                  Json{{"category", "RENT_ENERGY"}, {"enabled", true}}));
             QFAIL("accepted");
         } catch (const kwantel::ApiError& e) {
             QCOMPARE(e.code(), QStringLiteral("NOT_EARNED"));
