@@ -306,7 +306,7 @@ bool isPartner(const Json& facts, const std::string& id) {
     return false;
 }
 
-httpkit::Response list(Call& call) {
+httpkit::Response openQuestions(Call& call) {
     QuestionsArea::OrgData& d = call.area<QuestionsArea>().data(orgIdOf(call));
     // A sales statement booked or set aside in the documents answers its question.
     ArchiveArea::OrgData& archive = call.area<ArchiveArea>().data(orgIdOf(call));
@@ -455,7 +455,7 @@ QuestionsArea::OrgData& QuestionsArea::data(std::int64_t orgId) {
 }
 
 void QuestionsArea::addRoutes(Router& router) {
-    router.get("/organizations/{orgId}/questions", list);
+    router.get("/organizations/{orgId}/questions", openQuestions);
     router.post("/organizations/{orgId}/questions/hint", askHint);
     router.post("/organizations/{orgId}/questions/answer", answer);
     router.get("/organizations/{orgId}/ai-accuracy", accuracy);

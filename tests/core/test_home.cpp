@@ -510,13 +510,13 @@ class HomeTest : public QObject {
         home->shell()->open("overview");
         QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 3);
         // Sections whose screens come later say so.
-        home->shell()->open("questions");
-        Navigator* questions = home->shell()->builtNavigator("questions");
-        QVERIFY(questions);
-        QVERIFY(questions->base()->findChild<QLabel*>("notAvailable"));
-        QCOMPARE(questions->base()->findChild<QLabel*>("notAvailable")->text(),
+        home->shell()->open("books");
+        Navigator* later = home->shell()->builtNavigator("books");
+        QVERIFY(later);
+        QVERIFY(later->base()->findChild<QLabel*>("notAvailable"));
+        QCOMPARE(later->base()->findChild<QLabel*>("notAvailable")->text(),
                  QStringLiteral("Not available yet"));
-        QCOMPARE(qobject_cast<kwantel::Page*>(questions->base())->title(), QStringLiteral("Questions"));
+        QCOMPARE(qobject_cast<kwantel::Page*>(later->base())->title(), QStringLiteral("Process everything"));
     }
 
     void sectionsByRoleAndForm_data() {
