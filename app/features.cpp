@@ -5,6 +5,7 @@
 
 #include "bank_vat/features.h"
 #include "books/features.h"
+#include "payroll/features.h"
 
 #include "core/api.h"
 #include "core/passkey_auth.h"
@@ -203,6 +204,7 @@ void compose() {
     bank_vat::registerFeatures();
     // The folders give their registered sections their screens.
     books::provideFeatures();
+    payroll::registerFeatures();
 
     Neighbours n;
     n.onboardingDone = [](Api& api) { return onboarding::onboardingDone(api); };
