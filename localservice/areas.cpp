@@ -10,6 +10,7 @@
 #include "export_area.h"
 #include "kvk_area.h"
 #include "organizations_area.h"
+#include "payroll_area.h"
 #include "router.h"
 #include "site_area.h"
 
@@ -39,6 +40,7 @@ const AreaFactory kAreas[] = {
     make<BankVatArea>,       // bank connections and booking, VAT return and other VAT filings
     make<ArchiveArea>,       // archive, sales statements, smart upload, deposit candidates
     make<BooksArea>,         // the books of a period and the VAT return, generated
+    make<PayrollArea>,       // employees, agreement, pay months, payroll settings and agency hirers
 };
 
 } // namespace
