@@ -3,6 +3,7 @@
 // folder that builds it. Adding a screen is one entry here plus its own files.
 #include "core/features.h"
 
+#include "admin/features.h"
 #include "bank_vat/features.h"
 #include "books/features.h"
 #include "payroll/features.h"
@@ -204,7 +205,11 @@ void compose() {
     bank_vat::registerFeatures();
     // The folders give their registered sections their screens.
     books::provideFeatures();
+<<<<<<< HEAD
     payroll::registerFeatures();
+=======
+    admin::provideFeatures();
+>>>>>>> main
 
     Neighbours n;
     n.onboardingDone = [](Api& api) { return onboarding::onboardingDone(api); };

@@ -4,15 +4,20 @@
 // quarter and the other VAT filings.
 #include "area.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace localservice {
+
+class Call;
 
 class BankVatArea : public Area {
   public:
     explicit BankVatArea(State& state);
     ~BankVatArea() override;
     void addRoutes(Router& router) override;
+    // How many bank lines of the call's organisation wait to be booked.
+    std::size_t openLines(Call& call);
 
     struct Store;
 

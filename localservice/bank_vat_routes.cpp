@@ -190,6 +190,10 @@ httpkit::Response consentPage(const std::string& title, const std::string& text,
 BankVatArea::BankVatArea(State& state) : Area(state), store_(std::make_shared<Store>()) {}
 BankVatArea::~BankVatArea() = default;
 
+std::size_t BankVatArea::openLines(Call& call) {
+    return dataOf(*store_, call).transactions.size();
+}
+
 void BankVatArea::addRoutes(Router& router) {
     const std::shared_ptr<Store> store = store_;
 
