@@ -205,11 +205,8 @@ void compose() {
     bank_vat::registerFeatures();
     // The folders give their registered sections their screens.
     books::provideFeatures();
-<<<<<<< HEAD
     payroll::registerFeatures();
-=======
     admin::provideFeatures();
->>>>>>> main
 
     Neighbours n;
     n.onboardingDone = [](Api& api) { return onboarding::onboardingDone(api); };

@@ -5,12 +5,7 @@
 
 namespace kwantel {
 
-<<<<<<< HEAD
-FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing)
-    : QLayout(parent), hSpace_(horizontalSpacing), vSpace_(verticalSpacing) {
-=======
 FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), gap_(spacing) {
->>>>>>> main
     setContentsMargins(0, 0, 0, 0);
 }
 
@@ -23,27 +18,20 @@ void FlowLayout::addItem(QLayoutItem* item) {
     items_.append(item);
 }
 
-<<<<<<< HEAD
-=======
 QLayoutItem* FlowLayout::itemAt(int index) const {
     return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
 }
 
->>>>>>> main
 QLayoutItem* FlowLayout::takeAt(int index) {
     return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
 }
 
-<<<<<<< HEAD
-QSize FlowLayout::minimumSize() const {
-=======
 int FlowLayout::heightForWidth(int width) const {
     return arrange(QRect(0, 0, width, 0), false);
 }
 
 QSize FlowLayout::minimumSize() const {
     // As narrow as the widest single item: everything else wraps.
->>>>>>> main
     QSize size;
     for (const QLayoutItem* item : items_)
         size = size.expandedTo(item->minimumSize());
@@ -51,8 +39,6 @@ QSize FlowLayout::minimumSize() const {
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
-<<<<<<< HEAD
-=======
 QSize FlowLayout::sizeHint() const {
     // On one line when there is room.
     int width = 0;
@@ -67,42 +53,20 @@ QSize FlowLayout::sizeHint() const {
     return {width + m.left() + m.right(), height + m.top() + m.bottom()};
 }
 
->>>>>>> main
 void FlowLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     arrange(rect, true);
 }
 
 int FlowLayout::arrange(const QRect& rect, bool apply) const {
-<<<<<<< HEAD
-    const QMargins m = contentsMargins();
-    const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
-    int x = area.x();
-=======
     const QRect area = rect.marginsRemoved(contentsMargins());
     const bool mirrored = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
     int x = 0;
->>>>>>> main
     int y = area.y();
     int lineHeight = 0;
     for (QLayoutItem* item : items_) {
         if (item->isEmpty())
             continue;
-<<<<<<< HEAD
-        const QSize hint = item->sizeHint().boundedTo(QSize(area.width(), QWIDGETSIZE_MAX));
-        if (x > area.x() && x + hint.width() > area.right() + 1) {
-            x = area.x();
-            y += lineHeight + vSpace_;
-            lineHeight = 0;
-        }
-        if (apply)
-            item->setGeometry(
-                QStyle::visualRect(parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight, area,
-                                   QRect(QPoint(x, y), hint)));
-        x += hint.width() + hSpace_;
-        lineHeight = std::max(lineHeight, hint.height());
-    }
-=======
         const QSize size = item->sizeHint().boundedTo(QSize(area.width(), QWIDGETSIZE_MAX));
         if (x > 0 && x + size.width() > area.width()) {
             x = 0;
@@ -117,7 +81,6 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
         lineHeight = std::max(lineHeight, size.height());
     }
     const QMargins m = contentsMargins();
->>>>>>> main
     return y + lineHeight - rect.y() + m.bottom();
 }
 

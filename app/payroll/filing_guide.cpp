@@ -38,11 +38,11 @@ QLabel* plain(QWidget* parent, const QString& text, const QString& role = {}, co
     return label;
 }
 
-// A wrapping row of chips with 8 points between chips and 4 between lines.
+// A wrapping row of chips.
 FlowLayout* chipRow(QWidget* parent, QVBoxLayout* into, const QString& name) {
     auto* holder = new QWidget(parent);
     holder->setObjectName(name);
-    auto* flow = new FlowLayout(holder, 8, 4);
+    auto* flow = new FlowLayout(holder, 8);
     into->addWidget(holder);
     return flow;
 }
