@@ -31,10 +31,12 @@ Json employees() {
 Json runs() {
     Json all = Json::array();
     for (int m = 1; m <= 12; ++m)
-        all.push_back(Json{{"id", "r" + std::to_string(m)},
-                           {"status", m < 12 ? "POSTED" : "DRAFT"},
-                           {"totals", {{"month", QStringLiteral("2026-%1").arg(m, 2, 10, QLatin1Char('0')).toStdString()},
-                                       {"net", 54000000 + m}}}});
+        all.push_back(
+            Json{{"id", "r" + std::to_string(m)},
+                 {"status", m < 12 ? "POSTED" : "DRAFT"},
+                 {"totals",
+                  {{"month", QStringLiteral("2026-%1").arg(m, 2, 10, QLatin1Char('0')).toStdString()},
+                   {"net", 54000000 + m}}}});
     return all;
 }
 
@@ -46,10 +48,11 @@ Json bigRun() {
                              {"snapshot", {{"hours", "152.00"}}},
                              {"gross_cents", 250000 + i},
                              {"net_cents", 210000 + i}});
-    return Json{{"id", "r1"},
-                {"status", "POSTED"},
-                {"totals", {{"month", "2026-03"}, {"gross", 75000000}, {"net", 63000000}, {"wageTax", 9000000}}},
-                {"slips", slips}};
+    return Json{
+        {"id", "r1"},
+        {"status", "POSTED"},
+        {"totals", {{"month", "2026-03"}, {"gross", 75000000}, {"net", 63000000}, {"wageTax", 9000000}}},
+        {"slips", slips}};
 }
 
 // Scrolls the page's own scroll area from top to bottom, painting each step;
@@ -105,7 +108,9 @@ class PayrollBenchmark : public QObject, private testing::ScreenBench {
         nav->show(page);
         QTRY_COMPARE(page->findChild<QListView*>("employeeList")->model()->rowCount(), kPeople);
         int steps = 0;
-        QBENCHMARK { steps = scrollPage(page); }
+        QBENCHMARK {
+            steps = scrollPage(page);
+        }
         qInfo("overview: %d steps of a page", steps);
     }
 
@@ -126,7 +131,9 @@ class PayrollBenchmark : public QObject, private testing::ScreenBench {
         nav->show(page);
         QTRY_VERIFY(page->findChild<QListView*>("payslipList"));
         int steps = 0;
-        QBENCHMARK { steps = scrollPage(page); }
+        QBENCHMARK {
+            steps = scrollPage(page);
+        }
         qInfo("run page: %d steps of a page", steps);
     }
 };
