@@ -7,6 +7,7 @@
 #include "bank_vat/features.h"
 #include "books/features.h"
 #include "questions/features.h"
+#include "payroll/features.h"
 
 #include "core/api.h"
 #include "core/passkey_auth.h"
@@ -206,6 +207,7 @@ void compose() {
     questions::registerFeatures();
     // The folders give their registered sections their screens.
     books::provideFeatures();
+    payroll::registerFeatures();
     admin::provideFeatures();
 
     Neighbours n;

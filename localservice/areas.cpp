@@ -12,6 +12,7 @@
 #include "kvk_area.h"
 #include "organizations_area.h"
 #include "questions_area.h"
+#include "payroll_area.h"
 #include "router.h"
 #include "site_area.h"
 
@@ -41,6 +42,7 @@ const AreaFactory kAreas[] = {
     make<BankVatArea>,       // bank connections and booking, VAT return and other VAT filings
     make<ArchiveArea>,       // archive, sales statements, smart upload, deposit candidates
     make<BooksArea>,         // the books of a period and the VAT return, generated
+    make<PayrollArea>,       // employees, agreement, pay months, payroll settings and agency hirers
     make<AdminArea>,         // the platform operators' review of customer organisations
     make<QuestionsArea>,     // open questions, AI accuracy and autonomy
 };

@@ -29,7 +29,6 @@ struct BankVatOrgData {
     Json connections = Json::array();
     Json transactions = Json::array();
     Json partners = Json::array();
-    Json employees = Json::array();
     Json invoices = Json::array();
     Json missing = Json::array();
     Json kor;
@@ -66,9 +65,6 @@ Json line(OrgData& d, const char* counterparty, const char* description, const c
 void seed(OrgData& d) {
     d.partners = Json::array({Json{{"id", "p-1"}, {"full_name", "Sanne de Zon"}},
                               Json{{"id", "p-2"}, {"full_name", "Joost de Zon"}}});
-    d.employees = Json::array({Json{{"id", "e-1"}, {"full_name", "Lotte Bakker"}, {"status", "ACTIVE"}},
-                               Json{{"id", "e-2"}, {"full_name", "Ahmed El Amrani"}, {"status", "ACTIVE"}},
-                               Json{{"id", "e-3"}, {"full_name", "Nieuwe Kracht"}, {"status", "DRAFT"}}});
     d.invoices = Json::array({
         Json{{"id", "inv-1"},
              {"supplier", "Hanos"},
@@ -298,8 +294,6 @@ void BankVatArea::addRoutes(Router& router) {
     router.get("/organizations/{orgId}/partners", [store](Call& call) {
         return ok(Json{{"partners", dataOf(*store, call).partners}});
     });
-    router.get("/organizations/{orgId}/staff/employees",
-               [store](Call& call) { return ok(dataOf(*store, call).employees); });
     router.get("/organizations/{orgId}/invoices/open", [store](Call& call) {
         Json supplier = Json::array();
         for (const Json& inv : dataOf(*store, call).invoices)

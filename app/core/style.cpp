@@ -55,6 +55,7 @@ QMenu#languageMenu::item { min-height: 40px; padding: 4px 24px; }
 QLabel[role="kicker"] { font-size: 9pt; font-weight: 600; color: #53635C; letter-spacing: 1px; }
 QLabel[role="small"] { font-size: 9pt; color: #53635C; }
 QLabel[role="smallError"] { font-size: 9pt; color: #B3261E; }
+QLabel[role="warning"] { color: #B26A00; }
 QLabel[role="rowTitle"] { font-weight: 600; }
 QLabel[role="rowTitleStrong"] { font-weight: 700; }
 QLabel[role="rowTitleDanger"] { color: #B3261E; }

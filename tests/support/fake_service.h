@@ -75,6 +75,9 @@ class FakeService : public QObject {
     // connection stays open), or it closes the connection without an answer.
     static httpkit::Response silence();
     static httpkit::Response dropped();
+    // Answers the oldest reply held by a silence with `response` (a late
+    // answer that the test lets go); false when none is held.
+    bool releaseHeld(const httpkit::Response& response);
 
     // Answers written so far (silences and dropped connections not counted).
     int delivered() const { return delivered_; }

@@ -1,0 +1,164 @@
+#include "payroll/card_list.h"
+
+#include "core/icons.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kwantel::payroll {
+
+namespace {
+constexpr int kGap = 4;
+constexpr int kPadX = 14;
+constexpr int kPadY = 10;
+constexpr int kIcon = 24;
+constexpr int kTrail = 18;
+
+QFont titleFont(QFont font) {
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+} // namespace
+
+void CardListModel::setRows(QList<CardRow> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int CardListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant CardListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const CardRow& row = rows_[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.title;
+    case Qt::AccessibleTextRole:
+        return row.title + QStringLiteral(", ") + row.subtitle;
+    case KeyRole:
+        return row.key;
+    case SubtitleRole:
+        return row.subtitle;
+    case IconRole:
+        return row.icon;
+    case IconColorRole:
+        return row.iconColor;
+    case TrailingRole:
+        return row.trailing;
+    default:
+        return {};
+    }
+}
+
+QSize CardListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    const int lines = QFontMetrics(titleFont(option.font)).height() + 2 + QFontMetrics(option.font).height();
+    return {option.rect.width(), std::max(lines, kIcon) + 2 * kPadY + 2 * kGap};
+}
+
+void CardListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const QRect card = option.rect.adjusted(0, kGap, 0, -kGap);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const bool hover = option.state & QStyle::State_MouseOver;
+    painter->fillPath(shape, hover ? QColor(0xEE, 0xF4, 0xF1) : QColor(Qt::white));
+    const bool focused = option.state & QStyle::State_HasFocus;
+    painter->setPen(QPen(focused ? QColor(0x12, 0x61, 0x53) : QColor(0xD5, 0xE3, 0xDC), focused ? 1.6 : 1.0));
+    painter->drawPath(shape);
+
+    const auto place = [&](const QRect& logical) {
+        return QStyle::visualRect(option.direction, card, logical);
+    };
+    const QString icon = index.data(CardListModel::IconRole).toString();
+    int start = card.left() + kPadX;
+    if (!icon.isEmpty()) {
+        const QRect r = place(QRect(start, card.center().y() - kIcon / 2, kIcon, kIcon));
+        painter->drawPixmap(
+            r, icons::pixmap(icon, index.data(CardListModel::IconColorRole).value<QColor>(), kIcon));
+        start += kIcon + 12;
+    }
+    int end = card.right() - kPadX;
+    const QString trailing = index.data(CardListModel::TrailingRole).toString();
+    if (!trailing.isEmpty()) {
+        const QRect r = place(QRect(end - kTrail, card.center().y() - kTrail / 2, kTrail, kTrail));
+        QPixmap mark = icons::pixmap(trailing, icons::kMuted, kTrail);
+        if (option.direction == Qt::RightToLeft && trailing == QLatin1String("chevron"))
+            mark = mark.transformed(QTransform().scale(-1, 1));
+        painter->drawPixmap(r, mark);
+        end -= kTrail + 10;
+    }
+    const QRect texts =
+        place(QRect(start, card.top() + kPadY, std::max(0, end - start), card.height() - 2 * kPadY));
+    const QFont heading = titleFont(option.font);
+    const QFontMetrics hm(heading), fm(option.font);
+    const int top = texts.top() + (texts.height() - (hm.height() + 2 + fm.height())) / 2;
+    const int align = int(QStyle::visualAlignment(option.direction, Qt::AlignLeft)) | Qt::AlignVCenter;
+    painter->setFont(heading);
+    painter->setPen(QColor(0x1A, 0x24, 0x20));
+    // A name from the service keeps its own direction inside the row.
+    const QString title =
+        QChar(0x2068) + hm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, texts.width()) +
+        QChar(0x2069);
+    painter->drawText(QRect(texts.left(), top, texts.width(), hm.height()), align, title);
+    painter->setFont(option.font);
+    painter->setPen(QColor(0x53, 0x63, 0x5C));
+    painter->drawText(
+        QRect(texts.left(), top + hm.height() + 2, texts.width(), fm.height()), align,
+        fm.elidedText(index.data(CardListModel::SubtitleRole).toString(), Qt::ElideRight, texts.width()));
+    painter->restore();
+}
+
+CardList::CardList(const QString& objectName, QWidget* parent) : QListView(parent) {
+    setObjectName(objectName);
+    model_ = new CardListModel(this);
+    setModel(model_);
+    setItemDelegate(new CardListDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
+        Q_EMIT chosen(index.data(CardListModel::KeyRole).toString());
+    });
+}
+
+void CardList::setRows(QList<CardRow> rows) {
+    model_->setRows(std::move(rows));
+    fit();
+}
+
+void CardList::fit() {
+    const int rows = model_->rowCount();
+    int height = 0;
+    if (rows > 0) {
+        QStyleOptionViewItem option;
+        option.initFrom(this);
+        height = itemDelegate()->sizeHint(option, model_->index(0)).height() * rows;
+    }
+    setFixedHeight(height);
+    setVisible(rows > 0);
+}
+
+void CardList::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && currentIndex().isValid()) {
+        Q_EMIT chosen(currentIndex().data(CardListModel::KeyRole).toString());
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+} // namespace kwantel::payroll

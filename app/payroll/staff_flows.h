@@ -1,0 +1,38 @@
+#pragma once
+// The staff screens' shared texts: the sentence for a failure of the staff
+// and payroll endpoints, and the small texts for months, days, ISO dates,
+// week starts, hours and submission periods. Every staff screen words its
+// failures and shows these values through this one module.
+#include <QDate>
+#include <QString>
+
+#include <exception>
+
+namespace kwantel::staff_flows {
+
+// The sentence to show for any failure of a staff or payroll request: the
+// service's known refusals in the current language, otherwise the failure's
+// printed form without a leading "Exception: ".
+QString staffError(const std::exception& error);
+// The same for a service code alone (empty when it is not one of the known
+// refusals).
+QString staffErrorText(const QString& code);
+
+// The name of month 1 to 12 in the current language (empty outside).
+QString monthName(int month);
+// "March 2026".
+QString monthText(const QDate& date);
+// "2 March 2026" (day without leading zero), in this order in every language.
+QString dayText(const QDate& date);
+// "2026-03-05".
+QString isoDay(const QDate& date);
+// The Monday of the date's week (weeks run Monday to Sunday).
+QDate mondayOf(const QDate& date);
+// Minutes as hours with a decimal comma: 450 gives "7,5", 480 gives "8".
+QString hoursText(long long minutes);
+// The period of an hour submission: DAY gives the day, WEEK "week of" the
+// day, anything else the month of `fromDate` ("YYYY-MM-DD"). A date that does
+// not read gives the text as it came.
+QString periodText(const QString& kind, const QString& fromDate);
+
+} // namespace kwantel::staff_flows
