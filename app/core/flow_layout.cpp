@@ -52,9 +52,9 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
             lineHeight = 0;
         }
         if (apply)
-            item->setGeometry(QStyle::visualRect(parentWidget() ? parentWidget()->layoutDirection()
-                                                                : Qt::LeftToRight,
-                                                 area, QRect(QPoint(x, y), hint)));
+            item->setGeometry(
+                QStyle::visualRect(parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight, area,
+                                   QRect(QPoint(x, y), hint)));
         x += hint.width() + hSpace_;
         lineHeight = std::max(lineHeight, hint.height());
     }

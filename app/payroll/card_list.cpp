@@ -73,12 +73,15 @@ void CardListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(QPen(focused ? QColor(0x12, 0x61, 0x53) : QColor(0xD5, 0xE3, 0xDC), focused ? 1.6 : 1.0));
     painter->drawPath(shape);
 
-    const auto place = [&](const QRect& logical) { return QStyle::visualRect(option.direction, card, logical); };
+    const auto place = [&](const QRect& logical) {
+        return QStyle::visualRect(option.direction, card, logical);
+    };
     const QString icon = index.data(CardListModel::IconRole).toString();
     int start = card.left() + kPadX;
     if (!icon.isEmpty()) {
         const QRect r = place(QRect(start, card.center().y() - kIcon / 2, kIcon, kIcon));
-        painter->drawPixmap(r, icons::pixmap(icon, index.data(CardListModel::IconColorRole).value<QColor>(), kIcon));
+        painter->drawPixmap(
+            r, icons::pixmap(icon, index.data(CardListModel::IconColorRole).value<QColor>(), kIcon));
         start += kIcon + 12;
     }
     int end = card.right() - kPadX;
@@ -91,7 +94,8 @@ void CardListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->drawPixmap(r, mark);
         end -= kTrail + 10;
     }
-    const QRect texts = place(QRect(start, card.top() + kPadY, std::max(0, end - start), card.height() - 2 * kPadY));
+    const QRect texts =
+        place(QRect(start, card.top() + kPadY, std::max(0, end - start), card.height() - 2 * kPadY));
     const QFont heading = titleFont(option.font);
     const QFontMetrics hm(heading), fm(option.font);
     const int top = texts.top() + (texts.height() - (hm.height() + 2 + fm.height())) / 2;
@@ -99,14 +103,15 @@ void CardListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setFont(heading);
     painter->setPen(QColor(0x1A, 0x24, 0x20));
     // A name from the service keeps its own direction inside the row.
-    const QString title = QChar(0x2068) + hm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                         texts.width()) + QChar(0x2069);
+    const QString title =
+        QChar(0x2068) + hm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, texts.width()) +
+        QChar(0x2069);
     painter->drawText(QRect(texts.left(), top, texts.width(), hm.height()), align, title);
     painter->setFont(option.font);
     painter->setPen(QColor(0x53, 0x63, 0x5C));
-    painter->drawText(QRect(texts.left(), top + hm.height() + 2, texts.width(), fm.height()), align,
-                      fm.elidedText(index.data(CardListModel::SubtitleRole).toString(), Qt::ElideRight,
-                                    texts.width()));
+    painter->drawText(
+        QRect(texts.left(), top + hm.height() + 2, texts.width(), fm.height()), align,
+        fm.elidedText(index.data(CardListModel::SubtitleRole).toString(), Qt::ElideRight, texts.width()));
     painter->restore();
 }
 

@@ -28,7 +28,8 @@ using staff_flows::staffError;
 
 QString contracts::pdfFileName(const QString& fullName, bool signedContract) {
     return main::safeFileName(QStringLiteral("arbeidsovereenkomst-") + fullName +
-                                  (signedContract ? QStringLiteral("-ondertekend") : QString()) + QStringLiteral(".pdf"),
+                                  (signedContract ? QStringLiteral("-ondertekend") : QString()) +
+                                  QStringLiteral(".pdf"),
                               QStringLiteral("arbeidsovereenkomst.pdf"));
 }
 
@@ -39,7 +40,8 @@ QString contracts::when(const QString& timestamp) {
     if (!at.isValid())
         return {};
     const QDateTime local = at.toLocalTime();
-    return staff_flows::dayText(local.date()) + QLatin1Char(' ') + local.time().toString(QStringLiteral("HH:mm"));
+    return staff_flows::dayText(local.date()) + QLatin1Char(' ') +
+           local.time().toString(QStringLiteral("HH:mm"));
 }
 
 // --- the rendered contract ----------------------------------------------------------
@@ -116,7 +118,8 @@ ContractPage::~ContractPage() = default;
 
 QString ContractPage::contractPath(const QString& below) const {
     const QString id = contract_ ? json::display(json::member(*contract_, "id")) : QString();
-    return Api::organizationPath(organizationId_) + QStringLiteral("/staff/contracts/") + Api::segment(id) + below;
+    return Api::organizationPath(organizationId_) + QStringLiteral("/staff/contracts/") + Api::segment(id) +
+           below;
 }
 
 QCoro::Task<> ContractPage::fetch(bool fresh, Guard guard) {
@@ -214,7 +217,8 @@ void ContractPage::build() {
         tone = QStringLiteral("red");
         icon = QStringLiteral("close");
         title = l10n::tr("%1 heeft niet getekend", "%1 did not sign", "لم يوقّع %1").arg(isolatedName);
-        subtitle = l10n::tr("Reden", "Reason", "السبب") + QStringLiteral(": ") + json::text(c, "declineReason");
+        subtitle =
+            l10n::tr("Reden", "Reason", "السبب") + QStringLiteral(": ") + json::text(c, "declineReason");
     } else {
         tone = QStringLiteral("grey");
         icon = QStringLiteral("document");
@@ -254,13 +258,15 @@ void ContractPage::build() {
     QWidget* area = ui.area;
     if (status == QLatin1String("DRAFT")) {
         auto* s = add(button(area, QStringLiteral("contractSend"),
-                             l10n::tr("Versturen ter ondertekening", "Send for signature", "إرسال للتوقيع"), "primary"));
+                             l10n::tr("Versturen ter ondertekening", "Send for signature", "إرسال للتوقيع"),
+                             "primary"));
         connect(s, &QPushButton::clicked, this, [this] { send(); });
         ui.layout->addWidget(s);
-        auto* e = add(button(area, QStringLiteral("contractEdit"), l10n::tr("Aanpassen", "Edit", "تعديل"), "outlined"));
+        auto* e = add(
+            button(area, QStringLiteral("contractEdit"), l10n::tr("Aanpassen", "Edit", "تعديل"), "outlined"));
         connect(e, &QPushButton::clicked, this, [this] { edit(); });
-        auto* p = add(button(area, QStringLiteral("contractShare"), l10n::tr("PDF delen", "Share PDF", "مشاركة PDF"),
-                             "outlined"));
+        auto* p = add(button(area, QStringLiteral("contractShare"),
+                             l10n::tr("PDF delen", "Share PDF", "مشاركة PDF"), "outlined"));
         connect(p, &QPushButton::clicked, this, [this] { sharePdf(); });
         row(e, p);
     } else if (status == QLatin1String("SENT")) {
@@ -270,30 +276,30 @@ void ContractPage::build() {
                              "outlined"));
         connect(s, &QPushButton::clicked, this, [this] { send(); });
         ui.layout->addWidget(s);
-        auto* p = add(button(area, QStringLiteral("contractShare"), l10n::tr("PDF delen", "Share PDF", "مشاركة PDF"),
-                             "outlined"));
+        auto* p = add(button(area, QStringLiteral("contractShare"),
+                             l10n::tr("PDF delen", "Share PDF", "مشاركة PDF"), "outlined"));
         connect(p, &QPushButton::clicked, this, [this] { sharePdf(); });
-        auto* w = add(button(area, QStringLiteral("contractWithdraw"), l10n::tr("Intrekken", "Withdraw", "سحب"),
-                             "danger-text"));
+        auto* w = add(button(area, QStringLiteral("contractWithdraw"),
+                             l10n::tr("Intrekken", "Withdraw", "سحب"), "danger-text"));
         connect(w, &QPushButton::clicked, this, [this] { withdraw(); });
         row(p, w);
     } else if (status == QLatin1String("SIGNED")) {
-        auto* p = add(button(area, QStringLiteral("contractShare"),
-                             l10n::tr("Getekend contract delen", "Share signed contract", "مشاركة العقد الموقّع"),
-                             "outlined"));
+        auto* p = add(button(
+            area, QStringLiteral("contractShare"),
+            l10n::tr("Getekend contract delen", "Share signed contract", "مشاركة العقد الموقّع"), "outlined"));
         connect(p, &QPushButton::clicked, this, [this] { sharePdf(); });
         ui.layout->addWidget(p);
         auto* n = add(button(area, QStringLiteral("contractFresh"),
-                             l10n::tr("Nieuw contract (bijv. na een wijziging)", "New contract (e.g. after a change)",
-                                      "عقد جديد (مثلًا بعد تغيير)"),
+                             l10n::tr("Nieuw contract (bijv. na een wijziging)",
+                                      "New contract (e.g. after a change)", "عقد جديد (مثلًا بعد تغيير)"),
                              "text"));
         connect(n, &QPushButton::clicked, this, [this] { reloadContract(true); });
         ui.layout->addWidget(n);
     } else {
-        auto* n = add(button(area, QStringLiteral("contractFresh"),
-                             l10n::tr("Aanpassen en opnieuw versturen", "Change and send again",
-                                      "تعديل وإرسال مجددًا"),
-                             "primary"));
+        auto* n = add(
+            button(area, QStringLiteral("contractFresh"),
+                   l10n::tr("Aanpassen en opnieuw versturen", "Change and send again", "تعديل وإرسال مجددًا"),
+                   "primary"));
         connect(n, &QPushButton::clicked, this, [this] { reloadContract(true); });
         ui.layout->addWidget(n);
     }
@@ -344,7 +350,8 @@ QCoro::Task<> ContractPage::send() {
 
 namespace {
 QList<dialogs::Choice> withdrawChoices() {
-    return {{l10n::tr("Annuleren", "Cancel", "إلغاء"), false}, {l10n::tr("Intrekken", "Withdraw", "سحب"), true, true}};
+    return {{l10n::tr("Annuleren", "Cancel", "إلغاء"), false},
+            {l10n::tr("Intrekken", "Withdraw", "سحب"), true, true}};
 }
 } // namespace
 
@@ -402,8 +409,8 @@ QCoro::Task<> ContractPage::sharePdf() {
 // --- the terms ----------------------------------------------------------------------
 
 namespace {
-const char* const kTextTerms[] = {"duties", "sickReport", "extraClauses", "employerSigner", "employerSignerRole",
-                                  "signingPlace"};
+const char* const kTextTerms[] = {"duties",         "sickReport",         "extraClauses",
+                                  "employerSigner", "employerSignerRole", "signingPlace"};
 }
 
 struct ContractTermsPage::Ui {
@@ -546,7 +553,8 @@ void ContractTermsPage::retext() {
     Ui& ui = *ui_;
     setTitle(l10n::tr("Contract aanpassen", "Edit contract", "تعديل العقد"));
     const Json& f = json::object(contract_, "facts");
-    ui.factsTitle->setText(l10n::tr("Uit het personeelsdossier", "From the employee record", "من سجل الموظف"));
+    ui.factsTitle->setText(
+        l10n::tr("Uit het personeelsdossier", "From the employee record", "من سجل الموظف"));
     QString wage = json::display(json::member(f, "hourlyWage"));
     wage.replace(QLatin1Char('.'), QLatin1Char(','));
     QString line = json::text(f, "jobTitle") + QStringLiteral(" · € ") + wage + QLatin1Char('/') +
@@ -570,13 +578,15 @@ void ContractTermsPage::retext() {
     ui.labels["duties"]->setText(l10n::tr("Taken", "Duties", "المهام"));
     ui.labels["sickReport"]->setText(l10n::tr("Ziekmelden", "Reporting sick", "الإبلاغ عن المرض"));
     ui.sickHint->setText(l10n::tr("Hoe en wanneer de medewerker zich ziek meldt.",
-                                  "How and when the employee reports sick.", "كيف ومتى يبلّغ الموظف عن مرضه."));
-    ui.labels["extraClauses"]->setText(
-        l10n::tr("Aanvullende afspraken (optioneel)", "Additional agreements (optional)", "اتفاقات إضافية (اختياري)"));
+                                  "How and when the employee reports sick.",
+                                  "كيف ومتى يبلّغ الموظف عن مرضه."));
+    ui.labels["extraClauses"]->setText(l10n::tr(
+        "Aanvullende afspraken (optioneel)", "Additional agreements (optional)", "اتفاقات إضافية (اختياري)"));
     ui.extraHint->setText(l10n::tr("In het Nederlands. Een lege regel begint een nieuwe alinea.",
                                    "In Dutch. An empty line starts a new paragraph.",
                                    "بالهولندية. السطر الفارغ يبدأ فقرة جديدة."));
-    ui.labels["employerSigner"]->setText(l10n::tr("Tekent voor het bedrijf", "Signs for the business", "يوقّع عن الشركة"));
+    ui.labels["employerSigner"]->setText(
+        l10n::tr("Tekent voor het bedrijf", "Signs for the business", "يوقّع عن الشركة"));
     ui.labels["employerSignerRole"]->setText(l10n::tr("Functie", "Role", "الصفة"));
     ui.labels["signingPlace"]->setText(l10n::tr("Plaats", "Place", "المكان"));
     const std::pair<const char*, std::pair<l10n::Text, l10n::Text>> toggles[] = {
@@ -586,12 +596,13 @@ void ContractTermsPage::retext() {
            "تبقى معلومات العمل سرية."}}},
         {"sideJobs",
          {{"Nevenwerk melden", "Report side jobs", "الإبلاغ عن الأعمال الجانبية"},
-          {"Kan alleen om een objectieve reden worden verboden.", "Can only be forbidden for an objective reason.",
-           "لا يمكن منعه إلا لسبب موضوعي."}}},
+          {"Kan alleen om een objectieve reden worden verboden.",
+           "Can only be forbidden for an objective reason.", "لا يمكن منعه إلا لسبب موضوعي."}}},
         {"earlyTermination",
          {{"Tussentijds opzegbaar", "Can end early", "يمكن إنهاؤه مبكرًا"},
           {"Zonder dit kan een tijdelijk contract niet eerder eindigen.",
-           "Without this a fixed-term contract cannot end early.", "بدون هذا لا يمكن إنهاء العقد محدد المدة مبكرًا."}}},
+           "Without this a fixed-term contract cannot end early.",
+           "بدون هذا لا يمكن إنهاء العقد محدد المدة مبكرًا."}}},
     };
     for (const auto& [key, texts] : toggles) {
         if (auto it = ui.toggles.find(key); it != ui.toggles.end()) {
@@ -627,7 +638,8 @@ Json ContractTermsPage::body() const {
 QCoro::Task<bool> ContractTermsPage::save() {
     const Json sent = body();
     const QString path = Api::organizationPath(organizationId_) + QStringLiteral("/staff/contracts/") +
-                         Api::segment(json::display(json::member(contract_, "id"))) + QStringLiteral("/terms");
+                         Api::segment(json::display(json::member(contract_, "id"))) +
+                         QStringLiteral("/terms");
     error_.clear();
     ActionUi more;
     more.error = [this](const QString& text) {

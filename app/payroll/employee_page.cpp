@@ -37,7 +37,8 @@ int employee_page::statementYear(const QDate& today) {
     return today.month() == 1 ? today.year() - 1 : today.year();
 }
 
-QString employee_page::extraFieldText(const QString& key, const QString& kind, std::optional<long long> stored) {
+QString employee_page::extraFieldText(const QString& key, const QString& kind,
+                                      std::optional<long long> stored) {
     if (!stored)
         return {};
     if (key.startsWith(QLatin1String("TRAVEL:")) || kind == QLatin1String("PER_MONTH_AMOUNT"))
@@ -145,7 +146,8 @@ QLabel* statusLine(QWidget* parent, QVBoxLayout* layout, const QString& name, QL
 
 EmployeePage::EmployeePage(Api& api, QString organizationId, Json employee, bool owner, QWidget* parent)
     : Screen(Bar::titled, parent), api_(api), organizationId_(std::move(organizationId)),
-      employee_(std::move(employee)), owner_(owner), today_(QDate::currentDate()), ui_(std::make_unique<Ui>()) {
+      employee_(std::move(employee)), owner_(owner), today_(QDate::currentDate()),
+      ui_(std::make_unique<Ui>()) {
     setObjectName(QStringLiteral("employeePage"));
     status_ = json::text(employee_, "status");
     const Json& credit = json::member(employee_, "apply_tax_credit");
@@ -279,8 +281,9 @@ EmployeePage::EmployeePage(Api& api, QString organizationId, Json employee, bool
     connect(ui.formDate, &QPushButton::clicked, this, [this]() -> QCoro::Task<> {
         const Guard alive(this);
         const QDate today = QDate::currentDate();
-        const auto day = co_await payroll::pickDate(this, QDate(2020, 1, 1), today, today,
-                                                    l10n::tr("Datum van het formulier", "Form date", "تاريخ النموذج"));
+        const auto day =
+            co_await payroll::pickDate(this, QDate(2020, 1, 1), today, today,
+                                       l10n::tr("Datum van het formulier", "Form date", "تاريخ النموذج"));
         if (alive.ok() && day)
             setFormDate(*day);
     });
@@ -328,9 +331,10 @@ void EmployeePage::setFormDate(const QDate& day) {
 void EmployeePage::retext() {
     Ui& ui = *ui_;
     setTitle(json::text(employee_, "full_name"));
-    ui.wage->setText(main::isolateLtr(payroll::euroCents(json::member(employee_, "hourly_wage_cents"))) + QStringLiteral(" / ") +
-                     l10n::tr("uur", "hour", "ساعة") + QStringLiteral(" · ") + l10n::tr("sinds", "since", "منذ") +
-                     QLatin1Char(' ') + main::isolateLtr(json::text(employee_, "start_on").left(10)));
+    ui.wage->setText(main::isolateLtr(payroll::euroCents(json::member(employee_, "hourly_wage_cents"))) +
+                     QStringLiteral(" / ") + l10n::tr("uur", "hour", "ساعة") + QStringLiteral(" · ") +
+                     l10n::tr("sinds", "since", "منذ") + QLatin1Char(' ') +
+                     main::isolateLtr(json::text(employee_, "start_on").left(10)));
     ui.hire->setText(l10n::tr("In dienst nemen", "Hire", "توظيف"));
     ui.hours->setText(l10n::tr("Uren vastleggen", "Record hours", "تسجيل الساعات"));
     ui.extras->setText(l10n::tr("Toeslagen en reiskosten", "Allowances and travel", "البدلات والتنقل"));
@@ -348,16 +352,17 @@ void EmployeePage::retext() {
     ui.end->setText(l10n::tr("Uit dienst", "End employment", "إنهاء التوظيف"));
     ui.taxHeading->setText(l10n::tr("Loonheffingen", "Payroll taxes", "ضرائب الرواتب"));
     const bool hasBsn = json::flag(employee_, "has_bsn");
-    ui.bsnLine->setText(hasBsn ? l10n::tr("BSN opgeslagen (versleuteld)", "BSN saved (encrypted)", "تم حفظ BSN (مشفر)")
-                               : l10n::tr("BSN ontbreekt nog", "BSN still missing", "رقم BSN غير موجود بعد"));
+    ui.bsnLine->setText(
+        hasBsn ? l10n::tr("BSN opgeslagen (versleuteld)", "BSN saved (encrypted)", "تم حفظ BSN (مشفر)")
+               : l10n::tr("BSN ontbreekt nog", "BSN still missing", "رقم BSN غير موجود بعد"));
     ui.bsnIcon->setPixmap(hasBsn ? icons::pixmap(QStringLiteral("check"), icons::kBrand, 18)
                                  : icons::pixmap(QStringLiteral("info"), QColor(0xB2, 0x6A, 0x00), 18));
-    ui.creditLine->setText(credit_ ? l10n::tr("Loonheffingskorting toegepast (hoofdbaan)",
-                                              "Payroll tax credit applied (main job)",
-                                              "تم تطبيق الخصم الضريبي (الوظيفة الرئيسية)")
-                                   : l10n::tr("Geen loonheffingskorting (andere hoofdbaan)",
-                                              "No payroll tax credit (other main job)",
-                                              "لا خصم ضريبي (وظيفة رئيسية أخرى)"));
+    ui.creditLine->setText(
+        credit_
+            ? l10n::tr("Loonheffingskorting toegepast (hoofdbaan)", "Payroll tax credit applied (main job)",
+                       "تم تطبيق الخصم الضريبي (الوظيفة الرئيسية)")
+            : l10n::tr("Geen loonheffingskorting (andere hoofdbaan)",
+                       "No payroll tax credit (other main job)", "لا خصم ضريبي (وظيفة رئيسية أخرى)"));
     const bool high = json::text(employee_, "term_type") != QLatin1String("INDEFINITE") ||
                       json::text(employee_, "employment_type") == QLatin1String("ZERO_HOURS");
     ui.wwLine->setText(high ? l10n::tr("Hoge WW-premie: tijdelijk of oproepcontract",
@@ -366,16 +371,21 @@ void EmployeePage::retext() {
                             : l10n::tr("Lage WW-premie: vast contract, vaste uren",
                                        "Low WW premium: permanent contract, fixed hours",
                                        "قسط WW منخفض: عقد دائم وساعات ثابتة"));
-    ui.pensionLine->setText(l10n::tr("Pensioen via de cao, automatisch", "Pension under the collective agreement, automatic",
+    ui.pensionLine->setText(l10n::tr("Pensioen via de cao, automatisch",
+                                     "Pension under the collective agreement, automatic",
                                      "التقاعد وفق الاتفاقية الجماعية، تلقائيًا"));
-    ui.expand->setText(l10n::tr("Alleen als het anders moet", "Only if it must be different", "فقط إذا لزم الاختلاف"));
-    ui.bsnLabel->setText(l10n::tr("BSN (versleuteld opgeslagen)", "BSN (stored encrypted)", "BSN (يُحفظ مشفرًا)"));
-    ui.credit->setText(l10n::tr("Loonheffingskorting toepassen", "Apply loonheffingskorting", "تطبيق loonheffingskorting"));
+    ui.expand->setText(
+        l10n::tr("Alleen als het anders moet", "Only if it must be different", "فقط إذا لزم الاختلاف"));
+    ui.bsnLabel->setText(
+        l10n::tr("BSN (versleuteld opgeslagen)", "BSN (stored encrypted)", "BSN (يُحفظ مشفرًا)"));
+    ui.credit->setText(
+        l10n::tr("Loonheffingskorting toepassen", "Apply loonheffingskorting", "تطبيق loonheffingskorting"));
     ui.creditNote->setText(l10n::tr("Alleen bij één werkgever tegelijk, zoals op het formulier.",
                                     "Only with one employer at a time, as on the form.",
                                     "مع صاحب عمل واحد فقط في كل مرة، كما في النموذج."));
-    ui.formDate->setText(formDate_ ? main::isolateLtr(formDate_->toString(Qt::ISODate))
-                                   : l10n::tr("Kies de datum van het formulier", "Choose form date", "اختر تاريخ النموذج"));
+    ui.formDate->setText(
+        formDate_ ? main::isolateLtr(formDate_->toString(Qt::ISODate))
+                  : l10n::tr("Kies de datum van het formulier", "Choose form date", "اختر تاريخ النموذج"));
     ui.wageLabel->setText(l10n::tr("Jaarloon vorig jaar (voor vakantiegeld)",
                                    "Last year's annual wage (for holiday allowance)",
                                    "الأجر السنوي للعام الماضي (لبدل الإجازة)"));
@@ -412,9 +422,10 @@ QCoro::Task<> EmployeePage::load(Guard guard) {
         co_return;
     // The payslips and the care lists are asked for together; a failure keeps
     // what was shown, without a message.
-    auto slips = api_.request(payPath(QStringLiteral("/employees/") + Api::segment(id) + QStringLiteral("/slips")));
-    auto received =
-        api_.request(staffPath(QStringLiteral("/employees/") + Api::segment(id) + QStringLiteral("/payslips")));
+    auto slips =
+        api_.request(payPath(QStringLiteral("/employees/") + Api::segment(id) + QStringLiteral("/slips")));
+    auto received = api_.request(
+        staffPath(QStringLiteral("/employees/") + Api::segment(id) + QStringLiteral("/payslips")));
     auto care = loadCare();
     try {
         Json a = co_await guard(std::move(slips));
@@ -442,8 +453,8 @@ void EmployeePage::showSlips() {
         if (json::text(s, "status") != QLatin1String("POSTED"))
             r.title += QStringLiteral(" · ") + l10n::tr("concept", "draft", "مسودة");
         r.subtitle = l10n::tr("Netto", "Net", "الصافي") + QLatin1Char(' ') +
-                     main::isolateLtr(payroll::euroCents(json::member(s, "net_cents"))) + QStringLiteral(" · ") +
-                     l10n::tr("bruto", "gross", "الإجمالي") + QLatin1Char(' ') +
+                     main::isolateLtr(payroll::euroCents(json::member(s, "net_cents"))) +
+                     QStringLiteral(" · ") + l10n::tr("bruto", "gross", "الإجمالي") + QLatin1Char(' ') +
                      main::isolateLtr(payroll::euroCents(json::member(s, "gross_cents")));
         const Json& hours = json::member(s, "hours");
         if (hours.is_number())
@@ -459,7 +470,8 @@ void EmployeePage::showSlips() {
         payroll::CardRow r;
         r.key = QStringLiteral("received:%1").arg(index++);
         r.title = json::text(s, "period_month").left(7);
-        r.subtitle = l10n::tr("Eerder ontvangen loonstrook", "Payslip received earlier", "قسيمة راتب مستلمة سابقًا");
+        r.subtitle =
+            l10n::tr("Eerder ontvangen loonstrook", "Payslip received earlier", "قسيمة راتب مستلمة سابقًا");
         r.icon = QStringLiteral("receipt");
         r.iconColor = icons::kMuted;
         r.trailing = QStringLiteral("document");
@@ -519,11 +531,12 @@ QCoro::Task<> EmployeePage::annualStatement() {
                 throw Failure(l10n::tr("Nog geen geboekte maanden in %1.", "No posted months in %1 yet.",
                                        "لا توجد أشهر مرحّلة في %1 بعد.")
                                   .arg(year));
-            throw Failure(
-                l10n::tr("Downloaden mislukt (%1)", "Download failed (%1)", "فشل التنزيل (%1)").arg(r.status));
+            throw Failure(l10n::tr("Downloaden mislukt (%1)", "Download failed (%1)", "فشل التنزيل (%1)")
+                              .arg(r.status));
         }
         if (r.tooLarge)
-            throw Failure(l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 MB"));
+            throw Failure(
+                l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 MB"));
         documents::shareBytes(r.body, QStringLiteral("application/pdf"),
                               main::safeFileName(file, QStringLiteral("jaaropgaaf.pdf")));
     };
@@ -538,7 +551,8 @@ QCoro::Task<> EmployeePage::annualStatement() {
 // --- hire and payroll taxes ----------------------------------------------------------
 
 QCoro::Task<bool> EmployeePage::hire() {
-    const QString path = staffPath(QStringLiteral("/employees/") + Api::segment(employeeId()) + QStringLiteral("/hire"));
+    const QString path =
+        staffPath(QStringLiteral("/employees/") + Api::segment(employeeId()) + QStringLiteral("/hire"));
     return act(
         [this, path](Guard guard) -> QCoro::Task<> {
             co_await guard(api_.request(path, QStringLiteral("POST")));
@@ -556,8 +570,8 @@ QCoro::Task<bool> EmployeePage::saveTax() {
         if (start.isValid())
             setFormDate(start);
     }
-    const QString refused =
-        l10n::tr("Controleer het BSN en de gegevens.", "Check the BSN and the details.", "تحقق من BSN والبيانات.");
+    const QString refused = l10n::tr("Controleer het BSN en de gegevens.", "Check the BSN and the details.",
+                                     "تحقق من BSN والبيانات.");
     Json body = Json::object();
     // The BSN goes only into this request body: never logged, never stored.
     const QString bsn = ui.bsn->text().trimmed();
@@ -650,7 +664,8 @@ QCoro::Task<> EmployeePage::loadCare() {
                 mine.push_back(c);
         Json owed = Json::array();
         for (const Json& h : b.is_array() ? b : Json::array())
-            if (h.is_object() && json::member(h, "employee_id") == id && json::member(h, "given_on").is_null())
+            if (h.is_object() && json::member(h, "employee_id") == id &&
+                json::member(h, "given_on").is_null())
                 owed.push_back(h);
         cases_ = std::move(mine);
         holidayWork_ = std::move(owed);
@@ -705,7 +720,8 @@ void EmployeePage::showCare() {
             title->setText(json::text(step, lang.toStdString()));
             alignLeading(title);
             auto* due = textLabel(card, QStringLiteral("muted"), QStringLiteral("sickStepDue"));
-            due->setText(l10n::tr("Uiterlijk %1", "By %1", "قبل %1").arg(main::isolateLtr(json::text(step, "due"))));
+            due->setText(
+                l10n::tr("Uiterlijk %1", "By %1", "قبل %1").arg(main::isolateLtr(json::text(step, "due"))));
             texts->addWidget(title);
             texts->addWidget(due);
             if (official_sources::hasOfficialSource(code))
@@ -727,8 +743,9 @@ void EmployeePage::showCare() {
         auto* row = new QHBoxLayout;
         auto* texts = new QVBoxLayout;
         auto* title = textLabel(card, QStringLiteral("strong"), QStringLiteral("holidayTitle"));
-        title->setText(l10n::tr("Gewerkt op feestdag %1", "Worked on public holiday %1", "عمل في عطلة رسمية %1")
-                           .arg(main::isolateLtr(json::text(h, "holiday_date").left(10))));
+        title->setText(
+            l10n::tr("Gewerkt op feestdag %1", "Worked on public holiday %1", "عمل في عطلة رسمية %1")
+                .arg(main::isolateLtr(json::text(h, "holiday_date").left(10))));
         auto* sub = textLabel(card, QStringLiteral("muted"), QStringLiteral("holidayText"));
         sub->setText(l10n::tr("Geef een vrije dag vóór %1; anders betaalt de app 50% extra.",
                               "Give a day off before %1; otherwise the app pays 50% extra.",
@@ -749,26 +766,29 @@ void EmployeePage::showCare() {
 
 namespace {
 QList<dialogs::Choice> causeChoices() {
-    return {{l10n::tr("Ziek", "Ill", "مريض"), QStringLiteral("ILLNESS")},
-            {l10n::tr("Ongeval op het werk", "Accident at work", "حادث عمل"), QStringLiteral("WORK_ACCIDENT")},
-            {l10n::tr("Geweld tegen de medewerker", "Violence against the employee", "عنف ضد الموظف"),
-             QStringLiteral("AGGRESSION")}};
+    return {
+        {l10n::tr("Ziek", "Ill", "مريض"), QStringLiteral("ILLNESS")},
+        {l10n::tr("Ongeval op het werk", "Accident at work", "حادث عمل"), QStringLiteral("WORK_ACCIDENT")},
+        {l10n::tr("Geweld tegen de medewerker", "Violence against the employee", "عنف ضد الموظف"),
+         QStringLiteral("AGGRESSION")}};
 }
 
 QCoro::Task<std::optional<QDate>> pickSickDay(QWidget* context, const QString& help) {
     const QDate today = QDate::currentDate();
-    return payroll::pickDate(context, QDate(2026, 1, 1), QDateTime::currentDateTime().addDays(1).date(), today, help);
+    return payroll::pickDate(context, QDate(2026, 1, 1), QDateTime::currentDateTime().addDays(1).date(),
+                             today, help);
 }
 } // namespace
 
 QCoro::Task<> EmployeePage::reportSick() {
     const Guard alive(this);
     QPointer<QWidget> button = ui_->careArea->findChild<QWidget*>(QStringLiteral("reportSick"));
-    const auto day = co_await pickSickDay(this, l10n::tr("Eerste ziektedag", "First sick day", "أول يوم مرض"));
+    const auto day =
+        co_await pickSickDay(this, l10n::tr("Eerste ziektedag", "First sick day", "أول يوم مرض"));
     if (!alive.ok() || !day)
         co_return;
-    const auto cause = co_await dialogs::choose(this, l10n::tr("Oorzaak", "Cause", "السبب"), {}, causeChoices(), true,
-                                                QStringLiteral("causeDialog"));
+    const auto cause = co_await dialogs::choose(this, l10n::tr("Oorzaak", "Cause", "السبب"), {},
+                                                causeChoices(), true, QStringLiteral("causeDialog"));
     if (!alive.ok() || !cause)
         co_return;
     Json body = Json::object();
@@ -797,12 +817,14 @@ QCoro::Task<> EmployeePage::recovered() {
         co_return;
     const Guard alive(this);
     QPointer<QWidget> button = ui_->careArea->findChild<QWidget*>(QStringLiteral("backAtWork"));
-    const auto day = co_await pickSickDay(this, l10n::tr("Laatste ziektedag", "Last sick day", "آخر يوم مرض"));
+    const auto day =
+        co_await pickSickDay(this, l10n::tr("Laatste ziektedag", "Last sick day", "آخر يوم مرض"));
     if (!alive.ok() || !day)
         co_return;
     Json body = Json::object();
     body["lastSickDay"] = json::utf8(day->toString(Qt::ISODate));
-    const QString path = payPath(QStringLiteral("/sick-cases/") + Api::segment(caseId) + QStringLiteral("/recovered"));
+    const QString path =
+        payPath(QStringLiteral("/sick-cases/") + Api::segment(caseId) + QStringLiteral("/recovered"));
     const auto run = [this, path, body](Guard guard) -> QCoro::Task<> {
         co_await guard(api_.request(path, QStringLiteral("POST"), body));
         co_await guard(loadCare());
@@ -813,8 +835,8 @@ QCoro::Task<> EmployeePage::recovered() {
 QCoro::Task<> EmployeePage::stepDone(QString caseId, QString code, QPointer<QWidget> button) {
     if (caseId.isEmpty() || code.isEmpty())
         co_return;
-    const QString path = payPath(QStringLiteral("/sick-cases/") + Api::segment(caseId) + QStringLiteral("/steps/") +
-                                 Api::segment(code));
+    const QString path = payPath(QStringLiteral("/sick-cases/") + Api::segment(caseId) +
+                                 QStringLiteral("/steps/") + Api::segment(code));
     const auto run = [this, path](Guard guard) -> QCoro::Task<> {
         co_await guard(api_.request(path, QStringLiteral("POST")));
         co_await guard(loadCare());
@@ -868,8 +890,9 @@ QCoro::Task<bool> editExtras(QWidget* context, const QString& month, std::vector
         const bool travel = f.key.startsWith(QLatin1String("TRAVEL:"));
         label->setText(travel ? l10n::tr("Reiskilometers", "Travel kilometres", "كيلومترات التنقل")
                               : f.name + QStringLiteral(" (") +
-                                    (f.kind == QLatin1String("PER_MONTH_AMOUNT") ? l10n::tr("aantal", "count", "عدد")
-                                                                                 : l10n::tr("uren", "hours", "ساعات")) +
+                                    (f.kind == QLatin1String("PER_MONTH_AMOUNT")
+                                         ? l10n::tr("aantal", "count", "عدد")
+                                         : l10n::tr("uren", "hours", "ساعات")) +
                                     QLatin1Char(')'));
         layout->addWidget(label);
         f.edit = new QLineEdit(employee_page::extraFieldText(f.key, f.kind, f.stored), inner);
@@ -897,9 +920,8 @@ QCoro::Task<bool> editExtras(QWidget* context, const QString& month, std::vector
         for (ExtraField& f : fields) {
             const bool travel = f.key.startsWith(QLatin1String("TRAVEL:"));
             f.text = f.edit->text();
-            const auto v = employee_page::extraQuantity(f.text, travel,
-                                                        f.kind == QLatin1String("PER_MONTH_AMOUNT"),
-                                                        f.stored.has_value());
+            const auto v = employee_page::extraQuantity(
+                f.text, travel, f.kind == QLatin1String("PER_MONTH_AMOUNT"), f.stored.has_value());
             f.error->setMessage(v.refused ? l10n::tr("Vul een getal in.", "Enter a number.", "أدخل رقمًا.")
                                           : QString());
             if (v.refused) {
@@ -926,7 +948,8 @@ QCoro::Task<> EmployeePage::monthExtras() {
     const QString employee = employeeId();
     if (employee.isEmpty())
         co_return;
-    const auto month = co_await payroll::pickMonth(this, QDate::currentDate().toString(QStringLiteral("yyyy-MM")));
+    const auto month =
+        co_await payroll::pickMonth(this, QDate::currentDate().toString(QStringLiteral("yyyy-MM")));
     if (!alive.ok() || !month)
         co_return;
     auto fields = std::make_shared<std::vector<ExtraField>>();
@@ -943,8 +966,8 @@ QCoro::Task<> EmployeePage::monthExtras() {
             const auto quantity = json::wholeNumber(json::member(in, "quantity"));
             if (!quantity)
                 continue;
-            stored[json::text(in, "kind") + QLatin1Char(':') + json::display(json::member(in, "allowance_id"))] =
-                *quantity;
+            stored[json::text(in, "kind") + QLatin1Char(':') +
+                   json::display(json::member(in, "allowance_id"))] = *quantity;
         }
         const auto storedOf = [&stored](const QString& key) -> std::optional<long long> {
             const auto it = stored.find(key);
@@ -977,8 +1000,8 @@ QCoro::Task<> EmployeePage::monthExtras() {
     const auto saveRun = [this, fields, putPath, id, month = *month](Guard guard) -> QCoro::Task<> {
         for (const ExtraField& f : *fields) {
             const bool travel = f.key.startsWith(QLatin1String("TRAVEL:"));
-            const auto v = employee_page::extraQuantity(f.text, travel, f.kind == QLatin1String("PER_MONTH_AMOUNT"),
-                                                        f.stored.has_value());
+            const auto v = employee_page::extraQuantity(
+                f.text, travel, f.kind == QLatin1String("PER_MONTH_AMOUNT"), f.stored.has_value());
             if (v.refused)
                 throw Failure(l10n::tr("Vul een getal in.", "Enter a number.", "أدخل رقمًا."));
             if (!v.send)

@@ -25,43 +25,49 @@ struct Label {
 };
 
 const Label kReasons[] = {
-    {"FIXED_TERM_ENDS", {"Tijdelijk contract loopt af", "Fixed-term contract ends", "انتهاء العقد محدد المدة"}},
-    {"TRIAL_PERIOD", {"Ontslag in de proeftijd", "Dismissal during the trial period", "الفصل خلال فترة التجربة"}},
-    {"MUTUAL_AGREEMENT", {"In overleg (vaststellingsovereenkomst)", "By mutual agreement", "بالاتفاق المتبادل"}},
+    {"FIXED_TERM_ENDS",
+     {"Tijdelijk contract loopt af", "Fixed-term contract ends", "انتهاء العقد محدد المدة"}},
+    {"TRIAL_PERIOD",
+     {"Ontslag in de proeftijd", "Dismissal during the trial period", "الفصل خلال فترة التجربة"}},
+    {"MUTUAL_AGREEMENT",
+     {"In overleg (vaststellingsovereenkomst)", "By mutual agreement", "بالاتفاق المتبادل"}},
     {"EMPLOYEE_RESIGNS", {"Medewerker neemt ontslag", "Employee resigns", "الموظف يستقيل"}},
-    {"DISMISSAL_UWV_OR_COURT", {"Ontslag via UWV of kantonrechter", "Dismissal via UWV or court",
-                                "الفصل عبر UWV أو المحكمة"}},
+    {"DISMISSAL_UWV_OR_COURT",
+     {"Ontslag via UWV of kantonrechter", "Dismissal via UWV or court", "الفصل عبر UWV أو المحكمة"}},
     {"SUMMARY_DISMISSAL", {"Ontslag op staande voet", "Summary dismissal", "الفصل الفوري"}},
 };
 
 const Label kSteps[] = {
     {"AANZEGGING_WRITTEN_ONE_MONTH_BEFORE",
-     {"Laat de medewerker minstens een maand voor de einddatum schriftelijk weten of het contract wordt verlengd.",
+     {"Laat de medewerker minstens een maand voor de einddatum schriftelijk weten of het contract wordt "
+      "verlengd.",
       "Tell the employee in writing at least one month before the end date whether the contract is renewed.",
       "أبلغ الموظف كتابيًا قبل تاريخ الانتهاء بشهر على الأقل إن كان العقد سيُجدَّد."}},
     {"TRIAL_GIVE_REASON_IF_ASKED",
-     {"Geef de reden schriftelijk als de medewerker erom vraagt.", "Give the reason in writing if the employee asks.",
-      "اذكر السبب كتابيًا إذا طلب الموظف ذلك."}},
+     {"Geef de reden schriftelijk als de medewerker erom vraagt.",
+      "Give the reason in writing if the employee asks.", "اذكر السبب كتابيًا إذا طلب الموظف ذلك."}},
     {"SETTLEMENT_AGREEMENT_IN_WRITING",
-     {"Leg de afspraken vast in een vaststellingsovereenkomst.", "Put the agreement in a settlement agreement.",
-      "ضع الاتفاق في اتفاقية تسوية."}},
+     {"Leg de afspraken vast in een vaststellingsovereenkomst.",
+      "Put the agreement in a settlement agreement.", "ضع الاتفاق في اتفاقية تسوية."}},
     {"EMPLOYEE_14_DAY_RETHINK",
      {"De medewerker mag binnen 14 dagen zonder reden terugkomen op de afspraak.",
       "The employee may withdraw within 14 days without giving a reason.",
       "يجوز للموظف التراجع خلال 14 يومًا دون ذكر سبب."}},
     {"RESIGNATION_IN_WRITING",
-     {"Vraag het ontslag schriftelijk (e-mail of brief).", "Ask for the resignation in writing (email or letter).",
+     {"Vraag het ontslag schriftelijk (e-mail of brief).",
+      "Ask for the resignation in writing (email or letter).",
       "اطلب الاستقالة كتابيًا (بريد إلكتروني أو رسالة)."}},
     {"DISMISS_IMMEDIATELY_WITH_URGENT_REASON",
      {"Alleen bij een dringende reden, en direct nadat je die ontdekte.",
-      "Only for an urgent reason, and immediately after you found out.",
-      "فقط لسبب عاجل، وفور اكتشافك له."}},
+      "Only for an urgent reason, and immediately after you found out.", "فقط لسبب عاجل، وفور اكتشافك له."}},
     {"CONFIRM_REASON_IN_WRITING",
      {"Bevestig de reden direct schriftelijk.", "Confirm the reason in writing straight away.",
       "أكّد السبب كتابيًا على الفور."}},
     {"UWV_PERMIT_OR_COURT",
-     {"Vraag een ontslagvergunning aan bij UWV (bedrijfseconomisch of langdurig ziek) of ga naar de kantonrechter.",
-      "Request a dismissal permit from UWV (economic reasons or long-term illness) or go to the subdistrict court.",
+     {"Vraag een ontslagvergunning aan bij UWV (bedrijfseconomisch of langdurig ziek) of ga naar de "
+      "kantonrechter.",
+      "Request a dismissal permit from UWV (economic reasons or long-term illness) or go to the subdistrict "
+      "court.",
       "اطلب تصريح فصل من UWV (لأسباب اقتصادية أو مرض طويل) أو توجّه إلى محكمة الصلح."}},
     {"NOTICE_AFTER_PERMIT",
      {"Zeg daarna op met de wettelijke opzegtermijn.", "Then give notice with the statutory notice period.",
@@ -73,13 +79,14 @@ const Label kWarnings[] = {
      {"Te laat aangezegd: je kunt tot een maandloon verschuldigd zijn.",
       "Told too late: you may owe up to one month’s wage.", "إبلاغ متأخر: قد تدين بما يصل إلى أجر شهر."}},
     {"TRANSITION_PAYMENT_NEGOTIABLE",
-     {"Jullie spreken de vergoeding samen af.", "You agree on the payment together.", "تتفقان على المبلغ معًا."}},
+     {"Jullie spreken de vergoeding samen af.", "You agree on the payment together.",
+      "تتفقان على المبلغ معًا."}},
     {"SUMMARY_DISMISSAL_HIGH_RISK",
      {"Hoog risico: laat dit eerst juridisch controleren.", "High risk: have this checked legally first.",
       "مخاطرة عالية: اطلب فحصًا قانونيًا أولًا."}},
     {"UWV_OR_COURT_PROCEDURE_NEEDED",
-     {"Zonder UWV of rechter is dit ontslag niet geldig.", "Without UWV or a court this dismissal is not valid.",
-      "بدون UWV أو محكمة لا يكون هذا الفصل صحيحًا."}},
+     {"Zonder UWV of rechter is dit ontslag niet geldig.",
+      "Without UWV or a court this dismissal is not valid.", "بدون UWV أو محكمة لا يكون هذا الفصل صحيحًا."}},
     {"END_DATE_TOO_EARLY",
      {"Deze datum is te vroeg; kies de vroegst mogelijke einddatum of later.",
       "This date is too early; choose the earliest possible end date or later.",
@@ -132,7 +139,8 @@ struct EndEmploymentPage::Ui {
 
 EndEmploymentPage::EndEmploymentPage(Api& api, QString organizationId, Json employee, QWidget* parent)
     : Screen(Bar::titled, parent), api_(api), organizationId_(std::move(organizationId)),
-      employee_(std::move(employee)), lastDay_(lastDayOfMonth(QDate::currentDate())), ui_(std::make_unique<Ui>()) {
+      employee_(std::move(employee)), lastDay_(lastDayOfMonth(QDate::currentDate())),
+      ui_(std::make_unique<Ui>()) {
     setObjectName(QStringLiteral("endEmploymentPage"));
     setLoadOnShow(false);
     Ui& ui = *ui_;
@@ -196,8 +204,8 @@ void EndEmploymentPage::retext() {
     setTitle(l10n::tr("Uit dienst", "Ending employment", "إنهاء التوظيف"));
     for (QRadioButton* b : ui.reasonButtons)
         b->setText(end_employment::reasonText(b->property("code").toString()));
-    ui.confirm->setText(l10n::tr("Ik heb deze stappen gevolgd of ga dat doen", "I followed these steps or will do so",
-                                 "اتبعت هذه الخطوات أو سأفعل ذلك"));
+    ui.confirm->setText(l10n::tr("Ik heb deze stappen gevolgd of ga dat doen",
+                                 "I followed these steps or will do so", "اتبعت هذه الخطوات أو سأفعل ذلك"));
     ui.record->setText(l10n::tr("Einde vastleggen", "Record the end", "تسجيل الإنهاء"));
     build();
 }
@@ -253,7 +261,8 @@ void EndEmploymentPage::build() {
         bullet(end_employment::stepText(json::asText(step)), QStringLiteral("endStep"));
     if (const auto months = json::optInteger(p, "employerNoticeMonths"))
         bullet(l10n::tr("Opzegtermijn", "Notice period", "مهلة الإشعار") + QStringLiteral(": ") +
-                   QString::number(*months) + QLatin1Char(' ') + l10n::tr("maand(en)", "month(s)", "شهر/أشهر"),
+                   QString::number(*months) + QLatin1Char(' ') +
+                   l10n::tr("maand(en)", "month(s)", "شهر/أشهر"),
                QStringLiteral("endNotice"));
     bullet(l10n::tr("Vroegste einddatum", "Earliest end date", "أقرب تاريخ انتهاء") + QStringLiteral(": ") +
                main::isolateLtr(json::text(p, "earliestEnd")),
@@ -277,9 +286,10 @@ void EndEmploymentPage::build() {
     ui.previewLayout->addWidget(pay);
 
     auto* note = textLabel(ui.previewArea, QStringLiteral("muted"));
-    note->setText(l10n::tr("Met de laatste loonstrook betaal je ook resterende vakantie-uren en opgebouwd vakantiegeld.",
-                           "With the last payslip you also pay remaining holiday hours and built-up holiday allowance.",
-                           "مع آخر قسيمة راتب تدفع أيضًا ساعات الإجازة المتبقية وبدل الإجازة المتراكم."));
+    note->setText(l10n::tr(
+        "Met de laatste loonstrook betaal je ook resterende vakantie-uren en opgebouwd vakantiegeld.",
+        "With the last payslip you also pay remaining holiday hours and built-up holiday allowance.",
+        "مع آخر قسيمة راتب تدفع أيضًا ساعات الإجازة المتبقية وبدل الإجازة المتراكم."));
     ui.previewLayout->addWidget(note);
     for (const Json& w : json::list(p, "warnings")) {
         auto* line = textLabel(ui.previewArea, QStringLiteral("warning"), QStringLiteral("endWarning"));
@@ -309,8 +319,9 @@ void EndEmploymentPage::chooseDate(const QDate& day) {
 
 QCoro::Task<> EndEmploymentPage::pickLastDay() {
     const Guard alive(this);
-    const auto day = co_await payroll::pickDate(this, QDate(2026, 1, 1), QDate(2030, 1, 1), lastDay_,
-                                                l10n::tr("Laatste werkdag", "Last working day", "آخر يوم عمل"));
+    const auto day =
+        co_await payroll::pickDate(this, QDate(2026, 1, 1), QDate(2030, 1, 1), lastDay_,
+                                   l10n::tr("Laatste werkdag", "Last working day", "آخر يوم عمل"));
     if (alive.ok() && day)
         chooseDate(*day);
 }
@@ -339,7 +350,8 @@ QCoro::Task<> EndEmploymentPage::loadPreview() {
             build();
             // Only the service's refusal of a preview for a contract without a
             // fixed term is worded so; any other failure shows its own text.
-            error_ = reason == QLatin1String("FIXED_TERM_ENDS") && e.code() == QLatin1String(end_employment::kNotFixedTerm)
+            error_ = reason == QLatin1String("FIXED_TERM_ENDS") &&
+                             e.code() == QLatin1String(end_employment::kNotFixedTerm)
                          ? l10n::tr("Dit is geen tijdelijk contract.", "This is not a fixed-term contract.",
                                     "هذا ليس عقدًا محدد المدة.")
                          : e.printed();

@@ -77,15 +77,16 @@ void PayrollFilingGuide::build() {
     payLayout->addWidget(plain(pay, l10n::tr("Te betalen", "To pay", "المبلغ المستحق")));
     payLayout->addWidget(plain(pay, main::isolateLtr(payroll::euroCents(json::member(totals, "toPay"))),
                                QStringLiteral("sheetResult"), QStringLiteral("toPayAmount")));
-    payLayout->addWidget(
-        plain(pay, l10n::tr("Uiterlijk ", "Due by ", "موعد أقصاه ") + deadline, {}, QStringLiteral("deadline")));
+    payLayout->addWidget(plain(pay, l10n::tr("Uiterlijk ", "Due by ", "موعد أقصاه ") + deadline, {},
+                               QStringLiteral("deadline")));
     layout->addWidget(pay);
 
     const QString steps[] = {
         l10n::tr("Open Mijn Belastingdienst Zakelijk en log in met eHerkenning of DigiD.",
                  "Open Mijn Belastingdienst Zakelijk and sign in with eHerkenning or DigiD.",
                  "افتح Mijn Belastingdienst Zakelijk وسجّل الدخول باستخدام eHerkenning أو DigiD."),
-        l10n::tr("Kies \"Loonaangifte\" voor ", "Choose \"Loonaangifte\" for ", "اختر \"Loonaangifte\" لشهر ") +
+        l10n::tr("Kies \"Loonaangifte\" voor ", "Choose \"Loonaangifte\" for ",
+                 "اختر \"Loonaangifte\" لشهر ") +
             month + l10n::tr(" (loonheffingennummer ", " (payroll tax number ", " (رقم ضريبة الرواتب ") +
             taxNumber + QStringLiteral(")."),
         l10n::tr("Vul per medewerker de gegevens hieronder in (hele euro's).",

@@ -13,8 +13,9 @@
 
 namespace kwantel {
 
-Json hirers::choice(const QString& name, const std::optional<QString>& cao, const std::optional<QString>& variant,
-                    const std::optional<QString>& job, const QString& prior, bool jobsListed) {
+Json hirers::choice(const QString& name, const std::optional<QString>& cao,
+                    const std::optional<QString>& variant, const std::optional<QString>& job,
+                    const QString& prior, bool jobsListed) {
     const QString trimmed = name.trimmed();
     Json out = Json::object();
     out["hirerName"] = json::utf8(trimmed);
@@ -67,8 +68,8 @@ struct HirerPicker::Ui {
 HirerPicker::HirerPicker(Api& api, QString organizationId, Json hirerOptions, Json initial,
                          std::function<void(const Json&)> onChanged, QWidget* parent)
     : QWidget(parent), api_(api), organizationId_(std::move(organizationId)),
-      options_(hirerOptions.is_array() ? std::move(hirerOptions) : Json::array()), onChanged_(std::move(onChanged)),
-      ui_(std::make_unique<Ui>()) {
+      options_(hirerOptions.is_array() ? std::move(hirerOptions) : Json::array()),
+      onChanged_(std::move(onChanged)), ui_(std::make_unique<Ui>()) {
     setObjectName(QStringLiteral("hirerPicker"));
     Ui& ui = *ui_;
     auto* col = new QVBoxLayout(this);
@@ -130,12 +131,14 @@ void HirerPicker::retext() {
     ui.intro->setText(l10n::tr("Uitzendkracht: het loon volgt de cao van de inlener.",
                                "Agency worker: pay follows the hirer's agreement.",
                                "عامل وكالة: يتبع الأجر اتفاقية الجهة المستفيدة."));
-    ui.nameLabel->setText(l10n::tr("Inlener (waar werkt deze persoon?)", "Hirer (where does this person work?)",
+    ui.nameLabel->setText(l10n::tr("Inlener (waar werkt deze persoon?)",
+                                   "Hirer (where does this person work?)",
                                    "الجهة المستفيدة (أين يعمل هذا الشخص؟)"));
     ui.caoLabel->setText(l10n::tr("Cao van de inlener", "Hirer's collective agreement",
                                   "اتفاقية العمل الجماعية للجهة المستفيدة"));
     ui.variantLabel->setText(l10n::tr("Branche", "Branch", "الفرع"));
-    ui.jobLabel->setText(l10n::tr("Functie bij de inlener", "Job at the hirer", "الوظيفة لدى الجهة المستفيدة"));
+    ui.jobLabel->setText(
+        l10n::tr("Functie bij de inlener", "Job at the hirer", "الوظيفة لدى الجهة المستفيدة"));
     ui.priorLabel->setText(l10n::tr("Jaren ervaring in dit werk", "Years of experience in this work",
                                     "سنوات الخبرة في هذا العمل"));
     render();
@@ -166,7 +169,8 @@ void HirerPicker::render() {
     ui.variant->setVisible(branches);
 
     ui.job->clear();
-    const char* lang = l10n::current() == AppLanguage::nl ? "name" : (l10n::current() == AppLanguage::en ? "en" : "ar");
+    const char* lang =
+        l10n::current() == AppLanguage::nl ? "name" : (l10n::current() == AppLanguage::en ? "en" : "ar");
     for (const Json& job : jobs_)
         if (job.is_object())
             ui.job->addItem(json::text(job, lang, json::text(job, "name")), json::text(job, "name"));
@@ -227,7 +231,8 @@ QCoro::Task<> HirerPicker::loadJobs() {
 
 void HirerPicker::emitChoice() {
     if (onChanged_)
-        onChanged_(hirers::choice(ui_->name->text(), cao_, variant_, job_, ui_->prior->text(), !jobs_.empty()));
+        onChanged_(
+            hirers::choice(ui_->name->text(), cao_, variant_, job_, ui_->prior->text(), !jobs_.empty()));
 }
 
 // --- the page -----------------------------------------------------------------------------------
@@ -264,7 +269,8 @@ QCoro::Task<> HirerPage::load(Guard alive) {
         co_return;
     const Json info =
         co_await alive(api_.request(Api::organizationPath(organizationId_) + QStringLiteral("/payroll/cao")));
-    picker_ = new HirerPicker(api_, organizationId_, json::list(info, "hirerOptions"), hirers::fromEmployee(employee_),
+    picker_ = new HirerPicker(api_, organizationId_, json::list(info, "hirerOptions"),
+                              hirers::fromEmployee(employee_),
                               whileAlive(this,
                                          [this](const Json& choice) {
                                              current_ = choice;
@@ -289,10 +295,10 @@ QCoro::Task<bool> HirerPage::save() {
     body["hirerVariant"] = json::member(choice, "hirerVariant");
     body["priorExperienceYears"] = json::integer(choice, "prior", 0);
     const Guard alive(this);
-    const bool saved = co_await sendProfile(Api::organizationPath(organizationId_) +
-                                                QStringLiteral("/payroll/employees/") + Api::segment(id) +
-                                                QStringLiteral("/profile"),
-                                            body);
+    const bool saved =
+        co_await sendProfile(Api::organizationPath(organizationId_) + QStringLiteral("/payroll/employees/") +
+                                 Api::segment(id) + QStringLiteral("/profile"),
+                             body);
     if (saved && alive.ok())
         close(QVariant::fromValue(QString::fromUtf8(json::dump(choice))));
     co_return saved;

@@ -178,9 +178,9 @@ PayrollPage::PayrollPage(Api& api, Json organization, QWidget* parent)
         ui.agreement = new SectorAgreementCard(api_, organizationId_, whileAlive(this, [this] { reload(); }),
                                                false, ui.content);
         layout->addWidget(ui.agreement);
-        ui.missingNumber = noticeTile(ui.content, "amber", QStringLiteral("missingTaxNumber"),
-                                      QStringLiteral("info"), QColor(0xB2, 0x6A, 0x00), &ui.missingTitle,
-                                      &ui.missingText);
+        ui.missingNumber =
+            noticeTile(ui.content, "amber", QStringLiteral("missingTaxNumber"), QStringLiteral("info"),
+                       QColor(0xB2, 0x6A, 0x00), &ui.missingTitle, &ui.missingText);
         connect(ui.missingNumber, &Tile::clicked, this, [this] { editSettings(); });
         layout->addWidget(ui.missingNumber);
     }
@@ -193,7 +193,8 @@ PayrollPage::PayrollPage(Api& api, Json organization, QWidget* parent)
     auto* chevron = new QLabel(ui.hours);
     chevron->setPixmap(icons::pixmap(QStringLiteral("chevron"), icons::kMuted, 18));
     ui.hours->layout()->addWidget(chevron);
-    connect(ui.hours, &Tile::clicked, this, [this] { openFeature(QStringLiteral("hourApprovals"), {}, true); });
+    connect(ui.hours, &Tile::clicked, this,
+            [this] { openFeature(QStringLiteral("hourApprovals"), {}, true); });
     layout->addWidget(ui.hours);
 
     ui.calculate = primaryButton(ui.content, QStringLiteral("calculateMonth"));
@@ -203,7 +204,8 @@ PayrollPage::PayrollPage(Api& api, Json organization, QWidget* parent)
     layout->addWidget(ui.calculate);
 
     auto* employeesRow = new QHBoxLayout;
-    ui.employeesHeading = textLabel(ui.content, QStringLiteral("heading"), QStringLiteral("employeesHeading"));
+    ui.employeesHeading =
+        textLabel(ui.content, QStringLiteral("heading"), QStringLiteral("employeesHeading"));
     ui.add = new QPushButton(ui.content);
     ui.add->setObjectName(QStringLiteral("addEmployee"));
     ui.add->setProperty("role", "text");
@@ -260,28 +262,32 @@ void PayrollPage::retext() {
         ui.settingsButton->setToolTip(ui.settingsButton->text());
     }
     if (ui.missingTitle) {
-        ui.missingTitle->setText(l10n::tr("Vul eerst uw loonheffingennummer in", "Add your payroll tax number first",
-                                          "أضف أولاً رقم ضريبة الرواتب"));
-        ui.missingText->setText(l10n::tr("De Belastingdienst geeft het nadat u zich als werkgever hebt aangemeld.",
-                                         "The Belastingdienst gives it after you register as an employer.",
-                                         "تمنحه مصلحة الضرائب بعد تسجيلك كصاحب عمل."));
+        ui.missingTitle->setText(l10n::tr("Vul eerst uw loonheffingennummer in",
+                                          "Add your payroll tax number first", "أضف أولاً رقم ضريبة الرواتب"));
+        ui.missingText->setText(
+            l10n::tr("De Belastingdienst geeft het nadat u zich als werkgever hebt aangemeld.",
+                     "The Belastingdienst gives it after you register as an employer.",
+                     "تمنحه مصلحة الضرائب بعد تسجيلك كصاحب عمل."));
     }
-    ui.hoursTitle->setText(l10n::tr("Uren wachten op goedkeuring", "Hours waiting for approval",
-                                    "ساعات بانتظار الموافقة"));
+    ui.hoursTitle->setText(
+        l10n::tr("Uren wachten op goedkeuring", "Hours waiting for approval", "ساعات بانتظار الموافقة"));
     ui.hoursText->setText(l10n::tr("Ingediend door medewerkers", "Submitted by employees", "قدّمها الموظفون"));
-    ui.calculate->setText(l10n::tr("Bereken een maand salaris", "Calculate a month of pay", "احسب رواتب شهر"));
+    ui.calculate->setText(
+        l10n::tr("Bereken een maand salaris", "Calculate a month of pay", "احسب رواتب شهر"));
     ui.employeesHeading->setText(l10n::tr("Medewerkers", "Employees", "الموظفون"));
     ui.add->setText(l10n::tr("Toevoegen", "Add", "إضافة"));
     ui.noEmployees->setText(l10n::tr("Nog geen medewerkers.", "No employees yet.", "لا يوجد موظفون بعد."));
     ui.runsHeading->setText(l10n::tr("Salarismaanden", "Pay months", "أشهر الرواتب"));
     ui.noRuns->setText(l10n::tr("Nog niets berekend.", "Nothing calculated yet.", "لم يُحسب شيء بعد."));
-    ui.footnote->setText(l10n::tr(
-        "Berekend met de witte maandtabel 2026 van de Belastingdienst. Controleer altijd uw cao, bijvoorbeeld "
-        "toeslagen en pensioen.",
-        "Calculated with the Belastingdienst 2026 white monthly table. Always check your collective agreement "
-        "(cao), e.g. allowances and pension.",
-        "محسوب وفق الجدول الشهري الأبيض لمصلحة الضرائب لعام 2026. راجع دائماً اتفاقية العمل الجماعية (cao)، مثل "
-        "البدلات والتقاعد."));
+    ui.footnote->setText(l10n::tr("Berekend met de witte maandtabel 2026 van de Belastingdienst. Controleer "
+                                  "altijd uw cao, bijvoorbeeld "
+                                  "toeslagen en pensioen.",
+                                  "Calculated with the Belastingdienst 2026 white monthly table. Always "
+                                  "check your collective agreement "
+                                  "(cao), e.g. allowances and pension.",
+                                  "محسوب وفق الجدول الشهري الأبيض لمصلحة الضرائب لعام 2026. راجع دائماً "
+                                  "اتفاقية العمل الجماعية (cao)، مثل "
+                                  "البدلات والتقاعد."));
 }
 
 // The rows of the two lists, in the current language.
@@ -319,8 +325,9 @@ void PayrollPage::showLists() {
         r.key = json::display(json::member(run, "id"));
         const Json& totals = json::object(run, "totals");
         r.title = json::display(json::member(totals, "month"));
-        r.subtitle = payroll::statusText(status) + QStringLiteral(" · ") + l10n::tr("netto", "net", "الصافي") +
-                     QLatin1Char(' ') + main::isolateLtr(payroll::euroCents(json::member(totals, "net")));
+        r.subtitle = payroll::statusText(status) + QStringLiteral(" · ") +
+                     l10n::tr("netto", "net", "الصافي") + QLatin1Char(' ') +
+                     main::isolateLtr(payroll::euroCents(json::member(totals, "net")));
         const bool posted = status == QLatin1String("POSTED");
         r.icon = posted ? QStringLiteral("check") : QStringLiteral("document");
         r.iconColor = posted ? QColor(0x1E, 0x7D, 0x4F) : icons::kMuted;
@@ -372,7 +379,8 @@ QCoro::Task<> PayrollPage::calculate() {
     if (busy())
         co_return;
     const Guard alive(this);
-    const std::optional<QString> month = co_await payroll::pickMonth(this, payroll::previousMonth(QDate::currentDate()));
+    const std::optional<QString> month =
+        co_await payroll::pickMonth(this, payroll::previousMonth(QDate::currentDate()));
     if (!alive.ok() || !month)
         co_return;
     auto answer = std::make_shared<Json>();
@@ -380,12 +388,13 @@ QCoro::Task<> PayrollPage::calculate() {
     if (!alive.ok())
         co_return;
     if (!sent || !answer->is_object()) {
-        say(this, l10n::tr("Berekenen mislukt. Controleer of er uren zijn en of de maand nog niet geboekt is. Voor "
-                           "echte bedrijven staat salaris nog niet aan.",
-                           "Calculation failed. Check that hours exist and the month is not posted yet. For real "
-                           "businesses payroll is not switched on yet.",
-                           "فشل الحساب. تأكد من وجود ساعات وأن الشهر لم يُرحَّل بعد. الرواتب غير مفعّلة بعد "
-                           "للشركات الحقيقية."));
+        say(this,
+            l10n::tr("Berekenen mislukt. Controleer of er uren zijn en of de maand nog niet geboekt is. Voor "
+                     "echte bedrijven staat salaris nog niet aan.",
+                     "Calculation failed. Check that hours exist and the month is not posted yet. For real "
+                     "businesses payroll is not switched on yet.",
+                     "فشل الحساب. تأكد من وجود ساعات وأن الشهر لم يُرحَّل بعد. الرواتب غير مفعّلة بعد "
+                     "للشركات الحقيقية."));
         co_return;
     }
     co_await reload();

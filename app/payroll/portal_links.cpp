@@ -19,8 +19,8 @@
 
 namespace kwantel::portal_links {
 
-QCoro::Task<std::optional<std::pair<QString, QString>>> askEmailAndLanguage(QWidget* context, QString email,
-                                                                            QString title, QString explanation) {
+QCoro::Task<std::optional<std::pair<QString, QString>>>
+askEmailAndLanguage(QWidget* context, QString email, QString title, QString explanation) {
     auto* dialog = new QDialog(context->window());
     dialog->setObjectName(QStringLiteral("linkDialog"));
     dialog->setWindowTitle(title);
@@ -36,12 +36,14 @@ QCoro::Task<std::optional<std::pair<QString, QString>>> askEmailAndLanguage(QWid
     layout->addWidget(text);
     auto* field = new QLineEdit(email, dialog);
     field->setObjectName(QStringLiteral("linkEmail"));
-    field->setPlaceholderText(l10n::tr("E-mail van de medewerker", "Employee's email", "بريد الموظف الإلكتروني"));
+    field->setPlaceholderText(
+        l10n::tr("E-mail van de medewerker", "Employee's email", "بريد الموظف الإلكتروني"));
     field->setLayoutDirection(Qt::LeftToRight);
     field->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     layout->addWidget(field);
     auto* small = textLabel(dialog, QStringLiteral("small"), QStringLiteral("linkLanguageHeading"));
-    small->setText(l10n::tr("Taal van de e-mail en pagina", "Language of the email and page", "لغة البريد والصفحة"));
+    small->setText(
+        l10n::tr("Taal van de e-mail en pagina", "Language of the email and page", "لغة البريد والصفحة"));
     layout->addWidget(small);
     auto* row = new QHBoxLayout;
     auto* group = new QButtonGroup(dialog);
@@ -94,7 +96,8 @@ QCoro::Task<> showLinkResult(QWidget* context, Json result, QString name) {
     layout->setSpacing(10);
     auto* top = new QHBoxLayout;
     auto* icon = new QLabel(dialog);
-    icon->setPixmap(icons::pixmap(mailed ? QStringLiteral("mail") : QStringLiteral("link"), icons::kBrand, 28));
+    icon->setPixmap(
+        icons::pixmap(mailed ? QStringLiteral("mail") : QStringLiteral("link"), icons::kBrand, 28));
     top->addWidget(icon, 0, Qt::AlignTop);
     auto* title = textLabel(dialog, QStringLiteral("heading"), QStringLiteral("linkResultTitle"));
     title->setText(mailed ? l10n::tr("Verstuurd", "Sent", "تم الإرسال")
@@ -113,16 +116,16 @@ QCoro::Task<> showLinkResult(QWidget* context, Json result, QString name) {
                                .arg(who));
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(dialog);
-    auto* share = buttons->addButton(l10n::tr("Link delen", "Share link", "مشاركة الرابط"), QDialogButtonBox::ActionRole);
+    auto* share = buttons->addButton(l10n::tr("Link delen", "Share link", "مشاركة الرابط"),
+                                     QDialogButtonBox::ActionRole);
     auto* done = buttons->addButton(l10n::tr("Klaar", "Done", "تم"), QDialogButtonBox::AcceptRole);
     share->setObjectName(QStringLiteral("linkShare"));
     done->setObjectName(QStringLiteral("linkDone"));
     done->setDefault(true);
     share->setEnabled(!link.isEmpty());
     // The link goes to the share sheet as text only: never into a file or a log.
-    QObject::connect(share, &QPushButton::clicked, dialog, [link, name] {
-        platform::registry().shareSheet().shareText(link, name);
-    });
+    QObject::connect(share, &QPushButton::clicked, dialog,
+                     [link, name] { platform::registry().shareSheet().shareText(link, name); });
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     layout->addWidget(buttons);
     co_await dialogs::run(dialog);
@@ -134,7 +137,8 @@ QCoro::Task<> inviteEmployeeToPortal(QWidget* context, Api& api, QString orgId, 
     const QString name = json::text(employee, "full_name");
     const auto asked = co_await askEmailAndLanguage(
         context, json::text(employee, "email"),
-        l10n::tr("Laat de medewerker uren doorgeven", "Let the employee submit hours", "دع الموظف يرسل الساعات"),
+        l10n::tr("Laat de medewerker uren doorgeven", "Let the employee submit hours",
+                 "دع الموظف يرسل الساعات"),
         l10n::tr("%1 krijgt een persoonlijke link. Jij keurt doorgegeven uren eerst goed.",
                  "%1 gets a personal link. You approve submitted hours first.",
                  "يحصل %1 على رابط شخصي. أنت توافق على الساعات المرسلة أولًا.")
@@ -148,9 +152,10 @@ QCoro::Task<> inviteEmployeeToPortal(QWidget* context, Api& api, QString orgId, 
     QString failure;
     Json answer;
     try {
-        answer = co_await alive(api.request(Api::organizationPath(orgId) + QStringLiteral("/staff/employees/") +
-                                                Api::segment(id) + QStringLiteral("/portal-invite"),
-                                            QStringLiteral("POST"), body));
+        answer =
+            co_await alive(api.request(Api::organizationPath(orgId) + QStringLiteral("/staff/employees/") +
+                                           Api::segment(id) + QStringLiteral("/portal-invite"),
+                                       QStringLiteral("POST"), body));
     } catch (const Abandoned&) {
         co_return;
     } catch (const std::exception& e) {

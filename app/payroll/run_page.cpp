@@ -34,7 +34,7 @@ DocumentRef payroll::payslipDocument(const QString& month, const Json& slip) {
                QStringLiteral("/pdf");
     ref.mime = QStringLiteral("application/pdf");
     ref.fileName = main::safeFileName(QStringLiteral("loonstrook-") + month + QLatin1Char('-') + name +
-                                      QStringLiteral(".pdf"),
+                                          QStringLiteral(".pdf"),
                                       QStringLiteral("loonstrook.pdf"));
     ref.title = name;
     return ref;
@@ -65,7 +65,8 @@ QString PayrollRunPage::runPath(const QString& below) const {
 }
 
 void PayrollRunPage::retext() {
-    const QString month = run_ ? json::display(json::member(json::object(*run_, "totals"), "month")) : QString();
+    const QString month =
+        run_ ? json::display(json::member(json::object(*run_, "totals"), "month")) : QString();
     setTitle(l10n::tr("Salaris", "Payroll", "الرواتب") + QLatin1Char(' ') + main::isolateLtr(month));
     build();
 }
@@ -120,7 +121,8 @@ void PayrollRunPage::build() {
     if (shown("travel"))
         row(l10n::tr("Reiskostenvergoeding", "Travel allowance", "بدل التنقل"), json::cents(totals, "travel"),
             "travel");
-    row(l10n::tr("Netto te betalen", "Net to pay", "الصافي المستحق"), json::cents(totals, "net"), "net", true);
+    row(l10n::tr("Netto te betalen", "Net to pay", "الصافي المستحق"), json::cents(totals, "net"), "net",
+        true);
     auto* divider = new QFrame(card);
     divider->setObjectName(QStringLiteral("divider"));
     divider->setFixedHeight(1);
@@ -128,12 +130,14 @@ void PayrollRunPage::build() {
     row(l10n::tr("Werkgeverspremies (WW, WIA, Whk, Wko, Zvw)", "Employer premiums (WW, WIA, Whk, Wko, Zvw)",
                  "اشتراكات صاحب العمل (WW, WIA, Whk, Wko, Zvw)"),
         payroll::premiumSum(totals), "premiums");
-    row(l10n::tr("Gereserveerd vakantiegeld (8%)", "Holiday allowance reserved (8%)", "بدل العطلة المحجوز (8%)"),
+    row(l10n::tr("Gereserveerd vakantiegeld (8%)", "Holiday allowance reserved (8%)",
+                 "بدل العطلة المحجوز (8%)"),
         json::cents(totals, "holidayAccrued"), "holidayAccrued");
     card->layout()->addLayout(grid);
     layout->addWidget(card);
 
-    layout->addWidget(plain(area, l10n::tr("Loonstroken", "Payslips", "قسائم الرواتب"), QStringLiteral("heading")));
+    layout->addWidget(
+        plain(area, l10n::tr("Loonstroken", "Payslips", "قسائم الرواتب"), QStringLiteral("heading")));
     QList<payroll::CardRow> rows;
     const Json& slips = json::list(run, "slips");
     rows.reserve(int(slips.size()));
@@ -168,7 +172,8 @@ void PayrollRunPage::build() {
 
     if (owner_ && status == QLatin1String("DRAFT")) {
         ui.post = primaryButton(area, QStringLiteral("postRun"));
-        ui.post->setText(l10n::tr("Klopt, boek het salaris", "Correct, post the payroll", "صحيح، رحّل الرواتب"));
+        ui.post->setText(
+            l10n::tr("Klopt, boek het salaris", "Correct, post the payroll", "صحيح، رحّل الرواتب"));
         ui.post->setIcon(icons::icon(QStringLiteral("check"), icons::kOnDark, 18));
         ui.post->setMinimumHeight(52);
         connect(ui.post, &QPushButton::clicked, this, [this] { post(); });
@@ -218,10 +223,11 @@ QCoro::Task<> PayrollRunPage::post() {
     };
     const std::optional<QVariant> answer = co_await dialogs::choose(
         this, l10n::tr("Dit salaris boeken?", "Post this payroll?", "ترحيل هذه الرواتب؟"),
-        l10n::tr("Lonen, loonheffing en premies worden in uw boeken geboekt. Latere correcties vragen een "
-                 "terugdraaiing.",
-                 "Wages, payroll tax and premiums are posted to your books. Corrections later need a reversal.",
-                 "تُرحَّل الأجور وضريبة الرواتب والاشتراكات إلى دفاترك. التصحيحات لاحقاً تتطلب عكساً."),
+        l10n::tr(
+            "Lonen, loonheffing en premies worden in uw boeken geboekt. Latere correcties vragen een "
+            "terugdraaiing.",
+            "Wages, payroll tax and premiums are posted to your books. Corrections later need a reversal.",
+            "تُرحَّل الأجور وضريبة الرواتب والاشتراكات إلى دفاترك. التصحيحات لاحقاً تتطلب عكساً."),
         choices, true, QStringLiteral("postDialog"));
     if (!alive.ok() || !answer || !answer->toBool())
         co_return;
@@ -240,7 +246,8 @@ QCoro::Task<bool> PayrollRunPage::sendPost() {
 
 QCoro::Task<bool> PayrollRunPage::fetchFiling(std::shared_ptr<Json> summary) {
     const QString path = runPath(QStringLiteral("/filing"));
-    return act([this, path, summary](Guard guarded) -> QCoro::Task<> { *summary = co_await guarded(api_.request(path)); },
+    return act([this, path,
+                summary](Guard guarded) -> QCoro::Task<> { *summary = co_await guarded(api_.request(path)); },
                {ui_->file, ui_->reverse});
 }
 
@@ -286,7 +293,8 @@ QCoro::Task<> PayrollRunPage::reverse() {
     auto* buttons = new QDialogButtonBox(dialog);
     auto* cancel = buttons->addButton(l10n::tr("Annuleren", "Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("reverseCancel"));
-    auto* confirm = buttons->addButton(l10n::tr("Terugdraaien", "Reverse", "عكس"), QDialogButtonBox::AcceptRole);
+    auto* confirm =
+        buttons->addButton(l10n::tr("Terugdraaien", "Reverse", "عكس"), QDialogButtonBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("reverseConfirm"));
     confirm->setProperty("role", "primary");
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);

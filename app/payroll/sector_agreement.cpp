@@ -29,15 +29,15 @@ std::optional<cao::MembershipQuestion> cao::membershipQuestion(const QString& ca
             {"Nee, alleen export of aan bedrijven", "No, only export or to businesses",
              "لا، للتصدير أو للشركات فقط"}};
     if (caoId == QLatin1String("LEVENSMIDDELEN"))
-        return MembershipQuestion{{"Is uw bedrijf lid van Vakcentrum?", "Is your business a member of Vakcentrum?",
-                                   "هل شركتك عضو في Vakcentrum؟"},
+        return MembershipQuestion{{"Is uw bedrijf lid van Vakcentrum?",
+                                   "Is your business a member of Vakcentrum?", "هل شركتك عضو في Vakcentrum؟"},
                                   {"Ja, lid", "Yes, a member", "نعم، عضو"},
                                   {"Nee", "No", "لا"}};
     if (caoId == QLatin1String("BAKKERIJ"))
-        return MembershipQuestion{{"Is uw bakkerij lid van NBOV?", "Is your bakery a member of NBOV?",
-                                   "هل مخبزك عضو في NBOV؟"},
-                                  {"Ja, lid", "Yes, a member", "نعم، عضو"},
-                                  {"Nee", "No", "لا"}};
+        return MembershipQuestion{
+            {"Is uw bakkerij lid van NBOV?", "Is your bakery a member of NBOV?", "هل مخبزك عضو في NBOV؟"},
+            {"Ja, lid", "Yes, a member", "نعم، عضو"},
+            {"Nee", "No", "لا"}};
     return std::nullopt;
 }
 
@@ -151,9 +151,10 @@ void SectorAgreementCard::build() {
         auto* mark = new QLabel(frame);
         mark->setPixmap(icons::pixmap(QStringLiteral("agreement"), QColor(0xB2, 0x6A, 0x00), 22));
         head->addWidget(mark);
-        head->addWidget(text(l10n::tr("Uw cao", "Your collective agreement", "اتفاقية العمل الجماعية الخاصة بك"),
-                             QStringLiteral("noticeTitle"), {}),
-                        1);
+        head->addWidget(
+            text(l10n::tr("Uw cao", "Your collective agreement", "اتفاقية العمل الجماعية الخاصة بك"),
+                 QStringLiteral("noticeTitle"), {}),
+            1);
         col->addLayout(head);
         col->addWidget(text(cao::confirmationText(info), {}, QStringLiteral("caoQuestion")));
         const auto question = pending ? std::nullopt : cao::membershipQuestion(id);
@@ -196,7 +197,8 @@ void SectorAgreementCard::build() {
         texts->addWidget(text(title, QStringLiteral("noticeTitle"), QStringLiteral("caoTitle")));
         QString subtitle = json::text(info, "name");
         if (pending)
-            subtitle = l10n::tr("Nog niet in Kwantel: salaris wacht erop.", "Not in Kwantel yet: payroll waits for it.",
+            subtitle = l10n::tr("Nog niet in Kwantel: salaris wacht erop.",
+                                "Not in Kwantel yet: payroll waits for it.",
                                 "غير موجودة في Kwantel بعد: الرواتب بانتظارها.");
         else if (expired)
             subtitle = l10n::tr("Verlopen; de laatste voorwaarden gelden tot de nieuwe cao.",

@@ -50,7 +50,8 @@ std::optional<std::int64_t> payroll::parseTravelRate(const QString& text) {
 QString payroll::premiumText(std::int64_t basisPoints) {
     const QString sign = basisPoints < 0 ? QStringLiteral("-") : QString();
     const std::int64_t m = basisPoints < 0 ? -basisPoints : basisPoints;
-    return sign + QString::number(m / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(m % 100, 2, 10, QLatin1Char('0'));
+    return sign + QString::number(m / 100) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(m % 100, 2, 10, QLatin1Char('0'));
 }
 
 QString payroll::allowanceText(const Json& allowance) {
@@ -89,29 +90,32 @@ CaoSummaryCard::CaoSummaryCard(QString caoId, QWidget* parent) : QFrame(parent),
 
 QString CaoSummaryCard::title(const QString& caoId) {
     if (caoId == QLatin1String("HORECA_2025_2026"))
-        return l10n::tr("De Horeca-cao wordt automatisch toegepast", "The Horeca agreement is applied automatically",
-                        "تُطبَّق اتفاقية Horeca تلقائياً");
-    return l10n::tr("De wettelijke regels worden automatisch toegepast", "The legal rules are applied automatically",
-                    "تُطبَّق القواعد القانونية تلقائياً");
+        return l10n::tr("De Horeca-cao wordt automatisch toegepast",
+                        "The Horeca agreement is applied automatically", "تُطبَّق اتفاقية Horeca تلقائياً");
+    return l10n::tr("De wettelijke regels worden automatisch toegepast",
+                    "The legal rules are applied automatically", "تُطبَّق القواعد القانونية تلقائياً");
 }
 
 QStringList CaoSummaryCard::lines(const QString& caoId) {
-    const QString holiday = l10n::tr("Vakantiegeld 8%, uitbetaald in mei.", "Holiday allowance 8%, paid in May.",
-                                     "بدل العطلة 8%، يُدفع في أيار.");
+    const QString holiday = l10n::tr("Vakantiegeld 8%, uitbetaald in mei.",
+                                     "Holiday allowance 8%, paid in May.", "بدل العطلة 8%، يُدفع في أيار.");
     if (caoId == QLatin1String("HORECA_2025_2026"))
-        return {l10n::tr("Minimumloon per functie en leeftijd volgens de cao.",
-                         "Minimum wage per job and age under the agreement.",
-                         "الحد الأدنى للأجر حسب الوظيفة والعمر وفق الاتفاقية."),
-                l10n::tr("Ziekte: eerste dag onbetaald, daarna 95% (tweede jaar 75%), nooit onder het minimumloon.",
-                         "Sickness: first day unpaid, then 95% (second year 75%), never below the minimum wage.",
-                         "المرض: اليوم الأول بلا أجر، ثم 95% (السنة الثانية 75%)، وليس أقل من الحد الأدنى للأجر أبداً."),
-                l10n::tr("Pensioen bij Pensioenfonds Horeca & Catering vanaf 18 jaar.",
-                         "Pension with Pensioenfonds Horeca & Catering from age 18.",
-                         "التقاعد لدى Pensioenfonds Horeca & Catering من سن 18."),
-                l10n::tr("Gewerkt op een feestdag zonder vrije dag binnen 3 maanden: 50% extra.",
-                         "Worked on a public holiday without a day off within 3 months: 50% extra.",
-                         "العمل في عطلة رسمية دون يوم راحة خلال 3 أشهر: 50% إضافية."),
-                holiday};
+        return {
+            l10n::tr("Minimumloon per functie en leeftijd volgens de cao.",
+                     "Minimum wage per job and age under the agreement.",
+                     "الحد الأدنى للأجر حسب الوظيفة والعمر وفق الاتفاقية."),
+            l10n::tr(
+                "Ziekte: eerste dag onbetaald, daarna 95% (tweede jaar 75%), nooit onder het minimumloon.",
+                "Sickness: first day unpaid, then 95% (second year 75%), never below the minimum wage.",
+                "المرض: اليوم الأول بلا أجر، ثم 95% (السنة الثانية 75%)، وليس أقل من الحد الأدنى للأجر "
+                "أبداً."),
+            l10n::tr("Pensioen bij Pensioenfonds Horeca & Catering vanaf 18 jaar.",
+                     "Pension with Pensioenfonds Horeca & Catering from age 18.",
+                     "التقاعد لدى Pensioenfonds Horeca & Catering من سن 18."),
+            l10n::tr("Gewerkt op een feestdag zonder vrije dag binnen 3 maanden: 50% extra.",
+                     "Worked on a public holiday without a day off within 3 months: 50% extra.",
+                     "العمل في عطلة رسمية دون يوم راحة خلال 3 أشهر: 50% إضافية."),
+            holiday};
     return {l10n::tr("Wettelijk minimumloon.", "Statutory minimum wage.", "الحد الأدنى القانوني للأجر."),
             l10n::tr("Ziekte: 70% van het loon, het eerste jaar niet onder het minimumloon.",
                      "Sickness: 70% of the wage, in the first year not below the minimum wage.",
@@ -250,13 +254,15 @@ PayrollSettingsPage::PayrollSettingsPage(Api& api, QString organizationId, Json 
         ui.month->addItem(QString::number(m), m);
     ui.month->setCurrentIndex(ui.payoutMonth - 1);
     ui.monthLabel->setBuddy(ui.month);
-    connect(ui.month, &QComboBox::currentIndexChanged, this, [this](int index) { ui_->payoutMonth = index + 1; });
+    connect(ui.month, &QComboBox::currentIndexChanged, this,
+            [this](int index) { ui_->payoutMonth = index + 1; });
     col->addWidget(ui.monthLabel);
     col->addWidget(ui.month, 0, Qt::AlignLeading);
 
     field(ui.travelLabel, ui.travel, "travelRate");
     ui.travel->setInputMethodHints(Qt::ImhDigitsOnly);
-    ui.travel->setText(rateText(json::member(settings, "travel_rate_cents"), payroll::kDefaultTravelCents, false));
+    ui.travel->setText(
+        rateText(json::member(settings, "travel_rate_cents"), payroll::kDefaultTravelCents, false));
     ui.travelError = new MessageLine(MessageLine::Kind::error, this);
     ui.travelError->setObjectName(QStringLiteral("travelError"));
     col->addWidget(ui.travelError);
@@ -297,9 +303,11 @@ void PayrollSettingsPage::retext() {
     Ui& ui = *ui_;
     setTitle(l10n::tr("Salarisinstellingen", "Payroll settings", "إعدادات الرواتب"));
     ui.numberLabel->setText(l10n::tr("Loonheffingennummer", "Payroll tax number", "رقم ضريبة الرواتب"));
-    ui.whkLabel->setText(l10n::tr("Whk-premie % (beschikking Belastingdienst)", "Whk premium % (Belastingdienst decision)",
+    ui.whkLabel->setText(l10n::tr("Whk-premie % (beschikking Belastingdienst)",
+                                  "Whk premium % (Belastingdienst decision)",
                                   "نسبة اشتراك Whk % (قرار مصلحة الضرائب)"));
-    ui.large->setText(l10n::tr("Grote werkgever (hoge Aof)", "Large employer (high Aof)", "صاحب عمل كبير (Aof مرتفع)"));
+    ui.large->setText(
+        l10n::tr("Grote werkgever (hoge Aof)", "Large employer (high Aof)", "صاحب عمل كبير (Aof مرتفع)"));
     ui.holidayHeading->setText(l10n::tr("Vakantiegeld", "Holiday allowance", "بدل العطلة"));
     ui.yearly->setText(l10n::tr("Eén keer per jaar", "Once a year", "مرة في السنة"));
     ui.monthly->setText(l10n::tr("Elke maand", "Every month", "كل شهر"));
@@ -307,8 +315,8 @@ void PayrollSettingsPage::retext() {
     ui.travelLabel->setText(l10n::tr("Reiskosten cent per km (onbelast tot 23)",
                                      "Travel allowance cents per km (tax-free up to 23)",
                                      "بدل التنقل بالسنت لكل كم (معفى من الضريبة حتى 23)"));
-    ui.allowancesHeading->setText(l10n::tr("Extra toeslagen (optioneel)", "Extra allowances (optional)",
-                                           "بدلات إضافية (اختياري)"));
+    ui.allowancesHeading->setText(
+        l10n::tr("Extra toeslagen (optioneel)", "Extra allowances (optional)", "بدلات إضافية (اختياري)"));
     ui.addAllowance->setText(l10n::tr("Toevoegen", "Add", "إضافة"));
     ui.save->setText(l10n::tr("Opslaan", "Save", "حفظ"));
     showAllowances();
@@ -395,7 +403,8 @@ QCoro::Task<bool> PayrollSettingsPage::save() {
     const auto travel = payroll::parseTravelRate(ui.travel->text());
     ui.whkError->setMessage(whk ? QString()
                                 : l10n::tr("Vul een percentage in, bijvoorbeeld 1,77.",
-                                           "Enter a percentage, for example 1.77.", "أدخل نسبة مئوية، مثل 1.77."));
+                                           "Enter a percentage, for example 1.77.",
+                                           "أدخل نسبة مئوية، مثل 1.77."));
     ui.travelError->setMessage(travel ? QString()
                                       : l10n::tr("Vul een heel aantal cent in, bijvoorbeeld 23.",
                                                  "Enter a whole number of cents, for example 23.",
@@ -458,7 +467,8 @@ QCoro::Task<> PayrollSettingsPage::addAllowance() {
     kind->setObjectName(QStringLiteral("allowanceKind"));
     kind->addItem(l10n::tr("% van uurloon per uur", "% of hourly wage per hour", "% من أجر الساعة لكل ساعة"),
                   QStringLiteral("PER_HOUR_PERCENT"));
-    kind->addItem(l10n::tr("Bedrag per uur", "Amount per hour", "مبلغ لكل ساعة"), QStringLiteral("PER_HOUR_AMOUNT"));
+    kind->addItem(l10n::tr("Bedrag per uur", "Amount per hour", "مبلغ لكل ساعة"),
+                  QStringLiteral("PER_HOUR_AMOUNT"));
     kind->addItem(l10n::tr("Vast bedrag per maand", "Fixed amount per month", "مبلغ ثابت شهرياً"),
                   QStringLiteral("PER_MONTH_AMOUNT"));
     layout->addWidget(kind);

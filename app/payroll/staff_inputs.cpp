@@ -32,7 +32,7 @@ std::optional<double> readDecimal(const QString& text) {
 std::optional<long long> roundHalfAwayFromZero(double value) {
     if (!std::isfinite(value))
         return std::nullopt;
-    const double rounded = std::round(value); // halves go away from zero
+    const double rounded = std::round(value);     // halves go away from zero
     constexpr double kExact = 9007199254740992.0; // 2^53
     if (std::fabs(rounded) > kExact)
         return std::nullopt;
@@ -79,7 +79,8 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate first, QDate 
     layout->addWidget(buttons);
     calendar->setFocus();
     QDate chosen;
-    QObject::connect(dialog, &QDialog::accepted, dialog, [&chosen, calendar] { chosen = calendar->selectedDate(); });
+    QObject::connect(dialog, &QDialog::accepted, dialog,
+                     [&chosen, calendar] { chosen = calendar->selectedDate(); });
     // `chosen` lives in this frame until the dialog has finished.
     const bool accepted = co_await dialogs::run(dialog);
     if (!accepted || !chosen.isValid())

@@ -54,30 +54,50 @@ FakeService::FakeService(QObject* parent)
               held_.append(reply);
               return;
           }
-          const auto delay = routeDelays_.find(routeKey(r.method, r.path));
-          const int ms = delay != routeDelays_.end() ? delay->second : delayMs_;
           const QString method = QString::fromLatin1(r.method);
           const QString path = r.path;
-          auto deliver = [this, reply, response, method, path] {
-              reply(response);
-              if (response.dropConnection)
-                  return;
-              // The kit writes the answer from the event loop; count it after.
-              QTimer::singleShot(0, this, [this, method, path] {
-                  ++delivered_;
-                  Q_EMIT answerDelivered(method, path);
-              });
-          };
+          if (auto hold = holds_.find(routeKey(r.method, r.path)); hold != holds_.end() && hold->second > 0) {
+              --hold->second;
+              heldAnswers_.append({reply, response, method, path});
+              return;
+          }
+          const auto delay = routeDelays_.find(routeKey(r.method, r.path));
+          const int ms = delay != routeDelays_.end() ? delay->second : delayMs_;
           if (ms > 0)
-              QTimer::singleShot(ms, this, deliver);
+              QTimer::singleShot(ms, this, [this, reply, response, method, path] {
+                  deliver(reply, response, method, path);
+              });
           else
-              deliver();
+              deliver(reply, response, method, path);
       }) {
     port_ = server_.listenLoopback(0);
 }
 
 QString FakeService::baseUrl() const {
     return QStringLiteral("http://127.0.0.1:%1/pilot-api").arg(port_);
+}
+
+void FakeService::deliver(const httpkit::Server::Reply& reply, const httpkit::Response& response,
+                          const QString& method, const QString& path) {
+    reply(response);
+    if (response.dropConnection)
+        return;
+    // The kit writes the answer from the event loop; count it after.
+    QTimer::singleShot(0, this, [this, method, path] {
+        ++delivered_;
+        Q_EMIT answerDelivered(method, path);
+    });
+}
+
+void FakeService::hold(const QByteArray& method, const QString& path, int count) {
+    holds_[routeKey(method, path)] += count;
+}
+
+int FakeService::release() {
+    const QList<HeldAnswer> answers = std::exchange(heldAnswers_, {});
+    for (const HeldAnswer& a : answers)
+        deliver(a.reply, a.response, a.method, a.path);
+    return int(answers.size());
 }
 
 void FakeService::setDelay(const QByteArray& method, const QString& path, int ms) {

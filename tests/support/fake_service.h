@@ -61,6 +61,12 @@ class FakeService : public QObject {
     static httpkit::Response silence();
     static httpkit::Response dropped();
 
+    // Holds the answers of the next `count` requests to METHOD PATH until
+    // `release` is called: a late answer that the test lets go when it wants.
+    void hold(const QByteArray& method, const QString& path, int count = 1);
+    // Delivers the held answers, oldest first; gives how many there were.
+    int release();
+    int heldCount() const { return int(heldAnswers_.size()); }
     // Answers written so far (silences and dropped connections not counted).
     int delivered() const { return delivered_; }
 
@@ -81,6 +87,16 @@ class FakeService : public QObject {
     QList<Recorded> requests_;
     // The answers of silent routes, kept until the fake goes.
     QList<httpkit::Server::Reply> held_;
+    std::map<QString, int> holds_;
+    struct HeldAnswer {
+        httpkit::Server::Reply reply;
+        httpkit::Response response;
+        QString method;
+        QString path;
+    };
+    QList<HeldAnswer> heldAnswers_;
+    void deliver(const httpkit::Server::Reply& reply, const httpkit::Response& response,
+                 const QString& method, const QString& path);
 };
 
 } // namespace testing
