@@ -6,6 +6,7 @@
 #include "books_area.h"
 #include "dev_area.h"
 #include "documents_area.h"
+#include "employee_area.h"
 #include "evidence_area.h"
 #include "export_area.h"
 #include "kvk_area.h"
@@ -39,6 +40,7 @@ const AreaFactory kAreas[] = {
     make<BankVatArea>,       // bank connections and booking, VAT return and other VAT filings
     make<ArchiveArea>,       // archive, sales statements, smart upload, deposit candidates
     make<BooksArea>,         // the books of a period and the VAT return, generated
+    make<EmployeeArea>, // one employee's payroll file: payslips, sickness, ending, contracts, links, inputs
 };
 
 } // namespace

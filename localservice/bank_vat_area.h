@@ -3,16 +3,22 @@
 // booking suggestions and the lists they refer to, the VAT return of each
 // quarter and the other VAT filings.
 #include "area.h"
+#include "state.h"
 
 #include <memory>
 
 namespace localservice {
+
+class Call;
 
 class BankVatArea : public Area {
   public:
     explicit BankVatArea(State& state);
     ~BankVatArea() override;
     void addRoutes(Router& router) override;
+    // The organisation's employees (the staff list), for the other areas
+    // that change an employee (hiring, ending).
+    static Json& employees(Call& call);
 
     struct Store;
 

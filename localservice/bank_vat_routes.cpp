@@ -66,9 +66,32 @@ Json line(OrgData& d, const char* counterparty, const char* description, const c
 void seed(OrgData& d) {
     d.partners = Json::array({Json{{"id", "p-1"}, {"full_name", "Sanne de Zon"}},
                               Json{{"id", "p-2"}, {"full_name", "Joost de Zon"}}});
-    d.employees = Json::array({Json{{"id", "e-1"}, {"full_name", "Lotte Bakker"}, {"status", "ACTIVE"}},
-                               Json{{"id", "e-2"}, {"full_name", "Ahmed El Amrani"}, {"status", "ACTIVE"}},
-                               Json{{"id", "e-3"}, {"full_name", "Nieuwe Kracht"}, {"status", "DRAFT"}}});
+    const auto employee = [](const char* id, const char* name, const char* status, const char* job,
+                             std::int64_t wage, const char* start, const char* term, const char* type,
+                             const char* email) {
+        return Json{{"id", id},
+                    {"full_name", name},
+                    {"status", status},
+                    {"job_title", job},
+                    {"hourly_wage_cents", wage},
+                    {"start_on", start},
+                    {"email", email ? Json(email) : Json()},
+                    {"has_bsn", std::string(status) != "DRAFT"},
+                    {"apply_tax_credit", true},
+                    {"term_type", term},
+                    {"employment_type", type},
+                    {"hirer_name", nullptr},
+                    {"hirer_cao", nullptr},
+                    {"hirer_cao_variant", nullptr},
+                    {"cao_job", nullptr},
+                    {"prior_experience_years", 0}};
+    };
+    d.employees = Json::array({employee("e-1", "Lotte Bakker", "ACTIVE", "Bakker", 1625, "2025-03-01",
+                                        "INDEFINITE", "PART_TIME", "lotte@example.nl"),
+                               employee("e-2", "Ahmed El Amrani", "ACTIVE", "Verkoper", 1450, "2026-02-01",
+                                        "FIXED", "ZERO_HOURS", nullptr),
+                               employee("e-3", "Nieuwe Kracht", "DRAFT", "Hulp in de bakkerij", 1400,
+                                        "2027-01-01", "FIXED", "PART_TIME", nullptr)});
     d.invoices = Json::array({
         Json{{"id", "inv-1"},
              {"supplier", "Hanos"},
@@ -143,6 +166,14 @@ void seed(OrgData& d) {
                                         {"1b", {{"base", 200}, {"vat", 18}}}}}}});
 }
 
+OrgData& dataOf(Store& store, Call& call);
+} // namespace
+
+Json& BankVatArea::employees(Call& call) {
+    return dataOf(*call.area<BankVatArea>().store_, call).employees;
+}
+
+namespace {
 OrgData& dataOf(Store& store, Call& call) {
     call.organization(); // 404/403 first
     const std::int64_t id = call.idParam("orgId");

@@ -156,18 +156,24 @@ class StaffInputsTest : public QObject {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("hours") << "ALLOWANCE:3" << "PER_HOUR_PERCENT" << 90 << "1.5";
-        QTest::newRow("whole hours") << "ALLOWANCE:3" << "PER_HOUR_AMOUNT" << 120 << "2";
-        QTest::newRow("count") << "ALLOWANCE:4" << "PER_MONTH_AMOUNT" << 3 << "3";
-        QTest::newRow("travel") << "TRAVEL:" << "" << 42 << "42";
-        QTest::newRow("nothing stored") << "TRAVEL:" << "" << -1 << "";
+        QTest::newRow("hours") << "ALLOWANCE:3"
+                               << "PER_HOUR_PERCENT" << 90 << "1.5";
+        QTest::newRow("whole hours") << "ALLOWANCE:3"
+                                     << "PER_HOUR_AMOUNT" << 120 << "2";
+        QTest::newRow("count") << "ALLOWANCE:4"
+                               << "PER_MONTH_AMOUNT" << 3 << "3";
+        QTest::newRow("travel") << "TRAVEL:"
+                                << "" << 42 << "42";
+        QTest::newRow("nothing stored") << "TRAVEL:"
+                                        << "" << -1 << "";
     }
     void extraFields() {
         QFETCH(QString, key);
         QFETCH(QString, kind);
         QFETCH(int, stored);
         QFETCH(QString, shown);
-        QCOMPARE(employee_page::extraFieldText(key, kind, stored < 0 ? std::nullopt : std::optional<long long>(stored)),
+        QCOMPARE(employee_page::extraFieldText(key, kind,
+                                               stored < 0 ? std::nullopt : std::optional<long long>(stored)),
                  shown);
     }
 
@@ -210,7 +216,8 @@ class StaffInputsTest : public QObject {
                  QStringLiteral("arbeidsovereenkomst-Sanne de Vries-ondertekend.pdf"));
         QCOMPARE(kwantel::contracts::pdfFileName(QStringLiteral("Sanne de Vries"), false),
                  QStringLiteral("arbeidsovereenkomst-Sanne de Vries.pdf"));
-        QVERIFY(!kwantel::contracts::pdfFileName(QStringLiteral("../../etc/x"), false).contains(QLatin1Char('/')));
+        QVERIFY(!kwantel::contracts::pdfFileName(QStringLiteral("../../etc/x"), false)
+                     .contains(QLatin1Char('/')));
     }
 
     void unknownCodesShownBare() {
@@ -309,8 +316,9 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
     }
 
     void dateChangeClearsTickAndEndCloses() {
-        service->onJson("GET", preview,
-                        {{"steps", Json::array()}, {"earliestEnd", "2026-12-31"}, {"warnings", Json::array()}});
+        service->onJson(
+            "GET", preview,
+            {{"steps", Json::array()}, {"earliestEnd", "2026-12-31"}, {"warnings", Json::array()}});
         service->onJson("POST", "/organizations/12/staff/employees/7/end", Json::object());
         page->chooseReason(QStringLiteral("EMPLOYEE_RESIGNS"));
         QTRY_VERIFY(find<QWidget>("endRecord")->isVisible());
@@ -325,7 +333,8 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
         find<QCheckBox>("endConfirm")->click();
         QPointer<kwantel::EndEmploymentPage> alive(page);
         bool closedWith = false;
-        connect(page, &kwantel::Page::closed, this, [&closedWith](const QVariant& v) { closedWith = v.toBool(); });
+        connect(page, &kwantel::Page::closed, this,
+                [&closedWith](const QVariant& v) { closedWith = v.toBool(); });
         find<QPushButton>("endRecord")->click();
         QTRY_VERIFY(closedWith);
         const auto sent = service->requestsTo("POST", "/organizations/12/staff/employees/7/end").at(0).json;
@@ -341,7 +350,8 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
     void notFixedTermOnlyForItsCode() {
         QFETCH(QByteArray, code);
         QFETCH(QString, shown);
-        service->onJson("GET", preview, {{"message", code.toStdString()}}, code == "NOT_FIXED_TERM" ? 409 : 500);
+        service->onJson("GET", preview, {{"message", code.toStdString()}},
+                        code == "NOT_FIXED_TERM" ? 409 : 500);
         page->chooseReason(QStringLiteral("FIXED_TERM_ENDS"));
         QTRY_COMPARE(error(), shown);
         QVERIFY(!find<QWidget>("endRecord")->isVisible());
@@ -377,16 +387,20 @@ class ContractTest : public QObject, public testing::ScreenBench {
 
     template <typename T> T* find(const QString& name) const { return testing::child<T>(page, name); }
     static Json contract(const char* status) {
-        return {{"id", 41},
-                {"status", status},
-                {"employeeEmail", "sanne@example.nl"},
-                {"sentTo", "sanne@example.nl"},
-                {"sentAt", "2026-03-02T10:05:00Z"},
-                {"facts", {{"termType", "FIXED"}, {"jobTitle", "Barista"}, {"hourlyWage", 14.5}, {"weeklyMinutes", 1440}}},
-                {"terms", {{"probationMonths", 1}, {"employerSigner", "Piet"}}},
-                {"maxProbation", 1},
-                {"document", {{"title", "Arbeidsovereenkomst"}, {"subtitle", "<b>x</b>"},
-                              {"sections", {{{"title", "Artikel 1"}, {"paragraphs", {"Tekst"}}}}}}}};
+        return {
+            {"id", 41},
+            {"status", status},
+            {"employeeEmail", "sanne@example.nl"},
+            {"sentTo", "sanne@example.nl"},
+            {"sentAt", "2026-03-02T10:05:00Z"},
+            {"facts",
+             {{"termType", "FIXED"}, {"jobTitle", "Barista"}, {"hourlyWage", 14.5}, {"weeklyMinutes", 1440}}},
+            {"terms", {{"probationMonths", 1}, {"employerSigner", "Piet"}}},
+            {"maxProbation", 1},
+            {"document",
+             {{"title", "Arbeidsovereenkomst"},
+              {"subtitle", "<b>x</b>"},
+              {"sections", {{{"title", "Artikel 1"}, {"paragraphs", {"Tekst"}}}}}}}};
     }
     QString error() const {
         auto* l = find<QLabel>("contractError");
@@ -468,7 +482,8 @@ class ContractTest : public QObject, public testing::ScreenBench {
         });
         find<QPushButton>("contractWithdraw")->click();
         QTRY_COMPARE(service->count("POST", "/organizations/12/staff/contracts/41/withdraw"), 1);
-        QVERIFY(service->requestsTo("POST", "/organizations/12/staff/contracts/41/withdraw")[0].body.isEmpty());
+        QVERIFY(
+            service->requestsTo("POST", "/organizations/12/staff/contracts/41/withdraw")[0].body.isEmpty());
         QTRY_COMPARE(service->count("POST", contracts), 2);
         QTRY_VERIFY(page->findChild<QPushButton*>("contractShare") &&
                     page->findChild<QPushButton*>("contractShare")->isEnabled());
@@ -479,8 +494,8 @@ class ContractTest : public QObject, public testing::ScreenBench {
 
     void refusalWordedByItsCode() {
         service->onJson("POST", contracts, contract("DRAFT"));
-        service->onJson("POST", "/organizations/12/staff/contracts/41/terms", {{"message", "PROBATION_TOO_LONG:2"}},
-                        400);
+        service->onJson("POST", "/organizations/12/staff/contracts/41/terms",
+                        {{"message", "PROBATION_TOO_LONG:2"}}, 400);
         Json c = contract("DRAFT");
         auto* terms = new kwantel::ContractTermsPage(*api, QStringLiteral("12"), c);
         nav->show(terms);
@@ -521,18 +536,32 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
     bool shown(const char* name) const { return find<QWidget>(name)->isVisible(); }
     void open(const Json& record, bool owner) {
         service->onJson("GET", "/organizations/12/payroll/employees/7/slips",
-                        Json::array({{{"id", 3}, {"month", "2026-11"}, {"status", "POSTED"}, {"net_cents", 100000},
-                                      {"gross_cents", 130000}, {"hours", 72.5}}}));
+                        Json::array({{{"id", 3},
+                                      {"month", "2026-11"},
+                                      {"status", "POSTED"},
+                                      {"net_cents", 100000},
+                                      {"gross_cents", 130000},
+                                      {"hours", 72.5}}}));
         service->onJson("GET", "/organizations/12/staff/employees/7/payslips", Json::array());
         service->onJson("GET", "/organizations/12/payroll/sick-cases",
-                        Json::array({{{"id", 1}, {"employee_id", 7}, {"starts_on", "2026-12-01"},
-                                      {"steps", {{{"code", "UWV_42_WEEKS"}, {"nl", "Melden"}, {"en", "Report"},
-                                                  {"ar", "إبلاغ"}, {"due", "2027-09-01"}}}}},
+                        Json::array({{{"id", 1},
+                                      {"employee_id", 7},
+                                      {"starts_on", "2026-12-01"},
+                                      {"steps",
+                                       {{{"code", "UWV_42_WEEKS"},
+                                         {"nl", "Melden"},
+                                         {"en", "Report"},
+                                         {"ar", "إبلاغ"},
+                                         {"due", "2027-09-01"}}}}},
                                      {{"id", 2}, {"employee_id", 8}, {"starts_on", "2026-12-02"}}}));
         service->onJson("GET", "/organizations/12/payroll/holiday-hours",
-                        Json::array({{{"employee_id", 7}, {"holiday_date", "2026-12-25"}, {"deadline", "2027-06-30"},
+                        Json::array({{{"employee_id", 7},
+                                      {"holiday_date", "2026-12-25"},
+                                      {"deadline", "2027-06-30"},
                                       {"given_on", nullptr}},
-                                     {{"employee_id", 7}, {"holiday_date", "2026-04-27"}, {"deadline", "2026-10-27"},
+                                     {{"employee_id", 7},
+                                      {"holiday_date", "2026-04-27"},
+                                      {"deadline", "2026-10-27"},
                                       {"given_on", "2026-05-01"}}}));
         page = new kwantel::EmployeePage(*api, QStringLiteral("12"), record, owner);
         nav->show(page);
@@ -562,8 +591,8 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         QVERIFY(shown("employeeHours"));
         QVERIFY(shown("employeeExtras"));
         QVERIFY(shown("careHeading"));
-        for (const char* hidden : {"employeeHire", "employeeContract", "employeeInvite", "employeeEnd", "taxSection",
-                                   "employeeAnnual"})
+        for (const char* hidden : {"employeeHire", "employeeContract", "employeeInvite", "employeeEnd",
+                                   "taxSection", "employeeAnnual"})
             QVERIFY2(!shown(hidden), hidden);
         // The open case, its step and the owed day off; other employees' rows stay out.
         QTRY_VERIFY(page->findChild<QLabel*>("sickSince"));
@@ -595,7 +624,8 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         find<QPushButton>("taxSave")->click();
         QTRY_COMPARE(service->count("PUT", "/organizations/12/payroll/employees/7"), 1);
         const Json sent = service->requestsTo("PUT", "/organizations/12/payroll/employees/7")[0].json;
-        QCOMPARE(sent, (Json{{"applyTaxCredit", true}, {"taxCreditFormOn", "2026-02-01"},
+        QCOMPARE(sent, (Json{{"applyTaxCredit", true},
+                             {"taxCreditFormOn", "2026-02-01"},
                              {"previousYearWage", "31000.50"}}));
     }
 
@@ -611,13 +641,16 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
 
     void extrasTypoRefusedWithNothingSent() {
         open(employee(), true);
-        service->onJson("GET", "/organizations/12/payroll/allowances",
-                        Json::array({{{"id", 3}, {"name", "Avond"}, {"kind", "PER_HOUR_PERCENT"}, {"active", true}},
-                                     {{"id", 4}, {"name", "Oud"}, {"kind", "PER_MONTH_AMOUNT"}, {"active", false}}}));
+        service->onJson(
+            "GET", "/organizations/12/payroll/allowances",
+            Json::array({{{"id", 3}, {"name", "Avond"}, {"kind", "PER_HOUR_PERCENT"}, {"active", true}},
+                         {{"id", 4}, {"name", "Oud"}, {"kind", "PER_MONTH_AMOUNT"}, {"active", false}}}));
         const QString month = QDate::currentDate().toString("yyyy-MM");
-        service->onJson("GET", "/organizations/12/payroll/inputs/" + month,
-                        Json::array({{{"employee_id", 7}, {"kind", "ALLOWANCE"}, {"allowance_id", 3}, {"quantity", 90}},
-                                     {{"employee_id", 8}, {"kind", "TRAVEL"}, {"allowance_id", nullptr}, {"quantity", 5}}}));
+        service->onJson(
+            "GET", "/organizations/12/payroll/inputs/" + month,
+            Json::array(
+                {{{"employee_id", 7}, {"kind", "ALLOWANCE"}, {"allowance_id", 3}, {"quantity", 90}},
+                 {{"employee_id", 8}, {"kind", "TRAVEL"}, {"allowance_id", nullptr}, {"quantity", 5}}}));
         service->onJson("PUT", "/organizations/12/payroll/inputs", Json::object());
         whenDialog(this, "monthSheet", [](QDialog* d) {
             auto* list = d->findChild<QListWidget*>("monthList");
@@ -633,7 +666,8 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
             hours->setText(QStringLiteral("2,2x"));
             click(d, "extrasSave");
             QVERIFY(d->isVisible());
-            QCOMPARE(d->findChild<QLabel*>("extraError_ALLOWANCE:3")->text(), QStringLiteral("Enter a number."));
+            QCOMPARE(d->findChild<QLabel*>("extraError_ALLOWANCE:3")->text(),
+                     QStringLiteral("Enter a number."));
             refused = true;
             hours->setText(QStringLiteral("2,25"));
             click(d, "extrasSave");
@@ -642,7 +676,10 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         QTRY_VERIFY(refused);
         QTRY_COMPARE(service->count("PUT", "/organizations/12/payroll/inputs"), 1);
         QCOMPARE(service->requestsTo("PUT", "/organizations/12/payroll/inputs")[0].json,
-                 (Json{{"employeeId", 7}, {"month", month.toStdString()}, {"kind", "ALLOWANCE"}, {"quantity", 135},
+                 (Json{{"employeeId", 7},
+                       {"month", month.toStdString()},
+                       {"kind", "ALLOWANCE"},
+                       {"quantity", 135},
                        {"allowanceId", "3"}}));
     }
 
@@ -659,8 +696,8 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         QFETCH(QString, shown);
         open(employee(), true);
         page->setToday(QDate(2027, 1, 5));
-        service->onJson("GET", "/organizations/12/payroll/employees/7/annual/2026", {{"message", code.toStdString()}},
-                        status);
+        service->onJson("GET", "/organizations/12/payroll/employees/7/annual/2026",
+                        {{"message", code.toStdString()}}, status);
         auto* messenger = new kwantel::Messenger(nav.get());
         find<QPushButton>("employeeAnnual")->click();
         QTRY_COMPARE(messenger->lastText(), shown);
@@ -679,7 +716,8 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
 
     void inviteSendsBothLanguages() {
         open(employee(), true);
-        service->onJson("POST", "/organizations/12/staff/employees/7/portal-invite", {{"message", "INVALID_EMAIL"}}, 400);
+        service->onJson("POST", "/organizations/12/staff/employees/7/portal-invite",
+                        {{"message", "INVALID_EMAIL"}}, 400);
         auto* messenger = new kwantel::Messenger(nav.get());
         whenDialog(this, "linkDialog", [](QDialog* d) {
             QVERIFY(d->findChild<QPushButton*>("linkLanguage_nl")->isChecked());
