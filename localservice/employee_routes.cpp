@@ -30,17 +30,17 @@ using Store = EmployeeArea::Store;
 using OrgData = EmployeeOrgData;
 
 Json step(const char* code, const char* nl, const char* en, const char* ar, const QDate& due) {
-    return {{"code", code}, {"nl", nl}, {"en", en}, {"ar", ar}, {"due", toStd(due.toString(Qt::ISODate))},
+    return {{"code", code},   {"nl", nl}, {"en", en}, {"ar", ar}, {"due", toStd(due.toString(Qt::ISODate))},
             {"done", nullptr}};
 }
 
 // The legal steps of a sickness that starts on `start`.
 Json sickSteps(const QDate& start) {
     return Json::array(
-        {step("REPORT_OCCUPATIONAL_DOCTOR", "Ziekmelding bij de arbodienst", "Report to the occupational health service",
-              "الإبلاغ لخدمة الصحة المهنية", start.addDays(7)),
-         step("PROBLEM_ANALYSIS", "Probleemanalyse door de bedrijfsarts", "Problem analysis by the company doctor",
-              "تحليل المشكلة من طبيب الشركة", start.addDays(42)),
+        {step("REPORT_OCCUPATIONAL_DOCTOR", "Ziekmelding bij de arbodienst",
+              "Report to the occupational health service", "الإبلاغ لخدمة الصحة المهنية", start.addDays(7)),
+         step("PROBLEM_ANALYSIS", "Probleemanalyse door de bedrijfsarts",
+              "Problem analysis by the company doctor", "تحليل المشكلة من طبيب الشركة", start.addDays(42)),
          step("UWV_42_WEEKS", "Ziekmelding bij UWV in week 42", "Sickness report to UWV in week 42",
               "إبلاغ UWV بالمرض في الأسبوع 42", start.addDays(7 * 42))});
 }
@@ -53,15 +53,23 @@ void seed(OrgData& d) {
                                     {"cause", "ILLNESS"},
                                     {"steps", sickSteps(QDate(2026, 11, 24))}}});
     d.sickCases[0]["steps"][0]["done"] = "2026-11-25";
-    d.holidayHours = Json::array({Json{{"employee_id", "e-1"}, {"holiday_date", "2026-12-25"},
-                                       {"deadline", "2027-06-30"}, {"given_on", nullptr}},
-                                  Json{{"employee_id", "e-1"}, {"holiday_date", "2026-04-27"},
-                                       {"deadline", "2026-10-27"}, {"given_on", "2026-05-15"}}});
-    d.allowances = Json::array({Json{{"id", "al-1"}, {"name", "Avonduren"}, {"kind", "PER_HOUR_PERCENT"}, {"active", true}},
-                                Json{{"id", "al-2"}, {"name", "Consignatie"}, {"kind", "PER_MONTH_AMOUNT"}, {"active", true}},
-                                Json{{"id", "al-3"}, {"name", "Oude toeslag"}, {"kind", "PER_HOUR_AMOUNT"}, {"active", false}}});
-    d.inputs = Json::array({Json{{"employee_id", "e-1"}, {"month", "2026-12"}, {"kind", "ALLOWANCE"},
-                                 {"allowance_id", "al-1"}, {"quantity", 90}}});
+    d.holidayHours = Json::array({Json{{"employee_id", "e-1"},
+                                       {"holiday_date", "2026-12-25"},
+                                       {"deadline", "2027-06-30"},
+                                       {"given_on", nullptr}},
+                                  Json{{"employee_id", "e-1"},
+                                       {"holiday_date", "2026-04-27"},
+                                       {"deadline", "2026-10-27"},
+                                       {"given_on", "2026-05-15"}}});
+    d.allowances = Json::array(
+        {Json{{"id", "al-1"}, {"name", "Avonduren"}, {"kind", "PER_HOUR_PERCENT"}, {"active", true}},
+         Json{{"id", "al-2"}, {"name", "Consignatie"}, {"kind", "PER_MONTH_AMOUNT"}, {"active", true}},
+         Json{{"id", "al-3"}, {"name", "Oude toeslag"}, {"kind", "PER_HOUR_AMOUNT"}, {"active", false}}});
+    d.inputs = Json::array({Json{{"employee_id", "e-1"},
+                                 {"month", "2026-12"},
+                                 {"kind", "ALLOWANCE"},
+                                 {"allowance_id", "al-1"},
+                                 {"quantity", 90}}});
 }
 
 OrgData& dataOf(Store& store, Call& call) {
@@ -197,17 +205,19 @@ void render(Json& c) {
     const Json& t = c["terms"];
     const Json& f = c["facts"];
     Json sections = Json::array();
-    sections.push_back({{"title", "Artikel 1 Functie"},
-                        {"paragraphs", {"De werknemer treedt in dienst als " + f.value("jobTitle", "") + ".",
-                                        t.value("duties", "")}}});
+    sections.push_back(
+        {{"title", "Artikel 1 Functie"},
+         {"paragraphs",
+          {"De werknemer treedt in dienst als " + f.value("jobTitle", "") + ".", t.value("duties", "")}}});
     const int probation = t.value("probationMonths", 0);
     sections.push_back({{"title", "Artikel 2 Proeftijd"},
-                        {"paragraphs", {probation == 0 ? std::string("Er geldt geen proeftijd.")
-                                                       : "De proeftijd is " + std::to_string(probation) +
-                                                             " maand(en)."}}});
+                        {"paragraphs",
+                         {probation == 0 ? std::string("Er geldt geen proeftijd.")
+                                         : "De proeftijd is " + std::to_string(probation) + " maand(en)."}}});
     sections.push_back({{"title", "Artikel 3 Ziekte"}, {"paragraphs", {t.value("sickReport", "")}}});
     if (!t.value("extraClauses", "").empty())
-        sections.push_back({{"title", "Artikel 4 Aanvullende afspraken"}, {"paragraphs", {t.value("extraClauses", "")}}});
+        sections.push_back(
+            {{"title", "Artikel 4 Aanvullende afspraken"}, {"paragraphs", {t.value("extraClauses", "")}}});
     c["document"]["sections"] = sections;
 }
 
@@ -223,8 +233,9 @@ Json linkResult(const std::string& email, const std::string& kind, OrgData& d) {
         throw ApiError{400, "INVALID_EMAIL"};
     // An address at example.org stands for a mail server that refuses: the link is made, not mailed.
     const bool mailed = email.size() < 12 || email.substr(email.size() - 12) != "@example.org";
-    return {{"mailed", mailed},
-            {"link", "http://127.0.0.1:8787/portal/" + kind + "/" + std::to_string(100000 + d.nextId++ * 7919)}};
+    return {
+        {"mailed", mailed},
+        {"link", "http://127.0.0.1:8787/portal/" + kind + "/" + std::to_string(100000 + d.nextId++ * 7919)}};
 }
 
 std::string nowStamp() {
@@ -252,8 +263,11 @@ void EmployeeArea::addRoutes(Router& router) {
         for (const char* month : {"2026-11", "2026-10", "2026-09"}) {
             const double hours = 72.5 + 8 * n;
             const std::int64_t gross = std::int64_t(hours * double(wage));
-            Json s{{"id", id + "-" + month}, {"month", month}, {"status", n == 0 ? "DRAFT" : "POSTED"},
-                   {"gross_cents", gross}, {"net_cents", gross * 82 / 100}};
+            Json s{{"id", id + "-" + month},
+                   {"month", month},
+                   {"status", n == 0 ? "DRAFT" : "POSTED"},
+                   {"gross_cents", gross},
+                   {"net_cents", gross * 82 / 100}};
             s["hours"] = n == 2 ? Json() : Json(hours);
             slips.push_back(s);
             ++n;
@@ -370,7 +384,8 @@ void EmployeeArea::addRoutes(Router& router) {
         const Json employee = body.contains("employeeId") ? body["employeeId"] : Json();
         const std::string date = call.text("holidayDate");
         for (Json& h : d.holidayHours)
-            if (h["employee_id"] == employee && h.value("holiday_date", "") == date && h["given_on"].is_null()) {
+            if (h["employee_id"] == employee && h.value("holiday_date", "") == date &&
+                h["given_on"].is_null()) {
                 h["given_on"] = toStd(QDate::currentDate().toString(Qt::ISODate));
                 return ok(h);
             }
@@ -474,8 +489,8 @@ void EmployeeArea::addRoutes(Router& router) {
             throw ApiError{400, "EMPLOYER_SIGNER_REQUIRED"};
         Json& t = (*c)["terms"];
         t["probationMonths"] = probation;
-        for (const char* key : {"duties", "sickReport", "extraClauses", "employerSigner", "employerSignerRole",
-                                "signingPlace"})
+        for (const char* key :
+             {"duties", "sickReport", "extraClauses", "employerSigner", "employerSignerRole", "signingPlace"})
             t[key] = call.text(key);
         for (const char* key : {"confidentiality", "sideJobs", "earlyTermination"})
             t[key] = call.flag(key);
@@ -511,16 +526,21 @@ void EmployeeArea::addRoutes(Router& router) {
         const std::string kind = call.text("kind");
         const std::string month = call.text("month");
         static const QRegularExpression monthShape(QStringLiteral("^[0-9]{4}-[0-9]{2}$"));
-        if ((kind != "ALLOWANCE" && kind != "TRAVEL") || !monthShape.match(QString::fromStdString(month)).hasMatch() ||
-            !body.contains("quantity") || !body["quantity"].is_number_integer() || body["quantity"].get<std::int64_t>() < 0)
+        if ((kind != "ALLOWANCE" && kind != "TRAVEL") ||
+            !monthShape.match(QString::fromStdString(month)).hasMatch() || !body.contains("quantity") ||
+            !body["quantity"].is_number_integer() || body["quantity"].get<std::int64_t>() < 0)
             throw ApiError{400, "INVALID_INPUT"};
         const Json employee = body.contains("employeeId") ? body["employeeId"] : Json();
-        const Json allowance = kind == "ALLOWANCE" && body.contains("allowanceId") ? body["allowanceId"] : Json();
-        Json row{{"employee_id", employee}, {"month", month}, {"kind", kind}, {"allowance_id", allowance},
+        const Json allowance =
+            kind == "ALLOWANCE" && body.contains("allowanceId") ? body["allowanceId"] : Json();
+        Json row{{"employee_id", employee},
+                 {"month", month},
+                 {"kind", kind},
+                 {"allowance_id", allowance},
                  {"quantity", body["quantity"]}};
         for (Json& in : d.inputs)
-            if (in["employee_id"] == employee && in.value("month", "") == month && in.value("kind", "") == kind &&
-                in["allowance_id"] == allowance) {
+            if (in["employee_id"] == employee && in.value("month", "") == month &&
+                in.value("kind", "") == kind && in["allowance_id"] == allowance) {
                 in = row;
                 return ok(row);
             }

@@ -12,7 +12,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateTime>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -50,11 +49,6 @@ ContractDocumentView::ContractDocumentView(const Json& document, QWidget* parent
     setObjectName(QStringLiteral("contractDocument"));
     setProperty("role", "paper");
     setLayoutDirection(Qt::LeftToRight);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    setGraphicsEffect(shadow);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -169,6 +163,20 @@ void ContractPage::render() {
 }
 
 namespace {
+// Empties `layout`, nested layouts included: widgets go from sight at once
+// and are deleted once control is back in the event loop.
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout* inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
+}
+
 QPushButton* button(QWidget* parent, const QString& name, const QString& text, const char* role) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -180,14 +188,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text, c
 
 void ContractPage::build() {
     Ui& ui = *ui_;
-    while (QLayoutItem* item = ui.layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        if (QLayout* l = item->layout())
-            delete l;
-        else
-            delete item;
-    }
+    clearLayout(ui.layout);
     ui.actions.clear();
     if (!contract_)
         return;
@@ -227,6 +228,7 @@ void ContractPage::build() {
                             "Review the contract, change it if needed, and send it for signature.",
                             "راجع العقد وعدّله إذا لزم الأمر ثم أرسله للتوقيع.");
     }
+    card->setProperty("role", "notice");
     card->setProperty("tone", tone);
     auto* top = new QHBoxLayout;
     auto* iconLabel = new QLabel(card);
@@ -444,6 +446,7 @@ ContractTermsPage::ContractTermsPage(Api& api, QString organizationId, Json cont
     auto* col = column(720);
     auto* facts = new Card(this);
     facts->setObjectName(QStringLiteral("contractFacts"));
+    facts->setProperty("role", "notice");
     facts->setProperty("tone", "green");
     ui.factsTitle = textLabel(facts, QStringLiteral("heading"));
     ui.facts = textLabel(facts, {}, QStringLiteral("contractFactsLine"));

@@ -678,8 +678,10 @@ QCoro::Task<> EmployeePage::loadCare() {
 void EmployeePage::showCare() {
     Ui& ui = *ui_;
     while (QLayoutItem* item = ui.careLayout->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide(); // gone from sight now, deleted once control is back in the event loop
             w->deleteLater();
+        }
         delete item;
     }
     QWidget* area = ui.careArea;
@@ -713,6 +715,7 @@ void EmployeePage::showCare() {
             const QString code = json::text(step, "code");
             auto* card = new Card(area);
             card->setObjectName(QStringLiteral("sickStep"));
+            card->setProperty("role", "notice");
             card->setProperty("tone", "amber");
             auto* row = new QHBoxLayout;
             auto* texts = new QVBoxLayout;

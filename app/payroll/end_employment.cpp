@@ -238,8 +238,10 @@ void EndEmploymentPage::render() {
 void EndEmploymentPage::build() {
     Ui& ui = *ui_;
     while (QLayoutItem* item = ui.previewLayout->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide(); // gone from sight now, deleted once control is back in the event loop
             w->deleteLater();
+        }
         delete item;
     }
     if (!preview_)
@@ -247,6 +249,7 @@ void EndEmploymentPage::build() {
     const Json& p = *preview_;
     auto* law = new Card(ui.previewArea);
     law->setObjectName(QStringLiteral("endLaw"));
+    law->setProperty("role", "notice");
     law->setProperty("tone", "green");
     auto* lawTitle = textLabel(law, QStringLiteral("heading"));
     lawTitle->setText(l10n::tr("Wat de wet vraagt", "What the law requires", "ما يتطلبه القانون"));
@@ -280,7 +283,7 @@ void EndEmploymentPage::build() {
                               "A third of a monthly wage per year of service, pro rata",
                               "ثلث أجر شهري عن كل سنة خدمة، بالتناسب"));
     pay->layout()->addWidget(payLine);
-    auto* amount = textLabel(pay, QStringLiteral("amount"), QStringLiteral("endAmount"));
+    auto* amount = textLabel(pay, QStringLiteral("strong"), QStringLiteral("endAmount"));
     amount->setText(main::isolateLtr(payroll::euroCents(json::member(p, "transitionPaymentCents"))));
     pay->layout()->addWidget(amount);
     ui.previewLayout->addWidget(pay);

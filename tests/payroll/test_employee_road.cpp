@@ -3,6 +3,7 @@
 // With KWANTEL_SCREENSHOTS set to a folder, the employee page, the end page
 // and the contract are also written there as pictures in the three
 // languages, narrow and wide.
+#include "core/entry.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "payroll/contracts.h"
@@ -14,6 +15,7 @@
 #include "support/test_main.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -39,14 +41,16 @@ class EmployeeRoadTest : public QObject {
         if (dir.isEmpty())
             return;
         QDir().mkpath(dir);
-        for (const auto& [language, code] : {std::pair{kwantel::AppLanguage::nl, "nl"},
-                                            std::pair{kwantel::AppLanguage::en, "en"},
-                                            std::pair{kwantel::AppLanguage::ar, "ar"}}) {
+        kwantel::applyStyle(*qApp);
+        for (const auto& [language, code] :
+             {std::pair{kwantel::AppLanguage::nl, "nl"}, std::pair{kwantel::AppLanguage::en, "en"},
+              std::pair{kwantel::AppLanguage::ar, "ar"}}) {
             kwantel::l10n::appLanguage().set(language);
             for (int width : {420, 1400}) {
                 nav->resize(width, 1000);
                 QCoreApplication::processEvents();
-                nav->grab().save(QStringLiteral("%1/%2-%3-%4.png").arg(dir, name, QLatin1String(code)).arg(width));
+                nav->grab().save(
+                    QStringLiteral("%1/%2-%3-%4.png").arg(dir, name, QLatin1String(code)).arg(width));
             }
         }
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
@@ -57,8 +61,8 @@ class EmployeeRoadTest : public QObject {
     void init() {
         testing::installFakePlatform();
         QString error;
-        QVERIFY2(local.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA), QStringLiteral("http://127.0.0.1:8787"),
-                             &error, 0),
+        QVERIFY2(local.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA),
+                             QStringLiteral("http://127.0.0.1:8787"), &error, 0),
                  qPrintable(error));
         const Json orgs = testing::runTask(local.api->request("/organizations"));
         for (const Json& o : orgs)
