@@ -3,6 +3,7 @@
 // folder that builds it. Adding a screen is one entry here plus its own files.
 #include "core/features.h"
 
+#include "admin/features.h"
 #include "bank_vat/features.h"
 #include "books/features.h"
 #include "payroll/features.h"
@@ -205,6 +206,7 @@ void compose() {
     // The folders give their registered sections their screens.
     books::provideFeatures();
     payroll::registerFeatures();
+    admin::provideFeatures();
 
     Neighbours n;
     n.onboardingDone = [](Api& api) { return onboarding::onboardingDone(api); };

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(0);
             return;
         }
-        pinToolkitLocale();
+        followToolkitLocale();
         applyStyle(app);
         host::registerPlugins(registry);
         if (link)

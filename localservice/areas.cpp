@@ -1,5 +1,6 @@
 #include "areas.h"
 
+#include "admin_area.h"
 #include "archive_area.h"
 #include "auth_area.h"
 #include "bank_vat_area.h"
@@ -11,6 +12,7 @@
 #include "export_area.h"
 #include "kvk_area.h"
 #include "organizations_area.h"
+#include "payroll_area.h"
 #include "router.h"
 #include "site_area.h"
 
@@ -40,6 +42,8 @@ const AreaFactory kAreas[] = {
     make<BankVatArea>,       // bank connections and booking, VAT return and other VAT filings
     make<ArchiveArea>,       // archive, sales statements, smart upload, deposit candidates
     make<BooksArea>,         // the books of a period and the VAT return, generated
+    make<PayrollArea>,       // employees, agreement, pay months, payroll settings and agency hirers
+    make<AdminArea>,         // the platform operators' review of customer organisations
     make<EmployeeArea>, // one employee's payroll file: payslips, sickness, ending, contracts, links, inputs
 };
 

@@ -3,8 +3,8 @@
 // booking suggestions and the lists they refer to, the VAT return of each
 // quarter and the other VAT filings.
 #include "area.h"
-#include "state.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace localservice {
@@ -16,9 +16,8 @@ class BankVatArea : public Area {
     explicit BankVatArea(State& state);
     ~BankVatArea() override;
     void addRoutes(Router& router) override;
-    // The organisation's employees (the staff list), for the other areas
-    // that change an employee (hiring, ending).
-    static Json& employees(Call& call);
+    // How many bank lines of the call's organisation wait to be booked.
+    std::size_t openLines(Call& call);
 
     struct Store;
 

@@ -29,7 +29,6 @@ struct BankVatOrgData {
     Json connections = Json::array();
     Json transactions = Json::array();
     Json partners = Json::array();
-    Json employees = Json::array();
     Json invoices = Json::array();
     Json missing = Json::array();
     Json kor;
@@ -66,32 +65,6 @@ Json line(OrgData& d, const char* counterparty, const char* description, const c
 void seed(OrgData& d) {
     d.partners = Json::array({Json{{"id", "p-1"}, {"full_name", "Sanne de Zon"}},
                               Json{{"id", "p-2"}, {"full_name", "Joost de Zon"}}});
-    const auto employee = [](const char* id, const char* name, const char* status, const char* job,
-                             std::int64_t wage, const char* start, const char* term, const char* type,
-                             const char* email) {
-        return Json{{"id", id},
-                    {"full_name", name},
-                    {"status", status},
-                    {"job_title", job},
-                    {"hourly_wage_cents", wage},
-                    {"start_on", start},
-                    {"email", email ? Json(email) : Json()},
-                    {"has_bsn", std::string(status) != "DRAFT"},
-                    {"apply_tax_credit", true},
-                    {"term_type", term},
-                    {"employment_type", type},
-                    {"hirer_name", nullptr},
-                    {"hirer_cao", nullptr},
-                    {"hirer_cao_variant", nullptr},
-                    {"cao_job", nullptr},
-                    {"prior_experience_years", 0}};
-    };
-    d.employees = Json::array({employee("e-1", "Lotte Bakker", "ACTIVE", "Bakker", 1625, "2025-03-01",
-                                        "INDEFINITE", "PART_TIME", "lotte@example.nl"),
-                               employee("e-2", "Ahmed El Amrani", "ACTIVE", "Verkoper", 1450, "2026-02-01",
-                                        "FIXED", "ZERO_HOURS", nullptr),
-                               employee("e-3", "Nieuwe Kracht", "DRAFT", "Hulp in de bakkerij", 1400,
-                                        "2027-01-01", "FIXED", "PART_TIME", nullptr)});
     d.invoices = Json::array({
         Json{{"id", "inv-1"},
              {"supplier", "Hanos"},
@@ -166,14 +139,6 @@ void seed(OrgData& d) {
                                         {"1b", {{"base", 200}, {"vat", 18}}}}}}});
 }
 
-OrgData& dataOf(Store& store, Call& call);
-} // namespace
-
-Json& BankVatArea::employees(Call& call) {
-    return dataOf(*call.area<BankVatArea>().store_, call).employees;
-}
-
-namespace {
 OrgData& dataOf(Store& store, Call& call) {
     call.organization(); // 404/403 first
     const std::int64_t id = call.idParam("orgId");
@@ -224,6 +189,10 @@ httpkit::Response consentPage(const std::string& title, const std::string& text,
 
 BankVatArea::BankVatArea(State& state) : Area(state), store_(std::make_shared<Store>()) {}
 BankVatArea::~BankVatArea() = default;
+
+std::size_t BankVatArea::openLines(Call& call) {
+    return dataOf(*store_, call).transactions.size();
+}
 
 void BankVatArea::addRoutes(Router& router) {
     const std::shared_ptr<Store> store = store_;
@@ -325,8 +294,6 @@ void BankVatArea::addRoutes(Router& router) {
     router.get("/organizations/{orgId}/partners", [store](Call& call) {
         return ok(Json{{"partners", dataOf(*store, call).partners}});
     });
-    router.get("/organizations/{orgId}/staff/employees",
-               [store](Call& call) { return ok(dataOf(*store, call).employees); });
     router.get("/organizations/{orgId}/invoices/open", [store](Call& call) {
         Json supplier = Json::array();
         for (const Json& inv : dataOf(*store, call).invoices)

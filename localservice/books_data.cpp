@@ -141,6 +141,8 @@ std::int64_t vatOfGross(std::int64_t gross, int rate) {
 
 // Payments come at most this long after an invoice.
 constexpr int kPaymentDays = 45;
+// What the owner of a small business takes out each month.
+constexpr std::int64_t kDrawingPerMonth = 600000;
 
 std::vector<Purchase> generatePurchases(const Books& b, QDate from, QDate to) {
     std::vector<Purchase> out;
@@ -155,7 +157,7 @@ std::vector<Purchase> generatePurchases(const Books& b, QDate from, QDate to) {
             p.index = i;
             p.supplier = s.name;
             p.account = s.account;
-            p.net = r.in(450, 180000);
+            p.net = r.in(450, 60000);
             p.vat = (p.net * s.rate + 50) / 100;
             p.gross = p.net + p.vat;
             p.reversed = r.chance(3);
@@ -211,11 +213,13 @@ std::vector<SalesDayRow> generateSales(const Books& b, QDate from, QDate toExclu
         if (d.dayOfWeek() == 7)
             continue;
         Rng r(b.orgId, d.toJulianDay(), 0, 0x53414C);
+        // A business that buys more sells more.
+        const std::int64_t scale = std::max(1, b.volume.purchasesPerDay / 2);
         SalesDayRow till;
         till.date = d;
         till.source = "Kassa";
-        till.gross9 = r.in(20000, 160000);
-        till.gross21 = r.in(3000, 45000);
+        till.gross9 = r.in(20000, 160000) * scale;
+        till.gross21 = r.in(3000, 45000) * scale;
         till.vat9 = vatOfGross(till.gross9, 9);
         till.vat21 = vatOfGross(till.gross21, 21);
         const std::int64_t total = till.gross9 + till.gross21;
@@ -228,7 +232,7 @@ std::vector<SalesDayRow> generateSales(const Books& b, QDate from, QDate toExclu
             SalesDayRow web;
             web.date = d;
             web.source = "Thuisbezorgd";
-            web.gross9 = r.in(5000, 40000);
+            web.gross9 = r.in(5000, 40000) * scale;
             web.vat9 = vatOfGross(web.gross9, 9);
             web.online = web.gross9;
             web.posted = till.posted;
@@ -240,6 +244,78 @@ std::vector<SalesDayRow> generateSales(const Books& b, QDate from, QDate toExclu
 
 constexpr std::array kShops{"Albert Heijn", "Shell Station", "Bol.com", "Gamma",       "Parkeren Amsterdam",
                             "Makro",        "Hanos",         "PostNL",  "NS Zakelijk", "Action"};
+
+// Small card payments and fees up to the day's volume (the payments of
+// invoices and the payout come to about one more than the invoices of a day).
+std::vector<BankRow> generateFillers(const Books& b, QDate from, QDate to) {
+    std::vector<BankRow> out;
+    from = maxDate(from, firstDay());
+    to = minDate(to, b.today);
+    const int fillers = std::max(1, b.volume.bankPerDay - b.volume.purchasesPerDay - 1);
+    for (QDate d = from; d <= to; d = d.addDays(1)) {
+        for (int i = 0; i < fillers; ++i) {
+            Rng r(b.orgId, d.toJulianDay(), i, 0x42414E);
+            BankRow row;
+            row.date = d;
+            row.order = 10 + i;
+            row.counterparty = kShops[std::size_t(r.in(0, kShops.size() - 1))];
+            row.description = "Betaalautomaat " + iso(d) + " pas 042";
+            row.amount = -r.in(150, 6000);
+            const int age = int(d.daysTo(b.today));
+            const int roll = int(r.in(0, 99));
+            row.status = roll == 0 ? "REVIEW_DUPLICATE" : (age > 10 && roll > 3) ? "BOOKED" : "OPEN";
+            if (row.status == "BOOKED")
+                row.bookedTo = "6100 Algemene kosten";
+            out.push_back(std::move(row));
+        }
+    }
+    return out;
+}
+
+// The VAT of a quarter as the books hold it: charged on the sales days,
+// paid on the purchase invoices and on the booked card payments.
+struct VatPayment {
+    QDate date;
+    std::string label;
+    std::int64_t output = 0, input = 0;
+};
+
+QDate quarterStart(QDate day) {
+    return QDate(day.year(), (day.month() - 1) / 3 * 3 + 1, 1);
+}
+
+// The deadline of the quarter that starts on `start`: the last day of the
+// month after it.
+QDate vatDeadline(QDate start) {
+    return start.addMonths(4).addDays(-1);
+}
+
+VatPayment quarterVat(const Books& b, QDate start) {
+    const QDate end = start.addMonths(3).addDays(-1);
+    VatPayment v;
+    v.date = vatDeadline(start);
+    v.label = "Q" + std::to_string((start.month() - 1) / 3 + 1) + " " + std::to_string(start.year());
+    for (const SalesDayRow& s : generateSales(b, start, end.addDays(1)))
+        v.output += s.vat9 + s.vat21;
+    for (const Purchase& p : generatePurchases(b, start, end))
+        if (!p.reversed)
+            v.input += p.vat;
+    for (const BankRow& r : generateFillers(b, start, end))
+        if (r.bookedTo == "6100 Algemene kosten")
+            v.input += vatOfGross(-r.amount, 21);
+    return v;
+}
+
+// The VAT payments whose deadline falls between `from` and `to` (and not
+// after today).
+std::vector<VatPayment> vatPayments(const Books& b, QDate from, QDate to) {
+    std::vector<VatPayment> out;
+    to = minDate(to, b.today);
+    for (QDate start = quarterStart(firstDay()); vatDeadline(start) <= to; start = start.addMonths(3))
+        if (vatDeadline(start) >= from)
+            out.push_back(quarterVat(b, start));
+    return out;
+}
 
 std::vector<BankRow> generateBank(const Books& b, QDate from, QDate to) {
     std::vector<BankRow> out;
@@ -276,25 +352,52 @@ std::vector<BankRow> generateBank(const Books& b, QDate from, QDate to) {
         row.bookedTo = "1100 Bank / omzet " + iso(s.date);
         out.push_back(std::move(row));
     }
-    // Small card payments and fees up to the day's volume (the payments and
-    // the payout above come to about one more than the invoices of a day).
-    const int fillers = std::max(1, b.volume.bankPerDay - b.volume.purchasesPerDay - 1);
+    for (BankRow& row : generateFillers(b, from, to))
+        out.push_back(std::move(row));
+    // The till's cash of the week before goes to the bank every Monday.
     for (QDate d = from; d <= to; d = d.addDays(1)) {
-        for (int i = 0; i < fillers; ++i) {
-            Rng r(b.orgId, d.toJulianDay(), i, 0x42414E);
-            BankRow row;
-            row.date = d;
-            row.order = 10 + i;
-            row.counterparty = kShops[std::size_t(r.in(0, kShops.size() - 1))];
-            row.description = "Betaalautomaat " + iso(d) + " pas 042";
-            row.amount = -r.in(150, 25000);
-            const int age = int(d.daysTo(b.today));
-            const int roll = int(r.in(0, 99));
-            row.status = roll == 0 ? "REVIEW_DUPLICATE" : (age > 10 && roll > 3) ? "BOOKED" : "OPEN";
-            if (row.status == "BOOKED")
-                row.bookedTo = "6100 Algemene kosten";
-            out.push_back(std::move(row));
-        }
+        if (d.dayOfWeek() != 1)
+            continue;
+        std::int64_t cash = 0;
+        for (const SalesDayRow& s : generateSales(b, d.addDays(-7), d))
+            cash += s.cash;
+        if (cash == 0)
+            continue;
+        BankRow row;
+        row.date = d;
+        row.order = 2;
+        row.counterparty = "Kas";
+        row.description = "Storting kasgeld week " + std::to_string(d.addDays(-7).weekNumber());
+        row.amount = cash;
+        row.status = "BOOKED";
+        row.bookedTo = "1000 Kas";
+        out.push_back(std::move(row));
+    }
+    // The owner's monthly drawing.
+    for (QDate d = from; d <= to; d = d.addDays(1)) {
+        if (d.day() != 25)
+            continue;
+        BankRow row;
+        row.date = d;
+        row.order = 3;
+        row.counterparty = "Eigenaar";
+        row.description = "Privéopname " + iso(d).substr(0, 7);
+        row.amount = -kDrawingPerMonth * std::max(1, b.volume.purchasesPerDay / 2);
+        row.status = "BOOKED";
+        row.bookedTo = "0900 Eigen vermogen";
+        out.push_back(std::move(row));
+    }
+    // The VAT of each quarter, paid on its deadline.
+    for (const VatPayment& v : vatPayments(b, from, to)) {
+        BankRow row;
+        row.date = v.date;
+        row.order = 4;
+        row.counterparty = "Belastingdienst";
+        row.description = "Btw " + v.label;
+        row.amount = v.input - v.output;
+        row.status = "BOOKED";
+        row.bookedTo = "1810 Af te dragen btw";
+        out.push_back(std::move(row));
     }
     std::stable_sort(out.begin(), out.end(), [](const BankRow& a, const BankRow& b) {
         return a.date != b.date ? a.date < b.date : a.order < b.order;
@@ -339,15 +442,34 @@ std::vector<Entry> entriesUpTo(const Books& b, QDate to) {
         out.push_back(std::move(e));
     }
     for (const BankRow& r : generateBank(b, firstDay(), to)) {
-        if (r.status != "BOOKED" || r.bookedTo != "6100 Algemene kosten")
+        if (r.status != "BOOKED")
             continue;
-        const std::int64_t gross = -r.amount;
-        const std::int64_t vat = vatOfGross(gross, 21);
-        out.push_back({r.date,
-                       "BANK_LINE",
-                       r.counterparty,
-                       false,
-                       {{"6100", gross - vat, 0}, {"1510", vat, 0}, {"1100", 0, gross}}});
+        if (r.bookedTo == "6100 Algemene kosten") {
+            const std::int64_t gross = -r.amount;
+            const std::int64_t vat = vatOfGross(gross, 21);
+            out.push_back({r.date,
+                           "BANK_LINE",
+                           r.counterparty,
+                           false,
+                           {{"6100", gross - vat, 0}, {"1510", vat, 0}, {"1100", 0, gross}}});
+        } else if (r.bookedTo == "1000 Kas") {
+            out.push_back(
+                {r.date, "BANK_LINE", r.description, false, {{"1100", r.amount, 0}, {"1000", 0, r.amount}}});
+        } else if (r.bookedTo == "0900 Eigen vermogen") {
+            out.push_back({r.date,
+                           "BANK_LINE",
+                           r.description,
+                           false,
+                           {{"0900", -r.amount, 0}, {"1100", 0, -r.amount}}});
+        }
+    }
+    for (const VatPayment& v : vatPayments(b, firstDay(), to)) {
+        Entry e{v.date, "BANK_LINE", "Btw " + v.label, false, {{"1810", v.output, 0}, {"1510", 0, v.input}}};
+        if (v.output >= v.input)
+            e.lines.push_back({"1100", 0, v.output - v.input});
+        else
+            e.lines.push_back({"1100", v.input - v.output, 0});
+        out.push_back(std::move(e));
     }
     std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.date < b.date; });
     return out;
@@ -485,6 +607,24 @@ Json trialBalance(const Books& b, QDate from, QDate to) {
                                 {"closingCents", t.opening + t.debit - t.credit}});
     }
     return Json{{"from", iso(from)}, {"to", iso(to)}, {"accounts", accounts}};
+}
+
+Figures figures(const Books& b) {
+    const QDate yearStart(b.today.year(), 1, 1);
+    auto totals = balances(entriesUpTo(b, b.today), yearStart, b.today);
+    const auto closing = [&](const char* code) {
+        const Balance& t = totals[code];
+        return t.opening + t.debit - t.credit;
+    };
+    Figures f;
+    f.bank = closing("1100");
+    f.cash = closing("1000");
+    f.creditors = -closing("1600");
+    f.vatOwed = -(closing("1810") + closing("1510"));
+    for (const Account& a : kAccounts)
+        if (resultAccount(a))
+            f.profitYear -= closing(a.code);
+    return f;
 }
 
 Json accountLines(const Books& b, const std::string& code, QDate from, QDate to) {

@@ -45,4 +45,13 @@ Json accountLines(const Books& b, const std::string& code, QDate from, QDate to)
 Json journals(const Books& b, QDate from, QDate to);
 Json vatReturn(const Books& b, QDate day);
 
+// The figures of the home screen, as the books hold them today.
+struct Figures {
+    std::int64_t bank = 0, cash = 0; // closing balances of 1100 and 1000
+    std::int64_t profitYear = 0;     // revenue less costs since 1 January
+    std::int64_t creditors = 0;      // purchase invoices still to pay
+    std::int64_t vatOwed = 0;        // VAT charged less VAT paid, not yet paid over
+};
+Figures figures(const Books& b);
+
 } // namespace localservice::books

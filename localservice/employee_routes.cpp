@@ -1,6 +1,6 @@
 #include "archive_area.h"
-#include "bank_vat_area.h"
 #include "employee_area.h"
+#include "payroll_area.h"
 #include "router.h"
 
 #include <QDate>
@@ -16,7 +16,6 @@ struct EmployeeOrgData {
     Json holidayHours = Json::array();
     std::map<std::string, Json> contracts; // by employee id: the current contract
     Json inputs = Json::array();
-    Json allowances = Json::array();
     int nextId = 1;
 };
 
@@ -61,10 +60,6 @@ void seed(OrgData& d) {
                                        {"holiday_date", "2026-04-27"},
                                        {"deadline", "2026-10-27"},
                                        {"given_on", "2026-05-15"}}});
-    d.allowances = Json::array(
-        {Json{{"id", "al-1"}, {"name", "Avonduren"}, {"kind", "PER_HOUR_PERCENT"}, {"active", true}},
-         Json{{"id", "al-2"}, {"name", "Consignatie"}, {"kind", "PER_MONTH_AMOUNT"}, {"active", true}},
-         Json{{"id", "al-3"}, {"name", "Oude toeslag"}, {"kind", "PER_HOUR_AMOUNT"}, {"active", false}}});
     d.inputs = Json::array({Json{{"employee_id", "e-1"},
                                  {"month", "2026-12"},
                                  {"kind", "ALLOWANCE"},
@@ -82,7 +77,7 @@ OrgData& dataOf(Store& store, Call& call) {
 
 Json& employeeOf(Call& call) {
     const std::string id = toStd(call.param("id"));
-    for (Json& e : BankVatArea::employees(call))
+    for (Json& e : PayrollArea::employees(call))
         if (e.value("id", "") == id)
             return e;
     throw ApiError{404, "NOT_FOUND"};
@@ -281,10 +276,6 @@ void EmployeeArea::addRoutes(Router& router) {
         if (e.value("id", "") == "e-1")
             list.push_back({{"id", "rp-1"}, {"period_month", "2025-12-01"}});
         return ok(list);
-    });
-    router.get("/organizations/{orgId}/payroll/slips/{slipId}/pdf", [store](Call& call) {
-        dataOf(*store, call);
-        return pdf({QStringLiteral("Loonstrook ") + call.param("slipId")});
     });
     router.get("/organizations/{orgId}/staff/payslips/{slipId}/pdf", [store](Call& call) {
         dataOf(*store, call);
@@ -509,8 +500,6 @@ void EmployeeArea::addRoutes(Router& router) {
     });
 
     // ---- monthly allowances and travel ----------------------------------------
-    router.get("/organizations/{orgId}/payroll/allowances",
-               [store](Call& call) { return ok(dataOf(*store, call).allowances); });
     router.get("/organizations/{orgId}/payroll/inputs/{month}", [store](Call& call) {
         OrgData& d = dataOf(*store, call);
         const std::string month = toStd(call.param("month"));

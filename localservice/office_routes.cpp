@@ -21,28 +21,44 @@ QString quarterOf(const QDate& day) {
     return QStringLiteral("%1-Q%2").arg(day.year()).arg((day.month() - 1) / 3 + 1);
 }
 
-// The VAT state of a client, counted from today so that the demo stays
-// current: the period is the quarter before the deadline's month.
-Json vatOf(const Json& canned) {
+// The VAT state of a client on today's date, by the quarterly rule: the
+// return of a quarter is due on the last day of the month after it. A client
+// that is late missed the latest deadline that has passed; the others owe
+// the return whose deadline comes next.
+Json vatOf(const Json& canned, const QDate& today) {
     const Json vat = canned.value("vat", Json());
     if (!vat.is_object())
         return nullptr;
-    const QDate today = QDate::currentDate();
     Json out;
+    const QDate quarter(today.year(), (today.month() - 1) / 3 * 3 + 1, 1);
     if (vat.value("filed", false)) {
-        out = Json{{"status", "FILED"}, {"period", toStd(quarterOf(today.addMonths(-3)))}};
+        out = Json{{"status", "FILED"}, {"period", toStd(quarterOf(quarter.addMonths(-3)))}};
     } else if (!vat.value("confirmed", true)) {
         out = Json{{"status", "UNCONFIRMED"}, {"period", toStd(quarterOf(today))}};
     } else {
-        const std::int64_t days = vat.value("deadlineInDays", std::int64_t(0));
-        const QDate deadline = today.addDays(days);
-        out = Json{{"status", days < 0 ? "OVERDUE" : "DUE"},
-                   {"period", toStd(quarterOf(deadline.addMonths(-1)))},
+        // The deadline of the quarter that ended last: the end of this quarter's first month.
+        const QDate lastQuarterDeadline = quarter.addMonths(1).addDays(-1);
+        const bool late = vat.value("late", false);
+        QDate period;
+        QDate deadline;
+        if (late) {
+            period = today > lastQuarterDeadline ? quarter.addMonths(-3) : quarter.addMonths(-6);
+            deadline = period.addMonths(4).addDays(-1);
+        } else {
+            period = today <= lastQuarterDeadline ? quarter.addMonths(-3) : quarter;
+            deadline = period.addMonths(4).addDays(-1);
+        }
+        out = Json{{"status", late ? "OVERDUE" : "DUE"},
+                   {"period", toStd(quarterOf(period))},
                    {"deadline", toStd(deadline.toString(Qt::ISODate))}};
-        if (days >= 0)
-            out["daysLeft"] = days;
+        if (!late)
+            out["daysLeft"] = today.daysTo(deadline);
     }
     return out;
+}
+
+Json vatOf(const Json& canned) {
+    return vatOf(canned, QDate::currentDate());
 }
 
 httpkit::Response clients(Call& call) {

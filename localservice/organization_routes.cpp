@@ -1,5 +1,7 @@
 // Organisations: the user's list, requesting a new one, the operator flag,
 // the home screen's figures and the data-processing agreement.
+#include "bank_vat_area.h"
+#include "books_data.h"
 #include "organizations_area.h"
 #include "router.h"
 
@@ -40,6 +42,34 @@ httpkit::Response ownerOverview(Call& call) {
                         {"preTaxProfitYearCents", 0},
                         {"missing", {{"unreviewedDocuments", 0}, {"openBankLines", 0}}},
                         {"dueGroups", Json::array()}};
+    // Money figures and the open bank lines come from the books and the bank
+    // review themselves, so that home, the books and the bank review agree.
+    if (org.value("legal_form", std::string()) != "PERSONAL_PILOT") {
+        const books::Figures f = books::figures(books::booksOf(call.state, org.at("id").get<std::int64_t>()));
+        const std::int64_t bankAndCash = f.bank + f.cash;
+        const std::int64_t vatOwed = std::max<std::int64_t>(0, f.vatOwed);
+        const std::int64_t knownDue = vatOwed + f.creditors;
+        const Json seededWithdrawable = overview.value("withdrawable", Json::object());
+        const std::int64_t taxReserve =
+            seededWithdrawable.is_object() ? seededWithdrawable.value("taxReserveCents", std::int64_t(0)) : 0;
+        overview["bankCents"] = f.bank;
+        overview["cashCents"] = f.cash;
+        overview["bankAndCashCents"] = bankAndCash;
+        overview["knownDueCents"] = knownDue;
+        overview["preTaxProfitYearCents"] = f.profitYear;
+        overview["withdrawable"] = Json{{"netCents", bankAndCash - knownDue - taxReserve},
+                                        {"bankAndCashCents", bankAndCash},
+                                        {"knownDueCents", knownDue},
+                                        {"taxReserveCents", taxReserve}};
+        overview["dueGroups"] = Json::array(
+            {Json{{"key", "VAT"}, {"items", {Json{{"n", 1}}}}, {"cents", vatOwed}},
+             Json{{"key", "OPERATING_BILLS"}, {"items", {Json{{"n", 1}}}}, {"cents", f.creditors}}});
+        Json missing = overview.value("missing", Json::object());
+        if (!missing.is_object())
+            missing = Json::object();
+        missing["openBankLines"] = call.area<BankVatArea>().openLines(call);
+        overview["missing"] = missing;
+    }
     // The figures are always "as of today".
     Json answer{{"asOf", QDate::currentDate().toString(Qt::ISODate).toStdString()}};
     for (auto it = overview.begin(); it != overview.end(); ++it)
@@ -73,10 +103,6 @@ void OrganizationsArea::addRoutes(Router& router) {
     router.get("/organizations",
                [](Call& call) { return ok(call.state.organizationsOf(call.session().userId)); });
     router.post("/organizations/request", requestOrganization);
-    router.get("/admin/me", [](Call& call) {
-        const Json& user = call.user();
-        return ok(Json{{"admin", user.value("admin", false)}, {"email", user.value("email", "")}});
-    });
 
     router.get("/organizations/{orgId}/owner-overview", ownerOverview);
     router.get("/organizations/{orgId}/agreements", [](Call& call) {

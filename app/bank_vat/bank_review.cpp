@@ -216,7 +216,7 @@ void BankReviewPage::render() {
         l10n::tr("%1 suggesties zijn zeker", "%1 suggestions are certain", "%1 اقتراحات مؤكدة").arg(sure));
     sureButton_->setEnabled(!running_);
     busyBar_->setVisible(running_);
-    messageLine_->setMessage(message_);
+    messageLine_->setMessage(message_ ? message_() : QString());
     errorLine_->setMessage(error_);
     QString loadText;
     if (!loadFailure_.isEmpty())
@@ -316,7 +316,7 @@ QCoro::Task<bool> BankReviewPage::bookAllSure() {
             items.append({t.id, t.counterparty, bank::Choice::fromSuggestion(*t.suggestion)});
     running_ = true;
     error_.clear();
-    message_.clear();
+    message_ = nullptr;
     render();
     Api* api = &api_;
     const QString base = root();
@@ -335,7 +335,8 @@ QCoro::Task<bool> BankReviewPage::bookAllSure() {
         alive.check();
         co_await alive(reload());
         running_ = false;
-        message_ = l10n::tr("%1 geboekt.", "%1 booked.", "تم قيد %1.").arg(booked);
+        // Worded in the language of the moment while it stays on screen.
+        message_ = [booked] { return l10n::tr("%1 geboekt.", "%1 booked.", "تم قيد %1.").arg(booked); };
         error_ = failures.join(QLatin1Char('\n'));
     };
     QList<QPointer<QWidget>> disable{sureButton_};

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QListView;
@@ -66,7 +67,7 @@ class BankReviewPage : public Screen {
     QString orgId_;
     bool loaded_ = false;
     bool running_ = false; // a run of certain bookings
-    QString message_;
+    std::function<QString()> message_;
     QString error_;
     QString loadFailure_;      // the transactions could not be loaded
     QStringList listFailures_; // other lists that could not be loaded

@@ -1,5 +1,6 @@
 #include "bank_vat/transaction_list.h"
 
+#include "core/bidi.h"
 #include "core/l10n.h"
 #include "core/main.h"
 
@@ -116,7 +117,6 @@ void TransactionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         amountRect.moveLeft(inner.left());
         textRect.moveLeft(amountRect.right() + 13);
     }
-    const Qt::Alignment leading = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
 
     QFont titleFont = option.font;
     titleFont.setWeight(QFont::DemiBold);
@@ -125,16 +125,14 @@ void TransactionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const int titleHeight = titleMetrics.height();
     painter->setFont(titleFont);
     painter->setPen(enabled ? kText : kDisabled);
-    painter->drawText(
-        QRect(textRect.left(), textRect.top(), textRect.width(), titleHeight), leading | Qt::AlignVCenter,
-        titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width()));
+    bidi::drawCell(painter, QRect(textRect.left(), textRect.top(), textRect.width(), titleHeight),
+                   index.data(Qt::DisplayRole).toString(), option.direction);
     painter->setFont(option.font);
     painter->setPen(enabled ? kMuted : kDisabled);
-    painter->drawText(
+    bidi::drawCell(
+        painter,
         QRect(textRect.left(), textRect.top() + titleHeight + 4, textRect.width(), smallMetrics.height()),
-        leading | Qt::AlignVCenter,
-        smallMetrics.elidedText(index.data(TransactionModel::SubtitleRole).toString(), Qt::ElideRight,
-                                textRect.width()));
+        index.data(TransactionModel::SubtitleRole).toString(), option.direction);
     painter->setFont(amountFont);
     painter->setPen(!enabled                                              ? kDisabled
                     : index.data(TransactionModel::IncomingRole).toBool() ? kGreen

@@ -1,6 +1,8 @@
 #include "books/book_table.h"
 
+#include "core/bidi.h"
 #include "core/errors.h"
+#include "core/focus_header.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
@@ -38,6 +40,8 @@ void setUpView(QTableView* view, QAbstractItemDelegate* delegate) {
     view->setFrameShape(QFrame::NoFrame);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table; the arrows walk its rows.
+    view->setTabKeyNavigation(false);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -67,20 +71,12 @@ void BookCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         font.setWeight(QFont::Bold);
     painter->setFont(font);
     painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
-    const QRect box = r.adjusted(10, 0, -10, 0);
-    const QString text = QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, box.width());
-    QTextOption to;
-    to.setWrapMode(QTextOption::NoWrap);
-    const Qt::LayoutDirection dir = option.direction;
-    if (numeric) {
-        // Amounts run left to right, at the end of the cell.
-        to.setTextDirection(Qt::LeftToRight);
-        to.setAlignment(QStyle::visualAlignment(dir, Qt::AlignTrailing | Qt::AlignVCenter));
-    } else {
-        to.setTextDirection(dir);
-        to.setAlignment(QStyle::visualAlignment(dir, Qt::AlignLeading | Qt::AlignVCenter));
+    bidi::drawCell(painter, r.adjusted(10, 0, -10, 0), index.data().toString(), option.direction, numeric);
+    if (option.state & QStyle::State_HasFocus) {
+        // The keyboard's place in the table.
+        painter->setPen(QPen(QColor(0x12, 0x61, 0x53), 2));
+        painter->drawRect(QRectF(r).adjusted(1, 1, -1, -1));
     }
-    painter->drawText(box, text, to);
     painter->restore();
 }
 
@@ -125,6 +121,7 @@ BookTable::BookTable(QWidget* parent)
     setUpView(view_, new BookCellDelegate(view_));
     view_->setAlternatingRowColors(true);
     view_->setMouseTracking(true);
+    view_->setHorizontalHeader(new FocusHeader(Qt::Horizontal, view_));
     auto* header = view_->horizontalHeader();
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
@@ -134,6 +131,8 @@ BookTable::BookTable(QWidget* parent)
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
     card->layout()->addWidget(view_, 1);
+    // Tab reaches the column headings, then the rows.
+    QWidget::setTabOrder(header, view_);
 
     empty_->setObjectName(QStringLiteral("bookEmpty"));
     empty_->setProperty("role", "muted");
@@ -185,14 +184,15 @@ void BookTable::setBook(QList<Col> columns, std::vector<BookRow> rows) {
         view_->horizontalHeader()->setSortIndicator(sortColumn_,
                                                     ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
     }
-    layOutColumns();
     refreshShown();
+    layOutColumns();
 }
 
 void BookTable::setTotals(bool on) {
     totals_ = on;
     totalsView_->setVisible(on);
     refreshShown();
+    layOutColumns();
 }
 
 void BookTable::setOnTap(std::function<void(int)> onTap) {
@@ -241,17 +241,70 @@ void BookTable::refreshShown() {
 
 void BookTable::layOutColumns() {
     const QList<Col>& cols = model_->columns();
-    int flex = 0;
-    for (const Col& c : cols)
-        flex += std::max(1, c.flex);
-    if (flex == 0)
+    const int n = int(cols.size());
+    if (n == 0)
         return;
     const int width = view_->viewport()->width();
+    // What each column needs at least: its heading with room for the sort
+    // arrow, an amount column its total, another column the texts of the
+    // first rows (a sample, never every row), up to a bound so that long
+    // names are cut rather than squeezing the amounts.
+    QFont bold = view_->font();
+    bold.setWeight(QFont::DemiBold);
+    const QFontMetrics headMetrics(bold);
+    const QFontMetrics cellMetrics(view_->font());
+    constexpr int kPad = 22;
+    constexpr int kArrow = 18;
+    constexpr int kTextBound = 170;
+    constexpr int kSample = 30;
+    QList<int> need(n);
+    for (int c = 0; c < n; ++c) {
+        int w = headMetrics.horizontalAdvance(cols[c].label) + kPad + kArrow;
+        if (cols[c].numeric) {
+            if (totals_ && totalsModel_->rowCount() > 0)
+                w = std::max(w, headMetrics.horizontalAdvance(totalsModel_->index(0, c).data().toString()) +
+                                    kPad);
+            for (int r = 0; r < std::min(kSample, proxy_->rowCount()); ++r)
+                w = std::max(w, cellMetrics.horizontalAdvance(proxy_->index(r, c).data().toString()) + kPad);
+        } else {
+            int text = 0;
+            for (int r = 0; r < std::min(kSample, proxy_->rowCount()); ++r)
+                text = std::max(text,
+                                cellMetrics.horizontalAdvance(proxy_->index(r, c).data().toString()) + kPad);
+            w = std::max(w, std::min(text, kTextBound));
+        }
+        need[c] = w;
+    }
+    int needed = 0;
+    int flex = 0;
+    for (int c = 0; c < n; ++c) {
+        needed += need[c];
+        flex += std::max(1, cols[c].flex);
+    }
+    QList<int> widths(n);
+    if (needed <= width) {
+        // The room left goes to the columns by their share.
+        const int extra = width - needed;
+        for (int c = 0; c < n; ++c)
+            widths[c] = need[c] + extra * std::max(1, cols[c].flex) / flex;
+    } else {
+        // Too narrow: amounts and short texts (a date, a code) keep their
+        // width, the long texts share the rest and are cut.
+        constexpr int kShort = 110;
+        const auto keeps = [&](int c) { return cols[c].numeric || need[c] <= kShort; };
+        int kept = 0;
+        int texts = 0;
+        for (int c = 0; c < n; ++c)
+            (keeps(c) ? kept : texts) += need[c];
+        const int left = std::max(0, width - kept);
+        for (int c = 0; c < n; ++c)
+            widths[c] = keeps(c) ? need[c] : std::max(40, texts ? need[c] * left / texts : 40);
+    }
     int used = 0;
-    for (int i = 0; i < cols.size(); ++i) {
-        int w = i + 1 == cols.size() ? width - used : width * std::max(1, cols[i].flex) / flex;
-        view_->setColumnWidth(i, std::max(24, w));
-        totalsView_->setColumnWidth(i, std::max(24, w));
+    for (int c = 0; c < n; ++c) {
+        const int w = c + 1 == n && needed <= width ? std::max(24, width - used) : std::max(24, widths[c]);
+        view_->setColumnWidth(c, w);
+        totalsView_->setColumnWidth(c, w);
         used += w;
     }
 }

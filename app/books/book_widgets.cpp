@@ -383,7 +383,9 @@ VatReturnView::VatReturnView(QWidget* parent)
 void VatReturnView::setReturn(const VatReturn& vat) {
     period_->setText(main::isolateLtr(vat.start + QStringLiteral(" – ") + vat.end));
     due_->setVisible(vat.deadline.has_value());
-    due_->setText(vat.deadline ? l10n::tr("Uiterlijk ", "Due ", "الاستحقاق ") + *vat.deadline : QString());
+    due_->setText(vat.deadline
+                      ? l10n::tr("Uiterlijk ", "Due ", "الاستحقاق ") + main::isolateLtr(*vat.deadline)
+                      : QString());
     chip_->setText(vat.filed() ? l10n::tr("Ingediend", "Filed", "مُقدَّم")
                                : l10n::tr("Concept", "Draft", "مسودة"));
     for (const auto& row : rows_) {

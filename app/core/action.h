@@ -105,6 +105,9 @@ struct ActionUi {
     std::function<void(bool)> busy;
     // Receives the printed failure; empty means the snack bar of the owner.
     std::function<void(const QString&)> error;
+    // Receives the printed failure as a wording that follows language
+    // changes; used instead of `error` when set and no `message` is given.
+    std::function<void(std::function<QString()>)> errorWording;
     // Turns a failure into the text to show, when the screen has its own
     // texts for some failures; empty means the printed form.
     std::function<QString(const std::exception&)> message;

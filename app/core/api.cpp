@@ -384,7 +384,7 @@ QCoro::Task<RawResponse> Api::sendForm(QString path, const MultipartForm& form) 
     co_return co_await send(QStringLiteral("POST"), path, h, form.encode());
 }
 
-QString Api::errorMessage(const QString& path, int status) const {
+QString Api::errorMessage(const QString& path, int status) {
     if (path == QLatin1String("/auth/continue")) {
         if (status == 401)
             return l10n::tr("Het wachtwoord is onjuist.", "The password is incorrect.",
@@ -446,7 +446,10 @@ QCoro::Task<Json> Api::request(QString path, QString method, std::optional<Json>
         co_return decoded;
     }
     const QString text = answerText(r.body, r.contentType);
-    throw ApiError(main::serverCode(text.toUtf8()), errorMessage(path, r.status));
+    // The message is worded again in the language of the moment wherever it
+    // stays on screen.
+    throw ApiError::worded(main::serverCode(text.toUtf8()),
+                           [path, status = r.status] { return errorMessage(path, status); });
 }
 
 namespace {

@@ -164,7 +164,7 @@ class Api : public QObject {
   private:
     platform::SecureStore& store();
     void checkTransport() const;
-    QString errorMessage(const QString& path, int status) const;
+    static QString errorMessage(const QString& path, int status);
 
     QNetworkAccessManager* client_;
     QString baseUrl_;

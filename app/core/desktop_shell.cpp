@@ -2,6 +2,7 @@
 
 #include "core/features.h"
 #include "core/icons.h"
+#include "core/keyboard.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "core/notifiers.h"
@@ -171,6 +172,7 @@ DesktopShell::DesktopShell(QString title, QString subtitle, QList<DesktopSection
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     entries_ = new QWidget;
+    roving_ = new keyboard::RovingFocus(this);
     entries_->setObjectName(QStringLiteral("sidebarEntries"));
     entriesLayout_ = new QVBoxLayout(entries_);
     entriesLayout_->setContentsMargins(0, 0, 0, 0);
@@ -315,6 +317,7 @@ void DesktopShell::rebuildEntries() {
         items_.append(item);
     }
     entriesLayout_->addStretch(1);
+    roving_->setEntries({items_.begin(), items_.end()}, selected_);
     fitSidebar();
 }
 
@@ -349,6 +352,8 @@ void DesktopShell::markSelection() {
         item->setIcon(icons::icon(sections_.at(i).icon, on ? icons::kOnDark : icons::kOnDarkMuted, 20));
         repolish(item);
     }
+    // Tab comes into the sidebar at the open section.
+    roving_->setCurrent(selected_);
 }
 
 QWidget* DesktopShell::navItem(int index) const {

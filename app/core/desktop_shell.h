@@ -18,6 +18,9 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace kwantel {
+namespace keyboard {
+class RovingFocus;
+}
 
 class Api;
 class Navigator;
@@ -125,6 +128,7 @@ class DesktopShell : public QWidget {
     QWidget* entries_ = nullptr;
     QVBoxLayout* entriesLayout_ = nullptr;
     QList<QPushButton*> items_;
+    keyboard::RovingFocus* roving_ = nullptr;
     QPushButton* accountButton_ = nullptr;
     QStackedWidget* content_ = nullptr;
     QList<QWidget*> slotWidgets_;

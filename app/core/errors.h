@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace kwantel {
@@ -9,23 +11,40 @@ namespace kwantel {
 // which screens show unchanged in their error lines and snack bars.
 class Failure : public std::exception {
   public:
+    // A message of the program's own, worded in the current language each
+    // time it is asked for, so a message that stays on screen follows a
+    // language change.
+    using Wording = std::function<QString()>;
     explicit Failure(QString message) : message_(std::move(message)), what_(message_.toStdString()) {}
+    explicit Failure(Wording wording) : Failure(wording()) {
+        wording_ = std::make_shared<Wording>(std::move(wording));
+    }
     const QString& message() const { return message_; }
     QString printed() const { return QStringLiteral("Exception: ") + message_; }
+    // The printed form in the language of the moment.
+    QString printedNow() const {
+        return wording_ ? QStringLiteral("Exception: ") + (*wording_)() : printed();
+    }
     const char* what() const noexcept override { return what_.c_str(); }
 
   private:
     QString message_;
     std::string what_;
+    std::shared_ptr<Wording> wording_;
 };
 
 // An error status of the service: `code` is the answer's "message" field.
 class ApiError : public Failure {
   public:
     ApiError(QString code, QString message) : Failure(std::move(message)), code_(std::move(code)) {}
+    // A failure whose message is worded again in the language of the moment.
+    static ApiError worded(QString code, Wording wording) {
+        return ApiError(std::move(code), std::move(wording), 0);
+    }
     const QString& code() const { return code_; }
 
   private:
+    ApiError(QString code, Wording wording, int) : Failure(std::move(wording)), code_(std::move(code)) {}
     QString code_;
 };
 
@@ -43,5 +62,8 @@ class NetworkError : public Failure {
 
 // The printed form of any exception caught by a screen.
 QString printedError(const std::exception& e);
+// The same, worded again in the language of the moment each time it is
+// called (for a message that stays on screen).
+std::function<QString()> printedErrorWording(const std::exception& e);
 
 } // namespace kwantel

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
+#include <algorithm>
+
 namespace kwantel::keyboard {
 
 namespace {
@@ -58,6 +60,72 @@ void install() {
         return;
     rules = new Rules(qApp);
     qApp->installEventFilter(rules);
+}
+
+void RovingFocus::setEntries(const QList<QWidget*>& entries, int current) {
+    for (const QPointer<QWidget>& w : std::as_const(entries_))
+        if (w)
+            w->removeEventFilter(this);
+    entries_.clear();
+    for (QWidget* w : entries) {
+        entries_.append(w);
+        w->installEventFilter(this);
+    }
+    current_ = -1;
+    setCurrent(current);
+}
+
+void RovingFocus::setCurrent(int index) {
+    if (entries_.isEmpty())
+        return;
+    current_ = std::clamp(index, 0, int(entries_.size()) - 1);
+    for (int i = 0; i < entries_.size(); ++i)
+        if (QWidget* w = entries_.at(i))
+            w->setFocusPolicy(i == current_ ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool RovingFocus::eventFilter(QObject* watched, QEvent* event) {
+    const int at = [&] {
+        for (int i = 0; i < entries_.size(); ++i)
+            if (entries_.at(i) == watched)
+                return i;
+        return -1;
+    }();
+    if (at < 0)
+        return false;
+    if (event->type() == QEvent::FocusIn) {
+        setCurrent(at);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const int last = int(entries_.size()) - 1;
+    int next = -1;
+    switch (key->key()) {
+    case Qt::Key_Up:
+        next = at - 1;
+        break;
+    case Qt::Key_Down:
+        next = at + 1;
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = last;
+        break;
+    default:
+        return false;
+    }
+    next = std::clamp(next, 0, last);
+    if (QWidget* w = entries_.at(next); w && next != at) {
+        setCurrent(next);
+        w->setFocus(Qt::TabFocusReason);
+    }
+    return true;
 }
 
 bool back(QWidget* window) {

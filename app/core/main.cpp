@@ -144,10 +144,17 @@ bool supportedHandoverFile(const QByteArray& bytes, const QString& fileName, con
     if (allowsCsvEvidence(kind) && lower.endsWith(QLatin1String(".csv")) && size >= 1 &&
         size <= kMaxCsvEvidenceBytes)
         return acceptableCsv(bytes);
-    if (size < 8)
-        return false;
-    return startsWith(bytes, {37, 80, 68, 70, 45}) || startsWith(bytes, {137, 80, 78, 71, 13, 10, 26, 10}) ||
-           startsWith(bytes, {255, 216, 255});
+    return size >= 8 && !signatureType(bytes).isEmpty();
+}
+
+QString signatureType(const QByteArray& bytes) {
+    if (startsWith(bytes, {37, 80, 68, 70, 45}))
+        return QStringLiteral("application/pdf");
+    if (startsWith(bytes, {137, 80, 78, 71, 13, 10, 26, 10}))
+        return QStringLiteral("image/png");
+    if (startsWith(bytes, {255, 216, 255}))
+        return QStringLiteral("image/jpeg");
+    return {};
 }
 
 std::optional<std::int64_t> cents(const QString& text) {

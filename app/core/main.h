@@ -33,6 +33,10 @@ inline constexpr qint64 kMaxCsvEvidenceBytes = 2'097'152;
 bool allowsXmlEvidence(const QString& kind);
 bool allowsCsvEvidence(const QString& kind);
 bool supportedHandoverFile(const QByteArray& bytes, const QString& fileName, const QString& kind);
+// The media type told by the leading bytes: "application/pdf" for the PDF
+// signature, "image/png" and "image/jpeg" for the PNG and JPEG starts; empty
+// for anything else, whatever the file claims to be.
+QString signatureType(const QByteArray& bytes);
 
 // A typed euro amount ("12,5", " 7.05 ", "12") as integer cents; nothing for
 // anything else (a sign, thousands separators, three decimals, an empty text,

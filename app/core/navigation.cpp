@@ -4,6 +4,7 @@
 #include "core/icons.h"
 #include "core/keyboard.h"
 #include "core/l10n.h"
+#include "core/widgets.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -50,6 +51,9 @@ Page::Page(Bar bar, QWidget* parent) : QWidget(parent) {
         title_->setObjectName(QStringLiteral("pageTitle"));
         title_->setProperty("role", "heading");
         title_->setTextFormat(Qt::PlainText);
+        // A title from the service ("1100 Bank", "Adyen") reads in its own
+        // direction and still stands on the leading side, by the back arrow.
+        alignLeading(title_);
         actions_ = new QHBoxLayout;
         actions_->setSpacing(4);
         row->addWidget(back_);
@@ -295,8 +299,13 @@ Messenger::Messenger(QWidget* host) : QObject(host), host_(host) {
 }
 
 void Messenger::say(const QString& text) {
-    if (!host_)
+    say([text] { return text; });
+}
+
+void Messenger::say(std::function<QString()> wording) {
+    if (!host_ || !wording)
         return;
+    const QString text = wording();
     lastText_ = text;
     if (bar_)
         bar_->deleteLater();
@@ -309,6 +318,11 @@ void Messenger::say(const QString& text) {
     label->setObjectName(QStringLiteral("snackbarText"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    // Worded again when the language changes while it shows.
+    l10n::live(label, [this, label, wording = std::move(wording)] {
+        label->setText(wording());
+        lastText_ = label->text();
+    });
     row->addWidget(label);
     bar_ = bar;
     place();
@@ -350,6 +364,11 @@ Messenger* Messenger::of(QWidget* widget) {
 void say(QWidget* context, const QString& text) {
     if (auto* m = Messenger::of(context))
         m->say(text);
+}
+
+void say(QWidget* context, std::function<QString()> wording) {
+    if (auto* m = Messenger::of(context))
+        m->say(std::move(wording));
 }
 
 // --- Dialogs ----------------------------------------------------------------

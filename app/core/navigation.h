@@ -130,6 +130,9 @@ class Messenger : public QObject {
   public:
     explicit Messenger(QWidget* host);
     void say(const QString& text);
+    // A message worded again in the new language when the language changes
+    // while it shows.
+    void say(std::function<QString()> wording);
     // The messenger of the root that holds `widget`, or none.
     static Messenger* of(QWidget* widget);
     QString lastText() const { return lastText_; }
@@ -145,6 +148,7 @@ class Messenger : public QObject {
 
 // Shows `text` in the nearest message area; nothing when there is none.
 void say(QWidget* context, const QString& text);
+void say(QWidget* context, std::function<QString()> wording);
 
 namespace dialogs {
 

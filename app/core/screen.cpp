@@ -18,7 +18,17 @@ void say(QObject* owner, const QString& text) {
 }
 
 void report(QObject* owner, const ActionUi& ui, const std::exception& e) {
-    const QString text = ui.message ? ui.message(e) : printedError(e);
+    if (!ui.message) {
+        std::function<QString()> wording = printedErrorWording(e);
+        if (ui.errorWording)
+            ui.errorWording(std::move(wording));
+        else if (ui.error)
+            ui.error(wording());
+        else if (auto* widget = qobject_cast<QWidget*>(owner))
+            kwantel::say(widget, std::move(wording));
+        return;
+    }
+    const QString text = ui.message(e);
     if (text.isEmpty())
         return;
     if (ui.error)
@@ -111,6 +121,13 @@ void Screen::showError(const QString& text) {
         errorLine_->setMessage(text);
 }
 
+void Screen::showError(std::function<QString()> wording) {
+    if (!errorLinePlaced_)
+        say(this, std::move(wording));
+    else
+        errorLine_->setMessage(std::move(wording));
+}
+
 void Screen::clearError() {
     errorLine_->clear();
 }
@@ -126,8 +143,10 @@ ActionUi Screen::actionUi(QList<QPointer<QWidget>> disable, ActionUi more) {
         if (outer)
             outer(on);
     };
-    if (!ui.error)
+    if (!ui.error) {
         ui.error = [this](const QString& text) { showError(text); };
+        ui.errorWording = [this](std::function<QString()> wording) { showError(std::move(wording)); };
+    }
     return ui;
 }
 

@@ -76,6 +76,8 @@ class Screen : public Page {
     ActionUi actionUi(QList<QPointer<QWidget>> disable, ActionUi more);
     // Shows `text` in the error line (or the snack bar while it is not placed).
     void showError(const QString& text);
+    // A message that is worded again after a language change.
+    void showError(std::function<QString()> wording);
     void clearError();
 
     void showEvent(QShowEvent* event) override;

@@ -32,13 +32,13 @@ QPushButton[role="primary"] {
     text-align: center;
 }
 QPushButton[role="primary"]:hover { background: #0B5D4B; }
-QPushButton[role="primary"]:disabled { background: #9DB8AE; }
+QPushButton[role="primary"]:disabled { background: #D5E3DC; color: #3F544C; }
 QPushButton {
     background: #FFFFFF; color: #126153; border: 1px solid #126153; border-radius: 8px; padding: 7px 16px;
     font-weight: 600;
 }
 QPushButton:hover { background: #E3F1EB; }
-QPushButton:disabled { color: #9DB8AE; border-color: #9DB8AE; }
+QPushButton:disabled { color: #5A716A; border-color: #B7CBC3; background: #F1F5F3; }
 QPushButton:focus { border: 2px solid #0B5D4B; padding: 6px 15px; }
 QPushButton[role="primary"]:focus { border: 2px solid #8FE0C4; padding: 6px 16px; }
 QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
@@ -67,7 +67,6 @@ QWidget#sheetContent { background: #FFFFFF; }
 QFrame[role="notice"] { border-radius: 12px; }
 QFrame[role="notice"][tone="amber"] { background: #FFF4E5; border: 1px solid #F1C98A; }
 QFrame[role="notice"][tone="green"] { background: #E3F1EB; border: 1px solid #B7D8CA; }
-QFrame[role="notice"][tone="red"] { background: #FCEBEA; border: 1px solid #EBB8B4; }
 QFrame[role="notice"][tone="grey"] { background: #EEF1F0; border: 1px solid #D5E3DC; }
 QFrame#contractDocument { background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 12px; }
 QFrame#contractBand { background: #0B5D4B; border: none; border-top-left-radius: 12px; border-top-right-radius: 12px; }
@@ -143,7 +142,7 @@ QLabel[role="tileNumber"][tone="amber"] { color: #B26A00; }
 QLabel[role="tileNumber"][tone="green"] { color: #1E7D4F; }
 QLabel[role="tileNumber"][tone="grey"] { color: #53635C; }
 QLabel[role="info"] { color: #1E7D4F; }
-QListView#officeClients { background: transparent; border: none; }
+QListView#officeClients { background: transparent; }
 QListView#teamMembers { background: transparent; }
 QFrame[role="pendingCard"] { background: #E8F4EE; border: 1px solid #BFDCCB; border-radius: 12px; }
 QFrame[role="divider"] { color: #D5E3DC; }
@@ -154,13 +153,23 @@ QPushButton[role="outlined"] {
     font-weight: 600; text-align: center;
 }
 QPushButton[role="outlined"]:hover { background: #E4F0EA; }
-QPushButton[role="outlined"]:disabled { color: #9DB8AE; border-color: #9DB8AE; }
+QPushButton[role="outlined"]:disabled { color: #5A716A; border-color: #B7CBC3; }
+QPushButton[role="danger"] {
+    background: transparent; color: #B3261E; border: 1px solid #B3261E; border-radius: 8px; padding: 6px 14px;
+    font-weight: 600; text-align: center;
+}
+QPushButton[role="danger"]:hover { background: #FBE9E7; }
+QPushButton[role="danger"]:disabled { color: #8E5A55; border-color: #E2BDB9; }
+QPushButton[role="danger"]:focus { border: 2px solid #B3261E; padding: 5px 13px; }
+QToolButton[role="rowAction"] { border: none; border-radius: 8px; padding: 4px; }
+QToolButton[role="rowAction"]:hover { background: #E4F0EA; }
+QToolButton[role="rowAction"]:focus { border: 2px solid #0B5D4B; padding: 2px; }
 QPushButton[role="text"] {
     background: transparent; color: #0B5D4B; border: none; border-radius: 6px; padding: 6px 10px; font-weight: 600;
     text-align: center;
 }
 QPushButton[role="text"]:hover { background: #E4F0EA; }
-QPushButton[role="text"]:disabled { color: #9DB8AE; }
+QPushButton[role="text"]:disabled { color: #5A716A; }
 QPushButton[role="text"]:focus, QPushButton[role="outlined"]:focus, QPushButton[role="danger-text"]:focus {
     border: 2px solid #8FE0C4;
 }
@@ -175,11 +184,6 @@ QPushButton[role="segment"] {
 }
 QPushButton[role="segment"]:checked { background: #126153; color: #FFFFFF; }
 QPushButton[role="segment"]:disabled { color: #9DB8AE; border-color: #9DB8AE; }
-QPushButton[role="danger"] {
-    background: #B3261E; color: #FFFFFF; border: none; border-radius: 8px; padding: 8px 18px; font-weight: 600;
-}
-QPushButton[role="danger"]:disabled { background: #D9A5A1; }
-QPushButton[role="danger"]:focus { border: 2px solid #F2B8B5; }
 QLabel[role="caution"] { color: #7A4A12; }
 QLineEdit:read-only {
     background: #EEF4F1; color: #1A2420; border: 1px solid #E1EAE5; border-radius: 6px; padding: 4px 6px;
@@ -196,28 +200,73 @@ QPushButton[role="tonal"] {
     background: #DCEBE4; color: #0B5D4B; border: none; border-radius: 8px; padding: 7px 14px; font-weight: 600;
 }
 QPushButton[role="tonal"]:hover { background: #CFE3DA; }
-QListView#archiveList, QListView#viewerPages { background: #F4F8F6; border: none; }
+QListView#archiveList { background: #F4F8F6; }
+QListView#viewerPages { background: #F4F8F6; border: none; }
 QToolButton[role="periodPicker"] {
     background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 10px; padding: 6px 10px; color: #143F34;
 }
 QToolButton[role="periodPicker"]:hover { background: #EEF4F1; }
+QToolButton[role="periodPicker"]:focus { border: 2px solid #0B5D4B; padding: 5px 9px; }
+QToolButton[role="periodPicker"]::menu-indicator { subcontrol-origin: padding; subcontrol-position: center right; }
 QPushButton[role="filterChip"] {
     background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 14px; padding: 4px 12px; color: #143F34;
 }
 QPushButton[role="filterChip"]:checked { background: #DCEEE6; color: #0B5D4B; border-color: #126153; font-weight: 600; }
+QPushButton[role="filterChip"]:focus { border: 2px solid #0B5D4B; padding: 3px 11px; }
 QFrame[role="statCard"] { background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 12px; }
 QLabel[role="statAmount"] { font-size: 16pt; font-weight: 700; color: #143F34; }
 QLabel[role="statAmount"][tone="red"] { color: #B3261E; }
 QFrame[role="statementTotal"] { background: #EEF4F1; border-radius: 10px; }
 QLabel[role="columnHead"] { color: #5C766E; font-weight: 700; }
-QTableView#bookView, QTableView#bookTotals, QTreeView#journal { background: #FFFFFF; border: none; }
+/* Keyboard focus: a ring on the control itself, never the style's square
+   dotted box inside a rounded shape. */
+QPushButton, QToolButton, QCheckBox, QRadioButton, QAbstractItemView { outline: none; }
+QPushButton[role="tonal"]:focus, QPushButton[role="text"]:focus, QPushButton[role="link"]:focus {
+    border: 2px solid #0B5D4B;
+}
+QPushButton[role="outlined"]:focus { border: 2px solid #0B5D4B; padding: 5px 13px; }
+QPushButton[role="tonal"]:disabled { background: #E6EEEA; color: #4F665E; }
+QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid #126153; border-radius: 6px; }
+QListView#officeClients, QListView#teamMembers, QListView#archiveList, QTableView#bookView, QTreeView#journal {
+    border: 2px solid transparent; border-radius: 8px;
+}
+QListView#officeClients:focus, QListView#teamMembers:focus, QListView#archiveList:focus, QTableView#bookView:focus,
+QTreeView#journal:focus {
+    border-color: #126153;
+}
+/* Disclosure buttons of collapsible sections and other tool buttons: flat,
+   tinted while open or pressed, never the style's grey bevel. */
+QToolButton {
+    background: transparent; border: none; border-radius: 8px; padding: 4px 6px; color: #143F34;
+}
+QToolButton:hover { background: #E3F1EB; }
+QToolButton:pressed, QToolButton:checked { background: #DCEBE4; }
+QToolButton:focus { border: 2px solid #0B5D4B; padding: 2px 4px; }
+QToolButton:disabled { color: #5A716A; }
+QCalendarWidget QToolButton { color: #FFFFFF; font-weight: 600; }
+QCalendarWidget QToolButton:hover, QCalendarWidget QToolButton:pressed { background: rgba(255, 255, 255, 40); }
+QCalendarWidget QToolButton:focus { border: 2px solid #8FE0C4; }
+QTableView#bookView, QTreeView#journal { background: #FFFFFF; }
+QTableView#bookTotals { border: none; }
 QTableView#bookTotals { background: #EEF4F1; }
 QTableView#bookView QHeaderView::section {
     background: #EEF4F1; color: #5C766E; font-weight: 600; border: none; border-bottom: 1px solid #D5E3DC;
-    padding: 0 10px;
+    padding: 0 18px 0 10px;
+}
+/* The sort arrow sits in the section's trailing padding, clear of the label. */
+QTableView#bookView QHeaderView::up-arrow, QTableView#bookView QHeaderView::down-arrow {
+    subcontrol-origin: padding; subcontrol-position: center right; width: 9px; height: 9px; right: 5px;
+}
+QTableView#bookView QHeaderView[mirrored="true"]::section { padding: 0 10px 0 18px; }
+QTableView#bookView QHeaderView[mirrored="true"]::up-arrow, QTableView#bookView QHeaderView[mirrored="true"]::down-arrow {
+    subcontrol-position: center left; left: 5px; right: 0;
 }
 )";
 } // namespace
+
+QString styleSheet() {
+    return QString::fromUtf8(kStyleSheet);
+}
 
 void applyStyle(QApplication& app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -236,7 +285,7 @@ void applyStyle(QApplication& app) {
     font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic")});
     font.setPointSize(10);
     app.setFont(font);
-    app.setStyleSheet(QString::fromUtf8(kStyleSheet));
+    app.setStyleSheet(styleSheet());
 }
 
 } // namespace kwantel

@@ -46,11 +46,22 @@ MessageLine::MessageLine(Kind kind, QWidget* parent) : QLabel(parent) {
     // interface's leading side.
     alignLeading(this);
     hide();
+    l10n::live(this, [this] {
+        if (wording_)
+            setText(wording_());
+    });
 }
 
 void MessageLine::setMessage(const QString& text) {
+    wording_ = nullptr;
     setText(text);
     setVisible(!text.isEmpty());
+}
+
+void MessageLine::setMessage(std::function<QString()> wording) {
+    const QString text = wording ? wording() : QString();
+    setMessage(text);
+    wording_ = std::move(wording);
 }
 
 QPushButton* primaryButton(QWidget* parent, const QString& objectName) {

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <functional>
+
 class QVBoxLayout;
 
 namespace kwantel {
@@ -37,7 +39,12 @@ class MessageLine : public QLabel {
     enum class Kind { error, info };
     MessageLine(Kind kind, QWidget* parent = nullptr);
     void setMessage(const QString& text);
-    void clear() { setMessage({}); }
+    // A message worded again in the new language after a language change.
+    void setMessage(std::function<QString()> wording);
+    void clear() { setMessage(QString()); }
+
+  private:
+    std::function<QString()> wording_;
 };
 
 QPushButton* primaryButton(QWidget* parent, const QString& objectName = {});

@@ -1,6 +1,7 @@
 #include "documents/archive_page.h"
 
 #include "core/api.h"
+#include "core/flow_layout.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/widgets.h"
@@ -9,7 +10,6 @@
 #include "documents/shared.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -190,7 +190,7 @@ void ArchivePage::build() {
     col->addWidget(search_);
 
     chipsHolder_ = new QWidget(holder);
-    new QGridLayout(chipsHolder_);
+    new FlowLayout(chipsHolder_); // the chips wrap at a narrow width
     chipsHolder_->layout()->setContentsMargins(0, 0, 0, 0);
     col->addWidget(chipsHolder_);
 
@@ -235,7 +235,7 @@ void ArchivePage::retext() {
 }
 
 void ArchivePage::renderChips() {
-    auto* grid = static_cast<QGridLayout*>(chipsHolder_->layout());
+    QLayout* flow = chipsHolder_->layout();
     for (QPushButton* chip : chips_)
         delete chip;
     chips_.clear();
@@ -243,7 +243,6 @@ void ArchivePage::renderChips() {
     for (const QString& code : ArchiveGroup::codes())
         if (json::integer(counts_, json::utf8(code)) > 0)
             codes << code;
-    int at = 0;
     for (const QString& code : codes) {
         const std::int64_t count = code == QLatin1String("ALL") ? std::int64_t(model_->items().size())
                                                                 : json::integer(counts_, json::utf8(code));
@@ -255,9 +254,8 @@ void ArchivePage::renderChips() {
         chip->setCheckable(true);
         chip->setChecked(model_->group() == code);
         connect(chip, &QPushButton::clicked, this, [this, code] { setGroup(code); });
-        grid->addWidget(chip, at / 4, at % 4);
+        flow->addWidget(chip);
         chips_ << chip;
-        ++at;
     }
 }
 

@@ -227,6 +227,13 @@ DocumentViewer::DocumentViewer(Api& api, QString orgId, DocumentRef document, QW
     ready();
 }
 
+DocumentViewer::DocumentViewer(Api& api, DocumentRef document, QByteArray bytes, QWidget* parent)
+    : Screen(Bar::titled, parent), api_(api), document_(std::move(document)), given_(std::move(bytes)) {
+    setObjectName(QStringLiteral("documentViewer"));
+    build();
+    ready();
+}
+
 DocumentViewer::~DocumentViewer() = default;
 
 void DocumentViewer::build() {
@@ -358,11 +365,15 @@ QCoro::Task<> DocumentViewer::load(Guard alive) {
     if (bytes_ || error_)
         co_return;
     try {
-        if (!validDocumentPath(document_.path) || orgId_.isEmpty())
-            throw Failure(l10n::tr("Dit document kan niet worden geopend", "This document cannot be opened",
-                                   "لا يمكن فتح هذا المستند"));
-        const QByteArray downloaded =
-            co_await alive(api_.download(Api::organizationPath(orgId_) + document_.path));
+        QByteArray downloaded;
+        if (given_) {
+            downloaded = *given_;
+        } else {
+            if (!validDocumentPath(document_.path) || orgId_.isEmpty())
+                throw Failure(l10n::tr("Dit document kan niet worden geopend",
+                                       "This document cannot be opened", "لا يمكن فتح هذا المستند"));
+            downloaded = co_await alive(api_.download(Api::organizationPath(orgId_) + document_.path));
+        }
         QList<QByteArray> pages;
         if (document_.mime == QLatin1String("application/pdf"))
             pages = renderPages(downloaded);

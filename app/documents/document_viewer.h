@@ -56,6 +56,9 @@ class DocumentViewer : public Screen {
     Q_OBJECT
   public:
     DocumentViewer(Api& api, QString orgId, DocumentRef document, QWidget* parent = nullptr);
+    // Shows bytes fetched elsewhere (a path outside any organisation);
+    // `document.path` is not used.
+    DocumentViewer(Api& api, DocumentRef document, QByteArray bytes, QWidget* parent = nullptr);
     ~DocumentViewer() override;
 
     const DocumentRef& document() const { return document_; }
@@ -82,6 +85,7 @@ class DocumentViewer : public Screen {
     Api& api_;
     QString orgId_;
     DocumentRef document_;
+    std::optional<QByteArray> given_;
     std::optional<QByteArray> bytes_;
     QList<QByteArray> pages_;
     std::optional<QString> error_;

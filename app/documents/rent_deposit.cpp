@@ -388,6 +388,8 @@ void RentDepositReview::renderLines() {
         subtitle->setText(json::text(m, "booking_date").section(QLatin1Char('T'), 0, 0) +
                           QStringLiteral(" · ") +
                           (description.isEmpty() ? QStringLiteral("—") : description));
+        alignLeading(title);
+        alignLeading(subtitle);
         texts->addWidget(title);
         texts->addWidget(subtitle);
         auto* amount = textLabel(card, QStringLiteral("strong"));

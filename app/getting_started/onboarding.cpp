@@ -1,6 +1,7 @@
 #include "getting_started/onboarding.h"
 
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/widgets.h"
@@ -138,18 +139,15 @@ class HitDelegate final : public QStyledItemDelegate {
         const QRect top(text.left(), text.top(), text.width(), boldMetrics.height());
         // Each text keeps its own direction inside the line (a "B.V." keeps
         // its full stop at the end in a right-to-left list).
-        const auto isolated = [](const QString& t) {
-            return QStringLiteral("\u2068") + t + QStringLiteral("\u2069");
-        };
         painter->drawText(
             top, Qt::AlignLeft | Qt::AlignVCenter,
-            isolated(boldMetrics.elidedText(index.data().toString(), Qt::ElideRight, top.width())));
+            bidi::isolate(boldMetrics.elidedText(index.data().toString(), Qt::ElideRight, top.width())));
         painter->setFont(option.font);
         if (!(option.state & QStyle::State_Selected))
             painter->setPen(option.palette.color(QPalette::PlaceholderText));
         const QRect bottom(text.left(), top.bottom() + 2, text.width(), QFontMetrics(option.font).height());
         painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter,
-                          isolated(index.data(kSubtitleRole).toString()));
+                          bidi::isolate(index.data(kSubtitleRole).toString()));
         painter->restore();
     }
 };
@@ -589,6 +587,8 @@ void OnboardingFlow::showResults() {
             subtitle += QStringLiteral(" · ") + json::display(place);
         auto* item = new QListWidgetItem(json::display(json::member(hit, "name")), ui.resultList);
         item->setData(HitDelegate::kSubtitleRole, subtitle);
+        // Screen readers read both lines the delegate paints.
+        item->setData(Qt::AccessibleTextRole, item->text() + QStringLiteral(", ") + subtitle);
         item->setToolTip(plainToolTip(subtitle));
     }
     const int rows = std::min(int(ui.results.size()), 5);

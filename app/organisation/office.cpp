@@ -1,6 +1,7 @@
 #include "organisation/office.h"
 
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/widgets.h"
@@ -386,9 +387,7 @@ class ClientDelegate final : public QStyledItemDelegate {
         // The name keeps its own direction inside the line ("B.V." ends in
         // its full stop in a right-to-left card too).
         painter->drawText(place(l.name), leading | Qt::AlignVCenter,
-                          QStringLiteral("\u2068") +
-                              bold.elidedText(client->name, Qt::ElideRight, l.name.width()) +
-                              QStringLiteral("\u2069"));
+                          bidi::isolate(bold.elidedText(client->name, Qt::ElideRight, l.name.width())));
         painter->setFont(option.font);
         const QFontMetrics normal(option.font);
         painter->setPen(kTones.muted);

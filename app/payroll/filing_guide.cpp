@@ -42,7 +42,7 @@ QLabel* plain(QWidget* parent, const QString& text, const QString& role = {}, co
 FlowLayout* chipRow(QWidget* parent, QVBoxLayout* into, const QString& name) {
     auto* holder = new QWidget(parent);
     holder->setObjectName(name);
-    auto* flow = new FlowLayout(holder, 8, 4);
+    auto* flow = new FlowLayout(holder, 8);
     into->addWidget(holder);
     return flow;
 }

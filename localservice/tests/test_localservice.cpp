@@ -761,6 +761,52 @@ class TestLocalService : public QObject {
 
     // ---- sign-up, office, team and seeded links ---------------------------
 
+    // Home's figures are the books' own: bank and cash are the ledger's
+    // closing balances today, the year's profit is revenue less costs, and
+    // the open bank lines are the ones the bank review lists. The demo
+    // business makes a profit, its bank stays in credit and nothing is dated
+    // after today.
+    void homeFiguresEqualTheBooks() {
+        const QString token = signIn(QStringLiteral("owner@kwantel.test"));
+        QVERIFY(!token.isEmpty());
+        const QDate today = QDate::currentDate();
+        const QString root = QStringLiteral("/organizations/101");
+        const Json home = send("GET", root + "/owner-overview", token).json;
+        const Json tb = send("GET",
+                             root + QStringLiteral("/books/trial-balance?from=%1-01-01&to=%2")
+                                        .arg(today.year())
+                                        .arg(today.toString(Qt::ISODate)),
+                             token)
+                            .json;
+        std::map<std::string, std::int64_t> closing;
+        std::int64_t profit = 0;
+        for (const Json& a : tb.at("accounts")) {
+            const std::string code = a.at("code").get<std::string>();
+            closing[code] = a.at("closingCents").get<std::int64_t>();
+            const std::string kind = a.at("kind").get<std::string>();
+            if (kind == "REVENUE" || kind == "EXPENSE")
+                profit -= closing[code];
+        }
+        QCOMPARE(home.at("bankCents").get<std::int64_t>(), closing["1100"]);
+        QCOMPARE(home.at("cashCents").get<std::int64_t>(), closing["1000"]);
+        QCOMPARE(home.at("bankAndCashCents").get<std::int64_t>(), closing["1100"] + closing["1000"]);
+        QCOMPARE(home.at("preTaxProfitYearCents").get<std::int64_t>(), profit);
+        QVERIFY(profit > 0);
+        QVERIFY(closing["1100"] > 0);
+        QVERIFY(closing["1000"] >= 0);
+        const Json open = send("GET", root + "/bank/transactions?status=OPEN", token).json;
+        QCOMPARE(home.at("missing").at("openBankLines").get<std::size_t>(), open.size());
+        // Nothing in the books lies after today.
+        const QString period =
+            QStringLiteral("?from=%1-01-01&to=%2-12-31").arg(today.year()).arg(today.year());
+        for (const Json& p : send("GET", root + "/books/purchase-invoices" + period, token).json)
+            QVERIFY(QDate::fromString(QString::fromStdString(p.at("invoice_date").get<std::string>()),
+                                      Qt::ISODate) <= today);
+        for (const Json& l : send("GET", root + "/books/bank-lines" + period, token).json)
+            QVERIFY(QDate::fromString(QString::fromStdString(l.at("booking_date").get<std::string>()),
+                                      Qt::ISODate) <= today);
+    }
+
     void officeListsItsClients() {
         const QString token = signIn(QStringLiteral("office@kwantel.test"));
         QVERIFY(!token.isEmpty());
@@ -769,14 +815,32 @@ class TestLocalService : public QObject {
         QCOMPARE(int(clients.size()), 6);
         QCOMPARE(overview.at("totals").value("clients", 0), 6);
         QCOMPARE(overview.at("totals").value("vatOverdue", 0), 1);
-        QCOMPARE(overview.at("totals").value("vatDueSoon", 0), 1);
+        // The return owed next is due on the last day of the month after its quarter.
+        const QDate today = QDate::currentDate();
+        const QDate quarter(today.year(), (today.month() - 1) / 3 * 3 + 1, 1);
+        const QDate owed = today <= quarter.addMonths(1).addDays(-1) ? quarter.addMonths(-3) : quarter;
+        const QDate deadline = owed.addMonths(4).addDays(-1);
+        const int daysLeft = int(today.daysTo(deadline));
+        int soon = 0;
+        for (const Json& c : clients)
+            if (c.value("access", std::string()) == "OK" && c.contains("vat") && c.at("vat").is_object() &&
+                c.at("vat").value("status", std::string()) == "DUE")
+                soon += daysLeft <= 14 ? 1 : 0;
+        QCOMPARE(overview.at("totals").value("vatDueSoon", 0), soon);
         QCOMPARE(overview.at("totals").value("noAccess", 0), 3);
         std::map<std::string, Json> byName;
         for (const Json& c : clients)
             byName[c.at("name").get<std::string>()] = c;
-        QCOMPARE(byName["Bakkerij De Zon"].at("vat").value("daysLeft", 0), 7);
-        QCOMPARE(byName["De Vries & Bakker VOF"].at("vat").value("status", std::string()),
-                 std::string("OVERDUE"));
+        const Json& due = byName["Bakkerij De Zon"].at("vat");
+        QCOMPARE(due.value("daysLeft", 0), daysLeft);
+        QCOMPARE(due.value("deadline", std::string()), deadline.toString(Qt::ISODate).toStdString());
+        QCOMPARE(due.value("period", std::string()),
+                 QStringLiteral("%1-Q%2").arg(owed.year()).arg((owed.month() - 1) / 3 + 1).toStdString());
+        // A late client missed the latest deadline that has passed, never one still to come.
+        const Json& late = byName["De Vries & Bakker VOF"].at("vat");
+        QCOMPARE(late.value("status", std::string()), std::string("OVERDUE"));
+        QVERIFY(QDate::fromString(QString::fromStdString(late.value("deadline", std::string())),
+                                  Qt::ISODate) < today);
         QCOMPARE(byName["Kapsalon Amira"].value("access", std::string()), std::string("TWO_STEP_REQUIRED"));
         QCOMPARE(byName["Noor Jansen Ontwerp"].value("access", std::string()),
                  std::string("ROLE_HIDES_FIGURES"));
@@ -850,6 +914,135 @@ class TestLocalService : public QObject {
         const Answer accepted = send("POST", QStringLiteral("/auth/invitations/accept"),
                                      signIn(QStringLiteral("office@kwantel.test")), Json{{"token", invite}});
         QCOMPARE(accepted.json.value("organizationId", 0), 106);
+    }
+    void adminRoutesRefuseNonOperators_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("list") << QByteArray("GET") << "/admin/organizations";
+        QTest::newRow("account") << QByteArray("POST") << "/admin/accounts";
+        QTest::newRow("document") << QByteArray("GET") << "/admin/organizations/7002/evidence/ev-7002-kvk";
+        QTest::newRow("decision") << QByteArray("POST") << "/admin/organizations/7002/evidence/ev-7002-kvk";
+        QTest::newRow("registry") << QByteArray("POST") << "/admin/organizations/7002/registry";
+        QTest::newRow("activate") << QByteArray("POST") << "/admin/organizations/7003/activate";
+        QTest::newRow("purge") << QByteArray("POST") << "/admin/organizations/7003/purge";
+    }
+    void adminRoutesRefuseNonOperators() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        const QString owner = signIn(QStringLiteral("owner@kwantel.test"));
+        const Answer refused = send(method, path, owner, Json{{"confirmName", "Koffiebranderij Noord"}});
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(refused.code(), std::string("FORBIDDEN"));
+        // The operator's status answers everyone: not an operator.
+        QCOMPARE(send("GET", QStringLiteral("/admin/me"), owner).json.value("admin", true), false);
+        QCOMPARE(send("GET", QStringLiteral("/admin/organizations")).status, 401);
+    }
+
+    void operatorReviewsCustomers() {
+        const QString op = signIn(QStringLiteral("admin@kwantel.test"));
+        const Json me = send("GET", QStringLiteral("/admin/me"), op).json;
+        QCOMPARE(me.value("admin", false), true);
+        QCOMPARE(me.value("mfaRequired", false), true);
+        QCOMPARE(me.value("mfaEnabled", false), true); // a passkey
+        QCOMPARE(me.value("activationEnabled", false), true);
+
+        const Json list = send("GET", QStringLiteral("/admin/organizations"), op).json;
+        QVERIFY(list.is_array());
+        QCOMPARE(int(list.size()), 6);
+        QStringList states;
+        for (const Json& o : list)
+            for (const char* key : {"kvk_extract", "vat_letter"})
+                if (o.contains(key))
+                    states << QString::fromStdString(o.at(key).get<std::string>());
+        for (const char* state : {"VERIFIED", "UNVERIFIED", "NEEDS_REPLACEMENT"})
+            QVERIFY2(states.contains(QLatin1String(state)), state);
+
+        // Every kind of upload; the one that is no PDF or image claims to be one.
+        const auto document = [&](const char* path) {
+            return send("GET", QStringLiteral("/admin/organizations/") + QLatin1String(path), op);
+        };
+        QVERIFY(document("7002/evidence/ev-7002-kvk").body.startsWith("%PDF-"));
+        QVERIFY(document("7002/evidence/ev-7002-vat").body.startsWith("\x89PNG"));
+        QVERIFY(document("7003/evidence/ev-7003-kvk").body.startsWith("\xff\xd8\xff"));
+        const Answer other = document("7004/evidence/ev-7004-kvk");
+        QCOMPARE(other.header("Content-Type"), QByteArray("application/pdf"));
+        QVERIFY(other.body.startsWith("<!doctype html>"));
+        QCOMPARE(document("7002/evidence/ev-7003-kvk").status, 404); // another customer's
+
+        const QString v = QStringLiteral("/admin/organizations/7002/evidence/ev-7002-kvk");
+        QCOMPARE(send("POST", v, op, Json{{"decision", "NEEDS_REPLACEMENT"}, {"note", " "}}).status, 400);
+        QCOMPARE(send("POST", v, op, Json{{"decision", "VERIFIED"}}).status, 200);
+        const QString r = QStringLiteral("/admin/organizations/7002/registry");
+        QCOMPARE(send("POST", r, op,
+                      Json{{"kvkNumber", "123"}, {"name", "X"}, {"legalForm", "VOF"}, {"note", "n"}})
+                     .status,
+                 400);
+        QCOMPARE(send("POST", r, op,
+                      Json{{"kvkNumber", "90000301"},
+                           {"name", "Van Dam & Kaya VOF"},
+                           {"legalForm", "VOF"},
+                           {"note", "KVK search"}})
+                     .status,
+                 200);
+        Json after = send("GET", QStringLiteral("/admin/organizations"), op).json;
+        QCOMPARE(after[1].value("kvk_extract", ""), std::string("VERIFIED"));
+        QVERIFY(after[1].value("kvk_check_id", "").rfind("chk-", 0) == 0);
+        QVERIFY(!after[1].contains("kvk_issues"));
+
+        // Activation: the checks must be done and the check id must match.
+        const QString a = QStringLiteral("/admin/organizations/7003/activate");
+        Json settings{{"vatSystem", "FACTUUR"},
+                      {"vatPeriod", "QUARTER"},
+                      {"vatPeriodSource", "VAT_PERIOD_LETTER"},
+                      {"identityNote", "Passport seen"},
+                      {"checkId", "chk-other"}};
+        QCOMPARE(send("POST", a, op, settings).code(), std::string("CHECK_MISMATCH"));
+        settings["checkId"] = "chk-7003";
+        QCOMPARE(send("POST", a, op, settings).status, 200);
+        QCOMPARE(send("POST", QStringLiteral("/admin/organizations/7002/activate"), op,
+                      Json{{"vatSystem", "FACTUUR"},
+                           {"vatPeriod", "QUARTER"},
+                           {"vatPeriodSource", "VAT_PERIOD_LETTER"},
+                           {"identityNote", "x"},
+                           {"checkId", after[1].value("kvk_check_id", "")}})
+                     .code(),
+                 std::string("CHECKS_OPEN"));
+
+        // Deletion needs the exact name.
+        const QString p = QStringLiteral("/admin/organizations/7003/purge");
+        QCOMPARE(send("POST", p, op, Json{{"confirmName", "koffiebranderij noord"}}).code(),
+                 std::string("NAME_MISMATCH"));
+        QCOMPARE(send("POST", p, op, Json{{"confirmName", "Koffiebranderij Noord"}}).status, 200);
+        after = send("GET", QStringLiteral("/admin/organizations"), op).json;
+        QCOMPARE(int(after.size()), 5);
+        QCOMPARE(send("POST", p, op, Json{{"confirmName", "Koffiebranderij Noord"}}).status, 404);
+    }
+
+    void operatorCreatesCustomerAccounts() {
+        const QString op = signIn(QStringLiteral("admin@kwantel.test"));
+        const QString path = QStringLiteral("/admin/accounts");
+        QCOMPARE(
+            send("POST", path, op, Json{{"email", "no address"}, {"businessName", "X"}, {"legalForm", "VOF"}})
+                .code(),
+            std::string("INVALID_EMAIL"));
+        QCOMPARE(
+            send("POST", path, op, Json{{"email", "a@b.test"}, {"businessName", " "}, {"legalForm", "VOF"}})
+                .code(),
+            std::string("BUSINESS_NAME_REQUIRED"));
+        QCOMPARE(send("POST", path, op,
+                      Json{{"email", "owner@kwantel.test"}, {"businessName", "X"}, {"legalForm", "VOF"}})
+                     .status,
+                 409);
+        const Answer made = send("POST", path, op,
+                                 Json{{"email", "nieuw@klant.test"},
+                                      {"businessName", "Bakkerij Nieuw"},
+                                      {"legalForm", "EENMANSZAAK"}});
+        QCOMPARE(made.status, 201);
+        QCOMPARE(state_->outbox().back().to, std::string("nieuw@klant.test"));
+        QCOMPARE(state_->outbox().back().kind, std::string("welcome"));
+        const Json list = send("GET", QStringLiteral("/admin/organizations"), op).json;
+        QCOMPARE(list.back().value("name", ""), std::string("Bakkerij Nieuw"));
+        QCOMPARE(list.back().value("activation_status", ""), std::string("PENDING_VERIFICATION"));
     }
 };
 

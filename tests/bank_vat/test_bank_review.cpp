@@ -4,6 +4,7 @@
 #include "bank_vat/book_sheet.h"
 #include "bank_vat/transaction_list.h"
 #include "bank_vat_support.h"
+#include "core/l10n.h"
 #include "core/widgets.h"
 #include "support/fake_platform.h"
 #include "support/screens.h"
@@ -162,6 +163,12 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         QCOMPARE(service->count("GET", kLines), 1);
         QCOMPARE(shownText(page, "message"), QStringLiteral("2 booked."));
         QCOMPARE(shownText(page, "error"), QStringLiteral("Shell: Exception: Action failed (409)"));
+        // The message stays on screen in the language chosen afterwards.
+        const kwantel::AppLanguage before = kwantel::l10n::current();
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
+        const QString dutch = shownText(page, "message");
+        kwantel::l10n::appLanguage().set(before);
+        QCOMPARE(dutch, QStringLiteral("2 geboekt."));
     }
 
     void sevenFailuresShowFive() {

@@ -15,6 +15,7 @@
 #include "support/settle.h"
 #include "support/test_main.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -162,6 +163,37 @@ class DesktopShellTest : public QObject {
         QCOMPARE(shell->selectedId(), QStringLiteral("sales"));
         QCOMPARE(refreshes, 0);
         QCOMPARE(shell->visited(), (QSet<int>{0, 2}));
+    }
+
+    // The sidebar is one stop of the Tab key: it lands on the open section,
+    // the arrows walk the entries, Space opens one, and Tab leaves the sidebar.
+    void sidebarIsOneTabStopWithArrows() {
+        auto shell = make();
+        shell->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shell.get()));
+        const auto tabStops = [&] {
+            int n = 0;
+            for (int i = 0; i < 4; ++i)
+                n += (shell->navItem(i)->focusPolicy() & Qt::TabFocus) ? 1 : 0;
+            return n;
+        };
+        QCOMPARE(tabStops(), 1);
+        QVERIFY(shell->navItem(0)->focusPolicy() & Qt::TabFocus);
+        shell->navItem(0)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(shell->navItem(0), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), shell->navItem(1));
+        QTest::keyClick(shell->navItem(1), Qt::Key_End);
+        QCOMPARE(QApplication::focusWidget(), shell->navItem(3));
+        QTest::keyClick(shell->navItem(3), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), shell->navItem(2));
+        QCOMPARE(tabStops(), 1);
+        QCOMPARE(shell->selectedId(), QStringLiteral("overview")); // walking opens nothing
+        QTest::keyClick(shell->navItem(2), Qt::Key_Space);
+        QCOMPARE(shell->selectedId(), QStringLiteral("sales"));
+        shell->navItem(2)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(QApplication::focusWidget() != shell->navItem(i));
     }
 
     void sidebarEntriesOpenSections() {

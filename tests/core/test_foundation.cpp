@@ -1,9 +1,14 @@
 // The screen base, the action helper, the feature registry and the window's
 // keyboard rules.
+#include "books/book_table.h"
 #include "core/async.h"
+#include "core/bidi.h"
 #include "core/coming_later.h"
 #include "core/desktop_shell.h"
+#include "core/entry.h"
+#include "core/errors.h"
 #include "core/features.h"
+#include "core/flow_layout.h"
 #include "core/keyboard.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
@@ -12,11 +17,18 @@
 #include "support/run_task.h"
 #include "support/test_main.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 using namespace kwantel;
@@ -89,6 +101,232 @@ class FoundationTest : public QObject {
     }
 
   private Q_SLOTS:
+    // Every cell takes the direction of its own first strong character; a
+    // text without one (a date, an amount, a code) runs left to right.
+    void cellDirection_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("latin") << QStringLiteral("Molen De Hoop") << Qt::LeftToRight;
+        QTest::newRow("arabic") << QStringLiteral("الأصول") << Qt::RightToLeft;
+        QTest::newRow("digits first") << QStringLiteral("6400 Kantoorkosten") << Qt::LeftToRight;
+        QTest::newRow("digits then arabic") << QStringLiteral("6400 مصاريف") << Qt::RightToLeft;
+        QTest::newRow("equals first") << QStringLiteral("=Bol.com Zakelijk") << Qt::LeftToRight;
+        QTest::newRow("quote first") << QStringLiteral("\"Het Anker\" Koffie") << Qt::LeftToRight;
+        QTest::newRow("mixed, latin first") << QStringLiteral("Bank / البنك") << Qt::LeftToRight;
+        QTest::newRow("mixed, arabic first") << QStringLiteral("البنك / Bank") << Qt::RightToLeft;
+        QTest::newRow("date") << QStringLiteral("14-12-2026") << Qt::LeftToRight;
+        QTest::newRow("amount") << QStringLiteral("-€ 1.020,52") << Qt::LeftToRight;
+        QTest::newRow("empty") << QString() << Qt::LeftToRight;
+        QTest::newRow("isolate skipped") << QStringLiteral("\u2066Bank\u2069 البنك") << Qt::RightToLeft;
+    }
+    void cellDirection() {
+        QFETCH(QString, text);
+        QFETCH(Qt::LayoutDirection, direction);
+        QCOMPARE(kwantel::bidi::ownDirection(text), direction);
+        // The cell stands on the interface's leading side whatever its own direction.
+        const QTextOption rtl = kwantel::bidi::cellOption(text, Qt::RightToLeft);
+        QCOMPARE(rtl.textDirection(), direction);
+        QCOMPARE(rtl.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight | Qt::AlignAbsolute);
+        const QTextOption ltr = kwantel::bidi::cellOption(text, Qt::LeftToRight);
+        QCOMPARE(ltr.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft | Qt::AlignAbsolute);
+        // Amounts run left to right at the trailing side.
+        const QTextOption amount = kwantel::bidi::cellOption(text, Qt::RightToLeft, true);
+        QCOMPARE(amount.textDirection(), Qt::LeftToRight);
+        QCOMPARE(amount.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft | Qt::AlignAbsolute);
+        QCOMPARE(kwantel::bidi::isolate(text), QChar(0x2068) + text + QChar(0x2069));
+    }
+
+    // Drawn in a right-to-left table, "=Bol.com" keeps its "=" in front, as
+    // in a left-to-right paragraph of its own.
+    void cellIsDrawnInItsOwnOrder() {
+        const QString text = QStringLiteral("=Bol.com Zakelijk");
+        const auto draw = [&](const std::function<void(QPainter&, const QRect&)>& paint) {
+            QImage image(220, 30, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setLayoutDirection(Qt::RightToLeft);
+            painter.setPen(Qt::black);
+            paint(painter, image.rect());
+            return image;
+        };
+        const QImage cell =
+            draw([&](QPainter& p, const QRect& r) { kwantel::bidi::drawCell(&p, r, text, Qt::RightToLeft); });
+        const QImage ownOrder = draw([&](QPainter& p, const QRect& r) {
+            QTextOption o(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+            o.setTextDirection(Qt::LeftToRight);
+            p.drawText(r, text, o);
+        });
+        const QImage interfaceOrder = draw([&](QPainter& p, const QRect& r) {
+            QTextOption o(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+            o.setTextDirection(Qt::RightToLeft);
+            p.drawText(r, text, o);
+        });
+        QVERIFY(interfaceOrder != ownOrder); // the test can tell the two apart
+        QCOMPARE(cell, ownOrder);
+    }
+
+    // A message of the program's own that stays on screen (an error line, a
+    // snack bar) is worded again when the language changes.
+    void messagesFollowTheLanguage() {
+        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+        const kwantel::Failure failure(kwantel::Failure::Wording([] {
+            return kwantel::l10n::tr("Actie mislukt (500)", "Action failed (500)", "فشل الإجراء (500)");
+        }));
+        kwantel::MessageLine line(kwantel::MessageLine::Kind::error);
+        line.setMessage(kwantel::printedErrorWording(failure));
+        QWidget host;
+        host.resize(400, 300);
+        kwantel::Messenger messenger(&host);
+        messenger.say(kwantel::printedErrorWording(failure));
+        auto* snack = host.findChild<QLabel*>(QStringLiteral("snackbarText"));
+        QVERIFY(snack);
+        QCOMPARE(line.text(), QStringLiteral("Exception: Actie mislukt (500)"));
+        QCOMPARE(snack->text(), QStringLiteral("Exception: Actie mislukt (500)"));
+        kwantel::l10n::appLanguage().set(AppLanguage::en);
+        QCOMPARE(line.text(), QStringLiteral("Exception: Action failed (500)"));
+        QCOMPARE(snack->text(), QStringLiteral("Exception: Action failed (500)"));
+        QCOMPARE(messenger.lastText(), QStringLiteral("Exception: Action failed (500)"));
+        // A plain text set later stays as it is.
+        line.setMessage(QStringLiteral("Exception: fixed"));
+        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+        QCOMPARE(line.text(), QStringLiteral("Exception: fixed"));
+    }
+
+    // A book is walked with the keyboard alone: Tab reaches a filter chip,
+    // the column headings and the rows; the arrows move within the headings
+    // and the rows, and Space sorts by the heading in focus.
+    void bookTableIsReachedByKeyboard() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* table = new BookTable(&window);
+        layout->addWidget(table);
+        auto* chips = new QWidget;
+        auto* chipRow = new QHBoxLayout(chips);
+        auto* chip = new QPushButton(QStringLiteral("Alles"), chips);
+        chipRow->addWidget(chip);
+        table->setFilters(chips);
+        std::vector<BookRow> rows;
+        for (int i = 0; i < 5; ++i)
+            rows.push_back({QStringLiteral("Leverancier %1").arg(5 - i), Cents{100 * i, std::nullopt}});
+        table->setBook({Col{QStringLiteral("Naam"), 2, false}, Col{QStringLiteral("Netto"), 1, true}},
+                       std::move(rows));
+        window.resize(900, 500);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QHeaderView* header = table->view()->horizontalHeader();
+        table->findChild<QLineEdit*>(QStringLiteral("bookSearch"))->setFocus(Qt::TabFocusReason);
+        QSet<QWidget*> reached;
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.insert(QApplication::focusWidget());
+        }
+        QVERIFY(reached.contains(chip));
+        QVERIFY(reached.contains(header));
+        QVERIFY(reached.contains(table->view()));
+
+        header->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(header, Qt::Key_Right);
+        QTest::keyClick(header, Qt::Key_Space);
+        QCOMPARE(table->sortColumn(), 1);
+        QTest::keyClick(header, Qt::Key_Left);
+        QTest::keyClick(header, Qt::Key_Return);
+        QCOMPARE(table->sortColumn(), 0);
+
+        table->view()->setFocus(Qt::TabFocusReason);
+        table->view()->setCurrentIndex(table->proxy()->index(0, 0));
+        QTest::keyClick(table->view(), Qt::Key_Down);
+        QCOMPARE(table->view()->currentIndex().row(), 1);
+        // Tab leaves the rows instead of walking their cells.
+        QTest::keyClick(table->view(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != table->view());
+    }
+
+    // Chips wrap onto more lines as the room shrinks, never beyond its edge,
+    // first chip on the leading side.
+    void chipsWrap_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("wide") << 900 << Qt::LeftToRight;
+        QTest::newRow("narrow") << 260 << Qt::LeftToRight;
+        QTest::newRow("narrow, right to left") << 260 << Qt::RightToLeft;
+    }
+    void chipsWrap() {
+        QFETCH(int, width);
+        QFETCH(Qt::LayoutDirection, direction);
+        QWidget holder;
+        holder.setLayoutDirection(direction);
+        auto* flow = new kwantel::FlowLayout(&holder);
+        QList<QPushButton*> chips;
+        for (const char* label : {"All (20)", "Purchase invoice (7)", "Receipts (20)", "Bank statements (3)",
+                                  "Tax letters (2)"}) {
+            chips << new QPushButton(QString::fromUtf8(label), &holder);
+            flow->addWidget(chips.last());
+        }
+        const int oneLine = chips.first()->sizeHint().height();
+        holder.resize(width, flow->heightForWidth(width));
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        QSet<int> tops;
+        for (QPushButton* chip : chips) {
+            QVERIFY(chip->geometry().left() >= 0);
+            QVERIFY(chip->geometry().right() < width);
+            tops.insert(chip->geometry().top());
+        }
+        const int lines = int(tops.size());
+        QVERIFY(width >= 900 ? lines == 1 : lines >= 2);
+        QVERIFY(flow->heightForWidth(width) >= lines * oneLine);
+        if (direction == Qt::RightToLeft)
+            QVERIFY(chips.first()->geometry().right() > width - 10);
+        else
+            QVERIFY(chips.first()->geometry().left() < 10);
+    }
+
+    // A disabled button keeps a label that can be read against its own
+    // background (contrast of at least 4.5 to 1), in every button role.
+    void disabledButtonKeepsReadableLabel_data() {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("primary") << QStringLiteral("primary");
+        QTest::newRow("plain") << QString();
+        QTest::newRow("outlined") << QStringLiteral("outlined");
+        QTest::newRow("text") << QStringLiteral("text");
+        QTest::newRow("tonal") << QStringLiteral("tonal");
+    }
+    void disabledButtonKeepsReadableLabel() {
+        QFETCH(QString, role);
+        QWidget holder;
+        holder.setObjectName(QStringLiteral("page"));
+        holder.setStyleSheet(kwantel::styleSheet());
+        auto* layout = new QVBoxLayout(&holder);
+        auto* button = new QPushButton(QStringLiteral("MMMM Controleren MMMM"), &holder);
+        if (!role.isEmpty())
+            button->setProperty("role", role);
+        button->setEnabled(false);
+        layout->addWidget(button);
+        holder.resize(360, 80);
+        holder.show();
+        const QImage image = button->grab().toImage();
+        const auto luminance = [](QColor c) {
+            const auto channel = [](double v) {
+                v /= 255.0;
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+        };
+        const auto contrast = [&](QColor a, QColor b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        // The background just inside the button's start, beside the label.
+        const QColor background = image.pixelColor(12, image.height() / 2);
+        double best = 1.0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x)
+                best = std::max(best, contrast(image.pixelColor(x, y), background));
+        QVERIFY2(best >= 4.5,
+                 qPrintable(QStringLiteral("label contrast %1 on %2").arg(best).arg(background.name())));
+    }
+
     void init() {
         l10n::appLanguage().set(AppLanguage::en);
         answers.clear();

@@ -14,6 +14,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
+#include "support/screens.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 
@@ -94,23 +95,8 @@ int textTop(const QLabel* label) {
     return label->geometry().top() + area.top() + offset;
 }
 
-QDialog* waitForDialog(const QString& name) {
-    QDialog* found = nullptr;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            found = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            return found && found->objectName() == name;
-        },
-        3000);
-    return shown ? found : nullptr;
-}
-
-QPushButton* buttonWithText(QWidget* parent, const QString& text) {
-    for (auto* b : parent->findChildren<QPushButton*>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
+using testing::buttonWithText;
+using testing::waitForDialog;
 
 } // namespace
 
@@ -640,6 +626,23 @@ class HomeTest : public QObject {
         QTest::mouseClick(menu->findChild<QWidget*>("menu-admin"), Qt::LeftButton);
         QTRY_COMPARE(h.navigator->depth(), 1);
         QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("adminPanel"));
+    }
+
+    void refusedOperatorStatusLeavesTheControlPanelOut() {
+        service->onJson("GET", "/admin/me", {{"message", "FORBIDDEN"}}, 403);
+        script(Json::array({organization(101)}));
+        Harness h;
+        Home* home = h.show(*api, organization(101));
+        QTRY_COMPARE(service->count("GET", "/admin/me"), 1);
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        QVERIFY(!home->isAdmin());
+        QTest::mouseClick(home->findChild<QToolButton*>("homeAccount"), Qt::LeftButton);
+        QDialog* menu = waitForDialog("accountMenu");
+        QVERIFY(menu);
+        QVERIFY(!menu->findChild<QWidget*>("menu-admin"));
+        QVERIFY(menu->findChild<QWidget*>("menu-twostep"));
+        menu->reject();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
     void signOutPostsLogoutForgetsSessionAndLeaves() {

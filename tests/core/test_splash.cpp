@@ -5,6 +5,7 @@
 #include "core/brand_start.h"
 #include "core/entry.h"
 #include "core/l10n.h"
+#include "core/main.h"
 #include "core/root.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractAnimation>
 #include <QAnimationDriver>
+#include <QCalendarWidget>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -309,27 +311,56 @@ class SplashTest : public QObject {
         QTRY_VERIFY(!cover);
     }
 
-    void toolkitLocaleStaysUsEnglish_data() {
+    // The toolkit's calendars, dialogs and number fields follow the interface
+    // language (a Dutch or Arabic calendar starts its week on Monday and names
+    // its months in the language); switching the language switches a calendar
+    // that is already open; the app's own money format never changes.
+    void toolkitLocaleFollowsLanguage_data() {
         QTest::addColumn<kwantel::AppLanguage>("language");
-        QTest::newRow("nl") << kwantel::AppLanguage::nl;
-        QTest::newRow("en") << kwantel::AppLanguage::en;
-        QTest::newRow("ar") << kwantel::AppLanguage::ar;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("january");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("nl") << kwantel::AppLanguage::nl << "nl_NL"
+                            << "januari" << Qt::LeftToRight;
+        QTest::newRow("en") << kwantel::AppLanguage::en << "en_NL"
+                            << "January" << Qt::LeftToRight;
+        QTest::newRow("ar") << kwantel::AppLanguage::ar << "ar_MA" << QStringLiteral("يناير")
+                            << Qt::RightToLeft;
     }
-    void toolkitLocaleStaysUsEnglish() {
+    void toolkitLocaleFollowsLanguage() {
         QFETCH(kwantel::AppLanguage, language);
+        QFETCH(QString, name);
+        QFETCH(QString, january);
+        QFETCH(Qt::LayoutDirection, direction);
         const QLocale before;
-        QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands)); // as a Dutch system would
-        kwantel::pinToolkitLocale();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // as an American system would
+        const QString euroBefore = kwantel::main::euro(123456789);
+        kwantel::followToolkitLocale();
+        QCalendarWidget open; // on screen while the language changes
+        open.show();
         kwantel::l10n::appLanguage().set(language);
+        QCalendarWidget later;
         QDoubleSpinBox box;
         box.setRange(0, 1e7);
         box.setValue(1234567.5);
         const QString shown = box.text();
-        const QString name = QLocale().name();
+        const QLocale now;
+        const QString euroAfter = kwantel::main::euro(123456789);
+        const QString openName = open.locale().name();
+        const Qt::DayOfWeek openFirst = open.firstDayOfWeek();
+        const Qt::DayOfWeek laterFirst = later.firstDayOfWeek();
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
         QLocale::setDefault(before);
-        QCOMPARE(name, QStringLiteral("en_US"));
-        QCOMPARE(shown, QStringLiteral("1234567.50"));
+        QCOMPARE(now.name(), name);
+        QCOMPARE(now.monthName(1), january);
+        QCOMPARE(now.textDirection(), direction);
+        QCOMPARE(openName, name);
+        QCOMPARE(openFirst, Qt::Monday);
+        QCOMPARE(laterFirst, Qt::Monday);
+        // No thousands separators and western digits in the toolkit's number fields.
+        QCOMPARE(shown, QStringLiteral("1234567,50"));
+        QCOMPARE(euroAfter, euroBefore);
+        QCOMPARE(euroAfter, QStringLiteral("€1234567,89"));
     }
 };
 

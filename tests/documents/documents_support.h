@@ -141,12 +141,7 @@ inline QStringList bookingLog(const testing::FakeService& service, int from = 0)
     return out;
 }
 
-inline QPushButton* buttonWithText(QWidget* within, const QString& text) {
-    for (QPushButton* b : within->findChildren<QPushButton*>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
+using testing::buttonWithText;
 
 inline QDialog* consentDialog(QWidget* window) {
     for (QDialog* d : window->findChildren<QDialog*>(QStringLiteral("consentDialog")))

@@ -4,6 +4,8 @@
 //
 // KWANTEL_FUZZ_SECONDS (default 60) bounds the run, KWANTEL_FUZZ_SEED
 // (default 20261216) fixes what is mutated, so that a failure repeats.
+#include "admin/admin_organization.h"
+#include "admin/admin_panel.h"
 #include "core/account_links.h"
 #include "core/api.h"
 #include "core/desktop_dashboard.h"
@@ -328,6 +330,18 @@ QList<QPair<const char*, Factory>> screens(const QString& baseUrl) {
         {"passkeys", [](Api& api, const Json&) { return new kwantel::PasskeysPage(api); }},
         {"security set-up", [](Api& api, const Json&) { return new kwantel::SecuritySetupPage(api, false); }},
         {"team", [orgId](Api& api, const Json& org) { return new kwantel::TeamPage(api, orgId(org)); }},
+        {"control panel", [](Api& api, const Json&) { return new kwantel::AdminPanel(api); }},
+        {"organisation review",
+         [](Api& api, const Json&) {
+             const Json customer = {{"id", 7002},
+                                    {"name", "Van Dam & Kaya VOF"},
+                                    {"kvk_extract", "UNVERIFIED"},
+                                    {"kvk_extract_id", "ev-7002-kvk"},
+                                    {"vat_letter", "UNVERIFIED"},
+                                    {"vat_letter_id", "ev-7002-vat"},
+                                    {"kvk_check_id", "chk-1"}};
+             return new kwantel::AdminOrganization(api, customer, true);
+         }},
         {"chat", [](Api& api, const Json& org) { return new kwantel::Chat(api, org); }},
         {"dashboard",
          [](Api&, const Json&) {

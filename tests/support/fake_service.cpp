@@ -120,6 +120,14 @@ void FakeService::onHandler(const QByteArray& method, const QString& path, Handl
     routes_[routeKey(method, path)].append(std::move(handler));
 }
 
+bool FakeService::releaseHeld(const httpkit::Response& response) {
+    if (held_.isEmpty())
+        return false;
+    held_.takeFirst()(response);
+    ++delivered_;
+    return true;
+}
+
 void FakeService::on(const QByteArray& method, const QString& path, httpkit::Response response) {
     onHandler(method, path, [response](const Recorded&) { return response; });
 }

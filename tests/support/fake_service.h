@@ -60,6 +60,9 @@ class FakeService : public QObject {
     // connection stays open), or it closes the connection without an answer.
     static httpkit::Response silence();
     static httpkit::Response dropped();
+    // Answers the oldest reply held by a silence with `response` (a late
+    // answer that the test lets go); false when none is held.
+    bool releaseHeld(const httpkit::Response& response);
 
     // Holds the answers of the next `count` requests to METHOD PATH until
     // `release` is called: a late answer that the test lets go when it wants.

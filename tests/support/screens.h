@@ -6,9 +6,12 @@
 #include "core/navigation.h"
 #include "support/fake_service.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QDialog>
 #include <QObject>
+#include <QPushButton>
 #include <QString>
 #include <QTest>
 #include <QVariant>
@@ -71,6 +74,27 @@ inline bool answered(kwantel::Api& api) {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     return true;
+}
+
+// The modal dialog named `name`, once it is the active modal widget; none
+// when it did not show within a few seconds.
+inline QDialog* waitForDialog(const QString& name) {
+    QDialog* found = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            found = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return found && found->objectName() == name;
+        },
+        3000);
+    return shown ? found : nullptr;
+}
+
+// The push button in `parent` that reads `text`, or none.
+inline QPushButton* buttonWithText(QWidget* parent, const QString& text) {
+    for (auto* b : parent->findChildren<QPushButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
 }
 
 struct Pushed {

@@ -1,0 +1,36 @@
+#pragma once
+// Text direction of data shown inside the interface. A cell, a name or any
+// other text from the service takes the direction of its own first strong
+// character, whatever the interface's direction ("=Bol.com Zakelijk" and
+// "6400 Kantoorkosten" read left to right in the Arabic interface too), and
+// stands on the interface's leading side. Dates, codes and amounts inside a
+// sentence are isolated so the sentence around them cannot reorder them.
+#include <QString>
+#include <QTextOption>
+
+class QPainter;
+class QRect;
+
+namespace kwantel::bidi {
+
+// The direction of the first strong character of `text` (a letter of a
+// left-to-right or a right-to-left script, skipping what is inside
+// isolates); `fallback` when there is none (digits, signs and punctuation
+// only: a date, an amount, a code).
+Qt::LayoutDirection ownDirection(const QString& text, Qt::LayoutDirection fallback = Qt::LeftToRight);
+
+// `text` as an isolate of its own direction (U+2068 ... U+2069), for a text
+// of unknown direction placed inside other text or drawn on its own.
+QString isolate(const QString& text);
+
+// The text option for one table cell or list line: the text's own direction,
+// on the leading side of `interface`. Amounts (`numeric`) run left to right
+// at the trailing side.
+QTextOption cellOption(const QString& text, Qt::LayoutDirection interface, bool numeric = false);
+
+// Draws one line of cell text in `box` with cellOption, cut with "…" at its
+// end when it does not fit.
+void drawCell(QPainter* painter, const QRect& box, const QString& text, Qt::LayoutDirection interface,
+              bool numeric = false);
+
+} // namespace kwantel::bidi

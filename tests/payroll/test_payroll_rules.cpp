@@ -1,0 +1,334 @@
+// The payroll screens' rules and the shared staff texts, without screens.
+#include "core/errors.h"
+#include "core/l10n.h"
+#include "documents/document_viewer.h"
+#include "payroll/filing_guide.h"
+#include "payroll/hirers.h"
+#include "payroll/payroll_page.h"
+#include "payroll/run_page.h"
+#include "payroll/sector_agreement.h"
+#include "payroll/settings_page.h"
+#include "payroll/staff_flows.h"
+#include "support/test_main.h"
+
+#include <QTest>
+
+using kwantel::AppLanguage;
+using kwantel::Json;
+namespace sf = kwantel::staff_flows;
+namespace pr = kwantel::payroll;
+
+namespace {
+struct English {
+    English() { kwantel::l10n::appLanguage().set(AppLanguage::en); }
+    ~English() { kwantel::l10n::appLanguage().set(AppLanguage::nl); }
+};
+} // namespace
+
+class StaffTextsTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void staffErrorWordsTheServiceCodes_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("too many") << "TOO_MANY_HOURS"
+                                  << "Action failed (400)"
+                                  << "Too many hours for this period.";
+        QTest::newRow("outside") << "OUTSIDE_EMPLOYMENT"
+                                 << "x"
+                                 << "This period is outside the employment.";
+        QTest::newRow("future") << "FUTURE_PERIOD"
+                                << "x"
+                                << "This period has not started yet.";
+        QTest::newRow("local hours, empty message") << "INVALID_HOURS"
+                                                    << ""
+                                                    << "Enter a valid number of hours.";
+        QTest::newRow("email") << "INVALID_EMAIL"
+                               << "x"
+                               << "Enter a valid email address.";
+        QTest::newRow("signer") << "EMPLOYER_SIGNER_REQUIRED"
+                                << "x"
+                                << "Fill in who signs for the business.";
+        QTest::newRow("reason") << "REASON_REQUIRED"
+                                << "x"
+                                << "Write the reason briefly.";
+        QTest::newRow("decided") << "ALREADY_DECIDED"
+                                 << "x"
+                                 << "This was already decided.";
+        QTest::newRow("probation with details") << "PROBATION_TOO_LONG:2"
+                                                << "x"
+                                                << "This probation is longer than the law allows.";
+        QTest::newRow("equal codes only") << "TOO_MANY_HOURS_X"
+                                          << "Action failed (409)"
+                                          << "Action failed (409)";
+        QTest::newRow("other code: message alone") << "HOURS_EXIST:480"
+                                                   << "Action failed (409)"
+                                                   << "Action failed (409)";
+    }
+    void staffErrorWordsTheServiceCodes() {
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(QString, expected);
+        English en;
+        QCOMPARE(sf::staffError(kwantel::ApiError(code, message)), expected);
+    }
+
+    void staffErrorKeepsOtherFailuresAsPrinted() {
+        English en;
+        // A failure of the program's own is printed with "Exception: ", which goes.
+        QCOMPARE(sf::staffError(kwantel::NetworkError(QStringLiteral("Connection refused"))),
+                 QStringLiteral("Connection refused"));
+        // A text form without it stays unchanged.
+        QCOMPARE(sf::staffError(std::runtime_error("broken pipe")), QStringLiteral("broken pipe"));
+    }
+
+    void staffErrorFollowsTheLanguage() {
+        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+        QCOMPARE(sf::staffError(kwantel::ApiError(QStringLiteral("REASON_REQUIRED"), {})),
+                 QStringLiteral("Schrijf kort de reden op."));
+        kwantel::l10n::appLanguage().set(AppLanguage::ar);
+        QCOMPARE(sf::monthName(3), QStringLiteral("آذار"));
+        QCOMPARE(sf::monthName(12), QStringLiteral("كانون الأول"));
+        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+        QCOMPARE(sf::monthName(8), QStringLiteral("augustus"));
+        QCOMPARE(sf::monthName(13), QString());
+    }
+
+    void hoursText_data() {
+        QTest::addColumn<qint64>("minutes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("450") << qint64(450) << "7,5";
+        QTest::newRow("445") << qint64(445) << "7,42";
+        QTest::newRow("20") << qint64(20) << "0,33";
+        QTest::newRow("480") << qint64(480) << "8";
+        QTest::newRow("90") << qint64(90) << "1,5";
+        QTest::newRow("30") << qint64(30) << "0,5";
+        QTest::newRow("60") << qint64(60) << "1";
+        QTest::newRow("0") << qint64(0) << "0";
+        QTest::newRow("-120") << qint64(-120) << "-2";
+    }
+    void hoursText() {
+        QFETCH(qint64, minutes);
+        QFETCH(QString, text);
+        QCOMPARE(sf::hoursText(minutes), text);
+    }
+
+    void datesAndPeriods() {
+        English en;
+        QCOMPARE(sf::isoDay(QDate(2026, 3, 5)), QStringLiteral("2026-03-05"));
+        QCOMPARE(sf::mondayOf(QDate(2026, 3, 8)), QDate(2026, 3, 2)); // a Sunday
+        QCOMPARE(sf::mondayOf(QDate(2026, 3, 2)), QDate(2026, 3, 2)); // a Monday
+        QCOMPARE(sf::dayText(QDate(2026, 3, 2)), QStringLiteral("2 March 2026"));
+        QCOMPARE(sf::monthText(QDate(2026, 3, 1)), QStringLiteral("March 2026"));
+        QCOMPARE(sf::periodText("WEEK", "2026-03-02"), QStringLiteral("week of 2 March 2026"));
+        QCOMPARE(sf::periodText("DAY", "2026-03-02"), QStringLiteral("2 March 2026"));
+        QCOMPARE(sf::periodText("MONTH", "2026-03-01"), QStringLiteral("March 2026"));
+        QCOMPARE(sf::periodText("WEEK", "not a date"), QStringLiteral("not a date"));
+    }
+};
+KWANTEL_TEST(StaffTextsTest)
+
+class PayrollRulesTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void statusLabels() {
+        English en;
+        QCOMPARE(pr::statusText("ACTIVE"), QStringLiteral("Employed"));
+        QCOMPARE(pr::statusText("ENDED"), QStringLiteral("Left"));
+        QCOMPARE(pr::statusText("POSTED"), QStringLiteral("Posted"));
+        QCOMPARE(pr::statusText("REVERSED"), QStringLiteral("Replaced"));
+        QCOMPARE(pr::statusText("DRAFT"), QStringLiteral("Draft"));
+        QCOMPARE(pr::statusText("SOMETHING"), QStringLiteral("Draft"));
+    }
+
+    void premiumSum() {
+        QCOMPARE(pr::premiumSum(Json{{"awf", 1000}, {"aof", 2000}, {"wko", 50}}), 3050);
+        QCOMPARE(
+            pr::premiumSum(Json{{"awf", 1}, {"aof", 2}, {"whk", 3}, {"wko", 4}, {"zvw", 5}, {"gross", 99}}),
+            15);
+        QCOMPARE(pr::premiumSum(Json::object()), 0);
+        QCOMPARE(pr::premiumSum(Json{{"awf", "1000"}, {"zvw", 7}}), 7); // a text is no amount
+    }
+
+    // The chooser opens on the month before today; only months of the
+    // table year are offered, so after that year nothing is selected.
+    void monthChooserSelectsByDate_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("preselected");
+        QTest::addColumn<int>("row");
+        QTest::newRow("February 2026") << QDate(2026, 2, 14) << "2026-01" << 11;
+        QTest::newRow("December 2026") << QDate(2026, 12, 31) << "2026-11" << 1;
+        QTest::newRow("January 2026") << QDate(2026, 1, 1) << "2025-12" << -1;
+        QTest::newRow("January 2027") << QDate(2027, 1, 10) << "2026-12" << 0;
+        QTest::newRow("February 2027: past the tables") << QDate(2027, 2, 1) << "2027-01" << -1;
+    }
+    void monthChooserSelectsByDate() {
+        QFETCH(QDate, today);
+        QFETCH(QString, preselected);
+        QFETCH(int, row);
+        QCOMPARE(pr::previousMonth(today), preselected);
+        QCOMPARE(pr::monthChoiceRow(preselected), row);
+        const QStringList months = pr::monthChoices();
+        QCOMPARE(months.size(), 12);
+        QCOMPARE(months.first(), QStringLiteral("%1-12").arg(pr::kTableYear));
+        QCOMPARE(months.last(), QStringLiteral("%1-01").arg(pr::kTableYear));
+    }
+
+    void premiumRates_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("basisPoints"); // -1: refused
+        QTest::newRow("comma") << "2,5" << qint64(250);
+        QTest::newRow("point") << "0.35" << qint64(35);
+        QTest::newRow("default text") << "1.77" << qint64(177);
+        QTest::newRow("blanks") << " 1,77 " << qint64(177);
+        QTest::newRow("whole") << "3" << qint64(300);
+        QTest::newRow("half away from zero") << "0.005" << qint64(1);
+        QTest::newRow("empty refused") << "" << qint64(-1);
+        QTest::newRow("letters refused") << "abc" << qint64(-1);
+        QTest::newRow("negative refused") << "-1.2" << qint64(-1);
+        QTest::newRow("two points refused") << "1.2.3" << qint64(-1);
+        QTest::newRow("arabic digits refused") << "١٫٧" << qint64(-1);
+    }
+    void premiumRates() {
+        QFETCH(QString, typed);
+        QFETCH(qint64, basisPoints);
+        const auto parsed = pr::parsePremium(typed);
+        if (basisPoints < 0)
+            QVERIFY(!parsed);
+        else
+            QCOMPARE(parsed.value_or(-99), basisPoints);
+    }
+
+    void travelRates_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("cents"); // -1: refused
+        QTest::newRow("19") << "19" << qint64(19);
+        QTest::newRow("blanks") << " 23 " << qint64(23);
+        QTest::newRow("zero") << "0" << qint64(0);
+        QTest::newRow("empty refused") << "" << qint64(-1);
+        QTest::newRow("letters refused") << "km" << qint64(-1);
+        QTest::newRow("fraction refused") << "21.5" << qint64(-1);
+        QTest::newRow("negative refused") << "-3" << qint64(-1);
+    }
+    void travelRates() {
+        QFETCH(QString, typed);
+        QFETCH(qint64, cents);
+        const auto parsed = pr::parseTravelRate(typed);
+        if (cents < 0)
+            QVERIFY(!parsed);
+        else
+            QCOMPARE(parsed.value_or(-99), cents);
+    }
+
+    void premiumText() {
+        QCOMPARE(pr::premiumText(177), QStringLiteral("1.77"));
+        QCOMPARE(pr::premiumText(250), QStringLiteral("2.50"));
+        QCOMPARE(pr::premiumText(5), QStringLiteral("0.05"));
+    }
+
+    void allowanceTexts_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("percent whole") << "PER_HOUR_PERCENT" << qint64(1000) << "10.0% per hour";
+        QTest::newRow("percent 25") << "PER_HOUR_PERCENT" << qint64(2500) << "25.0% per hour";
+        QTest::newRow("percent half") << "PER_HOUR_PERCENT" << qint64(1250) << "12.5% per hour";
+        QTest::newRow("per hour") << "PER_HOUR_AMOUNT" << qint64(50) << "€ 0,50 per hour";
+        QTest::newRow("per month") << "PER_MONTH_AMOUNT" << qint64(5000) << "€ 50,00 per month";
+        QTest::newRow("unknown kind counts per month") << "OTHER" << qint64(123456) << "€ 1.234,56 per month";
+    }
+    void allowanceTexts() {
+        QFETCH(QString, kind);
+        QFETCH(qint64, value);
+        QFETCH(QString, text);
+        English en;
+        QString shown = pr::allowanceText(Json{{"kind", kind.toStdString()}, {"value", value}});
+        shown.remove(QChar(0x2066)).remove(QChar(0x2069));
+        QCOMPARE(shown, text);
+    }
+
+    void wholeEuros_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("12399") << QByteArray("12399") << "123";
+        QTest::newRow("99") << QByteArray("99") << "0";
+        QTest::newRow("-150 rounds down") << QByteArray("-150") << "-2";
+        QTest::newRow("-100") << QByteArray("-100") << "-1";
+        QTest::newRow("text counts 0") << QByteArray("\"1200\"") << "0";
+        QTest::newRow("null") << QByteArray("null") << "0";
+        QTest::newRow("float") << QByteArray("2350.7") << "23";
+    }
+    void wholeEuros() {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, text);
+        QCOMPARE(pr::whole(kwantel::json::parse(value)), text);
+    }
+
+    void payslipFileName() {
+        const kwantel::DocumentRef ref =
+            pr::payslipDocument("2026-03", Json{{"id", "s/1"}, {"full_name", "A. de Vries"}});
+        QCOMPARE(ref.fileName, QStringLiteral("loonstrook-2026-03-A. de Vries.pdf"));
+        QCOMPARE(ref.path, QStringLiteral("/payroll/slips/s%2F1/pdf"));
+        QCOMPARE(ref.mime, QStringLiteral("application/pdf"));
+        // A name from the service cannot steer the file elsewhere.
+        const kwantel::DocumentRef bad =
+            pr::payslipDocument("2026-03", Json{{"id", "2"}, {"full_name", "../../etc/x\n"}});
+        QVERIFY(!bad.fileName.contains(QLatin1Char('/')));
+        QVERIFY(!bad.fileName.contains(QLatin1Char('\n')));
+    }
+
+    void membershipQuestions() {
+        English en;
+        const auto mvt = kwantel::cao::membershipQuestion("MVT");
+        QVERIFY(mvt);
+        QCOMPARE(mvt->yes(), QStringLiteral("Yes"));
+        QCOMPARE(mvt->no(), QStringLiteral("No, only export or to businesses"));
+        QCOMPARE(kwantel::cao::membershipQuestion("BAKKERIJ")->question(),
+                 QStringLiteral("Is your bakery a member of NBOV?"));
+        QCOMPARE(kwantel::cao::membershipQuestion("LEVENSMIDDELEN")->yes(), QStringLiteral("Yes, a member"));
+        QVERIFY(!kwantel::cao::membershipQuestion("HORECA_2025_2026"));
+        const Json horeca{{"id", "HORECA_2025_2026"},
+                          {"short", {{"nl", "Horeca"}, {"en", "Hospitality"}, {"ar", "ض"}}}};
+        QString text = kwantel::cao::confirmationText(horeca);
+        text.remove(QChar(0x2068)).remove(QChar(0x2069));
+        QCOMPARE(text,
+                 QStringLiteral("According to KVK your business belongs to: Hospitality. Is that right?"));
+        const Json pending{
+            {"id", "SECTOR_PENDING"}, {"pendingName", "Schoonmaak"}, {"short", Json::object()}};
+        text = kwantel::cao::confirmationText(pending);
+        text.remove(QChar(0x2068)).remove(QChar(0x2069));
+        QCOMPARE(text, QStringLiteral(
+                           "According to KVK your sector has the Agreement Schoonmaak. It is not in Kwantel "
+                           "yet; payroll works once it is added."));
+        const Json branch{{"variant", "KAAS"}, {"variants", {{"KAAS", {{"en", "Cheese shop"}}}}}};
+        QCOMPARE(kwantel::cao::branchName(branch), QStringLiteral("Cheese shop"));
+        QCOMPARE(kwantel::cao::branchName(Json{{"variant", "X"}, {"variants", {{"KAAS", {{"en", "C"}}}}}}),
+                 QString());
+    }
+
+    void caoSummaryLines() {
+        English en;
+        QCOMPARE(kwantel::CaoSummaryCard::lines("HORECA_2025_2026").size(), 5);
+        for (const char* id : {"MVT", "NONE", "SECTOR_PENDING", ""})
+            QCOMPARE(kwantel::CaoSummaryCard::lines(id).size(), 3);
+        QCOMPARE(kwantel::CaoSummaryCard::title("NONE"),
+                 QStringLiteral("The legal rules are applied automatically"));
+    }
+
+    void hirerChoiceCompleteness() {
+        using kwantel::hirers::choice;
+        const std::optional<QString> cao = QStringLiteral("HORECA_2025_2026");
+        const std::optional<QString> none;
+        QVERIFY(!choice(" A ", cao, none, QStringLiteral("Kok"), "", true).value("complete", true));
+        QVERIFY(choice("Ab", cao, none, none, "", false).value("complete", false));
+        QVERIFY(!choice("Ab", cao, none, none, "", true).value("complete", true));
+        QVERIFY(choice("Ab", cao, none, QStringLiteral("Kok"), "", true).value("complete", false));
+        QVERIFY(!choice("Hotel", none, none, none, "", false).value("complete", true));
+        QCOMPARE(choice("Ab", cao, none, none, "vijf", false).value("prior", -1), 0);
+        QCOMPARE(choice("  Hotel  ", cao, none, none, "4", false).value("hirerName", std::string()), "Hotel");
+    }
+};
+KWANTEL_TEST(PayrollRulesTest)
+
+#include "test_payroll_rules.moc"
