@@ -1,5 +1,7 @@
 #include "core/widgets.h"
 
+#include <QLayout>
+
 #include "core/l10n.h"
 
 #include <QPainter>
@@ -172,6 +174,18 @@ void Spinner::hideEvent(QHideEvent*) {
     if (timer_)
         killTimer(timer_);
     timer_ = 0;
+}
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout* inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
 }
 
 } // namespace kwantel

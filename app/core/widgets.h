@@ -53,6 +53,11 @@ QPushButton* primaryButton(QWidget* parent, const QString& objectName = {});
 // line `lines` when it needs more lines.
 QString elideLines(const QString& text, const QFont& font, int width, int lines);
 
+// Empties `layout`, nested layouts included: its widgets leave sight at once
+// and are deleted once control is back in the event loop (a part built again
+// from its state).
+void clearLayout(class QLayout* layout);
+
 // Keeps a wrapping label on the interface's leading side whatever the
 // direction of its own text (a Dutch name in the Arabic interface).
 void alignLeading(QLabel* label);

@@ -163,20 +163,6 @@ void ContractPage::render() {
 }
 
 namespace {
-// Empties `layout`, nested layouts included: widgets go from sight at once
-// and are deleted once control is back in the event loop.
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout* inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
-
 QPushButton* button(QWidget* parent, const QString& name, const QString& text, const char* role) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);

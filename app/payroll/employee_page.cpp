@@ -677,13 +677,7 @@ QCoro::Task<> EmployeePage::loadCare() {
 
 void EmployeePage::showCare() {
     Ui& ui = *ui_;
-    while (QLayoutItem* item = ui.careLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide(); // gone from sight now, deleted once control is back in the event loop
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(ui.careLayout);
     QWidget* area = ui.careArea;
     const Json* open = nullptr;
     for (const Json& c : cases_)

@@ -237,13 +237,7 @@ void EndEmploymentPage::render() {
 
 void EndEmploymentPage::build() {
     Ui& ui = *ui_;
-    while (QLayoutItem* item = ui.previewLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide(); // gone from sight now, deleted once control is back in the event loop
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(ui.previewLayout);
     if (!preview_)
         return;
     const Json& p = *preview_;
