@@ -6,8 +6,8 @@
 #include "admin/features.h"
 #include "bank_vat/features.h"
 #include "books/features.h"
-#include "questions/features.h"
 #include "payroll/features.h"
+#include "questions/features.h"
 
 #include "core/api.h"
 #include "core/passkey_auth.h"

@@ -7,12 +7,13 @@
 #include "books_area.h"
 #include "dev_area.h"
 #include "documents_area.h"
+#include "employee_area.h"
 #include "evidence_area.h"
 #include "export_area.h"
 #include "kvk_area.h"
 #include "organizations_area.h"
-#include "questions_area.h"
 #include "payroll_area.h"
+#include "questions_area.h"
 #include "router.h"
 #include "site_area.h"
 
@@ -45,6 +46,7 @@ const AreaFactory kAreas[] = {
     make<PayrollArea>,       // employees, agreement, pay months, payroll settings and agency hirers
     make<AdminArea>,         // the platform operators' review of customer organisations
     make<QuestionsArea>,     // open questions, AI accuracy and autonomy
+    make<EmployeeArea>, // one employee's payroll file: payslips, sickness, ending, contracts, links, inputs
 };
 
 } // namespace

@@ -6,16 +6,22 @@
 // hirers have job lists per agreement. Calculating, posting and reversing
 // change a month's state.
 #include "area.h"
+#include "state.h"
 
 #include <memory>
 
 namespace localservice {
+
+class Call;
 
 class PayrollArea : public Area {
   public:
     explicit PayrollArea(State& state);
     ~PayrollArea() override;
     void addRoutes(Router& router) override;
+    // The organisation's employees, for the areas that change one (hiring,
+    // ending).
+    static Json& employees(Call& call);
 
     struct Store;
 

@@ -31,8 +31,6 @@ struct PayrollArea::Store {
 
 namespace {
 
-using OrgData = PayrollOrgData;
-
 Json names(const char* nl, const char* en, const char* ar) {
     return Json{{"nl", nl}, {"en", en}, {"ar", ar}};
 }
@@ -69,7 +67,7 @@ const Json* findOption(const Json& all, const std::string& id) {
     return nullptr;
 }
 
-void setAgreement(OrgData& d, const std::string& id, const Json& variant) {
+void setAgreement(PayrollOrgData& d, const std::string& id, const Json& variant) {
     const Json all = options();
     const Json* option = findOption(all, id);
     Json& cao = d.cao;
@@ -125,7 +123,7 @@ std::string monthText(int month) {
 
 // A month calculated from the employees who were employed: hours and wage
 // give gross; fixed shares give the rest.
-Json calculate(OrgData& d, const std::string& month, const char* status) {
+Json calculate(PayrollOrgData& d, const std::string& month, const char* status) {
     Json slips = Json::array();
     std::int64_t gross = 0, tax = 0, net = 0;
     for (const Json& e : d.employees) {
@@ -167,13 +165,30 @@ Json calculate(OrgData& d, const std::string& month, const char* status) {
                 {"slips", slips}};
 }
 
-void seedOrg(OrgData& d, std::int64_t orgId) {
+void seedOrg(PayrollOrgData& d, std::int64_t orgId) {
     d.employees = Json::array({
         employee("e-1", "Lotte Bakker", "Bakker", 1650, "ACTIVE", "2024-03-01", "123456782"),
         employee("e-2", "Ahmed El Amrani", "Verkoper", 1425, "ACTIVE", "2025-01-15", "987654321"),
         employee("e-3", "Nieuwe Kracht", "Hulp", 1400, "DRAFT", "2026-04-01", nullptr),
         employee("e-4", "A. de Vries", "Bezorger", 1380, "ENDED", "2023-06-01", "111222333"),
     });
+    // The rest of each record as the staff list gives it: the employee page reads these.
+    const char* const terms[] = {"INDEFINITE", "FIXED", "FIXED", "INDEFINITE"};
+    const char* const types[] = {"PART_TIME", "ZERO_HOURS", "PART_TIME", "PART_TIME"};
+    const char* const emails[] = {"lotte@example.nl", nullptr, nullptr, "a.devries@example.org"};
+    for (size_t i = 0; i < d.employees.size(); ++i) {
+        Json& e = d.employees[i];
+        e["has_bsn"] = e.contains("bsn");
+        e["apply_tax_credit"] = true;
+        e["term_type"] = terms[i];
+        e["employment_type"] = types[i];
+        e["email"] = emails[i] ? Json(emails[i]) : Json();
+        for (const char* key : {"hirer_name", "hirer_cao", "hirer_cao_variant", "cao_job"})
+            if (!e.contains(key))
+                e[key] = nullptr;
+        if (!e.contains("prior_experience_years"))
+            e["prior_experience_years"] = 0;
+    }
     d.settings =
         Json{{"wage_tax_number", "123456789L01"}, {"employer_size", "SMALL"},  {"whk_bp", 250},
              {"holiday_payout", "YEARLY"},        {"holiday_payout_month", 5}, {"travel_rate_cents", 21}};
@@ -233,14 +248,14 @@ Json listed(const Json& run) {
     return copy;
 }
 
-Json* findRun(OrgData& d, const QString& id) {
+Json* findRun(PayrollOrgData& d, const QString& id) {
     for (Json& run : d.runs)
         if (run.value("id", std::string()) == id.toStdString())
             return &run;
     throw ApiError{404, "NOT_FOUND"};
 }
 
-Json filing(const OrgData& d, const Json& run) {
+Json filing(const PayrollOrgData& d, const Json& run) {
     const Json& t = run.at("totals");
     Json employees = Json::array();
     for (const Json& slip : run.at("slips")) {
@@ -281,9 +296,18 @@ Json filing(const OrgData& d, const Json& run) {
 PayrollArea::PayrollArea(State& state) : Area(state), store_(std::make_shared<Store>()) {}
 PayrollArea::~PayrollArea() = default;
 
+Json& PayrollArea::employees(Call& call) {
+    call.organization(); // 404/403 first
+    const std::int64_t id = call.idParam("orgId");
+    auto [it, fresh] = call.area<PayrollArea>().store_->orgs.try_emplace(id);
+    if (fresh)
+        seedOrg(it->second, id);
+    return it->second.employees;
+}
+
 void PayrollArea::addRoutes(Router& router) {
     auto store = store_;
-    const auto dataOf = [store](Call& call) -> OrgData& {
+    const auto dataOf = [store](Call& call) -> PayrollOrgData& {
         call.organization(); // 404/403 first
         const std::int64_t id = call.idParam("orgId");
         auto [it, fresh] = store->orgs.try_emplace(id);
@@ -305,7 +329,7 @@ void PayrollArea::addRoutes(Router& router) {
     });
     router.post("/organizations/{orgId}/payroll/runs", [dataOf](Call& call) {
         call.requireRole({"OWNER", "MANAGER"});
-        OrgData& d = dataOf(call);
+        PayrollOrgData& d = dataOf(call);
         const std::string month = call.text("month");
         static const QRegularExpression shape(QStringLiteral("^2026-(0[1-9]|1[0-2])$"));
         if (!shape.match(QString::fromStdString(month)).hasMatch())
@@ -343,7 +367,7 @@ void PayrollArea::addRoutes(Router& router) {
     });
     router.get("/organizations/{orgId}/payroll/runs/{runId}/filing", [dataOf](Call& call) {
         call.requireRole({"OWNER"});
-        OrgData& d = dataOf(call);
+        PayrollOrgData& d = dataOf(call);
         Json& run = *findRun(d, call.param("runId"));
         if (run.value("status", std::string()) != "POSTED")
             throw ApiError{409, "NOT_POSTED"};
@@ -361,7 +385,7 @@ void PayrollArea::addRoutes(Router& router) {
         return ok(Json{{"ok", true}});
     });
     router.get("/organizations/{orgId}/payroll/slips/{slipId}/pdf", [dataOf](Call& call) {
-        OrgData& d = dataOf(call);
+        PayrollOrgData& d = dataOf(call);
         const std::string id = call.param("slipId").toStdString();
         for (const Json& run : d.runs)
             for (const Json& slip : run.at("slips"))
@@ -389,7 +413,7 @@ void PayrollArea::addRoutes(Router& router) {
                [dataOf](Call& call) { return ok(dataOf(call).settings); });
     router.add("PUT", "/organizations/{orgId}/payroll/settings", [dataOf](Call& call) {
         call.requireRole({"OWNER"});
-        OrgData& d = dataOf(call);
+        PayrollOrgData& d = dataOf(call);
         const Json& body = call.body();
         const std::string number = call.text("wageTaxNumber");
         static const QRegularExpression shape(QStringLiteral("^[0-9]{9}L[0-9]{2}$"));
@@ -415,7 +439,7 @@ void PayrollArea::addRoutes(Router& router) {
                [dataOf](Call& call) { return ok(dataOf(call).allowances); });
     router.post("/organizations/{orgId}/payroll/allowances", [dataOf](Call& call) {
         call.requireRole({"OWNER"});
-        OrgData& d = dataOf(call);
+        PayrollOrgData& d = dataOf(call);
         const std::string name = call.text("name");
         const std::string kind = call.text("kind");
         QString value = QString::fromStdString(call.text("value")).trimmed();
@@ -436,7 +460,7 @@ void PayrollArea::addRoutes(Router& router) {
     router.get("/organizations/{orgId}/payroll/cao", [dataOf](Call& call) { return ok(dataOf(call).cao); });
     router.post("/organizations/{orgId}/payroll/cao", [dataOf](Call& call) {
         call.requireRole({"OWNER"});
-        OrgData& d = dataOf(call);
+        PayrollOrgData& d = dataOf(call);
         const std::string id = call.text("cao");
         const Json all = options();
         if (!findOption(all, id) || id == "SECTOR_PENDING")
@@ -448,7 +472,7 @@ void PayrollArea::addRoutes(Router& router) {
     });
     router.post("/organizations/{orgId}/payroll/cao/confirm", [dataOf](Call& call) {
         call.requireRole({"OWNER"});
-        OrgData& d = dataOf(call);
+        PayrollOrgData& d = dataOf(call);
         d.cao["confirmNeeded"] = false;
         return ok(d.cao);
     });
@@ -477,7 +501,7 @@ void PayrollArea::addRoutes(Router& router) {
     });
     router.post("/organizations/{orgId}/payroll/employees/{employeeId}/profile", [dataOf](Call& call) {
         call.requireRole({"OWNER"});
-        OrgData& d = dataOf(call);
+        PayrollOrgData& d = dataOf(call);
         const std::string id = call.param("employeeId").toStdString();
         for (Json& e : d.employees)
             if (e.value("id", std::string()) == id) {

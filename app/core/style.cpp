@@ -67,6 +67,10 @@ QWidget#sheetContent { background: #FFFFFF; }
 QFrame[role="notice"] { border-radius: 12px; }
 QFrame[role="notice"][tone="amber"] { background: #FFF4E5; border: 1px solid #F1C98A; }
 QFrame[role="notice"][tone="green"] { background: #E3F1EB; border: 1px solid #B7D8CA; }
+QFrame[role="notice"][tone="grey"] { background: #EEF1F0; border: 1px solid #D5E3DC; }
+QFrame#contractDocument { background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 12px; }
+QFrame#contractBand { background: #0B5D4B; border: none; border-top-left-radius: 12px; border-top-right-radius: 12px; }
+QLabel[role="paragraph"] { line-height: 150%; }
 QFrame[role="tile"] { background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 12px; }
 QFrame[role="tile"]:hover, QFrame[role="listRow"]:hover, QFrame[role="menuRow"]:hover { background: #EEF4F1; }
 QFrame[role="listRow"], QFrame[role="menuRow"], QFrame[role="menuInfo"] { border-radius: 8px; }
@@ -166,6 +170,20 @@ QPushButton[role="text"] {
 }
 QPushButton[role="text"]:hover { background: #E4F0EA; }
 QPushButton[role="text"]:disabled { color: #5A716A; }
+QPushButton[role="text"]:focus, QPushButton[role="outlined"]:focus, QPushButton[role="danger-text"]:focus {
+    border: 2px solid #8FE0C4;
+}
+QPushButton[role="danger-text"] {
+    background: transparent; color: #B3261E; border: none; border-radius: 6px; padding: 6px 10px; font-weight: 600;
+}
+QPushButton[role="danger-text"]:hover { background: #FCEBEA; }
+QPushButton[role="danger-text"]:disabled { color: #D9A5A1; }
+QPushButton[role="segment"] {
+    background: transparent; color: #126153; border: 1px solid #126153; border-radius: 8px; padding: 6px 14px;
+    font-weight: 600;
+}
+QPushButton[role="segment"]:checked { background: #126153; color: #FFFFFF; }
+QPushButton[role="segment"]:disabled { color: #9DB8AE; border-color: #9DB8AE; }
 QLabel[role="caution"] { color: #7A4A12; }
 QLineEdit:read-only {
     background: #EEF4F1; color: #1A2420; border: 1px solid #E1EAE5; border-radius: 6px; padding: 4px 6px;

@@ -1,5 +1,7 @@
 #include "core/widgets.h"
 
+#include <QLayout>
+
 #include "core/l10n.h"
 
 #include <QPainter>
@@ -172,6 +174,24 @@ void Spinner::hideEvent(QHideEvent*) {
     if (timer_)
         killTimer(timer_);
     timer_ = 0;
+}
+
+QLabel* plainLabel(QWidget* parent, const QString& text, const QString& role, const QString& objectName) {
+    QLabel* label = textLabel(parent, role, objectName);
+    label->setText(text);
+    return label;
+}
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout* inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
 }
 
 } // namespace kwantel

@@ -32,6 +32,9 @@ class Card : public QFrame {
 QString plainToolTip(const QString& text);
 // A label for service or user text: plain text, wrapping, selectable when asked.
 QLabel* textLabel(QWidget* parent, const QString& role = {}, const QString& objectName = {});
+// A plain-text label that shows `text` at once.
+QLabel* plainLabel(QWidget* parent, const QString& text, const QString& role = {},
+                   const QString& objectName = {});
 // The red error line and the green info line: hidden while empty.
 class MessageLine : public QLabel {
     Q_OBJECT
@@ -52,6 +55,11 @@ QPushButton* primaryButton(QWidget* parent, const QString& objectName = {});
 // `text` laid out in `width` pixels of `font`, cut with "…" at the end of
 // line `lines` when it needs more lines.
 QString elideLines(const QString& text, const QFont& font, int width, int lines);
+
+// Empties `layout`, nested layouts included: its widgets leave sight at once
+// and are deleted once control is back in the event loop (a part built again
+// from its state).
+void clearLayout(class QLayout* layout);
 
 // Keeps a wrapping label on the interface's leading side whatever the
 // direction of its own text (a Dutch name in the Arabic interface).

@@ -1,6 +1,7 @@
 #include "payroll/features.h"
 
 #include "core/features.h"
+#include "payroll/employee_page.h"
 #include "payroll/hirers.h"
 #include "payroll/payroll_page.h"
 
@@ -23,7 +24,14 @@ void registerFeatures() {
         return new PayrollPage(*c.api, c.organization);
     });
 
-    features::add(page("employeePage", "account", {"Medewerker", "Employee", "الموظف"}));
+    Feature employee = page("employeePage", "account", {"Medewerker", "Employee", "الموظف"});
+    employee.build = [](const FeatureContext& c) -> Page* {
+        const Json record = json::tryParse(c.options.value(QStringLiteral("employee")).toString().toUtf8())
+                                .value_or(Json::object());
+        return new EmployeePage(*c.api, c.organizationId, record, c.owner);
+    };
+    features::add(employee);
+    features::add(page("hoursEntry", "list", {"Uren vastleggen", "Record hours", "تسجيل الساعات"}));
     features::add(page("addEmployee", "account", {"Medewerker toevoegen", "Add employee", "إضافة موظف"}));
     features::add(
         page("hourApprovals", "list", {"Uren goedkeuren", "Approve hours", "الموافقة على الساعات"}));

@@ -32,11 +32,6 @@ QString payroll::whole(const Json& cents) {
 }
 
 namespace {
-QLabel* plain(QWidget* parent, const QString& text, const QString& role = {}, const QString& name = {}) {
-    QLabel* label = textLabel(parent, role, name);
-    label->setText(text);
-    return label;
-}
 
 // A wrapping row of chips.
 FlowLayout* chipRow(QWidget* parent, QVBoxLayout* into, const QString& name) {
@@ -74,11 +69,11 @@ void PayrollFilingGuide::build() {
     pay->setProperty("tone", "green");
     auto* payLayout = new QVBoxLayout(pay);
     payLayout->setContentsMargins(16, 14, 16, 14);
-    payLayout->addWidget(plain(pay, l10n::tr("Te betalen", "To pay", "المبلغ المستحق")));
-    payLayout->addWidget(plain(pay, main::isolateLtr(payroll::euroCents(json::member(totals, "toPay"))),
-                               QStringLiteral("sheetResult"), QStringLiteral("toPayAmount")));
-    payLayout->addWidget(plain(pay, l10n::tr("Uiterlijk ", "Due by ", "موعد أقصاه ") + deadline, {},
-                               QStringLiteral("deadline")));
+    payLayout->addWidget(plainLabel(pay, l10n::tr("Te betalen", "To pay", "المبلغ المستحق")));
+    payLayout->addWidget(plainLabel(pay, main::isolateLtr(payroll::euroCents(json::member(totals, "toPay"))),
+                                    QStringLiteral("sheetResult"), QStringLiteral("toPayAmount")));
+    payLayout->addWidget(plainLabel(pay, l10n::tr("Uiterlijk ", "Due by ", "موعد أقصاه ") + deadline, {},
+                                    QStringLiteral("deadline")));
     layout->addWidget(pay);
 
     const QString steps[] = {
@@ -99,11 +94,11 @@ void PayrollFilingGuide::build() {
     for (int i = 0; i < 4; ++i) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        QLabel* badge = plain(area, QString::number(i + 1), QStringLiteral("chip"));
+        QLabel* badge = plainLabel(area, QString::number(i + 1), QStringLiteral("chip"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(26, 26);
         row->addWidget(badge, 0, Qt::AlignTop);
-        QLabel* text = plain(area, steps[i], {}, QStringLiteral("step%1").arg(i + 1));
+        QLabel* text = plainLabel(area, steps[i], {}, QStringLiteral("step%1").arg(i + 1));
         alignLeading(text);
         row->addWidget(text, 1);
         layout->addLayout(row);
@@ -121,7 +116,8 @@ void PayrollFilingGuide::build() {
             continue;
         auto* card = new Card(area);
         card->setObjectName(QStringLiteral("filingEmployee%1").arg(index++));
-        QLabel* name = plain(card, json::display(json::member(employee, "name")), QStringLiteral("rowTitle"));
+        QLabel* name =
+            plainLabel(card, json::display(json::member(employee, "name")), QStringLiteral("rowTitle"));
         alignLeading(name);
         card->layout()->addWidget(name);
         FlowLayout* chips = chipRow(card, card->layout(), QStringLiteral("chips"));
@@ -140,15 +136,15 @@ void PayrollFilingGuide::build() {
         chip(l10n::tr("Verrekende arbeidskorting", "Labour credit applied", "خصم العمل المطبّق"),
              payroll::whole(json::member(employee, "labourCredit")));
         if (!hasBsn)
-            card->layout()->addWidget(plain(card,
-                                            l10n::tr("BSN ontbreekt: vul het aan bij de medewerker.",
-                                                     "BSN missing: add it to the employee.",
-                                                     "رقم BSN مفقود: أضفه إلى بيانات الموظف."),
-                                            QStringLiteral("warning"), QStringLiteral("bsnMissing")));
+            card->layout()->addWidget(plainLabel(card,
+                                                 l10n::tr("BSN ontbreekt: vul het aan bij de medewerker.",
+                                                          "BSN missing: add it to the employee.",
+                                                          "رقم BSN مفقود: أضفه إلى بيانات الموظف."),
+                                                 QStringLiteral("warning"), QStringLiteral("bsnMissing")));
         layout->addWidget(card);
     }
 
-    layout->addWidget(plain(area, l10n::tr("Totalen", "Totals", "المجاميع"), QStringLiteral("heading")));
+    layout->addWidget(plainLabel(area, l10n::tr("Totalen", "Totals", "المجاميع"), QStringLiteral("heading")));
     FlowLayout* totalChips = chipRow(area, layout, QStringLiteral("totalChips"));
     const auto total = [&](const QString& caption, const char* key) {
         totalChips->addWidget(

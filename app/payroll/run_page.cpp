@@ -78,14 +78,6 @@ void PayrollRunPage::render() {
             b->setEnabled(!busy());
 }
 
-namespace {
-QLabel* plain(QWidget* parent, const QString& text, const QString& role = {}, const QString& name = {}) {
-    QLabel* label = textLabel(parent, role, name);
-    label->setText(text);
-    return label;
-}
-} // namespace
-
 // The whole content from the run; again after each load and language change.
 void PayrollRunPage::build() {
     Ui& ui = *ui_;
@@ -105,9 +97,9 @@ void PayrollRunPage::build() {
     int line = 0;
     const auto row = [&](const QString& label, std::int64_t cents, const char* name, bool bold = false) {
         const QString role = bold ? QStringLiteral("rowTitleStrong") : QString();
-        grid->addWidget(plain(card, label, role), line, 0);
-        QLabel* amount = plain(card, main::isolateLtr(payroll::euroCents(cents)), role,
-                               QStringLiteral("total-") + QLatin1String(name));
+        grid->addWidget(plainLabel(card, label, role), line, 0);
+        QLabel* amount = plainLabel(card, main::isolateLtr(payroll::euroCents(cents)), role,
+                                    QStringLiteral("total-") + QLatin1String(name));
         grid->addWidget(amount, line, 1, Qt::AlignTrailing);
         ++line;
     };
@@ -137,7 +129,7 @@ void PayrollRunPage::build() {
     layout->addWidget(card);
 
     layout->addWidget(
-        plain(area, l10n::tr("Loonstroken", "Payslips", "قسائم الرواتب"), QStringLiteral("heading")));
+        plainLabel(area, l10n::tr("Loonstroken", "Payslips", "قسائم الرواتب"), QStringLiteral("heading")));
     QList<payroll::CardRow> rows;
     const Json& slips = json::list(run, "slips");
     rows.reserve(int(slips.size()));
@@ -283,8 +275,8 @@ QCoro::Task<> PayrollRunPage::reverse() {
     dialog->setWindowTitle(l10n::tr("Deze maand terugdraaien", "Reverse this month", "عكس هذا الشهر"));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
-    layout->addWidget(plain(dialog, dialog->windowTitle(), QStringLiteral("heading")));
-    auto* reasonLabel = plain(dialog, l10n::tr("Reden", "Reason", "السبب"));
+    layout->addWidget(plainLabel(dialog, dialog->windowTitle(), QStringLiteral("heading")));
+    auto* reasonLabel = plainLabel(dialog, l10n::tr("Reden", "Reason", "السبب"));
     auto* reason = new QLineEdit(dialog);
     reason->setObjectName(QStringLiteral("reverseReason"));
     reasonLabel->setBuddy(reason);

@@ -27,17 +27,6 @@ namespace {
 // The most payment lines a card shows.
 constexpr int kShownLines = 8;
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
 } // namespace
 
 QuestionCard::QuestionCard(Api& api, QString orgId, Json question, OnDone onDone, QWidget* parent)

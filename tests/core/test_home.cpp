@@ -431,6 +431,8 @@ class HomeTest : public QObject {
                 QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("rentDepositPage"));
             } else if (name == QLatin1String("documentsTile")) {
                 QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("documentsPage"));
+            } else if (name == QLatin1String("employeesTile")) {
+                QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("payrollPage"));
             } else {
                 QVERIFY(h.navigator->top()->findChild<QLabel*>("notAvailable"));
                 QCOMPARE(h.navigator->top()->findChild<QLabel*>("notAvailable")->text(),

@@ -69,7 +69,12 @@ FakeService::FakeService(QObject* parent)
               });
           };
           const QString key = routeKey(r.method, r.path);
-          if (holding_.contains(key) || holding_.contains(QString())) {
+          auto hold = holding_.find(key);
+          if (hold == holding_.end())
+              hold = holding_.find(QString());
+          if (hold != holding_.end()) {
+              if (hold->second != kUntilReleased && --hold->second == 0)
+                  holding_.erase(hold);
               waiting_[key].append(deliver);
               Q_EMIT answerHeld(method, path);
           } else if (ms > 0) {
@@ -89,11 +94,11 @@ void FakeService::setDelay(const QByteArray& method, const QString& path, int ms
     routeDelays_[routeKey(method, path)] = ms;
 }
 
-void FakeService::hold(const QByteArray& method, const QString& path) {
-    holding_.insert(path.isEmpty() ? QString() : routeKey(method, path));
+void FakeService::hold(const QByteArray& method, const QString& path, int count) {
+    holding_[path.isEmpty() ? QString() : routeKey(method, path)] = count;
 }
 
-void FakeService::release(const QByteArray& method, const QString& path) {
+int FakeService::release(const QByteArray& method, const QString& path) {
     QList<std::function<void()>> go;
     if (path.isEmpty()) {
         holding_.clear();
@@ -103,16 +108,17 @@ void FakeService::release(const QByteArray& method, const QString& path) {
         waiting_.clear();
     } else {
         const QString key = routeKey(method, path);
-        holding_.remove(key);
+        holding_.erase(key);
         go = waiting_[key];
         waiting_.erase(key);
     }
     for (const auto& deliver : go)
         deliver();
+    return int(go.size());
 }
 
 void FakeService::stopHolding(const QByteArray& method, const QString& path) {
-    holding_.remove(path.isEmpty() ? QString() : routeKey(method, path));
+    holding_.erase(path.isEmpty() ? QString() : routeKey(method, path));
 }
 
 void FakeService::releaseOne(const QByteArray& method, const QString& path) {

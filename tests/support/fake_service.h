@@ -59,10 +59,14 @@ class FakeService : public QObject {
 
     // Holds the answers of METHOD PATH back (every route's when `path` is
     // empty) until the test lets them go: a late answer without a clock.
-    void hold(const QByteArray& method = {}, const QString& path = {});
+    // With a `count`, only the answers of the next `count` requests are held
+    // and later ones go at once.
+    void hold(const QByteArray& method = {}, const QString& path = {}, int count = kUntilReleased);
+    static constexpr int kUntilReleased = -1;
     // Lets the held answers of the route (every held answer when `path` is
-    // empty) go in the order they were asked, and holds that route no more.
-    void release(const QByteArray& method = {}, const QString& path = {});
+    // empty) go in the order they were asked, and holds that route no more;
+    // gives how many went.
+    int release(const QByteArray& method = {}, const QString& path = {});
     // Holds no further answers of the route; those held so far stay held.
     void stopHolding(const QByteArray& method = {}, const QString& path = {});
     // Lets only the oldest held answer of the route go; the route stays held.
@@ -70,6 +74,7 @@ class FakeService : public QObject {
     // How many answers of the route (of every route when `path` is empty)
     // are held now.
     int held(const QByteArray& method = {}, const QString& path = {}) const;
+    int heldCount() const { return held(); }
 
     // Scripted answers that are none: the service never answers (the
     // connection stays open), or it closes the connection without an answer.
@@ -100,7 +105,8 @@ class FakeService : public QObject {
     std::map<QString, int> routeDelays_;
     // Held routes ("" for every route) and the answers held, per route in
     // the order asked.
-    QSet<QString> holding_;
+    // How many further answers each held route holds (kUntilReleased: all).
+    std::map<QString, int> holding_;
     std::map<QString, QList<std::function<void()>>> waiting_;
     QList<Recorded> requests_;
     // The answers of silent routes, kept until the fake goes.

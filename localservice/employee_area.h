@@ -1,0 +1,24 @@
+#pragma once
+// One employee's file in the payroll: payslips and annual statements as
+// generated PDFs, the payroll-tax data, sick cases with their legal steps,
+// public-holiday work, the end-of-employment preview and the end, contracts
+// with their signing states, personal links and the monthly inputs.
+#include "area.h"
+
+#include <memory>
+
+namespace localservice {
+
+class EmployeeArea : public Area {
+  public:
+    explicit EmployeeArea(State& state);
+    ~EmployeeArea() override;
+    void addRoutes(Router& router) override;
+
+    struct Store;
+
+  private:
+    std::shared_ptr<Store> store_;
+};
+
+} // namespace localservice

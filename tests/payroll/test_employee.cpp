@@ -1,0 +1,745 @@
+// The employee page and the screens it opens: the decimal reader and the
+// rounding, the end-of-employment preview, the contract, the portal link,
+// the allowances and travel, the payroll-tax data and the annual statement.
+#include "core/api.h"
+#include "core/errors.h"
+#include "core/l10n.h"
+#include "core/navigation.h"
+#include "payroll/contracts.h"
+#include "payroll/employee_page.h"
+#include "payroll/end_employment.h"
+#include "payroll/staff_inputs.h"
+#include "support/fake_platform.h"
+#include "support/fake_service.h"
+#include "support/run_task.h"
+#include "support/screens.h"
+#include "support/test_main.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+
+using kwantel::Json;
+namespace payroll = kwantel::payroll;
+namespace employee_page = kwantel::employee_page;
+
+namespace {
+// Runs `fn` on the modal dialog named `name` once it shows.
+void whenDialog(QObject* owner, const QString& name, std::function<void(QDialog*)> fn) {
+    QTimer::singleShot(0, owner, [owner, name, fn] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != name) {
+            whenDialog(owner, name, fn);
+            return;
+        }
+        fn(dialog);
+    });
+}
+
+void click(QDialog* dialog, const QString& button) {
+    auto* b = dialog->findChild<QPushButton*>(button);
+    QVERIFY2(b, qPrintable(button));
+    b->click();
+}
+
+Json employee(const char* status = "ACTIVE") {
+    return {{"id", 7},
+            {"full_name", "Sanne de Vries"},
+            {"job_title", "Barista"},
+            {"hourly_wage_cents", 1450},
+            {"status", status},
+            {"start_on", "2026-02-01T00:00:00"},
+            {"email", "sanne@example.nl"},
+            {"has_bsn", false},
+            {"term_type", "INDEFINITE"},
+            {"employment_type", "PART_TIME"},
+            {"hirer_name", nullptr}};
+}
+} // namespace
+
+// --- pure rules ------------------------------------------------------------------------
+
+class StaffInputsTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void readsDecimals_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::newRow("point") << "2.25" << true << 2.25;
+        QTest::newRow("comma") << "2,25" << true << 2.25;
+        QTest::newRow("blanks") << "  7 " << true << 7.0;
+        QTest::newRow("leading point") << ".5" << true << 0.5;
+        QTest::newRow("trailing point") << "3." << true << 3.0;
+        QTest::newRow("negative") << "-1,5" << true << -1.5;
+        QTest::newRow("plus") << "+4" << true << 4.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("blank") << "   " << false << 0.0;
+        QTest::newRow("letters") << "abc" << false << 0.0;
+        QTest::newRow("typo") << "1,5x" << false << 0.0;
+        QTest::newRow("inf") << "inf" << false << 0.0;
+        QTest::newRow("infinity") << "Infinity" << false << 0.0;
+        QTest::newRow("nan") << "nan" << false << 0.0;
+        QTest::newRow("exponent") << "1e3" << false << 0.0;
+        QTest::newRow("huge exponent") << "1e999" << false << 0.0;
+        QTest::newRow("two separators") << "1.000,5" << false << 0.0;
+        QTest::newRow("hex") << "0x10" << false << 0.0;
+        QTest::newRow("arabic digits") << QString::fromUtf8("٣") << false << 0.0;
+        QTest::newRow("sign only") << "-" << false << 0.0;
+        QTest::newRow("too long to be finite") << QString(400, QLatin1Char('9')) << false << 0.0;
+    }
+    void readsDecimals() {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        const auto read = payroll::readDecimal(text);
+        QCOMPARE(read.has_value(), ok);
+        if (ok)
+            QCOMPARE(*read, value);
+    }
+
+    void roundsHalfAwayFromZero_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qlonglong>("whole");
+        QTest::newRow("2.5") << 2.5 << true << 3LL;
+        QTest::newRow("-2.5") << -2.5 << true << -3LL;
+        QTest::newRow("0.5") << 0.5 << true << 1LL;
+        QTest::newRow("-0.5") << -0.5 << true << -1LL;
+        QTest::newRow("2.4") << 2.4 << true << 2LL;
+        QTest::newRow("2.6") << 2.6 << true << 3LL;
+        QTest::newRow("135 minutes") << 2.25 * 60 << true << 135LL;
+        QTest::newRow("zero") << 0.0 << true << 0LL;
+        QTest::newRow("inf") << std::numeric_limits<double>::infinity() << false << 0LL;
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << false << 0LL;
+        QTest::newRow("too large") << 1e300 << false << 0LL;
+    }
+    void roundsHalfAwayFromZero() {
+        QFETCH(double, value);
+        QFETCH(bool, ok);
+        QFETCH(qlonglong, whole);
+        const auto rounded = payroll::roundHalfAwayFromZero(value);
+        QCOMPARE(rounded.has_value(), ok);
+        if (ok)
+            QCOMPARE(qlonglong(*rounded), whole);
+    }
+
+    void clampsDates_data() {
+        QTest::addColumn<QDate>("initial");
+        QTest::addColumn<QDate>("expected");
+        const QDate first(2026, 1, 1), last(2026, 12, 18);
+        QTest::newRow("inside") << QDate(2026, 5, 4) << QDate(2026, 5, 4);
+        QTest::newRow("before") << QDate(2025, 12, 31) << first;
+        QTest::newRow("after") << QDate(2027, 1, 1) << last;
+        QTest::newRow("first") << first << first;
+        QTest::newRow("last") << last << last;
+        QTest::newRow("invalid") << QDate() << last;
+    }
+    void clampsDates() {
+        QFETCH(QDate, initial);
+        QFETCH(QDate, expected);
+        QCOMPARE(payroll::clampDate(initial, QDate(2026, 1, 1), QDate(2026, 12, 18)), expected);
+    }
+
+    void extraFields_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("hours") << "ALLOWANCE:3"
+                               << "PER_HOUR_PERCENT" << 90 << "1.5";
+        QTest::newRow("whole hours") << "ALLOWANCE:3"
+                                     << "PER_HOUR_AMOUNT" << 120 << "2";
+        QTest::newRow("count") << "ALLOWANCE:4"
+                               << "PER_MONTH_AMOUNT" << 3 << "3";
+        QTest::newRow("travel") << "TRAVEL:"
+                                << "" << 42 << "42";
+        QTest::newRow("nothing stored") << "TRAVEL:"
+                                        << "" << -1 << "";
+    }
+    void extraFields() {
+        QFETCH(QString, key);
+        QFETCH(QString, kind);
+        QFETCH(int, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(employee_page::extraFieldText(key, kind,
+                                               stored < 0 ? std::nullopt : std::optional<long long>(stored)),
+                 shown);
+    }
+
+    void extraQuantities_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("travel");
+        QTest::addColumn<bool>("perMonth");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("outcome"); // "skip", "refused" or the quantity
+        QTest::newRow("hours with comma") << "2,25" << false << false << false << "135";
+        QTest::newRow("count rounds up") << "2.6" << false << true << false << "3";
+        QTest::newRow("count half") << "2.5" << false << true << true << "3";
+        QTest::newRow("travel") << " 18 " << true << false << false << "18";
+        QTest::newRow("empty, nothing stored") << "" << true << false << false << "skip";
+        QTest::newRow("emptied clears") << "  " << false << false << true << "0";
+        QTest::newRow("typo refused") << "2,5u" << false << false << true << "refused";
+        QTest::newRow("inf refused") << "inf" << true << false << false << "refused";
+    }
+    void extraQuantities() {
+        QFETCH(QString, text);
+        QFETCH(bool, travel);
+        QFETCH(bool, perMonth);
+        QFETCH(bool, stored);
+        QFETCH(QString, outcome);
+        const auto v = employee_page::extraQuantity(text, travel, perMonth, stored);
+        const QString got = v.refused ? QStringLiteral("refused")
+                            : !v.send ? QStringLiteral("skip")
+                                      : QString::number(v.quantity);
+        QCOMPARE(got, outcome);
+    }
+
+    void statementYear() {
+        QCOMPARE(employee_page::statementYear(QDate(2027, 1, 20)), 2026);
+        QCOMPARE(employee_page::statementYear(QDate(2026, 12, 17)), 2026);
+        QCOMPARE(employee_page::statementYear(QDate(2026, 2, 1)), 2026);
+    }
+
+    void contractFileNames() {
+        QCOMPARE(kwantel::contracts::pdfFileName(QStringLiteral("Sanne de Vries"), true),
+                 QStringLiteral("arbeidsovereenkomst-Sanne de Vries-ondertekend.pdf"));
+        QCOMPARE(kwantel::contracts::pdfFileName(QStringLiteral("Sanne de Vries"), false),
+                 QStringLiteral("arbeidsovereenkomst-Sanne de Vries.pdf"));
+        QVERIFY(!kwantel::contracts::pdfFileName(QStringLiteral("../../etc/x"), false)
+                     .contains(QLatin1Char('/')));
+    }
+
+    void unknownCodesShownBare() {
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+        QCOMPARE(kwantel::end_employment::stepText(QStringLiteral("NEW_RULE")), QStringLiteral("NEW_RULE"));
+        QCOMPARE(kwantel::end_employment::warningText(QStringLiteral("END_DATE_TOO_EARLY")),
+                 QStringLiteral("This date is too early; choose the earliest possible end date or later."));
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
+    }
+};
+KWANTEL_TEST(StaffInputsTest)
+
+// --- ending an employment ------------------------------------------------------------
+
+class EndEmploymentTest : public QObject, public testing::ScreenBench {
+    Q_OBJECT
+    kwantel::EndEmploymentPage* page = nullptr;
+    const QString preview = QStringLiteral("/organizations/12/staff/employees/7/end-preview");
+
+    template <typename T> T* find(const QString& name) const { return testing::child<T>(page, name); }
+    QString error() const {
+        auto* l = find<QLabel>("endError");
+        return l->isVisible() ? l->text() : QString();
+    }
+    QStringList warnings() const {
+        QStringList out;
+        for (QLabel* l : page->findChildren<QLabel*>("endWarning"))
+            if (l->isVisible())
+                out << l->text();
+        return out;
+    }
+    void waitIdle() { QTRY_VERIFY(!find<QWidget>("endProgress")->isVisible()); }
+
+  private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        openBench({900, 900});
+        page = new kwantel::EndEmploymentPage(*api, QStringLiteral("12"), employee());
+        nav->show(page);
+    }
+    void cleanup() { closeBench(); }
+
+    void opensWithoutPreview() {
+        QVERIFY(!find<QWidget>("endRecord")->isVisible());
+        const QDate today = QDate::currentDate();
+        QCOMPARE(page->lastDay(), QDate(today.year(), today.month(), today.daysInMonth()));
+        QVERIFY(find<QPushButton>("endDay")->text().contains(page->lastDay().toString(Qt::ISODate)));
+        QCOMPARE(service->requests().size(), 0);
+    }
+
+    void olderPreviewAnswerIsDropped() {
+        service->onJson("GET", preview,
+                        {{"steps", {"RESIGNATION_IN_WRITING"}},
+                         {"employerNoticeMonths", 1},
+                         {"earliestEnd", "2026-12-31"},
+                         {"transitionPaymentCents", 0},
+                         {"warnings", Json::array()}});
+        service->onJson("GET", preview,
+                        {{"steps", {"TRIAL_GIVE_REASON_IF_ASKED"}},
+                         {"employerNoticeMonths", nullptr},
+                         {"earliestEnd", "2026-12-20"},
+                         {"transitionPaymentCents", 123456},
+                         {"warnings", {"NEW_WARNING"}}});
+        service->hold("GET", preview, 1);
+        page->chooseReason(QStringLiteral("EMPLOYEE_RESIGNS"));
+        QTRY_COMPARE(service->count("GET", preview), 1);
+        page->chooseReason(QStringLiteral("TRIAL_PERIOD"));
+        QTRY_COMPARE(service->count("GET", preview), 2);
+        QTRY_VERIFY(page->preview().has_value());
+        QCOMPARE(service->requestsTo("GET", preview).at(1).query.queryItemValue("reason"),
+                 QStringLiteral("TRIAL_PERIOD"));
+        QCOMPARE(service->requestsTo("GET", preview).at(1).query.queryItemValue("endOn"),
+                 page->lastDay().toString(Qt::ISODate));
+        // The older answer arrives late and must not replace the newer one.
+        QCOMPARE(service->release(), 1);
+        QTRY_VERIFY(service->delivered() >= 2);
+        waitIdle();
+        QCOMPARE(json_text(), QStringLiteral("2026-12-20"));
+        QCOMPARE(warnings(), QStringList{QStringLiteral("⚠ NEW_WARNING")});
+        QVERIFY(page->findChildren<QLabel*>("endNotice").isEmpty());
+    }
+
+    void tooEarlyKeepsRecordDisabled() {
+        service->onJson("GET", preview,
+                        {{"steps", Json::array()},
+                         {"earliestEnd", "2027-01-31"},
+                         {"transitionPaymentCents", 100},
+                         {"warnings", {"END_DATE_TOO_EARLY"}}});
+        page->chooseReason(QStringLiteral("MUTUAL_AGREEMENT"));
+        QTRY_VERIFY(find<QWidget>("endRecord")->isVisible());
+        waitIdle();
+        find<QCheckBox>("endConfirm")->click();
+        QVERIFY(find<QCheckBox>("endConfirm")->isChecked());
+        QVERIFY(!find<QPushButton>("endRecord")->isEnabled());
+        QCOMPARE(warnings().size(), 1);
+    }
+
+    void dateChangeClearsTickAndEndCloses() {
+        service->onJson(
+            "GET", preview,
+            {{"steps", Json::array()}, {"earliestEnd", "2026-12-31"}, {"warnings", Json::array()}});
+        service->onJson("POST", "/organizations/12/staff/employees/7/end", Json::object());
+        page->chooseReason(QStringLiteral("EMPLOYEE_RESIGNS"));
+        QTRY_VERIFY(find<QWidget>("endRecord")->isVisible());
+        waitIdle();
+        find<QCheckBox>("endConfirm")->click();
+        QVERIFY(find<QPushButton>("endRecord")->isEnabled());
+        page->chooseDate(QDate(2027, 3, 31));
+        QVERIFY(!find<QCheckBox>("endConfirm")->isChecked());
+        waitIdle();
+        QTRY_COMPARE(service->count("GET", preview), 2);
+        waitIdle();
+        find<QCheckBox>("endConfirm")->click();
+        QPointer<kwantel::EndEmploymentPage> alive(page);
+        bool closedWith = false;
+        connect(page, &kwantel::Page::closed, this,
+                [&closedWith](const QVariant& v) { closedWith = v.toBool(); });
+        find<QPushButton>("endRecord")->click();
+        QTRY_VERIFY(closedWith);
+        const auto sent = service->requestsTo("POST", "/organizations/12/staff/employees/7/end").at(0).json;
+        QCOMPARE(sent, (Json{{"reason", "EMPLOYEE_RESIGNS"}, {"endOn", "2027-03-31"}, {"confirm", true}}));
+    }
+
+    void notFixedTermOnlyForItsCode_data() {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("its code") << QByteArray("NOT_FIXED_TERM") << "This is not a fixed-term contract.";
+        QTest::newRow("other code") << QByteArray("SERVER_DOWN") << "Exception: Action failed (500)";
+    }
+    void notFixedTermOnlyForItsCode() {
+        QFETCH(QByteArray, code);
+        QFETCH(QString, shown);
+        service->onJson("GET", preview, {{"message", code.toStdString()}},
+                        code == "NOT_FIXED_TERM" ? 409 : 500);
+        page->chooseReason(QStringLiteral("FIXED_TERM_ENDS"));
+        QTRY_COMPARE(error(), shown);
+        QVERIFY(!find<QWidget>("endRecord")->isVisible());
+    }
+
+    void closingWhilePreviewPending() {
+        service->onJson("GET", preview, {{"steps", Json::array()}, {"warnings", Json::array()}});
+        service->hold("GET", preview, 1);
+        page->chooseReason(QStringLiteral("EMPLOYEE_RESIGNS"));
+        QTRY_COMPARE(service->count("GET", preview), 1);
+        page->close();
+        QTRY_VERIFY(nav->depth() == 0);
+        QCOMPARE(service->release(), 1);
+        QTRY_COMPARE(service->delivered(), 1);
+    }
+
+  private:
+    QString json_text() const {
+        for (QLabel* l : page->findChildren<QLabel*>("endEarliest"))
+            if (l->isVisible())
+                return l->text().section(QStringLiteral(": "), 1).remove(QChar(0x2066)).remove(QChar(0x2069));
+        return {};
+    }
+};
+KWANTEL_TEST(EndEmploymentTest)
+
+// --- the contract ----------------------------------------------------------------------
+
+class ContractTest : public QObject, public testing::ScreenBench {
+    Q_OBJECT
+    kwantel::ContractPage* page = nullptr;
+    const QString contracts = QStringLiteral("/organizations/12/staff/employees/7/contracts");
+
+    template <typename T> T* find(const QString& name) const { return testing::child<T>(page, name); }
+    static Json contract(const char* status) {
+        return {
+            {"id", 41},
+            {"status", status},
+            {"employeeEmail", "sanne@example.nl"},
+            {"sentTo", "sanne@example.nl"},
+            {"sentAt", "2026-03-02T10:05:00Z"},
+            {"facts",
+             {{"termType", "FIXED"}, {"jobTitle", "Barista"}, {"hourlyWage", 14.5}, {"weeklyMinutes", 1440}}},
+            {"terms", {{"probationMonths", 1}, {"employerSigner", "Piet"}}},
+            {"maxProbation", 1},
+            {"document",
+             {{"title", "Arbeidsovereenkomst"},
+              {"subtitle", "<b>x</b>"},
+              {"sections", {{{"title", "Artikel 1"}, {"paragraphs", {"Tekst"}}}}}}}};
+    }
+    QString error() const {
+        auto* l = find<QLabel>("contractError");
+        return l->isVisible() ? l->text() : QString();
+    }
+
+  private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        openBench({900, 900});
+    }
+    void cleanup() { closeBench(); }
+
+    void sendShowsLinkAfterFailedReload() {
+        service->onJson("POST", contracts, contract("DRAFT"));
+        service->onJson("POST", contracts, {{"message", "BROKEN"}}, 500);
+        service->onJson("POST", "/organizations/12/staff/contracts/41/send",
+                        {{"mailed", false}, {"link", "https://portal.example/secret-link"}});
+        page = new kwantel::ContractPage(*api, QStringLiteral("12"), employee());
+        nav->show(page);
+        QTRY_VERIFY(page->findChild<QPushButton*>("contractSend"));
+        QCOMPARE(find<QLabel>("contractTitle")->textFormat(), Qt::PlainText);
+        bool sawResult = false;
+        whenDialog(this, "linkDialog", [this](QDialog* d) {
+            auto* email = d->findChild<QLineEdit*>("linkEmail");
+            QCOMPARE(email->text(), QStringLiteral("sanne@example.nl"));
+            email->setText(QStringLiteral("  sanne@new.nl "));
+            click(d, "linkLanguage_en");
+            click(d, "linkSend");
+        });
+        whenDialog(this, "linkResult", [&sawResult](QDialog* d) {
+            QCOMPARE(d->findChild<QLabel*>("linkResultTitle")->text(), QStringLiteral("Link ready"));
+            click(d, "linkShare");
+            QVERIFY(d->isVisible());
+            sawResult = true;
+            click(d, "linkDone");
+        });
+        find<QPushButton>("contractSend")->click();
+        QTRY_VERIFY(sawResult);
+        const auto sent = service->requestsTo("POST", "/organizations/12/staff/contracts/41/send");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].json, (Json{{"email", "sanne@new.nl"}, {"lang", "en"}, {"employeeLang", "en"}}));
+        QCOMPARE(testing::shareSheet().texts.size(), 1);
+        QCOMPARE(testing::shareSheet().texts[0].first, QStringLiteral("https://portal.example/secret-link"));
+        QTRY_COMPARE(error(), QStringLiteral("Action failed (500)"));
+    }
+
+    void cancelSendSendsNothing() {
+        service->onJson("POST", contracts, contract("DRAFT"));
+        page = new kwantel::ContractPage(*api, QStringLiteral("12"), employee());
+        nav->show(page);
+        QTRY_VERIFY(page->findChild<QPushButton*>("contractSend"));
+        bool cancelled = false;
+        whenDialog(this, "linkDialog", [&cancelled](QDialog* d) {
+            click(d, "linkCancel");
+            cancelled = true;
+        });
+        find<QPushButton>("contractSend")->click();
+        QTRY_VERIFY(cancelled);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(service->count("POST", "/organizations/12/staff/contracts/41/send"), 0);
+    }
+
+    void withdrawAndShare() {
+        service->onJson("POST", contracts, contract("SENT"));
+        service->onJson("POST", "/organizations/12/staff/contracts/41/withdraw", Json::object());
+        service->on("GET", "/organizations/12/staff/contracts/41/pdf",
+                    httpkit::Response{200, {{"Content-Type", "application/pdf"}}, "%PDF-1.4 x"});
+        page = new kwantel::ContractPage(*api, QStringLiteral("12"), employee());
+        nav->show(page);
+        QTRY_VERIFY(page->findChild<QPushButton*>("contractWithdraw"));
+        QVERIFY(find<QLabel>("contractStatusTitle")->text().contains("Waiting for signature"));
+        whenDialog(this, "withdrawDialog", [](QDialog* d) {
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String("Withdraw")) {
+                    b->click();
+                    return;
+                }
+        });
+        find<QPushButton>("contractWithdraw")->click();
+        QTRY_COMPARE(service->count("POST", "/organizations/12/staff/contracts/41/withdraw"), 1);
+        QVERIFY(
+            service->requestsTo("POST", "/organizations/12/staff/contracts/41/withdraw")[0].body.isEmpty());
+        QTRY_COMPARE(service->count("POST", contracts), 2);
+        QTRY_VERIFY(page->findChild<QPushButton*>("contractShare") &&
+                    page->findChild<QPushButton*>("contractShare")->isEnabled());
+        find<QPushButton>("contractShare")->click();
+        QTRY_COMPARE(testing::shareSheet().files.size(), 1);
+        QVERIFY(testing::shareSheet().files[0].path.endsWith("arbeidsovereenkomst-Sanne de Vries.pdf"));
+    }
+
+    void refusalWordedByItsCode() {
+        service->onJson("POST", contracts, contract("DRAFT"));
+        service->onJson("POST", "/organizations/12/staff/contracts/41/terms",
+                        {{"message", "PROBATION_TOO_LONG:2"}}, 400);
+        Json c = contract("DRAFT");
+        auto* terms = new kwantel::ContractTermsPage(*api, QStringLiteral("12"), c);
+        nav->show(terms);
+        QVERIFY(!testing::child<QPushButton>(terms, "probation2")->isEnabled());
+        QVERIFY(testing::child<QPushButton>(terms, "probation1")->isChecked());
+        testing::child<QCheckBox>(terms, "term_confidentiality")->click();
+        testing::child<QPushButton>(terms, "termsSave")->click();
+        QTRY_COMPARE(testing::child<QLabel>(terms, "termsError")->text(),
+                     QStringLiteral("This probation is longer than the law allows."));
+        const Json sent = service->requestsTo("POST", "/organizations/12/staff/contracts/41/terms")[0].json;
+        QCOMPARE(sent.value("probationMonths", -1), 1);
+        QCOMPARE(sent.value("confidentiality", false), true);
+        QCOMPARE(sent.value("earlyTermination", true), false);
+        QCOMPARE(sent.value("employerSigner", ""), std::string("Piet"));
+    }
+
+    void closingWhileLoading() {
+        service->onJson("POST", contracts, contract("DRAFT"));
+        service->hold("POST", contracts, 1);
+        page = new kwantel::ContractPage(*api, QStringLiteral("12"), employee());
+        nav->show(page);
+        QTRY_COMPARE(service->count("POST", contracts), 1);
+        page->close();
+        QTRY_COMPARE(nav->depth(), 0);
+        QCOMPARE(service->release(), 1);
+        QTRY_COMPARE(service->delivered(), 1);
+    }
+};
+KWANTEL_TEST(ContractTest)
+
+// --- the employee page -----------------------------------------------------------------
+
+class EmployeePageTest : public QObject, public testing::ScreenBench {
+    Q_OBJECT
+    kwantel::EmployeePage* page = nullptr;
+
+    template <typename T> T* find(const QString& name) const { return testing::child<T>(page, name); }
+    bool shown(const char* name) const { return find<QWidget>(name)->isVisible(); }
+    void open(const Json& record, bool owner) {
+        service->onJson("GET", "/organizations/12/payroll/employees/7/slips",
+                        Json::array({{{"id", 3},
+                                      {"month", "2026-11"},
+                                      {"status", "POSTED"},
+                                      {"net_cents", 100000},
+                                      {"gross_cents", 130000},
+                                      {"hours", 72.5}}}));
+        service->onJson("GET", "/organizations/12/staff/employees/7/payslips", Json::array());
+        service->onJson("GET", "/organizations/12/payroll/sick-cases",
+                        Json::array({{{"id", 1},
+                                      {"employee_id", 7},
+                                      {"starts_on", "2026-12-01"},
+                                      {"steps",
+                                       {{{"code", "UWV_42_WEEKS"},
+                                         {"nl", "Melden"},
+                                         {"en", "Report"},
+                                         {"ar", "إبلاغ"},
+                                         {"due", "2027-09-01"}}}}},
+                                     {{"id", 2}, {"employee_id", 8}, {"starts_on", "2026-12-02"}}}));
+        service->onJson("GET", "/organizations/12/payroll/holiday-hours",
+                        Json::array({{{"employee_id", 7},
+                                      {"holiday_date", "2026-12-25"},
+                                      {"deadline", "2027-06-30"},
+                                      {"given_on", nullptr}},
+                                     {{"employee_id", 7},
+                                      {"holiday_date", "2026-04-27"},
+                                      {"deadline", "2026-10-27"},
+                                      {"given_on", "2026-05-01"}}}));
+        page = new kwantel::EmployeePage(*api, QStringLiteral("12"), record, owner);
+        nav->show(page);
+    }
+
+  private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        openBench({900, 1000});
+    }
+    void cleanup() { closeBench(); }
+
+    void draftSeenByOwner() {
+        open(employee("DRAFT"), true);
+        QVERIFY(shown("employeeHire"));
+        QVERIFY(shown("employeeContract"));
+        QVERIFY(shown("employeeEnd"));
+        QVERIFY(shown("taxSection"));
+        QVERIFY(!shown("slipHeading"));
+        QVERIFY(!shown("careHeading"));
+        QVERIFY(!shown("employeeInvite"));
+    }
+
+    void activeSeenByOthers() {
+        open(employee(), false);
+        QTRY_COMPARE(find<QAbstractItemView>("slipList")->model()->rowCount(), 1);
+        QVERIFY(shown("employeeHours"));
+        QVERIFY(shown("employeeExtras"));
+        QVERIFY(shown("careHeading"));
+        for (const char* hidden : {"employeeHire", "employeeContract", "employeeInvite", "employeeEnd",
+                                   "taxSection", "employeeAnnual"})
+            QVERIFY2(!shown(hidden), hidden);
+        // The open case, its step and the owed day off; other employees' rows stay out.
+        QTRY_VERIFY(page->findChild<QLabel*>("sickSince"));
+        QCOMPARE(page->findChildren<QWidget*>("sickStep").size(), 1);
+        QCOMPARE(page->findChildren<QWidget*>("holidayWork").size(), 1);
+    }
+
+    void stepDoneDisablesItsButton() {
+        open(employee(), true);
+        service->onJson("POST", "/organizations/12/payroll/sick-cases/1/steps/UWV_42_WEEKS", Json::object());
+        service->hold("POST", "/organizations/12/payroll/sick-cases/1/steps/UWV_42_WEEKS", 1);
+        QTRY_VERIFY(page->findChild<QPushButton*>("sickStepDone"));
+        auto* done = page->findChild<QPushButton*>("sickStepDone");
+        done->click();
+        QTRY_COMPARE(service->count("POST", "/organizations/12/payroll/sick-cases/1/steps/UWV_42_WEEKS"), 1);
+        QVERIFY(!done->isEnabled());
+        done->click();
+        QCOMPARE(service->release(), 1);
+        QTRY_COMPARE(service->count("GET", "/organizations/12/payroll/sick-cases"), 2);
+        QCOMPARE(service->count("POST", "/organizations/12/payroll/sick-cases/1/steps/UWV_42_WEEKS"), 1);
+    }
+
+    void saveTaxSendsTheForm() {
+        Json record = employee();
+        open(record, true);
+        find<QLineEdit>("taxLastWage")->setText(QStringLiteral(" 31000,50 "));
+        service->onJson("PUT", "/organizations/12/payroll/employees/7", Json::object());
+        QTRY_VERIFY(find<QPushButton>("taxSave")->isEnabled());
+        find<QPushButton>("taxSave")->click();
+        QTRY_COMPARE(service->count("PUT", "/organizations/12/payroll/employees/7"), 1);
+        const Json sent = service->requestsTo("PUT", "/organizations/12/payroll/employees/7")[0].json;
+        QCOMPARE(sent, (Json{{"applyTaxCredit", true},
+                             {"taxCreditFormOn", "2026-02-01"},
+                             {"previousYearWage", "31000.50"}}));
+    }
+
+    void wageTypoSendsNothing() {
+        open(employee(), true);
+        find<QLineEdit>("taxLastWage")->setText(QStringLiteral("31.000,50"));
+        find<QPushButton>("taxSave")->click();
+        bool probed = false;
+        testing::probe(*api, &probed);
+        QTRY_VERIFY(probed);
+        QCOMPARE(service->count("PUT", "/organizations/12/payroll/employees/7"), 0);
+    }
+
+    void extrasTypoRefusedWithNothingSent() {
+        open(employee(), true);
+        service->onJson(
+            "GET", "/organizations/12/payroll/allowances",
+            Json::array({{{"id", 3}, {"name", "Avond"}, {"kind", "PER_HOUR_PERCENT"}, {"active", true}},
+                         {{"id", 4}, {"name", "Oud"}, {"kind", "PER_MONTH_AMOUNT"}, {"active", false}}}));
+        const QString month = QDate::currentDate().toString("yyyy-MM");
+        service->onJson(
+            "GET", "/organizations/12/payroll/inputs/" + month,
+            Json::array(
+                {{{"employee_id", 7}, {"kind", "ALLOWANCE"}, {"allowance_id", 3}, {"quantity", 90}},
+                 {{"employee_id", 8}, {"kind", "TRAVEL"}, {"allowance_id", nullptr}, {"quantity", 5}}}));
+        service->onJson("PUT", "/organizations/12/payroll/inputs", Json::object());
+        whenDialog(this, "monthSheet", [](QDialog* d) {
+            auto* list = d->findChild<QListWidget*>("monthList");
+            QVERIFY(list && list->currentItem());
+            Q_EMIT list->itemClicked(list->currentItem());
+        });
+        bool refused = false;
+        whenDialog(this, "extrasDialog", [&refused](QDialog* d) {
+            auto* hours = d->findChild<QLineEdit*>("extra_ALLOWANCE:3");
+            QCOMPARE(hours->text(), QStringLiteral("1.5"));
+            QCOMPARE(d->findChild<QLineEdit*>("extra_TRAVEL:")->text(), QString());
+            QVERIFY(!d->findChild<QLineEdit*>("extra_ALLOWANCE:4"));
+            hours->setText(QStringLiteral("2,2x"));
+            click(d, "extrasSave");
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->findChild<QLabel*>("extraError_ALLOWANCE:3")->text(),
+                     QStringLiteral("Enter a number."));
+            refused = true;
+            hours->setText(QStringLiteral("2,25"));
+            click(d, "extrasSave");
+        });
+        find<QPushButton>("employeeExtras")->click();
+        QTRY_VERIFY(refused);
+        QTRY_COMPARE(service->count("PUT", "/organizations/12/payroll/inputs"), 1);
+        QCOMPARE(service->requestsTo("PUT", "/organizations/12/payroll/inputs")[0].json,
+                 (Json{{"employeeId", 7},
+                       {"month", month.toStdString()},
+                       {"kind", "ALLOWANCE"},
+                       {"quantity", 135},
+                       {"allowanceId", "3"}}));
+    }
+
+    void annualRefusalOnlyForItsCode_data() {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("its code") << QByteArray("NO_POSTED_MONTHS") << 404 << "No posted months in 2026 yet.";
+        QTest::newRow("other failure") << QByteArray("BROKEN") << 500 << "Download failed (500)";
+    }
+    void annualRefusalOnlyForItsCode() {
+        QFETCH(QByteArray, code);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        open(employee(), true);
+        page->setToday(QDate(2027, 1, 5));
+        service->onJson("GET", "/organizations/12/payroll/employees/7/annual/2026",
+                        {{"message", code.toStdString()}}, status);
+        auto* messenger = new kwantel::Messenger(nav.get());
+        find<QPushButton>("employeeAnnual")->click();
+        QTRY_COMPARE(messenger->lastText(), shown);
+    }
+
+    void hireShowsThePaySections() {
+        open(employee("DRAFT"), true);
+        service->onJson("POST", "/organizations/12/staff/employees/7/hire", Json::object());
+        find<QPushButton>("employeeHire")->click();
+        QTRY_COMPARE(page->status(), QStringLiteral("ACTIVE"));
+        QVERIFY(!shown("employeeHire"));
+        QVERIFY(shown("slipHeading"));
+        QVERIFY(shown("employeeInvite"));
+        QVERIFY(service->requestsTo("POST", "/organizations/12/staff/employees/7/hire")[0].body.isEmpty());
+    }
+
+    void inviteSendsBothLanguages() {
+        open(employee(), true);
+        service->onJson("POST", "/organizations/12/staff/employees/7/portal-invite",
+                        {{"message", "INVALID_EMAIL"}}, 400);
+        auto* messenger = new kwantel::Messenger(nav.get());
+        whenDialog(this, "linkDialog", [](QDialog* d) {
+            QVERIFY(d->findChild<QPushButton*>("linkLanguage_nl")->isChecked());
+            click(d, "linkSend");
+        });
+        find<QPushButton>("employeeInvite")->click();
+        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Enter a valid email address."));
+        QCOMPARE(service->requestsTo("POST", "/organizations/12/staff/employees/7/portal-invite")[0].json,
+                 (Json{{"email", "sanne@example.nl"}, {"lang", "en"}, {"employeeLang", "nl"}}));
+    }
+
+    void closingWhileLoading() {
+        service->hold("GET", "/organizations/12/payroll/employees/7/slips", 1);
+        service->hold("GET", "/organizations/12/payroll/sick-cases", 1);
+        open(employee(), true);
+        QTRY_COMPARE(service->heldCount(), 2);
+        page->close();
+        QTRY_COMPARE(nav->depth(), 0);
+        QCOMPARE(service->release(), 2);
+        QTRY_VERIFY(service->delivered() >= 4);
+    }
+};
+KWANTEL_TEST(EmployeePageTest)
+
+#include "test_employee.moc"

@@ -1,0 +1,132 @@
+// The employee page's road against the stand-in service: payslips, the
+// sickness section, the end preview, the contract with its terms and link.
+// With KWANTEL_SCREENSHOTS set to a folder, the employee page, the end page
+// and the contract are also written there as pictures in the three
+// languages, narrow and wide.
+#include "core/entry.h"
+#include "core/l10n.h"
+#include "core/navigation.h"
+#include "payroll/contracts.h"
+#include "payroll/employee_page.h"
+#include "payroll/end_employment.h"
+#include "support/fake_platform.h"
+#include "support/local_stand_in.h"
+#include "support/screens.h"
+#include "support/test_main.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using kwantel::Json;
+
+class EmployeeRoadTest : public QObject {
+    Q_OBJECT
+    testing::LocalStandIn local;
+    QString orgId;
+    std::unique_ptr<kwantel::Navigator> nav;
+
+    Json employee(const char* id) {
+        const Json all = testing::runTask(local.api->request("/organizations/" + orgId + "/staff/employees"));
+        for (const Json& e : all)
+            if (e.value("id", "") == id)
+                return e;
+        return Json::object();
+    }
+    void shoot(QWidget* page, const QString& name) {
+        const QString dir = qEnvironmentVariable("KWANTEL_SCREENSHOTS");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        kwantel::applyStyle(*qApp);
+        for (const auto& [language, code] :
+             {std::pair{kwantel::AppLanguage::nl, "nl"}, std::pair{kwantel::AppLanguage::en, "en"},
+              std::pair{kwantel::AppLanguage::ar, "ar"}}) {
+            kwantel::l10n::appLanguage().set(language);
+            for (int width : {420, 1400}) {
+                nav->resize(width, 1000);
+                QCoreApplication::processEvents();
+                nav->grab().save(
+                    QStringLiteral("%1/%2-%3-%4.png").arg(dir, name, QLatin1String(code)).arg(width));
+            }
+        }
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+        nav->resize(900, 1000);
+    }
+
+  private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        QString error;
+        QVERIFY2(local.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA),
+                             QStringLiteral("http://127.0.0.1:8787"), &error, 0),
+                 qPrintable(error));
+        const Json orgs = testing::runTask(local.api->request("/organizations"));
+        for (const Json& o : orgs)
+            if (o.value("role", "") == "OWNER" && !o.value("is_demo", false)) {
+                orgId = kwantel::json::display(o["id"]);
+                break;
+            }
+        QVERIFY(!orgId.isEmpty());
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+        nav = std::make_unique<kwantel::Navigator>();
+        nav->setBase(new QWidget);
+        nav->resize(900, 1000);
+        nav->QWidget::show();
+    }
+    void cleanup() {
+        nav.reset();
+        local.stop();
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
+    }
+
+    void employeePage() {
+        auto* page = new kwantel::EmployeePage(*local.api, orgId, employee("e-1"), true);
+        nav->show(page);
+        auto* slips = testing::child<QAbstractItemView>(page, "slipList");
+        QTRY_COMPARE(slips->model()->rowCount(), 4);
+        QTRY_COMPARE(page->findChildren<QWidget*>("holidayWork").size(), 1);
+        QVERIFY(testing::child<QWidget>(page, "employeeInvite")->isVisible());
+        shoot(page, "employee");
+        auto* sick = new kwantel::EmployeePage(*local.api, orgId, employee("e-2"), true);
+        nav->show(sick);
+        QTRY_VERIFY(sick->findChild<QLabel*>("sickSince"));
+        QCOMPARE(sick->findChildren<QWidget*>("sickStep").size(), 2);
+        shoot(sick, "employee-sick");
+    }
+
+    void endPreview() {
+        auto* page = new kwantel::EndEmploymentPage(*local.api, orgId, employee("e-1"));
+        nav->show(page);
+        page->chooseReason(QStringLiteral("FIXED_TERM_ENDS"));
+        QTRY_COMPARE(testing::child<QLabel>(page, "endError")->text(),
+                     QStringLiteral("This is not a fixed-term contract."));
+        page->chooseReason(QStringLiteral("DISMISSAL_UWV_OR_COURT"));
+        QTRY_VERIFY(page->preview().has_value());
+        QTRY_VERIFY(testing::child<QWidget>(page, "endRecord")->isVisible());
+        QVERIFY(!testing::child<QPushButton>(page, "endRecord")->isEnabled());
+        shoot(page, "end");
+    }
+
+    void contract() {
+        auto* page = new kwantel::ContractPage(*local.api, orgId, employee("e-2"));
+        nav->show(page);
+        QTRY_VERIFY(page->contract().has_value());
+        QCOMPARE(kwantel::json::text(*page->contract(), "status"), QStringLiteral("DRAFT"));
+        QTRY_VERIFY(page->findChild<QWidget*>("contractDocument"));
+        shoot(page, "contract");
+        auto* terms = new kwantel::ContractTermsPage(*local.api, orgId, *page->contract());
+        nav->show(terms);
+        shoot(terms, "terms");
+        // The stand-in's draft has nobody who signs for the business yet.
+        testing::child<QPushButton>(terms, "termsSave")->click();
+        QTRY_COMPARE(testing::child<QLabel>(terms, "termsError")->text(),
+                     QStringLiteral("Fill in who signs for the business."));
+    }
+};
+KWANTEL_TEST(EmployeeRoadTest)
+
+#include "test_employee_road.moc"
