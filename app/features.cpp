@@ -18,6 +18,7 @@
 #include "documents/smart_upload.h"
 #include "getting_started/notice_cards.h"
 #include "getting_started/onboarding.h"
+#include "handover/features.h"
 #include "organisation/office.h"
 #include "organisation/team.h"
 
@@ -205,6 +206,7 @@ void compose() {
     // The folders give their registered sections their screens.
     books::provideFeatures();
     admin::provideFeatures();
+    handover::provideFeatures();
 
     Neighbours n;
     n.onboardingDone = [](Api& api) { return onboarding::onboardingDone(api); };

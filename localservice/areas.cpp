@@ -1,5 +1,6 @@
 #include "areas.h"
 
+#include "account_area.h"
 #include "admin_area.h"
 #include "archive_area.h"
 #include "auth_area.h"
@@ -41,6 +42,7 @@ const AreaFactory kAreas[] = {
     make<ArchiveArea>,       // archive, sales statements, smart upload, deposit candidates
     make<BooksArea>,         // the books of a period and the VAT return, generated
     make<AdminArea>,         // the platform operators' review of customer organisations
+    make<AccountArea>,       // business details, partners, handover path, address look-up
 };
 
 } // namespace

@@ -295,9 +295,7 @@ void BankVatArea::addRoutes(Router& router) {
         OrgData& d = dataOf(*store, call);
         return ok(d.transactions); // only open lines are kept
     });
-    router.get("/organizations/{orgId}/partners", [store](Call& call) {
-        return ok(Json{{"partners", dataOf(*store, call).partners}});
-    });
+    // The partners are served by the account area.
     router.get("/organizations/{orgId}/staff/employees",
                [store](Call& call) { return ok(dataOf(*store, call).employees); });
     router.get("/organizations/{orgId}/invoices/open", [store](Call& call) {
