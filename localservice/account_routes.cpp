@@ -22,12 +22,13 @@ using fields::text;
 Json seedPartners(const std::string& legalForm) {
     if (legalForm != "VOF" && legalForm != "MAATSCHAP" && legalForm != "CV")
         return Json::array();
-    return Json::array({Json{{"id", "p-1"},
-                             {"full_name", "Sanne de Zon"},
-                             {"share_bp", 5000},
-                             {"iban", "NL91ABNA0417164300"},
-                             {"drawingsCents", 1250000}},
-                        Json{{"id", "p-2"}, {"full_name", "Joost de Zon"}, {"share_bp", 5000}, {"drawingsCents", 980000}}});
+    return Json::array(
+        {Json{{"id", "p-1"},
+              {"full_name", "Sanne de Zon"},
+              {"share_bp", 5000},
+              {"iban", "NL91ABNA0417164300"},
+              {"drawingsCents", 1250000}},
+         Json{{"id", "p-2"}, {"full_name", "Joost de Zon"}, {"share_bp", 5000}, {"drawingsCents", 980000}}});
 }
 
 // What the overview computes: each partner's part of the profit and balance,
@@ -243,7 +244,8 @@ void AccountArea::addRoutes(Router& router) {
     // ---- handover: path and first day ------------------------------------
     router.get("/organizations/{orgId}/onboarding", [](Call& call) {
         call.organization();
-        return ok(Json{{"profile", call.area<AccountArea>().of(call.state, call.idParam("orgId")).at("onboarding")}});
+        return ok(Json{
+            {"profile", call.area<AccountArea>().of(call.state, call.idParam("orgId")).at("onboarding")}});
     });
     router.post("/organizations/{orgId}/onboarding/choose", [](Call& call) {
         call.requireRole({"OWNER"});

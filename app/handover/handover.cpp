@@ -70,31 +70,38 @@ QList<EvidenceCard> cardsFor(const std::optional<QString>& path, const std::opti
         if (stage == QLatin1String("NEW"))
             return {};
         return {
-            {QStringLiteral("BANK_STATEMENT"), QStringLiteral("UNKNOWN"),
+            {QStringLiteral("BANK_STATEMENT"),
+             QStringLiteral("UNKNOWN"),
              {"Bankafschrift", "Bank statement", "كشف حساب بنكي"},
              {"Een afschrift dat je al hebt", "A statement you already have", "كشف موجود لديك بالفعل"}},
-            {QStringLiteral("HISTORIC_INVOICES"), QStringLiteral("UNKNOWN"),
+            {QStringLiteral("HISTORIC_INVOICES"),
+             QStringLiteral("UNKNOWN"),
              {"Eerdere facturen", "Earlier invoices", "فواتير سابقة"},
              {"Eerdere inkoop- of verkoopfacturen", "Earlier purchase or sales invoices",
               "فواتير شراء أو بيع سابقة"}},
-            {QStringLiteral("SALES_EXPORT"), QStringLiteral("UNKNOWN"),
+            {QStringLiteral("SALES_EXPORT"),
+             QStringLiteral("UNKNOWN"),
              {"Verkoopexport", "Sales export", "تصدير المبيعات"},
              {"Een export uit je kassa of verkoopkanalen", "An export from your till or order channels",
               "تصدير من آلة الدفع أو قنوات الطلب"}},
         };
     }
     return {
-        {QStringLiteral("YEAR_ACCOUNTS"), QStringLiteral("FINAL"),
+        {QStringLiteral("YEAR_ACCOUNTS"),
+         QStringLiteral("FINAL"),
          {"Jaarrekening", "Annual accounts", "الحسابات السنوية"},
          {"De laatste definitieve versie", "The latest final version", "أحدث نسخة نهائية"}},
-        {QStringLiteral("CONCEPT"), QStringLiteral("DRAFT"),
+        {QStringLiteral("CONCEPT"),
+         QStringLiteral("DRAFT"),
          {"Concept-jaarrekening", "Draft annual accounts", "مسودة الحسابات السنوية"},
          {"Als de definitieve versie nog niet klaar is", "If the final version is not ready",
           "إذا لم تكن النسخة النهائية جاهزة"}},
-        {QStringLiteral("VAT_RETURN"), QStringLiteral("UNKNOWN"),
+        {QStringLiteral("VAT_RETURN"),
+         QStringLiteral("UNKNOWN"),
          {"Btw-aangifte", "VAT return", "إقرار ضريبة القيمة المضافة"},
          {"De btw-aangiftes die je hebt", "The VAT returns you have", "إقرارات الضريبة الموجودة لديك"}},
-        {QStringLiteral("VAT_RECEIPT"), QStringLiteral("FILED"),
+        {QStringLiteral("VAT_RECEIPT"),
+         QStringLiteral("FILED"),
          {"Ontvangstbevestiging btw", "VAT submission receipt", "إيصال تقديم الإقرار"},
          {"Als je een indieningsbevestiging hebt", "If you have a submission confirmation",
           "إذا كان لديك تأكيد التقديم"}},
@@ -245,11 +252,11 @@ QCoro::Task<bool> Handover::add(QString kind, QString status, QString format) {
     bool photo = false;
     if (format.isEmpty()) {
         const Guard alive(this);
-        const QString file = main::allowsCsvEvidence(kind)
-                                 ? l10n::tr("Kies een pdf, afbeelding of csv", "Choose a PDF, image or CSV",
-                                            "اختر ملف PDF أو صورة أو CSV")
-                                 : l10n::tr("Kies een pdf of afbeelding", "Choose a PDF or image",
-                                            "اختر ملف PDF أو صورة");
+        const QString file =
+            main::allowsCsvEvidence(kind)
+                ? l10n::tr("Kies een pdf, afbeelding of csv", "Choose a PDF, image or CSV",
+                           "اختر ملف PDF أو صورة أو CSV")
+                : l10n::tr("Kies een pdf of afbeelding", "Choose a PDF or image", "اختر ملف PDF أو صورة");
         QList<dialogs::Choice> ways;
         ways.append(dialogs::Choice{file, QVariant(QStringLiteral("file")), true});
         ways.append(dialogs::Choice{l10n::tr("Maak een foto", "Take a photo", "التقط صورة"),
@@ -269,8 +276,8 @@ QCoro::Task<bool> Handover::upload(QString kind, QString status, QString format,
         QByteArray bytes;
         QString name;
         if (photo) {
-            auto image =
-                platform::registry().imagePicker().pickImage(platform::ImagePicker::Source::gallery, 2200, 85);
+            auto image = platform::registry().imagePicker().pickImage(platform::ImagePicker::Source::gallery,
+                                                                      2200, 85);
             if (!image)
                 co_return;
             bytes = asJpeg(documents::readPicked(*image, main::kMaxEvidenceBytes, false));
@@ -297,7 +304,8 @@ QCoro::Task<bool> Handover::upload(QString kind, QString status, QString format,
                                "Sales report saved; figures have not been read or posted",
                                "تم حفظ تقرير المبيعات؛ لم تُقرأ الأرقام ولم تُرحّل"));
         else
-            say(this, l10n::tr("Bestand veilig ontvangen", "File received securely", "تم استلام الملف بأمان"));
+            say(this,
+                l10n::tr("Bestand veilig ontvangen", "File received securely", "تم استلام الملف بأمان"));
     });
 }
 
@@ -419,26 +427,28 @@ QWidget* Handover::header() {
     } else if (isNoPrior()) {
         title->setText(l10n::tr("Stuur wat je al hebt", "Send what you already have", "أرسل ما لديك بالفعل"));
         text->setText(
-            isNew() ? l10n::tr("Je begint net. Stuur je eerste stukken zodra je ze hebt; nu hoef je niets te "
-                               "verzinnen.",
-                               "You are just starting. Send your first records when you have them; nothing to "
-                               "make up now.",
-                               "أنت في البداية. أرسل سجلاتك الأولى عندما تتوفر لديك؛ لا شيء لتختلقه الآن.")
-                    : l10n::tr("Geen vorige boekhouder? Stuur een bankafschrift, eerdere facturen of een "
-                               "verkoopexport die je al hebt. Niets overtypen.",
-                               "No previous accountant? Send a bank statement, earlier invoices or a sales "
-                               "export you already have. No retyping.",
-                               "لا يوجد محاسب سابق؟ أرسل كشف حساب بنكي أو فواتير سابقة أو تصدير مبيعات لديك "
-                               "بالفعل. دون إعادة كتابة."));
+            isNew()
+                ? l10n::tr("Je begint net. Stuur je eerste stukken zodra je ze hebt; nu hoef je niets te "
+                           "verzinnen.",
+                           "You are just starting. Send your first records when you have them; nothing to "
+                           "make up now.",
+                           "أنت في البداية. أرسل سجلاتك الأولى عندما تتوفر لديك؛ لا شيء لتختلقه الآن.")
+                : l10n::tr("Geen vorige boekhouder? Stuur een bankafschrift, eerdere facturen of een "
+                           "verkoopexport die je al hebt. Niets overtypen.",
+                           "No previous accountant? Send a bank statement, earlier invoices or a sales "
+                           "export you already have. No retyping.",
+                           "لا يوجد محاسب سابق؟ أرسل كشف حساب بنكي أو فواتير سابقة أو تصدير مبيعات لديك "
+                           "بالفعل. دون إعادة كتابة."));
     } else {
-        title->setText(l10n::tr("Begin met wat je al hebt", "Start with what you already have",
-                                "ابدأ بما لديك بالفعل"));
-        text->setText(l10n::tr("Stuur je laatste jaarrekening of concept en btw-aangiftes. Je hoeft geen vijf "
-                               "jaar facturen opnieuw in te voeren.",
-                               "Send your latest annual accounts or draft and VAT returns. No need to re-enter "
-                               "five years of invoices.",
-                               "أرسل أحدث حساباتك السنوية أو مسودتها وإقرارات الضريبة. لا حاجة لإعادة إدخال "
-                               "فواتير خمس سنوات."));
+        title->setText(
+            l10n::tr("Begin met wat je al hebt", "Start with what you already have", "ابدأ بما لديك بالفعل"));
+        text->setText(
+            l10n::tr("Stuur je laatste jaarrekening of concept en btw-aangiftes. Je hoeft geen vijf "
+                     "jaar facturen opnieuw in te voeren.",
+                     "Send your latest annual accounts or draft and VAT returns. No need to re-enter "
+                     "five years of invoices.",
+                     "أرسل أحدث حساباتك السنوية أو مسودتها وإقرارات الضريبة. لا حاجة لإعادة إدخال "
+                     "فواتير خمس سنوات."));
     }
     card->layout()->addWidget(title);
     card->layout()->addWidget(text);
@@ -470,8 +480,8 @@ QWidget* Handover::choices() {
                                   "الحسابات السنوية أو مسودتها ووثائق الضريبة"));
     auto* none = choice(QStringLiteral("chooseNoPrior"),
                         l10n::tr("Ik had geen boekhouder", "I had no accountant", "لم يكن لدي محاسب"),
-                        l10n::tr("Begin met je eigen bestaande stukken", "Start with your own existing records",
-                                 "ابدأ بسجلاتك الموجودة"));
+                        l10n::tr("Begin met je eigen bestaande stukken",
+                                 "Start with your own existing records", "ابدأ بسجلاتك الموجودة"));
     connect(prior, &QAbstractButton::clicked, this, [this] { (void)choosePath(kPrior); });
     connect(none, &QAbstractButton::clicked, this, [this] { (void)chooseNoPrior(); });
     return box;
@@ -483,9 +493,10 @@ QWidget* Handover::sendSection() {
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
     QLabel* heading = textLabel(box, QStringLiteral("section"), QStringLiteral("sendHeading"));
-    heading->setText(isNew() ? l10n::tr("1 · Stuur je eerste factuur", "1 · Send your first invoice",
-                                        "1 · أرسل فاتورتك الأولى")
-                             : l10n::tr("1 · Stuur de stukken", "1 · Send the documents", "1 · أرسل المستندات"));
+    heading->setText(isNew()
+                         ? l10n::tr("1 · Stuur je eerste factuur", "1 · Send your first invoice",
+                                    "1 · أرسل فاتورتك الأولى")
+                         : l10n::tr("1 · Stuur de stukken", "1 · Send the documents", "1 · أرسل المستندات"));
     v->addWidget(heading);
     const bool idle = !busy();
 
@@ -542,15 +553,16 @@ QWidget* Handover::sendSection() {
             (void)features::open(this, QStringLiteral("chat"), c);
         });
         v->addWidget(photo, 0, Qt::AlignLeading);
-        uploadCard(QStringLiteral("SALES_EXPORT"),
-                   l10n::tr("Stuur je eerste verkooprapport", "Send your first sales report",
-                            "أرسل تقرير مبيعاتك الأول"),
-                   l10n::tr("Maak een foto of kies een pdf, afbeelding of csv. We bewaren het bestand; de cijfers "
-                            "zijn nog niet gelezen of geboekt.",
-                            "Take a photo or choose a PDF, image or CSV. We save the file; its figures have not "
-                            "been read or posted.",
-                            "التقط صورة أو اختر ملف PDF أو صورة أو CSV. نحفظ الملف؛ لم تُقرأ أرقامه ولم تُرحّل."),
-                   QStringLiteral("SALES_EXPORT"), QStringLiteral("UNKNOWN"), {}, false);
+        uploadCard(
+            QStringLiteral("SALES_EXPORT"),
+            l10n::tr("Stuur je eerste verkooprapport", "Send your first sales report",
+                     "أرسل تقرير مبيعاتك الأول"),
+            l10n::tr("Maak een foto of kies een pdf, afbeelding of csv. We bewaren het bestand; de cijfers "
+                     "zijn nog niet gelezen of geboekt.",
+                     "Take a photo or choose a PDF, image or CSV. We save the file; its figures have not "
+                     "been read or posted.",
+                     "التقط صورة أو اختر ملف PDF أو صورة أو CSV. نحفظ الملف؛ لم تُقرأ أرقامه ولم تُرحّل."),
+            QStringLiteral("SALES_EXPORT"), QStringLiteral("UNKNOWN"), {}, false);
     } else {
         for (const handover::EvidenceCard& c : handover::cardsFor(path_, stage_))
             uploadCard(c.kind, c.title(), c.hint(), c.kind, c.status, {}, true);
@@ -567,16 +579,16 @@ QWidget* Handover::sendSection() {
         toggle->setText((extraOpen_ ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) +
                         l10n::tr("Meer bestanden, als je ze hebt", "More files, if you have them",
                                  "ملفات إضافية، إن وُجدت"));
-        toggle->setToolTip(l10n::tr("Een export van je vorige boekhouder", "An export from your previous accountant",
-                                    "تصدير من محاسبك السابق"));
+        toggle->setToolTip(l10n::tr("Een export van je vorige boekhouder",
+                                    "An export from your previous accountant", "تصدير من محاسبك السابق"));
         connect(toggle, &QToolButton::toggled, this, [this](bool on) {
             extraOpen_ = on;
             render();
         });
         more->layout()->addWidget(toggle, 0, Qt::AlignLeading);
         QLabel* sub = textLabel(more, QStringLiteral("muted"));
-        sub->setText(l10n::tr("Een export van je vorige boekhouder", "An export from your previous accountant",
-                              "تصدير من محاسبك السابق"));
+        sub->setText(l10n::tr("Een export van je vorige boekhouder",
+                              "An export from your previous accountant", "تصدير من محاسبك السابق"));
         more->layout()->addWidget(sub);
         if (extraOpen_) {
             more->layout()->addWidget(new OfficialSourceGuide(QStringLiteral("ACCOUNTANT_EXPORT"), {}, more));
@@ -589,15 +601,20 @@ QWidget* Handover::sendSection() {
             };
             const QList<Extra> extras{
                 {QStringLiteral("auditfile"),
-                 l10n::tr("Auditfile Financieel (XML)", "Financial Auditfile (XML)", "ملف التدقيق المالي (XML)"),
+                 l10n::tr("Auditfile Financieel (XML)", "Financial Auditfile (XML)",
+                          "ملف التدقيق المالي (XML)"),
                  l10n::tr("Digitale export van de administratie", "Digital ledger export", "تصدير دفتر رقمي"),
                  QStringLiteral("OTHER"), QStringLiteral("xml")},
                 {QStringLiteral("trialBalance"),
-                 l10n::tr("Proef- en saldibalans (CSV)", "Trial balance (CSV)", "ميزان المراجعة (CSV)"), {},
-                 QStringLiteral("TRIAL_BALANCE"), QStringLiteral("csv")},
+                 l10n::tr("Proef- en saldibalans (CSV)", "Trial balance (CSV)", "ميزان المراجعة (CSV)"),
+                 {},
+                 QStringLiteral("TRIAL_BALANCE"),
+                 QStringLiteral("csv")},
                 {QStringLiteral("openItems"),
-                 l10n::tr("Openstaande posten (CSV)", "Open items (CSV)", "البنود المفتوحة (CSV)"), {},
-                 QStringLiteral("OPEN_ITEMS"), QStringLiteral("csv")},
+                 l10n::tr("Openstaande posten (CSV)", "Open items (CSV)", "البنود المفتوحة (CSV)"),
+                 {},
+                 QStringLiteral("OPEN_ITEMS"),
+                 QStringLiteral("csv")},
             };
             for (const Extra& e : extras) {
                 auto* b = new QPushButton(more);
@@ -623,11 +640,12 @@ QWidget* Handover::sendSection() {
                                "Files are stored here. Their figures have not yet been read or posted.",
                                "تُحفظ الملفات هنا. لم تُقرأ أرقامها ولم تُرحّل بعد."));
     else
-        note->setText(l10n::tr("Een label ‘ingediend’ bewijst geen ontvangst. Bestanden worden hier bewaard; de "
-                               "cijfers zijn nog niet gelezen of afgestemd.",
-                               "A submitted label does not prove receipt. Files are stored here; figures have "
-                               "not yet been read or reconciled.",
-                               "وسم «مُقدّم» لا يثبت الاستلام. تُحفظ الملفات هنا؛ لم تُقرأ الأرقام ولم تُطابق بعد."));
+        note->setText(
+            l10n::tr("Een label ‘ingediend’ bewijst geen ontvangst. Bestanden worden hier bewaard; de "
+                     "cijfers zijn nog niet gelezen of afgestemd.",
+                     "A submitted label does not prove receipt. Files are stored here; figures have "
+                     "not yet been read or reconciled.",
+                     "وسم «مُقدّم» لا يثبت الاستلام. تُحفظ الملفات هنا؛ لم تُقرأ الأرقام ولم تُطابق بعد."));
     v->addWidget(note);
     if (!isNoPrior())
         v->addWidget(cutoverCard());
@@ -640,12 +658,13 @@ QWidget* Handover::cutoverCard() {
     QLabel* title = textLabel(card, QStringLiteral("title"));
     title->setText(l10n::tr("Eerste dag met Kwantel", "First day with Kwantel", "اليوم الأول مع Kwantel"));
     QLabel* text = textLabel(card);
-    text->setText(l10n::tr("We vragen de vorige boekhouder om de stukken tot en met de dag ervoor. Kies de datum en "
-                           "stuur één duidelijk verzoek.",
-                           "We ask the previous accountant for records through the day before. Choose the date "
-                           "and send one clear request.",
-                           "نطلب من المحاسب السابق السجلات حتى اليوم السابق. اختر التاريخ وأرسل طلباً واضحاً "
-                           "واحداً."));
+    text->setText(
+        l10n::tr("We vragen de vorige boekhouder om de stukken tot en met de dag ervoor. Kies de datum en "
+                 "stuur één duidelijk verzoek.",
+                 "We ask the previous accountant for records through the day before. Choose the date "
+                 "and send one clear request.",
+                 "نطلب من المحاسب السابق السجلات حتى اليوم السابق. اختر التاريخ وأرسل طلباً واضحاً "
+                 "واحداً."));
     card->layout()->addWidget(title);
     card->layout()->addWidget(text);
     // Only the path with a previous accountant saves a first day.
@@ -669,12 +688,13 @@ QWidget* Handover::cutoverCard() {
     });
     card->layout()->addWidget(date, 0, Qt::AlignLeading);
     QLabel* status = textLabel(card, QStringLiteral("muted"), QStringLiteral("cutoverStatus"));
-    status->setText(savedDate_ ? l10n::tr("Bewaard: ", "Saved: ", "محفوظ: ") + main::isolateLtrAlways(*savedDate_) +
-                                     l10n::tr(" · stukken nog niet gecontroleerd", " · records not yet verified",
-                                              " · لم يُتحقق من السجلات بعد")
-                               : l10n::tr("Datum niet bewaard · stukken nog niet gecontroleerd",
-                                          "Date not saved · records not yet verified",
-                                          "التاريخ غير محفوظ · لم يُتحقق من السجلات بعد"));
+    status->setText(savedDate_
+                        ? l10n::tr("Bewaard: ", "Saved: ", "محفوظ: ") + main::isolateLtrAlways(*savedDate_) +
+                              l10n::tr(" · stukken nog niet gecontroleerd", " · records not yet verified",
+                                       " · لم يُتحقق من السجلات بعد")
+                        : l10n::tr("Datum niet bewaard · stukken nog niet gecontroleerd",
+                                   "Date not saved · records not yet verified",
+                                   "التاريخ غير محفوظ · لم يُتحقق من السجلات بعد"));
     card->layout()->addWidget(status);
     auto* row = new QHBoxLayout;
     auto* copy = primaryButton(card, QStringLiteral("saveAndCopy"));
@@ -707,7 +727,8 @@ QWidget* Handover::receivedSection() {
     }
     if (firstLoadDone_ && items_.empty()) {
         QLabel* none = textLabel(box, QStringLiteral("muted"), QStringLiteral("noFiles"));
-        none->setText(l10n::tr("Nog geen bestanden ontvangen", "No files received yet", "لم تُستلم ملفات بعد"));
+        none->setText(
+            l10n::tr("Nog geen bestanden ontvangen", "No files received yet", "لم تُستلم ملفات بعد"));
         v->addWidget(none);
     }
     // A handover holds a handful of files: one small row each.
@@ -717,8 +738,9 @@ QWidget* Handover::receivedSection() {
         row->setObjectName(QStringLiteral("received-") + QString::number(n++));
         row->setProperty("role", QStringLiteral("listRow"));
         const QString name = json::text(item, "originalName");
-        QString line = handover::titleFor(json::text(item, "kind")) + QStringLiteral(" · ") +
-                       l10n::tr("Ontvangen, niet gecontroleerd", "Received, unverified", "مستلم، غير متحقق منه");
+        QString line =
+            handover::titleFor(json::text(item, "kind")) + QStringLiteral(" · ") +
+            l10n::tr("Ontvangen, niet gecontroleerd", "Received, unverified", "مستلم، غير متحقق منه");
         const QString start = json::text(item, "periodStart");
         if (!start.isEmpty()) {
             QString period = start;

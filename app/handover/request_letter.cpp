@@ -19,8 +19,8 @@ bool isStrictDate(const QString& date) {
 QString dayBefore(const QString& date) {
     if (!isStrictDate(date))
         throw Failure([date] {
-            return l10n::tr("Ongeldige datum: ", "Not a valid date: ", "تاريخ غير صالح: ") +
-                   QChar(0x2068) + date + QChar(0x2069);
+            return l10n::tr("Ongeldige datum: ", "Not a valid date: ", "تاريخ غير صالح: ") + QChar(0x2068) +
+                   date + QChar(0x2069);
         });
     // Calendar arithmetic: no time of day, so no daylight-saving change.
     return QDate::fromString(date, Qt::ISODate).addDays(-1).toString(Qt::ISODate);
@@ -40,23 +40,28 @@ QString accountantRequestText(const QString& date, AppLanguage language) {
     case AppLanguage::en:
         return QStringLiteral("Hello, we are moving to Kwantel on ") + date +
                QStringLiteral(". Please send the general ledger with all entries through ") + before +
-               QStringLiteral(", plus the detailed movements for the current VAT period. Please also send the "
-                              "list of unpaid supplier and customer invoices as of ") +
+               QStringLiteral(
+                   ", plus the detailed movements for the current VAT period. Please also send the "
+                   "list of unpaid supplier and customer invoices as of ") +
                before +
-               QStringLiteral(". Include receipts for earlier VAT return submissions if they have not already "
-                              "been sent. The original files are enough; old invoices do not need to be entered "
-                              "again. Thank you.");
+               QStringLiteral(
+                   ". Include receipts for earlier VAT return submissions if they have not already "
+                   "been sent. The original files are enough; old invoices do not need to be entered "
+                   "again. Thank you.");
     case AppLanguage::nl:
         break;
     }
     return QStringLiteral("Goedendag, wij stappen op ") + date +
-           QStringLiteral(" over naar Kwantel. Wilt u ons het grootboek met alle boekingen tot en met ") + before +
-           QStringLiteral(" sturen, plus de gedetailleerde mutaties van het lopende btw-tijdvak? Graag ook de "
-                          "lijst met openstaande leveranciers- en klantfacturen per ") +
+           QStringLiteral(" over naar Kwantel. Wilt u ons het grootboek met alle boekingen tot en met ") +
            before +
-           QStringLiteral(". Voeg ontvangstbevestigingen van eerdere btw-aangiften toe als die nog niet zijn "
-                          "meegestuurd. De originele bestanden zijn voldoende; oude facturen hoeven niet opnieuw "
-                          "te worden ingevoerd. Dank u.");
+           QStringLiteral(
+               " sturen, plus de gedetailleerde mutaties van het lopende btw-tijdvak? Graag ook de "
+               "lijst met openstaande leveranciers- en klantfacturen per ") +
+           before +
+           QStringLiteral(
+               ". Voeg ontvangstbevestigingen van eerdere btw-aangiften toe als die nog niet zijn "
+               "meegestuurd. De originele bestanden zijn voldoende; oude facturen hoeven niet opnieuw "
+               "te worden ingevoerd. Dank u.");
 }
 
 } // namespace kwantel::main
