@@ -3,6 +3,7 @@
 // folder that builds it. Adding a screen is one entry here plus its own files.
 #include "core/features.h"
 
+#include "account/features.h"
 #include "admin/features.h"
 #include "bank_vat/features.h"
 #include "books/features.h"
@@ -207,6 +208,7 @@ void compose() {
     books::provideFeatures();
     admin::provideFeatures();
     handover::provideFeatures();
+    account::provideFeatures();
 
     Neighbours n;
     n.onboardingDone = [](Api& api) { return onboarding::onboardingDone(api); };

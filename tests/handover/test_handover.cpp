@@ -51,31 +51,36 @@ class RequestLetterTest : public QObject {
             << "2025-07-01" << int(AppLanguage::en)
             << QStringLiteral(
                    "Hello, we are moving to Kwantel on 2025-07-01. Please send the general ledger with all "
-                   "entries through 2025-06-30, plus the detailed movements for the current VAT period. Please "
+                   "entries through 2025-06-30, plus the detailed movements for the current VAT period. "
+                   "Please "
                    "also send the list of unpaid supplier and customer invoices as of 2025-06-30. Include "
                    "receipts for earlier VAT return submissions if they have not already been sent. The "
                    "original files are enough; old invoices do not need to be entered again. Thank you.");
         QTest::newRow("nl 2024-03-01 (leap year)")
             << "2024-03-01" << int(AppLanguage::nl)
             << QStringLiteral(
-                   "Goedendag, wij stappen op 2024-03-01 over naar Kwantel. Wilt u ons het grootboek met alle "
+                   "Goedendag, wij stappen op 2024-03-01 over naar Kwantel. Wilt u ons het grootboek met "
+                   "alle "
                    "boekingen tot en met 2024-02-29 sturen, plus de gedetailleerde mutaties van het lopende "
                    "btw-tijdvak? Graag ook de lijst met openstaande leveranciers- en klantfacturen per "
-                   "2024-02-29. Voeg ontvangstbevestigingen van eerdere btw-aangiften toe als die nog niet zijn "
+                   "2024-02-29. Voeg ontvangstbevestigingen van eerdere btw-aangiften toe als die nog niet "
+                   "zijn "
                    "meegestuurd. De originele bestanden zijn voldoende; oude facturen hoeven niet opnieuw te "
                    "worden ingevoerd. Dank u.");
         QTest::newRow("ar 2025-01-01 (year change)")
             << "2025-01-01" << int(AppLanguage::ar)
-            << QStringLiteral("مرحباً، سنبدأ استخدام Kwantel بتاريخ 2025-01-01. يرجى إرسال دفتر الأستاذ بكل "
-                              "القيود حتى 2024-12-31، مع الحركات المفصلة لفترة ضريبة BTW الجارية. ونحتاج قائمة "
-                              "فواتير الموردين والعملاء غير المدفوعة بتاريخ 2024-12-31. إذا لم تُرسل إيصالات "
-                              "استلام إقرارات BTW السابقة، يرجى إرفاقها. تكفي الملفات الأصلية كما هي؛ لا حاجة "
-                              "لإعادة إدخال الفواتير القديمة. شكراً.");
+            << QStringLiteral(
+                   "مرحباً، سنبدأ استخدام Kwantel بتاريخ 2025-01-01. يرجى إرسال دفتر الأستاذ بكل "
+                   "القيود حتى 2024-12-31، مع الحركات المفصلة لفترة ضريبة BTW الجارية. ونحتاج قائمة "
+                   "فواتير الموردين والعملاء غير المدفوعة بتاريخ 2024-12-31. إذا لم تُرسل إيصالات "
+                   "استلام إقرارات BTW السابقة، يرجى إرفاقها. تكفي الملفات الأصلية كما هي؛ لا حاجة "
+                   "لإعادة إدخال الفواتير القديمة. شكراً.");
         QTest::newRow("en 2025-03-01")
             << "2025-03-01" << int(AppLanguage::en)
             << QStringLiteral(
                    "Hello, we are moving to Kwantel on 2025-03-01. Please send the general ledger with all "
-                   "entries through 2025-02-28, plus the detailed movements for the current VAT period. Please "
+                   "entries through 2025-02-28, plus the detailed movements for the current VAT period. "
+                   "Please "
                    "also send the list of unpaid supplier and customer invoices as of 2025-02-28. Include "
                    "receipts for earlier VAT return submissions if they have not already been sent. The "
                    "original files are enough; old invoices do not need to be entered again. Thank you.");
@@ -90,26 +95,40 @@ class RequestLetterTest : public QObject {
     void letterDoesNotFollowTheInterfaceLanguage() {
         // The language is the argument's, whatever the interface shows.
         kwantel::l10n::appLanguage().set(AppLanguage::ar);
-        QVERIFY(letter("2025-07-01", AppLanguage::en).startsWith("Hello, we are moving to Kwantel on 2025-07-01"));
+        QVERIFY(letter("2025-07-01", AppLanguage::en)
+                    .startsWith("Hello, we are moving to Kwantel on 2025-07-01"));
         kwantel::l10n::appLanguage().set(AppLanguage::nl);
     }
 
     void strictDates_data() {
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("before"); // empty: refused
-        QTest::newRow("leap day") << "2024-03-01" << "2024-02-29";
-        QTest::newRow("no leap day") << "2025-03-01" << "2025-02-28";
-        QTest::newRow("new year") << "2025-01-01" << "2024-12-31";
-        QTest::newRow("summer time change") << "2025-03-31" << "2025-03-30";
-        QTest::newRow("30 February") << "2025-02-30" << "";
-        QTest::newRow("29 February of a common year") << "2025-02-29" << "";
-        QTest::newRow("month 13") << "2025-13-01" << "";
-        QTest::newRow("short month and day") << "2025-7-1" << "";
-        QTest::newRow("trailing text") << "2025-07-01x" << "";
-        QTest::newRow("time appended") << "2025-07-01T00:00:00Z" << "";
-        QTest::newRow("leading blank") << " 2025-07-01" << "";
-        QTest::newRow("other digits") << "٢٠٢٥-٠٧-٠١" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("leap day") << "2024-03-01"
+                                  << "2024-02-29";
+        QTest::newRow("no leap day") << "2025-03-01"
+                                     << "2025-02-28";
+        QTest::newRow("new year") << "2025-01-01"
+                                  << "2024-12-31";
+        QTest::newRow("summer time change") << "2025-03-31"
+                                            << "2025-03-30";
+        QTest::newRow("30 February") << "2025-02-30"
+                                     << "";
+        QTest::newRow("29 February of a common year") << "2025-02-29"
+                                                      << "";
+        QTest::newRow("month 13") << "2025-13-01"
+                                  << "";
+        QTest::newRow("short month and day") << "2025-7-1"
+                                             << "";
+        QTest::newRow("trailing text") << "2025-07-01x"
+                                       << "";
+        QTest::newRow("time appended") << "2025-07-01T00:00:00Z"
+                                       << "";
+        QTest::newRow("leading blank") << " 2025-07-01"
+                                       << "";
+        QTest::newRow("other digits") << "٢٠٢٥-٠٧-٠١"
+                                      << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void strictDates() {
         QFETCH(QString, date);
@@ -273,11 +292,11 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         QTest::addColumn<QString>("name");
         QTest::addColumn<qint64>("size");
         QTest::addColumn<QString>("failure"); // empty: sent
-        QTest::newRow("CSV of 3,000,000 bytes") << "afschrift.csv" << qint64(3'000'000)
-                                                << "Exception: CSV exceeds 2 MB";
+        QTest::newRow("CSV of 3,000,000 bytes")
+            << "afschrift.csv" << qint64(3'000'000) << "Exception: CSV exceeds 2 MB";
         QTest::newRow("PDF of 3,000,000 bytes") << "afschrift.pdf" << qint64(3'000'000) << "";
-        QTest::newRow("PDF of 11,000,000 bytes") << "afschrift.pdf" << qint64(11'000'000)
-                                                 << "Exception: File exceeds 10 MB";
+        QTest::newRow("PDF of 11,000,000 bytes")
+            << "afschrift.pdf" << qint64(11'000'000) << "Exception: File exceeds 10 MB";
     }
     void uploadLimits() {
         QFETCH(QString, name);
@@ -357,9 +376,9 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         service->onJson("PUT", kOrg + "/onboarding/cutover-date", {{"cutoverDate", "2025-07-01"}});
         open();
         loaded();
-        QCOMPARE(find<QLabel>("cutoverStatus")->text(),
-                 QStringLiteral("Saved: ") + kwantel::main::isolateLtrAlways("2025-06-01") +
-                     " · records not yet verified");
+        QCOMPARE(find<QLabel>("cutoverStatus")->text(), QStringLiteral("Saved: ") +
+                                                            kwantel::main::isolateLtrAlways("2025-06-01") +
+                                                            " · records not yet verified");
         page->pickCutoverDate("2025-07-01");
         // A picked date survives a reload; the status still shows the saved one.
         runTaskReload();
@@ -402,12 +421,11 @@ class HandoverTest : public QObject, public testing::ScreenBench {
     }
 
     void receivedFileIsOfferedUnderASafeName() {
-        serve(profile("PRIOR_ACCOUNTANT"),
-              Json::array({{{"id", "e7"},
-                            {"kind", "VAT_RETURN"},
-                            {"originalName", "2023/Q4:btw.pdf"},
-                            {"periodStart", "2023-10-01"},
-                            {"periodEnd", "2023-12-31"}}}));
+        serve(profile("PRIOR_ACCOUNTANT"), Json::array({{{"id", "e7"},
+                                                         {"kind", "VAT_RETURN"},
+                                                         {"originalName", "2023/Q4:btw.pdf"},
+                                                         {"periodStart", "2023-10-01"},
+                                                         {"periodEnd", "2023-12-31"}}}));
         service->on("GET", kOrg + "/handover-evidence/e7",
                     httpkit::Response{200, {{"Content-Type", "application/pdf; x=1"}}, "%PDF-1.7 data"});
         open();
