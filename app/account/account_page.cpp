@@ -109,7 +109,8 @@ struct AccountPage::Ui {
 };
 
 AccountPage::AccountPage(Api& api, Json organization, QWidget* parent)
-    : Screen(Bar::titled, parent), api_(api), organization_(std::move(organization)), ui_(std::make_unique<Ui>()) {
+    : Screen(Bar::titled, parent), api_(api), organization_(std::move(organization)),
+      ui_(std::make_unique<Ui>()) {
     setObjectName(QStringLiteral("accountPage"));
     Ui& ui = *ui_;
     QVBoxLayout* column = this->column(720);
@@ -294,19 +295,20 @@ void AccountPage::placeAddressFields() {
     Ui& ui = *ui_;
     // New controls after every load, showing the address as it now stands.
     delete ui.home.data();
-    ui.home = new AddressField(api_.network(), l10n::tr("Woonadres", "Home address", "عنوان السكن"),
-                               ui.homeAddress,
-                               [this](const std::optional<QString>& value) {
-                                   ui_->homeAddress = value.value_or(QString());
-                                   ui_->homeEdited = true;
-                               },
-                               ui.personal);
+    ui.home = new AddressField(
+        api_.network(), l10n::tr("Woonadres", "Home address", "عنوان السكن"), ui.homeAddress,
+        [this](const std::optional<QString>& value) {
+            ui_->homeAddress = value.value_or(QString());
+            ui_->homeEdited = true;
+        },
+        ui.personal);
     ui.home->setObjectName(QStringLiteral("home-") + QString::number(reloads_));
     ui.homeSlot->addWidget(ui.home);
     delete ui.bizField.data();
     if (business_ && json::flag(*business_, "canEdit")) {
         ui.bizField = new AddressField(
-            api_.network(), l10n::tr("Bedrijfsadres (werkplek)", "Business address (workplace)", "عنوان العمل (مكان العمل)"),
+            api_.network(),
+            l10n::tr("Bedrijfsadres (werkplek)", "Business address (workplace)", "عنوان العمل (مكان العمل)"),
             ui.bizAddress,
             [this](const std::optional<QString>& value) {
                 ui_->bizAddress = value.value_or(QString());
@@ -333,13 +335,16 @@ void AccountPage::retext() {
     ui.kvkLabel->setText(l10n::tr("KVK-nummer", "KVK number", "رقم KVK"));
     ui.bizAddressLabel->setText(
         l10n::tr("Bedrijfsadres (werkplek)", "Business address (workplace)", "عنوان العمل (مكان العمل)"));
-    ui.saveBusiness->setText(l10n::tr("Bedrijfsgegevens opslaan", "Save business details", "حفظ بيانات العمل"));
+    ui.saveBusiness->setText(
+        l10n::tr("Bedrijfsgegevens opslaan", "Save business details", "حفظ بيانات العمل"));
     ui.ownerOnly->setText(l10n::tr("Alleen de eigenaar kan deze gegevens wijzigen.",
-                                   "Only the owner can change these details.", "يمكن للمالك فقط تغيير هذه البيانات."));
+                                   "Only the owner can change these details.",
+                                   "يمكن للمالك فقط تغيير هذه البيانات."));
     ui.securityHeading->setText(l10n::tr("Beveiliging", "Security", "الأمان"));
-    ui.securityText->setText(l10n::tr("Face ID, vingerafdruk of een codes-app geven je account extra bescherming.",
-                                      "Face ID, fingerprint or a codes app give your account extra protection.",
-                                      "يمنح Face ID أو البصمة أو تطبيق الرموز حسابك حماية إضافية."));
+    ui.securityText->setText(
+        l10n::tr("Face ID, vingerafdruk of een codes-app geven je account extra bescherming.",
+                 "Face ID, fingerprint or a codes app give your account extra protection.",
+                 "يمنح Face ID أو البصمة أو تطبيق الرموز حسابك حماية إضافية."));
     // The address controls carry their label from their creation.
     if (profile_)
         placeAddressFields();
@@ -358,7 +363,8 @@ void AccountPage::render() {
                                     : l10n::tr("Nog niet bevestigd", "Not confirmed yet", "لم يُؤكد بعد"));
     ui.emailState->setProperty("role", verified ? QStringLiteral("success") : QStringLiteral("warning"));
     CardButton::repolish(ui.emailState);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.firstName, ui.lastName, ui.phone, ui.change, ui.save})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui.firstName, ui.lastName, ui.phone, ui.change, ui.save})
         w->setEnabled(idle);
 
     ui.business->setVisible(business_.has_value());
@@ -367,14 +373,16 @@ void AccountPage::render() {
         const bool canEdit = json::flag(*business_, "canEdit");
         ui.businessName->setReadOnly(!identity);
         ui.businessName->setEnabled(idle);
-        ui.nameNote->setText(l10n::tr("Volgt de KVK-inschrijving", "Follows the KVK registration", "يتبع تسجيل KVK"));
+        ui.nameNote->setText(
+            l10n::tr("Volgt de KVK-inschrijving", "Follows the KVK registration", "يتبع تسجيل KVK"));
         ui.nameNote->setVisible(!identity);
         ui.legalForm->setText(account::legalFormLabel(json::member(*business_, "legalForm")));
         ui.kvk->setReadOnly(!identity);
         ui.kvk->setEnabled(idle);
-        ui.kvkNote->setText(identity ? l10n::tr("We controleren een nieuw nummer bij de KVK",
-                                                "We check a new number with KVK", "نتحقق من الرقم الجديد لدى KVK")
-                                     : l10n::tr("Geverifieerd", "Verified", "تم التحقق"));
+        ui.kvkNote->setText(identity
+                                ? l10n::tr("We controleren een nieuw nummer bij de KVK",
+                                           "We check a new number with KVK", "نتحقق من الرقم الجديد لدى KVK")
+                                : l10n::tr("Geverifieerd", "Verified", "تم التحقق"));
         ui.bizAddressLabel->setVisible(!canEdit);
         ui.bizAddressReadOnly->setVisible(!canEdit);
         ui.bizAddressReadOnly->setText(fieldText(*business_, "address"));
@@ -383,8 +391,9 @@ void AccountPage::render() {
         ui.ownerOnly->setVisible(!canEdit);
     }
     const bool strong = json::member(json::member(profile, "security"), "strong") == Json(true);
-    ui.securityButton->setText(strong ? l10n::tr("Beveiliging beheren", "Manage security", "إدارة الأمان")
-                                      : l10n::tr("Beveiliging aanzetten", "Turn on security", "تفعيل الأمان"));
+    ui.securityButton->setText(strong
+                                   ? l10n::tr("Beveiliging beheren", "Manage security", "إدارة الأمان")
+                                   : l10n::tr("Beveiliging aanzetten", "Turn on security", "تفعيل الأمان"));
     ui.securityButton->setIcon(icons::icon(strong ? QStringLiteral("verified") : QStringLiteral("shield"),
                                            palette().color(QPalette::ButtonText), 18));
 }
@@ -421,9 +430,10 @@ QCoro::Task<bool> AccountPage::savePersonal() {
         co_await api_.request(QStringLiteral("/auth/profile"), QStringLiteral("POST"), body);
         ui_->homeEdited = false;
     };
-    return run(std::move(action),
-               [] { return l10n::tr("Je gegevens zijn opgeslagen.", "Your details are saved.", "تم حفظ بياناتك."); },
-               {ui.firstName, ui.lastName, ui.phone});
+    return run(
+        std::move(action),
+        [] { return l10n::tr("Je gegevens zijn opgeslagen.", "Your details are saved.", "تم حفظ بياناتك."); },
+        {ui.firstName, ui.lastName, ui.phone});
 }
 
 QCoro::Task<bool> AccountPage::saveBusiness() {
@@ -452,7 +462,10 @@ QCoro::Task<bool> AccountPage::saveBusiness() {
         ui_->bizEdited = false;
     };
     return run(std::move(action),
-               [] { return l10n::tr("Bedrijfsgegevens opgeslagen.", "Business details saved.", "تم حفظ بيانات العمل."); },
+               [] {
+                   return l10n::tr("Bedrijfsgegevens opgeslagen.", "Business details saved.",
+                                   "تم حفظ بيانات العمل.");
+               },
                {ui.businessName, ui.kvk});
 }
 
@@ -462,7 +475,8 @@ QCoro::Task<bool> AccountPage::changeEmail() {
     const Guard alive(this);
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("changeEmailDialog"));
-    dialog->setWindowTitle(l10n::tr("E-mailadres wijzigen", "Change email address", "تغيير البريد الإلكتروني"));
+    dialog->setWindowTitle(
+        l10n::tr("E-mailadres wijzigen", "Change email address", "تغيير البريد الإلكتروني"));
     auto* v = new QVBoxLayout(dialog);
     QLabel* title = textLabel(dialog, QStringLiteral("title"));
     title->setText(dialog->windowTitle());
@@ -475,11 +489,12 @@ QCoro::Task<bool> AccountPage::changeEmail() {
     field->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     v->addWidget(field);
     QLabel* note = textLabel(dialog, QStringLiteral("muted"));
-    note->setText(l10n::tr("We sturen een bevestigingslink naar het nieuwe adres. Tot je erop tikt, blijft het oude "
-                           "adres in gebruik.",
-                           "We send a confirmation link to the new address. Until you tap it, the old address "
-                           "stays in use.",
-                           "نرسل رابط تأكيد إلى العنوان الجديد. حتى تنقر عليه، يبقى العنوان القديم مستخدماً."));
+    note->setText(
+        l10n::tr("We sturen een bevestigingslink naar het nieuwe adres. Tot je erop tikt, blijft het oude "
+                 "adres in gebruik.",
+                 "We send a confirmation link to the new address. Until you tap it, the old address "
+                 "stays in use.",
+                 "نرسل رابط تأكيد إلى العنوان الجديد. حتى تنقر عليه، يبقى العنوان القديم مستخدماً."));
     v->addWidget(note);
     auto* buttons = new QDialogButtonBox(dialog);
     buttons->addButton(l10n::tr("Annuleren", "Cancel", "إلغاء"), QDialogButtonBox::RejectRole)
@@ -505,13 +520,15 @@ QCoro::Task<bool> AccountPage::changeEmail() {
     auto action = [this, body]() -> QCoro::Task<> {
         co_await api_.request(QStringLiteral("/auth/email/change"), QStringLiteral("POST"), body);
     };
-    co_return co_await run(std::move(action),
-                           [address] {
-                               return l10n::tr("Bevestigingslink gestuurd naar ", "Confirmation link sent to ",
-                                               "تم إرسال رابط التأكيد إلى ") +
-                                      QChar(0x2068) + address + QChar(0x2069) + QLatin1Char('.');
-                           },
-                           QList<QLineEdit*>());
+    // Bound to names first: a lambda made inside a co_await expression is
+    // freed twice by GCC 12.
+    std::function<QString()> success = [address] {
+        return l10n::tr("Bevestigingslink gestuurd naar ", "Confirmation link sent to ",
+                        "تم إرسال رابط التأكيد إلى ") +
+               QChar(0x2068) + address + QChar(0x2069) + QLatin1Char('.');
+    };
+    std::function<QCoro::Task<>()> request = std::move(action);
+    co_return co_await run(std::move(request), std::move(success), QList<QLineEdit*>());
 }
 
 } // namespace kwantel

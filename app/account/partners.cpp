@@ -11,8 +11,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -130,8 +130,8 @@ void PartnersPage::retext() {
 
 void PartnersPage::render() {
     QWidget* focused = focusWidget();
-    const QString focusName = focused && content() && content()->isAncestorOf(focused) ? focused->objectName()
-                                                                                       : QString();
+    const QString focusName =
+        focused && content() && content()->isAncestorOf(focused) ? focused->objectName() : QString();
     QVBoxLayout* layout = freshContent();
     layout->setSpacing(10);
     if (!loaded_) {
@@ -142,11 +142,12 @@ void PartnersPage::render() {
         return;
     }
     QLabel* intro = textLabel(content(), QStringLiteral("muted"), QStringLiteral("intro"));
-    intro->setText(l10n::tr("Wat een vennoot opneemt is een privéopname, geen loon. Elke vennoot heeft een eigen "
-                            "kapitaal- en privérekening.",
-                            "What a partner takes out is a private withdrawal, not wages. Each partner has an "
-                            "own capital and private account.",
-                            "ما يسحبه الشريك سحب شخصي وليس راتباً. لكل شريك حساب رأس مال وحساب شخصي خاص به."));
+    intro->setText(
+        l10n::tr("Wat een vennoot opneemt is een privéopname, geen loon. Elke vennoot heeft een eigen "
+                 "kapitaal- en privérekening.",
+                 "What a partner takes out is a private withdrawal, not wages. Each partner has an "
+                 "own capital and private account.",
+                 "ما يسحبه الشريك سحب شخصي وليس راتباً. لكل شريك حساب رأس مال وحساب شخصي خاص به."));
     layout->addWidget(intro);
     if (profitYearCents_) {
         auto* card = new Card(content());
@@ -156,7 +157,8 @@ void PartnersPage::render() {
         QLabel* label = textLabel(card, {}, QStringLiteral("profitLabel"));
         label->setText(l10n::tr("Winst ", "Profit ", "أرباح ") + main::isolateLtr(year_) +
                        l10n::tr(" tot nu toe (geboekt)", " so far (booked)", " حتى الآن (مسجلة)"));
-        QLabel* amount = new QLabel(main::isolateLtr(main::euro(Json(profitYearCents_->toStdString()))), card);
+        QLabel* amount =
+            new QLabel(main::isolateLtr(main::euro(Json(profitYearCents_->toStdString()))), card);
         amount->setObjectName(QStringLiteral("profitAmount"));
         QFont bold = amount->font();
         bold.setBold(true);
@@ -168,9 +170,10 @@ void PartnersPage::render() {
     }
     if (!sharesComplete_) {
         QLabel* warn = textLabel(content(), QStringLiteral("warning"), QStringLiteral("sharesIncomplete"));
-        warn->setText(l10n::tr("Vul de winstverdeling in (samen 100%) om te zien wat elke vennoot heeft verdiend.",
-                               "Enter the profit shares (100% together) to see what each partner has earned.",
-                               "أدخل حصص الأرباح (100% معاً) لترى ما كسبه كل شريك."));
+        warn->setText(
+            l10n::tr("Vul de winstverdeling in (samen 100%) om te zien wat elke vennoot heeft verdiend.",
+                     "Enter the profit shares (100% together) to see what each partner has earned.",
+                     "أدخل حصص الأرباح (100% معاً) لترى ما كسبه كل شريك."));
         layout->addWidget(warn);
     }
     // A partnership has a handful of partners: one card each.
@@ -191,7 +194,8 @@ void PartnersPage::render() {
         lines << l10n::tr("Opgenomen ", "Withdrawn ", "المسحوب ") +
                      main::isolateLtr(main::euro(json::member(p, "drawingsCents")));
         if (p.contains("leftCents") && !p.at("leftCents").is_null())
-            lines << l10n::tr("Saldo ", "Balance ", "الرصيد ") + main::isolateLtr(main::euro(p.at("leftCents")));
+            lines << l10n::tr("Saldo ", "Balance ", "الرصيد ") +
+                         main::isolateLtr(main::euro(p.at("leftCents")));
         QLabel* sub = textLabel(card, QStringLiteral("muted"), QStringLiteral("partnerLines"));
         sub->setText(lines.join(QLatin1Char('\n')));
         sub->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -249,37 +253,39 @@ QCoro::Task<> PartnersPage::edit(std::optional<Json> partner) {
     error->setObjectName(QStringLiteral("partnerError"));
     v->addWidget(error);
     auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* cancel = buttons->addButton(l10n::tr("Annuleren", "Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel =
+        buttons->addButton(l10n::tr("Annuleren", "Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
     QPushButton* save = buttons->addButton(l10n::tr("Opslaan", "Save", "حفظ"), QDialogButtonBox::AcceptRole);
     cancel->setObjectName(QStringLiteral("cancel"));
     save->setObjectName(QStringLiteral("save"));
     save->setDefault(true);
     v->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    const QString path = partner ? root() + QLatin1Char('/') +
-                                       Api::segment(json::display(json::member(*partner, "id")))
-                                 : root();
+    const QString path =
+        partner ? root() + QLatin1Char('/') + Api::segment(json::display(json::member(*partner, "id")))
+                : root();
     const QString method = partner ? QStringLiteral("PUT") : QStringLiteral("POST");
     const bool noId = partner && json::display(json::member(*partner, "id")).isEmpty();
-    connect(save, &QPushButton::clicked, dialog, [this, dialog, name, iban, share, error, save, path, method, noId] {
-        if (noId)
-            return; // a partner without an id cannot be changed
-        const Json body{{"fullName", name->text().trimmed().toStdString()},
-                        {"iban", iban->text().trimmed().toStdString()},
-                        {"sharePercent", share->text().trimmed().toStdString()}};
-        ActionUi ui;
-        // One request at a time: Save is off while it runs.
-        ui.disable = {save};
-        ui.error = [error](const QString& text) { error->setMessage(text); };
-        ui.message = [](const std::exception& e) { return partners::saveFailureText(e); };
-        QPointer<QDialog> open(dialog);
-        error->clear();
-        startAction(dialog, ui, [this, open, body, path, method](Guard alive) -> QCoro::Task<> {
-            co_await alive(api_.request(path, method, body));
-            if (open)
-                open->accept();
-        });
-    });
+    connect(save, &QPushButton::clicked, dialog,
+            [this, dialog, name, iban, share, error, save, path, method, noId] {
+                if (noId)
+                    return; // a partner without an id cannot be changed
+                const Json body{{"fullName", name->text().trimmed().toStdString()},
+                                {"iban", iban->text().trimmed().toStdString()},
+                                {"sharePercent", share->text().trimmed().toStdString()}};
+                ActionUi ui;
+                // One request at a time: Save is off while it runs.
+                ui.disable = {save};
+                ui.error = [error](const QString& text) { error->setMessage(text); };
+                ui.message = [](const std::exception& e) { return partners::saveFailureText(e); };
+                QPointer<QDialog> open(dialog);
+                error->clear();
+                startAction(dialog, ui, [this, open, body, path, method](Guard alive) -> QCoro::Task<> {
+                    co_await alive(api_.request(path, method, body));
+                    if (open)
+                        open->accept();
+                });
+            });
     co_await dialogs::run(dialog);
     // The dialog deletes itself once closed.
     if (!alive.ok())

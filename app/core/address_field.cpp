@@ -5,8 +5,8 @@
 #include "core/screen.h"
 #include "core/widgets.h"
 
-#include <QCoroNetworkReply>
 #include <QApplication>
+#include <QCoroNetworkReply>
 #include <QCoroTask>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -42,7 +42,8 @@ bool allowed(const QUrl& url) {
         return true;
     QHostAddress address;
     return url.scheme() == QLatin1String("http") &&
-           (url.host() == QLatin1String("localhost") || (address.setAddress(url.host()) && address.isLoopback()));
+           (url.host() == QLatin1String("localhost") ||
+            (address.setAddress(url.host()) && address.isLoopback()));
 }
 
 // GET `url` without any of the service's headers or session; the decoded
@@ -57,10 +58,11 @@ QCoro::Task<QList<QVariantMap>> fetchDocs(QNetworkAccessManager* network, QStrin
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setTransferTimeout(15000);
     QPointer<QNetworkReply> reply = network->get(request);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [r = reply.data()](qint64 received, qint64) {
-        if (received > kMaxAnswerBytes)
-            r->abort();
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [r = reply.data()](qint64 received, qint64) {
+                         if (received > kMaxAnswerBytes)
+                             r->abort();
+                     });
     co_await qCoro(reply.data()).waitForFinished();
     if (!reply)
         throw std::runtime_error("address answer lost");
@@ -120,8 +122,7 @@ std::optional<QString> postcode(const QString& text) {
 }
 
 std::optional<HouseNumber> houseNumber(const QString& text) {
-    static const QRegularExpression shape(
-        QStringLiteral("^([0-9]+)\\s*([A-Za-z]?)(?:[-\\s]*(\\w{1,4}))?$"));
+    static const QRegularExpression shape(QStringLiteral("^([0-9]+)\\s*([A-Za-z]?)(?:[-\\s]*(\\w{1,4}))?$"));
     const auto m = shape.match(text.trimmed());
     if (!m.hasMatch())
         return std::nullopt;
@@ -151,13 +152,15 @@ QString freeSearchUrl(const QString& base, const QString& postcode, const QStrin
 
 QString suggestUrl(const QString& base, const QString& text) {
     return base + QLatin1String(kSearchPath) + QStringLiteral("/suggest?q=") +
-           QString::fromLatin1(QUrl::toPercentEncoding(text.trimmed())) + QStringLiteral("&fq=type:adres&rows=6");
+           QString::fromLatin1(QUrl::toPercentEncoding(text.trimmed())) +
+           QStringLiteral("&fq=type:adres&rows=6");
 }
 
 } // namespace address
 
-AddressField::AddressField(QNetworkAccessManager* network, QString label, const std::optional<QString>& initial,
-                           OnChanged onChanged, QWidget* parent, QString serviceBase)
+AddressField::AddressField(QNetworkAccessManager* network, QString label,
+                           const std::optional<QString>& initial, OnChanged onChanged, QWidget* parent,
+                           QString serviceBase)
     : QWidget(parent), network_(network),
       serviceBase_(serviceBase.isEmpty() ? address::defaultServiceBase() : std::move(serviceBase)),
       labelText_(std::move(label)), onChanged_(std::move(onChanged)), debounce_(new QTimer(this)) {
@@ -301,8 +304,8 @@ void AddressField::setSuggestions(QStringList list) {
     suggestions_ = std::move(list);
     list_->clear();
     list_->addItems(suggestions_);
-    list_->setFixedHeight(suggestions_.isEmpty() ? 0
-                                                  : qMin(int(suggestions_.size()), 6) * (fontMetrics().height() + 10) + 4);
+    list_->setFixedHeight(
+        suggestions_.isEmpty() ? 0 : qMin(int(suggestions_.size()), 6) * (fontMetrics().height() + 10) + 4);
     list_->setVisible(!suggestions_.isEmpty() && !chosen_);
 }
 
@@ -361,7 +364,8 @@ void AddressField::lookup() {
 void AddressField::search(QString text) {
     const int ticket = ++searches_;
     QPointer<AddressField> self(this);
-    [](QPointer<AddressField> self, QNetworkAccessManager* network, QString url, int ticket) -> QCoro::Task<> {
+    [](QPointer<AddressField> self, QNetworkAccessManager* network, QString url,
+       int ticket) -> QCoro::Task<> {
         try {
             const QList<QVariantMap> docs = co_await fetchDocs(network, url);
             if (self && ticket == self->searches_ && !self->chosen_)
