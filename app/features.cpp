@@ -7,6 +7,7 @@
 #include "admin/features.h"
 #include "bank_vat/features.h"
 #include "books/features.h"
+#include "questions/features.h"
 
 #include "core/api.h"
 #include "core/passkey_auth.h"
@@ -204,6 +205,7 @@ void compose() {
     }
 
     bank_vat::registerFeatures();
+    questions::registerFeatures();
     // The folders give their registered sections their screens.
     books::provideFeatures();
     admin::provideFeatures();
@@ -234,6 +236,7 @@ void compose() {
         return new UploadEverything(
             api, organizationId, onDone ? std::move(onDone) : [] {}, parent);
     };
+    n.questionsBanner = questions::banner;
     setNeighbours(std::move(n));
 }
 

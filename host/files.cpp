@@ -58,18 +58,21 @@ platform::PickedFile describeFile(const QString& path) {
 platform::PickedFile prepareImage(const QString& source, int maxWidth, int quality, const QString& folder) {
     const QFileInfo info(source);
     if (!info.isFile())
-        throw Failure(QStringLiteral("The image could not be read"));
+        throw Failure(l10n::tr("De afbeelding kon niet worden gelezen", "The image could not be read",
+                               "تعذّرت قراءة الصورة"));
     if (info.size() > kMaxImageFileBytes)
-        throw Failure(QStringLiteral("The image is larger than 50 MB"));
+        throw Failure(l10n::tr("De afbeelding is groter dan 50 MB", "The image is larger than 50 MB",
+                               "الصورة أكبر من 50 MB"));
 
     QImageReader reader(source);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
     if (stored.isValid() && qint64(stored.width()) * stored.height() > kMaxImagePixels)
-        throw Failure(QStringLiteral("The image is too large"));
+        throw Failure(l10n::tr("De afbeelding is te groot", "The image is too large", "الصورة كبيرة جداً"));
     QImage image = reader.read();
     if (image.isNull())
-        throw Failure(QStringLiteral("The image could not be read"));
+        throw Failure(l10n::tr("De afbeelding kon niet worden gelezen", "The image could not be read",
+                               "تعذّرت قراءة الصورة"));
 
     const int width = std::clamp(maxWidth, 1, kLargestOutputWidth);
     if (image.width() > width)
@@ -84,7 +87,8 @@ platform::PickedFile prepareImage(const QString& source, int maxWidth, int quali
     }
 
     if (folder.isEmpty())
-        throw Failure(QStringLiteral("No private folder for the image"));
+        throw Failure(l10n::tr("De afbeelding kon niet worden weggeschreven",
+                               "The image could not be written", "تعذّرت كتابة الصورة"));
     QString base = info.completeBaseName();
     if (base.isEmpty())
         base = QStringLiteral("image");
@@ -92,14 +96,16 @@ platform::PickedFile prepareImage(const QString& source, int maxWidth, int quali
     // Each prepared image gets a folder of its own, so equal names never meet.
     const QString own = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::Id128);
     if (!QDir().mkpath(own))
-        throw Failure(QStringLiteral("The image could not be written"));
+        throw Failure(l10n::tr("De afbeelding kon niet worden weggeschreven",
+                               "The image could not be written", "تعذّرت كتابة الصورة"));
     QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString target = own + QLatin1Char('/') + name;
 
     QImageWriter writer(target, "jpeg");
     writer.setQuality(std::clamp(quality, 0, 100));
     if (!writer.write(image))
-        throw Failure(QStringLiteral("The image could not be written"));
+        throw Failure(l10n::tr("De afbeelding kon niet worden weggeschreven",
+                               "The image could not be written", "تعذّرت كتابة الصورة"));
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     return {target, name, QFileInfo(target).size()};
 }

@@ -1,31 +1,30 @@
 #pragma once
-// PDF pages as pictures, on Qt PDF.
+// PDF pages as pictures: each document is read and drawn by a process of its
+// own (kwantel-pdf-pages, next to the program), one page at a time within a
+// time budget. A page past its budget is given up by ending that process; a
+// new one goes on with the other pages.
 #include "platform/platform.h"
 
-#include <memory>
-
-class QPdfDocument;
-class QBuffer;
+#include <chrono>
 
 namespace kwantel::host {
 
 class PdfPages final : public platform::PdfRasterizer {
   public:
-    PdfPages();
-    ~PdfPages() override;
+    // `helper` is the drawing program; empty means kwantel-pdf-pages in the
+    // program's own folder.
+    explicit PdfPages(QString helper = {});
 
-    int pageCount(const QByteArray& pdf) override;
-    // The page (counted from 0) at `width` pixels wide, its height following
-    // the page's own shape.
-    QImage renderPage(const QByteArray& pdf, int page, int width) override;
+    std::unique_ptr<platform::PdfDocument> open(const QString& path) override;
+
+    // How long reading a document and drawing one page may take.
+    std::chrono::milliseconds openBudget{15'000};
+    std::chrono::milliseconds pageBudget{8'000};
+
+    const QString& helper() const { return helper_; }
 
   private:
-    // The last document read, kept for the next page of the same bytes.
-    QPdfDocument& document(const QByteArray& pdf);
-
-    QByteArray bytes_;
-    std::unique_ptr<QBuffer> buffer_;
-    std::unique_ptr<QPdfDocument> document_;
+    QString helper_;
 };
 
 } // namespace kwantel::host

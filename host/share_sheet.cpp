@@ -2,6 +2,7 @@
 
 #include "core/l10n.h"
 #include "core/navigation.h"
+#include "core/temp_files.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -51,6 +53,9 @@ ShareDialog::ShareDialog(ShareRequest request, QWidget* parent)
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     setClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
     chooseSaveLocation = [this](const QString& name) { return askSaveLocation(this, name); };
+    startMailer = [](const QStringList& arguments) {
+        return QProcess::startDetached(QStringLiteral("xdg-email"), arguments);
+    };
 
     auto* layout = new QVBoxLayout(this);
     subject_ = new QLabel(this);
@@ -140,10 +145,9 @@ void ShareDialog::saveFile() {
         accept();
         return;
     }
-    // The dialog already asked whether to replace an existing file.
-    if (QFileInfo::exists(destination))
-        QFile::remove(destination);
-    if (!QFile::copy(source, destination)) {
+    // The dialog already asked whether to replace an existing file; the old
+    // one stays until the copy is complete.
+    if (!files::copyFileSafely(source, destination)) {
         showProblem(l10n::tr("Het bestand kon niet worden opgeslagen.", "The file could not be saved.",
                              "تعذّر حفظ الملف."));
         return;
@@ -161,8 +165,27 @@ void ShareDialog::openFile() {
 }
 
 void ShareDialog::mail() {
-    const QString body = request_.isFile() ? QString() : request_.text;
-    if (!openUrl(mailtoUrl(request_.subject, body))) {
+    if (request_.isFile()) {
+        // A new message with the file attached; the file stays in the private
+        // folder until the program ends, so the mail program finds it.
+        QStringList arguments;
+        if (!request_.subject.isEmpty())
+            arguments << QStringLiteral("--subject") << request_.subject;
+        arguments << QStringLiteral("--attach") << QFileInfo(request_.filePath).absoluteFilePath();
+        if (!startMailer(arguments)) {
+            showProblem(
+                l10n::tr("Het bestand kon niet aan een e-mail worden toegevoegd. Sla het op en voeg "
+                         "het zelf toe.",
+                         "The file could not be attached to an e-mail. Save it and attach it yourself.",
+                         "تعذّر إرفاق الملف برسالة بريد إلكتروني. احفظه وأرفقه بنفسك."));
+            if (save_)
+                save_->setFocus();
+            return;
+        }
+        accept();
+        return;
+    }
+    if (!openUrl(mailtoUrl(request_.subject, request_.text))) {
         showProblem(l10n::tr("Er is geen e-mailprogramma ingesteld.", "No e-mail program is set up.",
                              "لم يتم إعداد برنامج بريد إلكتروني."));
         return;

@@ -35,6 +35,9 @@ class ShareDialog : public QDialog {
     std::function<void(const QString&)> setClipboardText;
     // Where to save a copy; nothing when the user cancelled.
     std::function<std::optional<QString>(const QString& suggestedName)> chooseSaveLocation;
+    // Starts the desktop's mail program with these arguments of xdg-email
+    // (a new message with the file attached); false when it could not start.
+    std::function<bool(const QStringList& arguments)> startMailer;
 
     void copyText();
     void saveFile();

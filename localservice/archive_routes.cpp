@@ -273,12 +273,8 @@ ArchiveArea::OrgData& ArchiveArea::data(std::int64_t orgId) {
 
 namespace {
 
-std::int64_t orgIdOf(Call& call) {
-    return call.organization().at("id").get<std::int64_t>();
-}
-
 httpkit::Response archive(Call& call) {
-    ArchiveArea::OrgData& d = call.area<ArchiveArea>().data(orgIdOf(call));
+    ArchiveArea::OrgData& d = call.area<ArchiveArea>().data(call.organizationId());
     Json counts = Json::object();
     for (const Json& item : d.items) {
         const std::string group = item.value("group", "OTHER");
@@ -288,7 +284,7 @@ httpkit::Response archive(Call& call) {
 }
 
 httpkit::Response archiveFile(Call& call) {
-    ArchiveArea::OrgData& d = call.area<ArchiveArea>().data(orgIdOf(call));
+    ArchiveArea::OrgData& d = call.area<ArchiveArea>().data(call.organizationId());
     const auto found = d.files.find(call.idParam("fileId"));
     if (found == d.files.end())
         return error(404, "NOT_FOUND");
@@ -303,7 +299,7 @@ Json* findStatement(ArchiveArea::OrgData& d, std::int64_t id) {
 }
 
 httpkit::Response statements(Call& call) {
-    ArchiveArea::OrgData& d = call.area<ArchiveArea>().data(orgIdOf(call));
+    ArchiveArea::OrgData& d = call.area<ArchiveArea>().data(call.organizationId());
     const std::string state = call.request.query.queryItemValue(QStringLiteral("state")).toStdString();
     Json out = Json::array();
     for (const Json& s : d.statements)
@@ -314,7 +310,8 @@ httpkit::Response statements(Call& call) {
 
 httpkit::Response correctStatement(Call& call) {
     call.requireRole({"OWNER", "MANAGER", "DATA_ENTRY"});
-    Json* s = findStatement(call.area<ArchiveArea>().data(orgIdOf(call)), call.idParam("statementId"));
+    Json* s =
+        findStatement(call.area<ArchiveArea>().data(call.organizationId()), call.idParam("statementId"));
     if (!s)
         return error(404, "NOT_FOUND");
     if (s->value("state", "") != "NEEDS_REVIEW")
@@ -330,7 +327,8 @@ httpkit::Response correctStatement(Call& call) {
 
 httpkit::Response bookStatement(Call& call) {
     call.requireRole({"OWNER", "MANAGER"});
-    Json* s = findStatement(call.area<ArchiveArea>().data(orgIdOf(call)), call.idParam("statementId"));
+    Json* s =
+        findStatement(call.area<ArchiveArea>().data(call.organizationId()), call.idParam("statementId"));
     if (!s)
         return error(404, "NOT_FOUND");
     if (s->value("state", "") != "PROPOSED" || !s->value("checks", Json::array()).empty())
@@ -371,7 +369,7 @@ httpkit::Response smartUpload(Call& call) {
     if (name.endsWith(QLatin1String(".csv")) || name.contains(QLatin1String("bank")))
         return ok(Json{{"route", "BANK"}, {"newCount", 23}, {"evidenceKind", "BANK_STATEMENT"}});
     if (name.contains(QLatin1String("kassa")) || name.contains(QLatin1String("omzet"))) {
-        ArchiveArea::OrgData& d = call.area<ArchiveArea>().data(orgIdOf(call));
+        ArchiveArea::OrgData& d = call.area<ArchiveArea>().data(call.organizationId());
         Json s = statement(nextId(), "TILL_REPORT", "PROPOSED", "2025-04-01", "2025-04-30", Json::array(),
                            Json{{"brand", "Kassa De Zon"}, {"grossTotal", "8450.00"}, {"gross9", "8450.00"}});
         d.statements.push_back(s);
@@ -395,7 +393,7 @@ httpkit::Response smartUpload(Call& call) {
 } // namespace
 
 httpkit::Response ArchiveArea::depositMovements(Call& call) {
-    ArchiveArea::OrgData& d = call.area<ArchiveArea>().data(orgIdOf(call));
+    ArchiveArea::OrgData& d = call.area<ArchiveArea>().data(call.organizationId());
     const QString status = call.request.query.queryItemValue(QStringLiteral("status"));
     Json out = Json::array();
     for (const Json& m : d.movements)
@@ -409,7 +407,7 @@ std::optional<httpkit::Response> ArchiveArea::bookDeposit(Call& call) {
     const std::int64_t id = call.param("transactionId").toLongLong(&number);
     if (!number)
         return std::nullopt;
-    const std::int64_t orgId = orgIdOf(call);
+    const std::int64_t orgId = call.organizationId();
     ArchiveArea::OrgData& d = call.area<ArchiveArea>().data(orgId);
     Json* found = nullptr;
     for (Json& m : d.movements)

@@ -12,6 +12,7 @@
 #include "export_area.h"
 #include "kvk_area.h"
 #include "organizations_area.h"
+#include "questions_area.h"
 #include "router.h"
 #include "site_area.h"
 
@@ -42,6 +43,7 @@ const AreaFactory kAreas[] = {
     make<ArchiveArea>,       // archive, sales statements, smart upload, deposit candidates
     make<BooksArea>,         // the books of a period and the VAT return, generated
     make<AdminArea>,         // the platform operators' review of customer organisations
+    make<QuestionsArea>,     // open questions, AI accuracy and autonomy
     make<AccountArea>,       // business details, partners, handover path, address look-up
 };
 

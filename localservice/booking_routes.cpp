@@ -87,10 +87,6 @@ std::string isoDate(const std::string& printed) {
     return {};
 }
 
-std::int64_t orgIdOf(Call& call) {
-    return call.organization().at("id").get<std::int64_t>();
-}
-
 StoredFile& documentOf(Call& call, std::int64_t orgId) {
     StoredFile* doc = call.area<DocumentsArea>().document(orgId, call.idParam("docId"));
     if (!doc)
@@ -199,13 +195,13 @@ httpkit::Response listAccounts(Call& call) {
 }
 
 httpkit::Response getProposal(Call& call) {
-    const std::int64_t orgId = orgIdOf(call);
+    const std::int64_t orgId = call.organizationId();
     return ok(proposalEnvelope(call.area<DocumentsArea>(), orgId, documentOf(call, orgId)));
 }
 
 httpkit::Response rejectProposal(Call& call) {
     call.requireRole({"OWNER", "MANAGER", "DATA_ENTRY"});
-    const std::int64_t orgId = orgIdOf(call);
+    const std::int64_t orgId = call.organizationId();
     StoredFile& doc = documentOf(call, orgId);
     if (call.text("reason").empty())
         return error(400, "REASON_REQUIRED");
@@ -219,7 +215,7 @@ httpkit::Response rejectProposal(Call& call) {
 
 httpkit::Response undoAutoPosting(Call& call) {
     call.requireRole({"OWNER", "MANAGER"});
-    const std::int64_t orgId = orgIdOf(call);
+    const std::int64_t orgId = call.organizationId();
     documentOf(call, orgId);
     // The stand-in never posts on its own, so there is nothing to undo.
     return error(409, "NOT_AUTO_POSTED");
@@ -227,7 +223,7 @@ httpkit::Response undoAutoPosting(Call& call) {
 
 httpkit::Response analyze(Call& call) {
     call.requireRole({"OWNER", "MANAGER", "DATA_ENTRY"});
-    const std::int64_t orgId = orgIdOf(call);
+    const std::int64_t orgId = call.organizationId();
     StoredFile& doc = documentOf(call, orgId);
     if (call.area<DocumentsArea>().readingState(doc) == "READY_FOR_REVIEW" &&
         !invoiceOf(call.area<DocumentsArea>(), orgId, doc)) {
@@ -239,7 +235,7 @@ httpkit::Response analyze(Call& call) {
 
 httpkit::Response createInvoice(Call& call) {
     call.requireRole({"OWNER", "MANAGER", "DATA_ENTRY"});
-    const std::int64_t orgId = orgIdOf(call);
+    const std::int64_t orgId = call.organizationId();
     const Json& body = call.body();
     StoredFile* doc =
         call.area<DocumentsArea>().document(orgId, documentIdOf(body.value("documentId", Json())));
@@ -299,7 +295,7 @@ httpkit::Response createInvoice(Call& call) {
 
 httpkit::Response draftJournal(Call& call) {
     call.requireRole({"OWNER", "MANAGER", "DATA_ENTRY"});
-    const std::int64_t orgId = orgIdOf(call);
+    const std::int64_t orgId = call.organizationId();
     Json& invoice = byId(call.area<DocumentsArea>().invoices(orgId), call.idParam("invoiceId"));
     // Drafting again gives the journal the invoice has already.
     if (const Json* existing = journalOf(call.area<DocumentsArea>(), orgId, invoice))
@@ -321,7 +317,7 @@ httpkit::Response draftJournal(Call& call) {
 
 httpkit::Response linkJournal(Call& call) {
     call.requireRole({"OWNER", "MANAGER", "DATA_ENTRY"});
-    const std::int64_t orgId = orgIdOf(call);
+    const std::int64_t orgId = call.organizationId();
     Json& conversation = conversationOf(call, orgId);
     Json& journal = byId(call.area<DocumentsArea>().journals(orgId), call.idParam("journalId"));
     if (journal.at("conversation_id") == conversation.at("id"))
@@ -340,7 +336,7 @@ httpkit::Response linkJournal(Call& call) {
 
 httpkit::Response approveJournal(Call& call) {
     call.requireRole({"OWNER", "MANAGER"});
-    const std::int64_t orgId = orgIdOf(call);
+    const std::int64_t orgId = call.organizationId();
     Json& conversation = conversationOf(call, orgId);
     Json& journal = byId(call.area<DocumentsArea>().journals(orgId), call.idParam("journalId"));
     const std::string key = call.text("idempotencyKey");

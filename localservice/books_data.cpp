@@ -560,6 +560,10 @@ Json purchaseInvoices(const Books& b, QDate from, QDate to) {
     return out;
 }
 
+bool periodAnswered(QDate from, QDate to) {
+    return from.isValid() && to.isValid() && from <= to && to <= from.addYears(100);
+}
+
 Json bankLines(const Books& b, QDate from, QDate to) {
     Json out = Json::array();
     for (const BankRow& r : generateBank(b, from, to)) {

@@ -35,6 +35,11 @@ struct Books {
 };
 Books booksOf(State& state, std::int64_t orgId);
 
+// Whether the book routes answer a period: `from` not after `to`, any
+// length a person could choose (the books start in 2015 and the period
+// control goes to the end of next year), bounded only against nonsense.
+bool periodAnswered(QDate from, QDate to);
+
 // Answers of the book routes; `to` is inclusive except for sales days,
 // whose upper bound is exclusive.
 Json purchaseInvoices(const Books& b, QDate from, QDate to);

@@ -20,11 +20,11 @@ books::Books booksOf(Call& call) {
     return books::booksOf(call.state, call.organization().at("id").get<std::int64_t>());
 }
 
-// A period of at most a few years, from before to.
+// Any period the period control can choose.
 std::pair<QDate, QDate> period(Call& call) {
     QDate from = dayParam(call, "from");
     QDate to = dayParam(call, "to");
-    if (to < from || from.daysTo(to) > 3 * 366)
+    if (!books::periodAnswered(from, to))
         throw ApiError{400, "INVALID_PERIOD"};
     return {from, to};
 }

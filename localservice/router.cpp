@@ -96,6 +96,10 @@ Json& Call::organization() {
     return *org;
 }
 
+std::int64_t Call::organizationId() {
+    return organization().at("id").get<std::int64_t>();
+}
+
 std::string Call::role() {
     return state.roleOf(session_->userId, organization());
 }

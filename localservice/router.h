@@ -57,6 +57,8 @@ class Call {
     // The organisation of the "{orgId}" segment and the user's role in it:
     // 404 when there is none, 403 when the user is not a member.
     Json& organization();
+    // The id of that organisation.
+    std::int64_t organizationId();
     std::string role();
     // 403 FORBIDDEN unless the user's role is one of these.
     void requireRole(std::initializer_list<const char*> roles);

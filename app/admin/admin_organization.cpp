@@ -23,8 +23,8 @@
 namespace kwantel {
 
 namespace {
-const QColor kGreen{0x1E, 0x7D, 0x4F};
-const QColor kAmber{0xB2, 0x6A, 0x00};
+const QColor kReviewGreen{0x1E, 0x7D, 0x4F};
+const QColor kReviewAmber{0xB2, 0x6A, 0x00};
 
 enum class Mark { done, open, pending };
 
@@ -33,7 +33,7 @@ QPixmap markPixmap(Mark mark) {
     case Mark::done:
         return QIcon(QStringLiteral(":/icons/check.svg")).pixmap(24, 24);
     case Mark::pending:
-        return icons::pixmap(QStringLiteral("pending"), kAmber, 24);
+        return icons::pixmap(QStringLiteral("pending"), kReviewAmber, 24);
     case Mark::open:
         break;
     }
@@ -46,7 +46,7 @@ QString saveText() {
 
 // A row of the review: a mark, a title with a line under it, and buttons at
 // its end.
-struct Row {
+struct ReviewRow {
     QWidget* widget = nullptr;
     QLabel* mark = nullptr;
     QLabel* title = nullptr;
@@ -54,8 +54,8 @@ struct Row {
     QHBoxLayout* buttons = nullptr;
 };
 
-Row makeRow(QWidget* parent, const QString& name) {
-    Row row;
+ReviewRow makeReviewRow(QWidget* parent, const QString& name) {
+    ReviewRow row;
     row.widget = new QWidget(parent);
     row.widget->setObjectName(name);
     auto* line = new QHBoxLayout(row.widget);
@@ -98,7 +98,7 @@ struct AdminOrganization::Ui {
         const char* statusKey;
         const char* idKey;
         l10n::Text label;
-        Row row;
+        ReviewRow row;
         QToolButton* view = nullptr;
         QToolButton* approve = nullptr;
         QToolButton* askAgain = nullptr;
@@ -106,7 +106,7 @@ struct AdminOrganization::Ui {
 
     QLabel* owners = nullptr;
     QLabel* status = nullptr;
-    Row dpa, intake, kvk;
+    ReviewRow dpa, intake, kvk;
     QLabel* kvkIssues = nullptr;
     QPushButton* record = nullptr;
     QList<Evidence> evidence;
@@ -143,12 +143,12 @@ AdminOrganization::AdminOrganization(Api& api, Json organization, bool activatio
     divider->setProperty("role", "divider");
     lines->addWidget(divider);
 
-    ui.dpa = makeRow(card, QStringLiteral("rowDpa"));
+    ui.dpa = makeReviewRow(card, QStringLiteral("rowDpa"));
     lines->addWidget(ui.dpa.widget);
-    ui.intake = makeRow(card, QStringLiteral("rowIntake"));
+    ui.intake = makeReviewRow(card, QStringLiteral("rowIntake"));
     lines->addWidget(ui.intake.widget);
 
-    ui.kvk = makeRow(card, QStringLiteral("rowKvk"));
+    ui.kvk = makeReviewRow(card, QStringLiteral("rowKvk"));
     ui.kvkIssues = ui.kvk.detail;
     ui.kvkIssues->setProperty("role", QStringLiteral("error"));
     ui.record = new QPushButton(card);
@@ -167,7 +167,7 @@ AdminOrganization::AdminOrganization(Api& api, Json organization, bool activatio
     };
     for (Ui::Evidence& e : ui.evidence) {
         const QString name = QStringLiteral("evidence-") + QLatin1String(e.statusKey);
-        e.row = makeRow(card, name);
+        e.row = makeReviewRow(card, name);
         e.view = rowButton(card, name + QStringLiteral("-view"), QStringLiteral("eye"));
         e.approve = rowButton(card, name + QStringLiteral("-approve"), QStringLiteral("check"));
         e.askAgain = rowButton(card, name + QStringLiteral("-ask"), QStringLiteral("replay"));

@@ -94,8 +94,9 @@ BankConnections::BankConnections(Api& api, const Json& organization, QWidget* pa
     });
 
     // Back from the bank's consent page: the window becomes active again.
+    // Every return reloads, also after a failed first load.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && loaded_)
+        if (state == Qt::ApplicationActive)
             reload();
     });
     ready();
@@ -143,7 +144,8 @@ QString BankConnections::errorText() const {
 void BankConnections::render() {
     const bool busy = this->busy();
     refreshButton_->setEnabled(!busy);
-    unavailable_->setVisible(loaded_ && !available_);
+    // Never while a load may still say otherwise.
+    unavailable_->setVisible(loaded_ && !loading() && !available_);
 
     // The connections are few: one card each, made again from the state.
     auto* layout = static_cast<QVBoxLayout*>(list_->layout());

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -367,6 +368,29 @@ QCoro::Task<> BankReviewPage::open(int row) {
     scroll->setWidget(content);
     layout->addWidget(scroll);
     connect(content, &bank::BookSheet::booked, sheet, &QDialog::accept);
+    // The sheet is as tall as what it shows, up to most of the window, and
+    // grows when an error or another control appears, standing on the
+    // window's bottom edge: the Book button never hides behind a scroll bar.
+    QPointer<QWidget> window = this->window();
+    const auto fit = [sheet, scroll, content, window] {
+        if (!window)
+            return;
+        const int width = scroll->viewport()->width() > 0 ? scroll->viewport()->width() : sheet->width();
+        const int wanted =
+            content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+        const int most = std::max(200, window->height() * 9 / 10 - 24);
+        scroll->setFixedHeight(std::min(wanted, most));
+        sheet->adjustSize();
+        if (sheet->isVisible()) {
+            const QPoint bottom = window->mapToGlobal(QPoint(window->width() / 2, window->height()));
+            sheet->move(bottom.x() - sheet->width() / 2, bottom.y() - sheet->height());
+        }
+    };
+    connect(content, &bank::BookSheet::contentChanged, sheet, [sheet, fit] {
+        // After the layout has taken the change in.
+        QTimer::singleShot(0, sheet, fit);
+    });
+    fit();
     const Guard alive(this);
     const bool booked = co_await dialogs::run(sheet);
     if (!alive.ok())

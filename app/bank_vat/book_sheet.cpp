@@ -130,8 +130,18 @@ QStringList BookSheet::categories() const {
     return sheetCategories(transaction_.outgoing(), category_);
 }
 
+// A supplier invoice is booked only against an invoice that the control
+// shows: a suggested one that is no longer open is not offered, so it is
+// not sent either. A customer invoice has no control and keeps the
+// suggestion's invoice.
+std::optional<QString> BookSheet::invoiceToBook() const {
+    if (category_ == QLatin1String("SUPPLIER_INVOICE") && invoiceId_ && !directory_.invoice(*invoiceId_))
+        return std::nullopt;
+    return invoiceId_;
+}
+
 bool BookSheet::ready() const {
-    return sheetReady(category_, invoiceId_);
+    return sheetReady(category_, invoiceToBook());
 }
 
 void BookSheet::retext() {
@@ -215,11 +225,12 @@ void BookSheet::render() {
     bookButton_->setEnabled(!busy_ && ready());
     for (QComboBox* box : {categoryBox_, invoiceBox_, expenseBox_, partnerBox_, employeeBox_})
         box->setEnabled(!busy_);
+    Q_EMIT contentChanged();
 }
 
 QCoro::Task<> BookSheet::save() {
     error_.clear();
-    const Choice choice = sheetChoice(*category_, invoiceId_, expenseCode_, partnerId_, employeeId_);
+    const Choice choice = sheetChoice(*category_, invoiceToBook(), expenseCode_, partnerId_, employeeId_);
     ActionUi ui;
     ui.disable.append(bookButton_);
     ui.busy = [this](bool on) {

@@ -38,10 +38,14 @@ class BookSheet : public QWidget {
   Q_SIGNALS:
     // After a successful booking.
     void booked();
+    // After the shown controls or messages changed, so that the sheet
+    // around it can fit its new height.
+    void contentChanged();
 
   private:
     void render();
     void retext();
+    std::optional<QString> invoiceToBook() const;
     QCoro::Task<> save();
 
     Transaction transaction_;

@@ -16,7 +16,7 @@ namespace kwantel {
 
 namespace {
 
-QLabel* label(QWidget* parent, const QString& text, const QString& role = {}, const QString& name = {}) {
+QLabel* guideLabel(QWidget* parent, const QString& text, const QString& role = {}, const QString& name = {}) {
     QLabel* l = textLabel(parent, role, name);
     l->setText(text);
     return l;
@@ -68,14 +68,14 @@ void VatFilingGuide::build() {
     // To pay.
     QFrame* pay = notice(content(), "green", QStringLiteral("toPay"));
     pay->layout()->addWidget(
-        label(pay, l10n::tr("Te betalen (5g)", "To pay (5g)", "المبلغ المستحق (5g)"), {}));
+        guideLabel(pay, l10n::tr("Te betalen (5g)", "To pay (5g)", "المبلغ المستحق (5g)"), {}));
     const QString total = QStringLiteral("€ ") + vat::euros(json::member(input_.boxes, "5g"));
-    pay->layout()->addWidget(
-        label(pay, main::isolateLtr(total), QStringLiteral("sheetResult"), QStringLiteral("toPayAmount")));
+    pay->layout()->addWidget(guideLabel(pay, main::isolateLtr(total), QStringLiteral("sheetResult"),
+                                        QStringLiteral("toPayAmount")));
     if (input_.deadline)
-        pay->layout()->addWidget(label(pay,
-                                       l10n::tr("Uiterlijk ", "Due by ", "موعد أقصاه ") + *input_.deadline,
-                                       {}, QStringLiteral("deadline")));
+        pay->layout()->addWidget(
+            guideLabel(pay, l10n::tr("Uiterlijk ", "Due by ", "موعد أقصاه ") + *input_.deadline, {},
+                       QStringLiteral("deadline")));
     layout->addWidget(pay);
 
     // The steps.
@@ -101,11 +101,11 @@ void VatFilingGuide::build() {
     for (int i = 0; i < 5; ++i) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        QLabel* number = label(content(), QString::number(i + 1), QStringLiteral("chip"));
+        QLabel* number = guideLabel(content(), QString::number(i + 1), QStringLiteral("chip"));
         number->setAlignment(Qt::AlignCenter);
         number->setFixedSize(26, 26);
         row->addWidget(number, 0, Qt::AlignTop);
-        QLabel* text = label(content(), steps[i], {}, QStringLiteral("step%1").arg(i + 1));
+        QLabel* text = guideLabel(content(), steps[i], {}, QStringLiteral("step%1").arg(i + 1));
         alignLeading(text);
         row->addWidget(text, 1);
         layout->addLayout(row);
@@ -116,8 +116,9 @@ void VatFilingGuide::build() {
     divider->setObjectName(QStringLiteral("divider"));
     divider->setFixedHeight(1);
     layout->addWidget(divider);
-    layout->addWidget(label(content(), l10n::tr("Bedragen per vak", "Amounts per box", "المبالغ لكل خانة"),
-                            QStringLiteral("heading")));
+    layout->addWidget(guideLabel(content(),
+                                 l10n::tr("Bedragen per vak", "Amounts per box", "المبالغ لكل خانة"),
+                                 QStringLiteral("heading")));
 
     const bool dutch = l10n::current() == AppLanguage::nl;
     for (const vat::Box& box : vat::boxes()) {
@@ -126,11 +127,11 @@ void VatFilingGuide::build() {
             continue;
         auto* card = new Card(content());
         card->setObjectName(QStringLiteral("box-") + QLatin1String(box.code));
-        card->layout()->addWidget(
-            label(card, QString::fromLatin1(box.code).toUpper() + QStringLiteral(" · ") + vat::boxLabel(box),
-                  QStringLiteral("rowTitle")));
+        card->layout()->addWidget(guideLabel(
+            card, QString::fromLatin1(box.code).toUpper() + QStringLiteral(" · ") + vat::boxLabel(box),
+            QStringLiteral("rowTitle")));
         if (!dutch)
-            card->layout()->addWidget(label(card, QString::fromUtf8(box.nl), QStringLiteral("small")));
+            card->layout()->addWidget(guideLabel(card, QString::fromUtf8(box.nl), QStringLiteral("small")));
         auto* chips = new QHBoxLayout;
         chips->setSpacing(8);
         for (const vat::Chip& chip : vat::boxChips(value))
@@ -142,7 +143,7 @@ void VatFilingGuide::build() {
 
     if (vat::needsIcpNote(input_.boxes)) {
         QFrame* note = notice(content(), "amber", QStringLiteral("icpNote"));
-        note->layout()->addWidget(label(
+        note->layout()->addWidget(guideLabel(
             note,
             l10n::tr(
                 "Let op: EU-leveringen (3b) moet u ook opgeven in de opgaaf intracommunautaire prestaties "

@@ -11,7 +11,7 @@ namespace kwantel {
 
 QString cellText(const Cell& cell) {
     if (const auto* c = std::get_if<Cents>(&cell))
-        return desktop_books::money(c->value);
+        return c->unreadable ? desktop_books::unreadableText() : desktop_books::money(c->value);
     if (const auto* t = std::get_if<QString>(&cell))
         return *t;
     return {};
@@ -19,6 +19,8 @@ QString cellText(const Cell& cell) {
 
 QRgb cellColor(const Cell& cell) {
     if (const auto* c = std::get_if<Cents>(&cell)) {
+        if (c->unreadable)
+            return books_colors::grey;
         if (c->color)
             return *c->color;
         return c->value < 0 ? books_colors::red : books_colors::ink;
@@ -44,10 +46,13 @@ void BookModel::setBook(QList<Col> columns, std::vector<BookRow> rows) {
     rows_ = std::move(rows);
     haystacks_.clear();
     haystacks_.reserve(rows_.size());
+    anyUnreadable_ = false;
     QString line;
     for (const BookRow& row : rows_) {
         line.clear();
         for (const Cell& cell : row) {
+            if (const auto* c = std::get_if<Cents>(&cell); c && c->unreadable)
+                anyUnreadable_ = true;
             if (!line.isEmpty())
                 line += QLatin1Char('\n');
             line += cellText(cell);
@@ -164,8 +169,12 @@ bool BookProxy::lessThan(const QModelIndex& left, const QModelIndex& right) cons
     const Cell& b = book_->cell(right.row(), column);
     const auto* ca = std::get_if<Cents>(&a);
     const auto* cb = std::get_if<Cents>(&b);
-    if (ca && cb)
+    if (ca && cb) {
+        // Unreadable amounts sort below every readable one.
+        if (ca->unreadable || cb->unreadable)
+            return ca->unreadable && !cb->unreadable;
         return ca->value < cb->value;
+    }
     prepareKeys(column);
     const QString& ka = ca ? cellText(a) : keys_[std::size_t(left.row())];
     const QString& kb = cb ? cellText(b) : keys_[std::size_t(right.row())];
@@ -197,11 +206,20 @@ BookRow totalsRow(const BookModel& model, const QList<int>& order) {
             continue;
         CentsTotal total;
         for (int r : order)
-            if (const auto* v = std::get_if<Cents>(&model.cell(r, c)))
+            if (const auto* v = std::get_if<Cents>(&model.cell(r, c)); v && !v->unreadable)
                 total.add(v->value);
         out[std::size_t(c)] = Cents{total.value(), std::nullopt};
     }
     return out;
+}
+
+bool hasUnreadable(const BookModel& model, const QList<int>& order) {
+    const auto& columns = model.columns();
+    for (int r : order)
+        for (int c = 0; c < columns.size(); ++c)
+            if (const auto* v = std::get_if<Cents>(&model.cell(r, c)); v && v->unreadable)
+                return true;
+    return false;
 }
 
 namespace {
@@ -240,7 +258,7 @@ QByteArray csvBytes(const QList<Col>& columns, const std::vector<BookRow>& rows,
             if (c > 0)
                 text += QLatin1Char(';');
             if (const auto* v = std::get_if<Cents>(&row[c]))
-                appendField(text, desktop_books::csvAmount(v->value), false);
+                appendField(text, v->unreadable ? QString() : desktop_books::csvAmount(v->value), false);
             else
                 appendField(text, cellText(row[c]), true);
         }

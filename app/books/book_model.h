@@ -23,11 +23,28 @@ struct Col {
     bool numeric = false;
 };
 
+// An amount of the books in whole cents. `unreadable` when the service sent
+// something that is not a whole number: it shows as "—" and stays out of
+// every total, so that a garbled figure never passes for a real zero.
+struct Amount {
+    std::int64_t value = 0;
+    bool unreadable = false;
+    Amount() = default;
+    Amount(std::int64_t v) : value(v) {}
+    static Amount unread() {
+        Amount a;
+        a.unreadable = true;
+        return a;
+    }
+    operator std::int64_t() const { return value; }
+};
+
 // An amount cell: whole cents and an optional colour of its own (otherwise
-// red when negative, ink otherwise).
+// red when negative, ink otherwise); an unreadable one shows as "—".
 struct Cents {
     std::int64_t value = 0;
     std::optional<QRgb> color;
+    bool unreadable = false;
 };
 
 // A cell: nothing, a text, or an amount.
@@ -43,7 +60,7 @@ inline constexpr QRgb grey = 0xFF5C766E;
 } // namespace books_colors
 
 // The display text of a cell: an amount through `desktop_books::money`
-// (zero as € 0,00), nothing as "", a text as it is.
+// (zero as € 0,00, an unreadable one as "—"), nothing as "", a text as it is.
 QString cellText(const Cell& cell);
 // The colour a cell is drawn in.
 QRgb cellColor(const Cell& cell);
@@ -76,6 +93,8 @@ class BookModel : public QAbstractTableModel {
     // The lower-case display texts of a row, one line per cell: what the
     // search looks in.
     const QString& haystack(int row) const { return haystacks_[std::size_t(row)]; }
+    // Whether any amount of the book could not be read.
+    bool anyUnreadable() const { return anyUnreadable_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -86,6 +105,7 @@ class BookModel : public QAbstractTableModel {
     QList<Col> columns_;
     std::vector<BookRow> rows_;
     std::vector<QString> haystacks_;
+    bool anyUnreadable_ = false;
 };
 
 // Search and sort over a BookModel. The search keeps rows of which at least
@@ -121,13 +141,16 @@ class BookProxy : public QSortFilterProxyModel {
 
 // The totals row of the given source rows: "Total" (in the current
 // language) in the first column; for a numeric column whose first shown
-// cell is an amount, the sum of the column's amounts; empty otherwise.
+// cell is an amount, the sum of the column's readable amounts; empty
+// otherwise.
 BookRow totalsRow(const BookModel& model, const QList<int>& order);
+// Whether any of the given source rows holds an unreadable amount.
+bool hasUnreadable(const BookModel& model, const QList<int>& order);
 
 // The CSV of the given rows: a header line of the labels, then one line per
 // row, every field quoted with its quotes doubled, ";" between fields, a
 // line feed after every line, UTF-8 after a byte-order mark. Amounts as
-// `desktop_books::csvAmount`; a text that a spreadsheet would run as a
+// `desktop_books::csvAmount` (an unreadable one as an empty field); a text that a spreadsheet would run as a
 // formula (starting with "=", "+", "-", "@", a tab or a carriage return)
 // gets a leading apostrophe.
 QByteArray csvBytes(const QList<Col>& columns, const std::vector<BookRow>& rows, const QList<int>& order);

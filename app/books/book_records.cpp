@@ -18,8 +18,17 @@ const Json& at(const Json& j, std::string_view key) {
 QString textOf(const Json& j, std::string_view key) {
     return desktop_books::text(at(j, key));
 }
-std::int64_t centsOf(const Json& j, std::string_view key) {
-    return cents(at(j, key));
+// An amount member: nothing counts as zero; a value that is no whole
+// number is unreadable.
+Amount amountOf(const Json& value) {
+    if (value.is_null())
+        return 0;
+    if (std::optional<std::int64_t> n = json::wholeNumber(value))
+        return *n;
+    return Amount::unread();
+}
+Amount centsOf(const Json& j, std::string_view key) {
+    return amountOf(at(j, key));
 }
 
 // The items of a list answer; an answer of another shape has none.
@@ -28,14 +37,20 @@ const Json& items(const Json& answer) {
     return answer.is_array() ? answer : none;
 }
 
-std::int64_t plus(std::int64_t a, std::int64_t b) {
+// Sums and differences that hold at the 64-bit bounds; unreadable when
+// either side is.
+Amount plus(Amount a, Amount b) {
+    if (a.unreadable || b.unreadable)
+        return Amount::unread();
     CentsTotal t;
-    t.add(a);
-    t.add(b);
+    t.add(a.value);
+    t.add(b.value);
     return t.value();
 }
-std::int64_t minus(std::int64_t a, std::int64_t b) {
-    __extension__ __int128 d = __int128(a) - __int128(b);
+Amount minus(Amount a, Amount b) {
+    if (a.unreadable || b.unreadable)
+        return Amount::unread();
+    __extension__ __int128 d = __int128(a.value) - __int128(b.value);
     if (d > std::numeric_limits<std::int64_t>::max())
         return std::numeric_limits<std::int64_t>::max();
     if (d < std::numeric_limits<std::int64_t>::min())
@@ -43,8 +58,8 @@ std::int64_t minus(std::int64_t a, std::int64_t b) {
     return std::int64_t(d);
 }
 
-Cents amount(std::int64_t v, std::optional<QRgb> color = std::nullopt) {
-    return Cents{v, color};
+Cents amount(Amount v, std::optional<QRgb> color = std::nullopt) {
+    return Cents{v.value, color, v.unreadable};
 }
 
 QString colDate() {
@@ -86,29 +101,32 @@ BookGrid gridOf(QList<Col> columns, const std::vector<Record>& records, MakeRow 
 
 // ---- purchase invoices
 
-std::int64_t PurchaseRecord::open() const {
+Amount PurchaseRecord::open() const {
     return minus(minus(gross, paid), credited);
+}
+
+PurchaseRecord readPurchase(const Json& r) {
+    PurchaseRecord p;
+    p.date = date(at(r, "invoice_date"));
+    p.supplier = textOf(r, "supplier");
+    p.number = textOf(r, "invoice_number");
+    p.accounts = textOf(r, "accounts");
+    p.net = centsOf(r, "net_cents");
+    p.vat = centsOf(r, "vat_cents");
+    p.gross = centsOf(r, "gross_cents");
+    p.paid = centsOf(r, "paid_cents");
+    p.credited = centsOf(r, "credited_cents");
+    p.status = textOf(r, "status");
+    p.paidOn = date(at(r, "paid_on"));
+    p.documentId = textOf(r, "document_id");
+    return p;
 }
 
 std::vector<PurchaseRecord> readPurchases(const Json& answer) {
     std::vector<PurchaseRecord> out;
     out.reserve(items(answer).size());
-    for (const Json& r : items(answer)) {
-        PurchaseRecord p;
-        p.date = date(at(r, "invoice_date"));
-        p.supplier = textOf(r, "supplier");
-        p.number = textOf(r, "invoice_number");
-        p.accounts = textOf(r, "accounts");
-        p.net = centsOf(r, "net_cents");
-        p.vat = centsOf(r, "vat_cents");
-        p.gross = centsOf(r, "gross_cents");
-        p.paid = centsOf(r, "paid_cents");
-        p.credited = centsOf(r, "credited_cents");
-        p.status = textOf(r, "status");
-        p.paidOn = date(at(r, "paid_on"));
-        p.documentId = textOf(r, "document_id");
-        out.push_back(std::move(p));
-    }
+    for (const Json& r : items(answer))
+        out.push_back(readPurchase(r));
     return out;
 }
 
@@ -126,12 +144,15 @@ BookGrid purchaseGrid(const std::vector<PurchaseRecord>& records, const QString&
     };
     const QString reversedWord = l10n::tr("Teruggedraaid", "Reversed", "معكوسة");
     return gridOf(columns, records, [&](const PurchaseRecord& p) -> std::optional<BookRow> {
-        const std::int64_t open = p.open();
-        if (filter == QLatin1String("OPEN") && !(open >= 1 && p.status == QLatin1String("POSTED")))
+        // An invoice whose unpaid amount cannot be read is neither unpaid
+        // nor paid: only "All" shows it.
+        const Amount open = p.open();
+        if (filter == QLatin1String("OPEN") &&
+            !(!open.unreadable && open >= 1 && p.status == QLatin1String("POSTED")))
             return std::nullopt;
-        if (filter == QLatin1String("PAID") && open > 0)
+        if (filter == QLatin1String("PAID") && (open.unreadable || open > 0))
             return std::nullopt;
-        const std::int64_t unpaid = p.reversed() ? 0 : open;
+        const Amount unpaid = p.reversed() ? Amount(0) : open;
         return BookRow{p.date,
                        p.supplier,
                        p.number,
@@ -139,7 +160,9 @@ BookGrid purchaseGrid(const std::vector<PurchaseRecord>& records, const QString&
                        amount(p.net),
                        amount(p.vat),
                        amount(p.gross),
-                       amount(unpaid, unpaid >= 1 ? std::optional<QRgb>(books_colors::amber) : std::nullopt),
+                       amount(unpaid, !unpaid.unreadable && unpaid >= 1
+                                          ? std::optional<QRgb>(books_colors::amber)
+                                          : std::nullopt),
                        p.reversed() ? reversedWord : p.paidOn};
     });
 }
@@ -150,21 +173,24 @@ QString oneLine(const QString& text) {
     return text.simplified();
 }
 
+BankRecord readBankLine(const Json& r) {
+    BankRecord b;
+    b.date = date(at(r, "booking_date"));
+    b.counterparty = textOf(r, "counterparty");
+    b.description = oneLine(textOf(r, "description"));
+    b.amount = centsOf(r, "amount_cents");
+    b.status = textOf(r, "status");
+    const Json& invoices = at(r, "invoices");
+    const Json& bookedTo = at(r, "booked_to");
+    b.link = !invoices.is_null() ? desktop_books::text(invoices) : desktop_books::text(bookedTo);
+    return b;
+}
+
 std::vector<BankRecord> readBankLines(const Json& answer) {
     std::vector<BankRecord> out;
     out.reserve(items(answer).size());
-    for (const Json& r : items(answer)) {
-        BankRecord b;
-        b.date = date(at(r, "booking_date"));
-        b.counterparty = textOf(r, "counterparty");
-        b.description = oneLine(textOf(r, "description"));
-        b.amount = centsOf(r, "amount_cents");
-        b.status = textOf(r, "status");
-        const Json& invoices = at(r, "invoices");
-        const Json& bookedTo = at(r, "booked_to");
-        b.link = !invoices.is_null() ? desktop_books::text(invoices) : desktop_books::text(bookedTo);
-        out.push_back(std::move(b));
-    }
+    for (const Json& r : items(answer))
+        out.push_back(readBankLine(r));
     return out;
 }
 
@@ -201,23 +227,26 @@ BookGrid bankGrid(const std::vector<BankRecord>& records, const QString& filter)
 
 // ---- sales days
 
+SalesDay readSalesDay(const Json& r) {
+    SalesDay d;
+    d.date = date(at(r, "sales_date"));
+    d.source = textOf(r, "source");
+    d.gross9 = centsOf(r, "gross_9_cents");
+    d.gross21 = centsOf(r, "gross_21_cents");
+    d.vat9 = centsOf(r, "vat_9_cents");
+    d.vat21 = centsOf(r, "vat_21_cents");
+    d.cash = centsOf(r, "cash_cents");
+    d.card = centsOf(r, "card_cents");
+    d.online = centsOf(r, "online_cents");
+    d.status = textOf(r, "status");
+    return d;
+}
+
 std::vector<SalesDay> readSalesDays(const Json& answer) {
     std::vector<SalesDay> out;
     out.reserve(items(answer).size());
-    for (const Json& r : items(answer)) {
-        SalesDay d;
-        d.date = date(at(r, "sales_date"));
-        d.source = textOf(r, "source");
-        d.gross9 = centsOf(r, "gross_9_cents");
-        d.gross21 = centsOf(r, "gross_21_cents");
-        d.vat9 = centsOf(r, "vat_9_cents");
-        d.vat21 = centsOf(r, "vat_21_cents");
-        d.cash = centsOf(r, "cash_cents");
-        d.card = centsOf(r, "card_cents");
-        d.online = centsOf(r, "online_cents");
-        d.status = textOf(r, "status");
-        out.push_back(std::move(d));
-    }
+    for (const Json& r : items(answer))
+        out.push_back(readSalesDay(r));
     return out;
 }
 
@@ -249,19 +278,22 @@ BookGrid salesGrid(const std::vector<SalesDay>& days) {
 
 // ---- ledger
 
+TrialBalanceAccount readTrialBalanceAccount(const Json& a) {
+    TrialBalanceAccount t;
+    t.code = textOf(a, "code");
+    t.name = textOf(a, "name");
+    t.kind = textOf(a, "kind");
+    t.opening = centsOf(a, "openingCents");
+    t.debit = centsOf(a, "debitCents");
+    t.credit = centsOf(a, "creditCents");
+    t.closing = centsOf(a, "closingCents");
+    return t;
+}
+
 std::vector<TrialBalanceAccount> readTrialBalance(const Json& answer) {
     std::vector<TrialBalanceAccount> out;
-    for (const Json& a : json::list(answer, "accounts")) {
-        TrialBalanceAccount t;
-        t.code = textOf(a, "code");
-        t.name = textOf(a, "name");
-        t.kind = textOf(a, "kind");
-        t.opening = centsOf(a, "openingCents");
-        t.debit = centsOf(a, "debitCents");
-        t.credit = centsOf(a, "creditCents");
-        t.closing = centsOf(a, "closingCents");
-        out.push_back(std::move(t));
-    }
+    for (const Json& a : json::list(answer, "accounts"))
+        out.push_back(readTrialBalanceAccount(a));
     return out;
 }
 
@@ -286,20 +318,27 @@ BookGrid ledgerGrid(const std::vector<TrialBalanceAccount>& accounts) {
     });
 }
 
+AccountLine readAccountLine(const Json& l) {
+    AccountLine line;
+    line.date = date(at(l, "date"));
+    line.memo = textOf(l, "memo");
+    line.source = at(l, "source");
+    line.debit = centsOf(l, "debitCents");
+    line.credit = centsOf(l, "creditCents");
+    line.balance = centsOf(l, "balanceCents");
+    return line;
+}
+
+void readAccountHead(const Json& answer, AccountLines& into) {
+    into.opening = centsOf(answer, "openingCents");
+    into.closing = centsOf(answer, "closingCents");
+}
+
 AccountLines readAccountLines(const Json& answer) {
     AccountLines out;
-    out.opening = centsOf(answer, "openingCents");
-    out.closing = centsOf(answer, "closingCents");
-    for (const Json& l : json::list(answer, "lines")) {
-        AccountLine line;
-        line.date = date(at(l, "date"));
-        line.memo = textOf(l, "memo");
-        line.source = at(l, "source");
-        line.debit = centsOf(l, "debitCents");
-        line.credit = centsOf(l, "creditCents");
-        line.balance = centsOf(l, "balanceCents");
-        out.lines.push_back(std::move(line));
-    }
+    readAccountHead(answer, out);
+    for (const Json& l : json::list(answer, "lines"))
+        out.lines.push_back(readAccountLine(l));
     return out;
 }
 
@@ -320,20 +359,22 @@ BookGrid accountGrid(const AccountLines& account) {
 
 // ---- journal
 
+JournalEntry readJournalEntry(const Json& j) {
+    JournalEntry e;
+    e.date = date(at(j, "date"));
+    e.source = at(j, "source");
+    e.memo = textOf(j, "memo");
+    e.reversed = textOf(j, "status") == QLatin1String("REVERSED");
+    e.total = at(j, "totalCents");
+    for (const Json& l : json::list(j, "lines"))
+        e.lines.push_back({textOf(l, "code"), textOf(l, "name"), at(l, "debitCents"), at(l, "creditCents")});
+    return e;
+}
+
 std::vector<JournalEntry> readJournal(const Json& answer) {
     std::vector<JournalEntry> out;
-    for (const Json& j : json::list(answer, "journals")) {
-        JournalEntry e;
-        e.date = date(at(j, "date"));
-        e.source = at(j, "source");
-        e.memo = textOf(j, "memo");
-        e.reversed = textOf(j, "status") == QLatin1String("REVERSED");
-        e.total = at(j, "totalCents");
-        for (const Json& l : json::list(j, "lines"))
-            e.lines.push_back(
-                {textOf(l, "code"), textOf(l, "name"), at(l, "debitCents"), at(l, "creditCents")});
-        out.push_back(std::move(e));
-    }
+    for (const Json& j : json::list(answer, "journals"))
+        out.push_back(readJournalEntry(j));
     return out;
 }
 
@@ -347,20 +388,30 @@ std::vector<StatementLine> linesOf(const std::vector<TrialBalanceAccount>& accou
     for (const auto& a : accounts) {
         if (a.kind != QLatin1String(kind))
             continue;
-        std::int64_t v = movements ? minus(a.credit, a.debit) : a.closing;
+        Amount v = movements ? minus(a.credit, a.debit) : a.closing;
         if (sign < 0)
             v = minus(0, v);
-        if (v != 0)
+        // An unreadable figure is shown as such, never dropped as a zero.
+        if (v.unreadable || v != 0)
             out.push_back({a.code, a.name, v});
     }
     return out;
 }
 
+// The sum of the readable lines.
 std::int64_t sumOf(const std::vector<StatementLine>& lines) {
     CentsTotal t;
     for (const auto& l : lines)
-        t.add(l.amount);
+        if (!l.amount.unreadable)
+            t.add(l.amount);
     return t.value();
+}
+
+bool anyUnreadable(const std::vector<StatementLine>& lines) {
+    for (const auto& l : lines)
+        if (l.amount.unreadable)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -371,6 +422,7 @@ Statement profitAndLoss(const std::vector<TrialBalanceAccount>& accounts) {
     auto expenses = linesOf(accounts, "EXPENSE", -1, true);
     const std::int64_t r = sumOf(revenue);
     const std::int64_t e = sumOf(expenses);
+    s.unreadable = anyUnreadable(revenue) || anyUnreadable(expenses);
     s.sections.push_back({l10n::tr("Opbrengsten", "Revenue", "الإيرادات"), std::move(revenue), r});
     s.sections.push_back({l10n::tr("Kosten", "Expenses", "المصروفات"), std::move(expenses), e});
     s.totals.push_back(
@@ -386,10 +438,15 @@ Statement balanceSheet(const std::vector<TrialBalanceAccount>& accounts) {
     const std::int64_t a = sumOf(assets);
     const std::int64_t l = sumOf(liabilities);
     const std::int64_t q = sumOf(equity);
+    s.unreadable = anyUnreadable(assets) || anyUnreadable(liabilities) || anyUnreadable(equity);
     CentsTotal results;
     for (const auto& acc : accounts)
-        if (acc.kind == QLatin1String("REVENUE") || acc.kind == QLatin1String("EXPENSE"))
-            results.add(acc.closing);
+        if (acc.kind == QLatin1String("REVENUE") || acc.kind == QLatin1String("EXPENSE")) {
+            if (acc.closing.unreadable)
+                s.unreadable = true;
+            else
+                results.add(acc.closing);
+        }
     const std::int64_t y = minus(0, results.value());
     equity.push_back({QString(), l10n::tr("Resultaat dit jaar", "Result this year", "نتيجة هذه السنة"), y});
     const std::int64_t equityTotal = plus(q, y);

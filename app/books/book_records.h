@@ -26,11 +26,13 @@ struct BookGrid {
 
 struct PurchaseRecord {
     QString date, supplier, number, accounts, status, paidOn, documentId;
-    std::int64_t net = 0, vat = 0, gross = 0, paid = 0, credited = 0;
-    // gross − paid − credited.
-    std::int64_t open() const;
+    Amount net, vat, gross, paid, credited;
+    // gross − paid − credited; unreadable when one of them is.
+    Amount open() const;
     bool reversed() const { return status == QLatin1String("REVERSED"); }
 };
+// One item of a purchase invoice answer (a list), and the whole answer.
+PurchaseRecord readPurchase(const Json& item);
 std::vector<PurchaseRecord> readPurchases(const Json& answer);
 // `filter`: "ALL", "OPEN" (unpaid and posted) or "PAID" (nothing left to pay).
 BookGrid purchaseGrid(const std::vector<PurchaseRecord>& records, const QString& filter);
@@ -39,8 +41,9 @@ BookGrid purchaseGrid(const std::vector<PurchaseRecord>& records, const QString&
 
 struct BankRecord {
     QString date, counterparty, description, status, link;
-    std::int64_t amount = 0;
+    Amount amount;
 };
+BankRecord readBankLine(const Json& item);
 std::vector<BankRecord> readBankLines(const Json& answer);
 // `filter`: "ALL", "OPEN" (everything not booked) or "BOOKED".
 BookGrid bankGrid(const std::vector<BankRecord>& records, const QString& filter);
@@ -51,8 +54,9 @@ QString oneLine(const QString& text);
 
 struct SalesDay {
     QString date, source, status;
-    std::int64_t gross9 = 0, gross21 = 0, vat9 = 0, vat21 = 0, cash = 0, card = 0, online = 0;
+    Amount gross9, gross21, vat9, vat21, cash, card, online;
 };
+SalesDay readSalesDay(const Json& item);
 std::vector<SalesDay> readSalesDays(const Json& answer);
 BookGrid salesGrid(const std::vector<SalesDay>& days);
 
@@ -60,22 +64,26 @@ BookGrid salesGrid(const std::vector<SalesDay>& days);
 
 struct TrialBalanceAccount {
     QString code, name, kind;
-    std::int64_t opening = 0, debit = 0, credit = 0, closing = 0;
+    Amount opening, debit, credit, closing;
 };
-// The "accounts" of a trial balance answer.
+// The "accounts" of a trial balance answer, and one of them.
 std::vector<TrialBalanceAccount> readTrialBalance(const Json& answer);
+TrialBalanceAccount readTrialBalanceAccount(const Json& account);
 BookGrid ledgerGrid(const std::vector<TrialBalanceAccount>& accounts);
 
 struct AccountLine {
     QString date, memo;
     Json source;
-    std::int64_t debit = 0, credit = 0, balance = 0;
+    Amount debit, credit, balance;
 };
 struct AccountLines {
-    std::int64_t opening = 0, closing = 0;
+    Amount opening, closing;
     std::vector<AccountLine> lines;
 };
 AccountLines readAccountLines(const Json& answer);
+// One of the "lines", and the balances of the answer around them.
+AccountLine readAccountLine(const Json& line);
+void readAccountHead(const Json& answer, AccountLines& into);
 BookGrid accountGrid(const AccountLines& account);
 
 // ---- journal
@@ -93,12 +101,13 @@ struct JournalEntry {
 };
 // The "journals" of a journal answer.
 std::vector<JournalEntry> readJournal(const Json& answer);
+JournalEntry readJournalEntry(const Json& journal);
 
 // ---- statements
 
 struct StatementLine {
     QString code, name;
-    std::int64_t amount = 0;
+    Amount amount;
 };
 struct StatementSection {
     QString title;
@@ -112,6 +121,9 @@ struct StatementTotal {
 struct Statement {
     std::vector<StatementSection> sections;
     std::vector<StatementTotal> totals;
+    // Some amounts could not be read: they are shown as such and left out
+    // of the totals.
+    bool unreadable = false;
 };
 // Revenue and expenses of the period and the result before tax.
 Statement profitAndLoss(const std::vector<TrialBalanceAccount>& accounts);

@@ -69,11 +69,11 @@ void BookScreen::hidePeriod() {
 }
 
 void BookScreen::forgetData() {
-    data_.reset();
+    hasData_ = false;
     dataKey_.clear();
     failure_.clear();
     dataPeriod_ = desktop_books::bookPeriod().value();
-    decode(Json());
+    decode(nullptr);
     build();
     render();
 }
@@ -99,27 +99,36 @@ QCoro::Task<> BookScreen::load(Guard alive) {
     if (orgId_.isEmpty())
         co_return;
     const QString path = requestPath(period);
-    Json answer;
+    // The answer is decoded into records as it arrives; a year of a large
+    // business fits, and past the limit the failure suggests a shorter period.
+    const std::shared_ptr<BookReading> reading = this->reading();
+    std::function<void(Json&)> row;
+    if (reading->rows)
+        row = [reading](Json& item) { reading->row(item); };
+    const QString tooLarge =
+        l10n::tr("De gegevens van deze periode zijn te groot om te tonen. Kies een kortere periode.",
+                 "The figures of this period are too large to show. Choose a shorter period.",
+                 "بيانات هذه الفترة أكبر من أن تُعرض. اختر فترة أقصر.");
     try {
         // A failure arrives here only for the newest load of a living screen.
-        answer = co_await alive(api_.request(path));
+        reading->rest = co_await alive(api_.requestList(path, reading->listKey, std::move(row), tooLarge));
     } catch (const std::exception& e) {
-        if (!data_ || dataKey_ != key) {
+        if (!hasData_ || dataKey_ != key) {
             // Never the figures of another period under this period's name:
             // the failure stands alone until a load succeeds.
-            data_.reset();
+            hasData_ = false;
             dataKey_.clear();
             dataPeriod_ = period;
-            decode(Json());
+            decode(nullptr);
             build();
             failure_ = printedError(e);
         }
         throw;
     }
-    data_ = std::move(answer);
+    hasData_ = true;
     dataKey_ = key;
     dataPeriod_ = period;
-    decode(*data_);
+    decode(reading.get());
     build();
 }
 
@@ -130,7 +139,7 @@ QString BookScreen::loadFailureText(const std::exception& e) const {
 }
 
 void BookScreen::render() {
-    if (data_)
+    if (hasData_)
         stack_->setCurrentWidget(content_);
     else if (!failure_.isEmpty() && !loading())
         stack_->setCurrentWidget(failureLabel_);
@@ -143,7 +152,7 @@ void BookScreen::retext() {
     setTitle(title_());
     if (subtitleText_)
         subtitle_->setText((*subtitleText_)());
-    if (data_)
+    if (hasData_)
         build();
 }
 

@@ -9,7 +9,10 @@
 #include "core/l10n.h"
 #include "core/screen.h"
 
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QHBoxLayout;
 class QLabel;
@@ -20,6 +23,32 @@ namespace kwantel {
 class Api;
 class PeriodPicker;
 
+// How a book reads one answer. The answer is decoded as it arrives: each
+// item of its list (the answer itself when `listKey` is empty, else that
+// member of it) goes to row() on a worker thread and is not kept; the rest
+// of the answer lands in `rest`. With `rows` false the whole answer is kept
+// in `rest` (a small answer).
+class BookReading {
+  public:
+    virtual ~BookReading() = default;
+    std::string listKey;
+    bool rows = true;
+    Json rest;
+    virtual void row(const Json& item) { (void)item; }
+};
+
+// The records of a list answer, one per item.
+template <typename Record> class RowsOf : public BookReading {
+  public:
+    using Read = Record (*)(const Json&);
+    explicit RowsOf(Read read, std::string key = {}) : read_(read) { listKey = std::move(key); }
+    void row(const Json& item) override { records.push_back(read_(item)); }
+    std::vector<Record> records;
+
+  private:
+    Read read_;
+};
+
 class BookScreen : public Screen {
     Q_OBJECT
   public:
@@ -27,8 +56,8 @@ class BookScreen : public Screen {
                QWidget* parent = nullptr);
     ~BookScreen() override;
 
-    // The answer shown, and the period it belongs to.
-    const std::optional<Json>& data() const { return data_; }
+    // Whether figures are shown.
+    bool hasData() const { return hasData_; }
     // The text shown in place of the body after a failed load with nothing
     // to show; empty otherwise.
     QString failure() const { return failure_; }
@@ -36,9 +65,12 @@ class BookScreen : public Screen {
   protected:
     // The request of the book for a period (below the service endpoint).
     virtual QString requestPath(const BookPeriod& period) const = 0;
-    // Reads a new answer into the book's records: once per successful load,
-    // and with null when the figures are dropped (then the records are empty).
-    virtual void decode(const Json& data) = 0;
+    // A fresh reading for one answer (see BookReading).
+    virtual std::shared_ptr<BookReading> reading() const = 0;
+    // Takes a finished reading into the book's records: once per successful
+    // load, and with null when the figures are dropped (then the records are
+    // empty). `done` is the book's own reading().
+    virtual void decode(BookReading* done) = 0;
     // Puts the records into the widgets: after decode() and after a
     // language change (texts of the rows are in the current language).
     virtual void build() = 0;
@@ -79,7 +111,7 @@ class BookScreen : public Screen {
     QWidget* content_ = nullptr;
     QHBoxLayout* heading_ = nullptr;
     PeriodPicker* picker_ = nullptr;
-    std::optional<Json> data_;
+    bool hasData_ = false;
     // The period of the data shown, and of the load under way.
     QString dataKey_;
     BookPeriod dataPeriod_;

@@ -1,5 +1,6 @@
 #include "books/book_table.h"
 
+#include "books/desktop_books.h"
 #include "core/bidi.h"
 #include "core/errors.h"
 #include "core/focus_header.h"
@@ -84,7 +85,7 @@ BookTable::BookTable(QWidget* parent)
     : QWidget(parent), model_(new BookModel(this)), proxy_(new BookProxy(this)),
       totalsModel_(new BookModel(this)), search_(new QLineEdit(this)), count_(new QLabel(this)),
       export_(new QPushButton(this)), view_(new QTableView(this)), totalsView_(new QTableView(this)),
-      empty_(new QLabel(view_->viewport())), debounce_(new QTimer(this)) {
+      empty_(new QLabel(view_->viewport())), unreadable_(new QLabel(this)), debounce_(new QTimer(this)) {
     setObjectName(QStringLiteral("bookTable"));
     proxy_->setBookModel(model_);
 
@@ -151,6 +152,11 @@ BookTable::BookTable(QWidget* parent)
     totalsView_->hide();
     card->layout()->addWidget(totalsView_);
     column->addWidget(card, 1);
+    unreadable_->setObjectName(QStringLiteral("bookUnreadable"));
+    unreadable_->setProperty("role", "muted");
+    unreadable_->setWordWrap(true);
+    unreadable_->hide();
+    column->addWidget(unreadable_);
 
     debounce_->setSingleShot(true);
     debounce_->setInterval(kSearchPauseMs);
@@ -231,6 +237,8 @@ void BookTable::refreshShown() {
     count_->setText(l10n::tr("%1 rijen", "%1 rows", "%1 صفوف").arg(n));
     empty_->setVisible(n == 0);
     empty_->resize(view_->viewport()->size());
+    unreadable_->setText(desktop_books::unreadableNote());
+    unreadable_->setVisible(model_->anyUnreadable() && hasUnreadable(*model_, proxy_->order()));
     if (totals_) {
         const QList<Col>& cols = model_->columns();
         totalsModel_->setBook(cols, {totalsRow(*model_, proxy_->order())});

@@ -82,6 +82,7 @@ class BookTable : public QWidget {
     QTableView* view_;
     QTableView* totalsView_;
     QLabel* empty_;
+    QLabel* unreadable_;
     QTimer* debounce_;
     QString fileName_;
     std::function<void(int)> onTap_;

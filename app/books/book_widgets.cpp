@@ -95,10 +95,11 @@ StatCard::StatCard(QWidget* parent)
     alignLeading(amount_);
 }
 
-void StatCard::set(const QString& label, std::int64_t cents) {
+void StatCard::set(const QString& label, Amount cents) {
     label_->setText(label);
-    amount_->setText(main::isolateLtr(desktop_books::money(cents)));
-    setTone(amount_, cents < 0);
+    amount_->setText(cents.unreadable ? desktop_books::unreadableText()
+                                      : main::isolateLtr(desktop_books::money(cents)));
+    setTone(amount_, !cents.unreadable && cents < 0);
 }
 
 QString StatCard::amountText() const {
@@ -107,22 +108,30 @@ QString StatCard::amountText() const {
 
 // ---- statement
 
-StatementView::StatementView(QWidget* parent) : QWidget(parent), content_(new QVBoxLayout(this)) {
+StatementView::StatementView(QWidget* parent) : QWidget(parent), outer_(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("statement"));
-    content_->setContentsMargins(0, 0, 0, 0);
-    content_->setSpacing(6);
+    outer_->setContentsMargins(0, 0, 0, 0);
 }
 
 void StatementView::setStatement(const Statement& statement) {
-    while (QLayoutItem* item = content_->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    // A fresh area each time: the previous one is hidden at once and deleted
+    // once control is back in the event loop.
+    if (area_) {
+        area_->hide();
+        area_->deleteLater();
     }
+    area_ = new QWidget(this);
+    area_->setObjectName(QStringLiteral("statementArea"));
+    outer_->addWidget(area_);
+    auto* content = new QVBoxLayout(area_);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(6);
+    QWidget* const self = area_;
     for (const StatementSection& section : statement.sections) {
-        auto* title = plain(this, "heading");
+        auto* title = plain(self, "heading");
         title->setText(section.title);
-        content_->addWidget(title);
-        auto* rows = new QWidget(this);
+        content->addWidget(title);
+        auto* rows = new QWidget(self);
         auto* grid = new QGridLayout(rows);
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(12);
@@ -135,15 +144,17 @@ void StatementView::setStatement(const Statement& statement) {
             auto* name = plain(rows);
             name->setText(line.name);
             auto* amount = amountLabel(rows, "statementAmount");
-            amount->setText(main::isolateLtr(desktop_books::money(line.amount)));
+            amount->setObjectName(QStringLiteral("lineAmount"));
+            amount->setText(line.amount.unreadable ? desktop_books::unreadableText()
+                                                   : main::isolateLtr(desktop_books::money(line.amount)));
             grid->addWidget(code, r, 0);
             grid->addWidget(name, r, 1);
             grid->addWidget(amount, r, 2);
             ++r;
         }
-        content_->addWidget(rows);
-        content_->addWidget(divider(this));
-        auto* totalRow = new QWidget(this);
+        content->addWidget(rows);
+        content->addWidget(divider(self));
+        auto* totalRow = new QWidget(self);
         auto* totalLayout = new QHBoxLayout(totalRow);
         totalLayout->setContentsMargins(0, 0, 0, 0);
         auto* totalName = plain(totalRow, "strong");
@@ -153,11 +164,11 @@ void StatementView::setStatement(const Statement& statement) {
         totalAmount->setText(main::isolateLtr(desktop_books::money(section.total)));
         totalLayout->addWidget(totalName, 1);
         totalLayout->addWidget(totalAmount);
-        content_->addWidget(totalRow);
-        content_->addSpacing(14);
+        content->addWidget(totalRow);
+        content->addSpacing(14);
     }
     for (const StatementTotal& total : statement.totals) {
-        auto* box = new QFrame(this);
+        auto* box = new QFrame(self);
         box->setProperty("role", "statementTotal");
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(16, 12, 16, 12);
@@ -169,9 +180,16 @@ void StatementView::setStatement(const Statement& statement) {
         setTone(amount, total.amount < 0);
         row->addWidget(label, 1);
         row->addWidget(amount);
-        content_->addWidget(box);
+        content->addWidget(box);
     }
-    content_->addStretch(1);
+    if (statement.unreadable) {
+        auto* note = plain(self, "muted");
+        note->setObjectName(QStringLiteral("statementUnreadable"));
+        note->setWordWrap(true);
+        note->setText(desktop_books::unreadableNote());
+        content->addWidget(note);
+    }
+    content->addStretch(1);
 }
 
 // ---- journal

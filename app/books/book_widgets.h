@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QWidget>
@@ -43,7 +44,7 @@ class StatCard : public QFrame {
     Q_OBJECT
   public:
     explicit StatCard(QWidget* parent = nullptr);
-    void set(const QString& label, std::int64_t cents);
+    void set(const QString& label, Amount cents);
     QString amountText() const;
 
   private:
@@ -60,7 +61,8 @@ class StatementView : public QWidget {
     void setStatement(const Statement& statement);
 
   private:
-    QVBoxLayout* content_;
+    QVBoxLayout* outer_;
+    QPointer<QWidget> area_;
 };
 
 // The journal as a model: entries at the top level, their lines below.

@@ -114,8 +114,13 @@ QString PurchasesBook::requestPath(const BookPeriod& p) const {
     return orgPath(QStringLiteral("/books/purchase-invoices") + range(p));
 }
 
-void PurchasesBook::decode(const Json& data) {
-    records_ = readPurchases(data);
+std::shared_ptr<BookReading> PurchasesBook::reading() const {
+    return std::make_shared<RowsOf<PurchaseRecord>>(readPurchase);
+}
+
+void PurchasesBook::decode(BookReading* done) {
+    records_ =
+        done ? std::move(static_cast<RowsOf<PurchaseRecord>*>(done)->records) : std::vector<PurchaseRecord>();
 }
 
 void PurchasesBook::build() {
@@ -132,9 +137,16 @@ void PurchasesBook::open(int row) {
     // One document at a time: a second click while the archive is asked is ignored.
     if (busy())
         return;
-    start([this, documentId](Guard alive) -> QCoro::Task<> {
-        co_await alive(desktop_books::openDocument(this, api(), orgId(), documentId));
-    });
+    // A failure to open is said in the snack bar; the book's error line keeps
+    // what it says about the figures.
+    ActionUi more;
+    more.error = [this](const QString& text) { say(this, text); };
+    more.keepError = true;
+    start(
+        [this, documentId](Guard alive) -> QCoro::Task<> {
+            co_await alive(desktop_books::openDocument(this, api(), orgId(), documentId));
+        },
+        {}, std::move(more));
 }
 
 // ---- bank
@@ -176,8 +188,12 @@ QString BankBook::requestPath(const BookPeriod& p) const {
     return orgPath(QStringLiteral("/books/bank-lines") + range(p));
 }
 
-void BankBook::decode(const Json& data) {
-    records_ = readBankLines(data);
+std::shared_ptr<BookReading> BankBook::reading() const {
+    return std::make_shared<RowsOf<BankRecord>>(readBankLine);
+}
+
+void BankBook::decode(BookReading* done) {
+    records_ = done ? std::move(static_cast<RowsOf<BankRecord>*>(done)->records) : std::vector<BankRecord>();
 }
 
 void BankBook::build() {
@@ -213,8 +229,12 @@ QString SalesBook::requestPath(const BookPeriod& p) const {
                    Api::queryValue(desktop_books::dayAfter(p.to)));
 }
 
-void SalesBook::decode(const Json& data) {
-    days_ = readSalesDays(data);
+std::shared_ptr<BookReading> SalesBook::reading() const {
+    return std::make_shared<RowsOf<SalesDay>>(readSalesDay);
+}
+
+void SalesBook::decode(BookReading* done) {
+    days_ = done ? std::move(static_cast<RowsOf<SalesDay>*>(done)->records) : std::vector<SalesDay>();
 }
 
 void SalesBook::build() {
@@ -248,8 +268,13 @@ QString LedgerBook::requestPath(const BookPeriod& p) const {
     return orgPath(QStringLiteral("/books/trial-balance") + range(p));
 }
 
-void LedgerBook::decode(const Json& data) {
-    accounts_ = readTrialBalance(data);
+std::shared_ptr<BookReading> LedgerBook::reading() const {
+    return std::make_shared<RowsOf<TrialBalanceAccount>>(readTrialBalanceAccount, "accounts");
+}
+
+void LedgerBook::decode(BookReading* done) {
+    accounts_ = done ? std::move(static_cast<RowsOf<TrialBalanceAccount>*>(done)->records)
+                     : std::vector<TrialBalanceAccount>();
 }
 
 void LedgerBook::build() {
@@ -282,8 +307,16 @@ QString AccountBook::requestPath(const BookPeriod& p) const {
     return orgPath(QStringLiteral("/books/accounts/") + Api::segment(code_) + range(p));
 }
 
-void AccountBook::decode(const Json& data) {
-    lines_ = readAccountLines(data);
+std::shared_ptr<BookReading> AccountBook::reading() const {
+    return std::make_shared<RowsOf<AccountLine>>(readAccountLine, "lines");
+}
+
+void AccountBook::decode(BookReading* done) {
+    lines_ = AccountLines();
+    if (!done)
+        return;
+    readAccountHead(done->rest, lines_);
+    lines_.lines = std::move(static_cast<RowsOf<AccountLine>*>(done)->records);
 }
 
 void AccountBook::build() {
@@ -319,8 +352,13 @@ QString JournalBook::requestPath(const BookPeriod& p) const {
     return orgPath(QStringLiteral("/books/journals") + range(p));
 }
 
-void JournalBook::decode(const Json& data) {
-    entries_ = readJournal(data);
+std::shared_ptr<BookReading> JournalBook::reading() const {
+    return std::make_shared<RowsOf<JournalEntry>>(readJournalEntry, "journals");
+}
+
+void JournalBook::decode(BookReading* done) {
+    entries_ =
+        done ? std::move(static_cast<RowsOf<JournalEntry>*>(done)->records) : std::vector<JournalEntry>();
     fresh_ = true;
 }
 
@@ -373,8 +411,13 @@ QString StatementBook::requestPath(const BookPeriod& p) const {
                    range({p.to.left(4) + QStringLiteral("-01-01"), p.to, p.key}));
 }
 
-void StatementBook::decode(const Json& data) {
-    accounts_ = readTrialBalance(data);
+std::shared_ptr<BookReading> StatementBook::reading() const {
+    return std::make_shared<RowsOf<TrialBalanceAccount>>(readTrialBalanceAccount, "accounts");
+}
+
+void StatementBook::decode(BookReading* done) {
+    accounts_ = done ? std::move(static_cast<RowsOf<TrialBalanceAccount>*>(done)->records)
+                     : std::vector<TrialBalanceAccount>();
 }
 
 void StatementBook::build() {
@@ -450,8 +493,15 @@ QString VatBook::figuresKey(const BookPeriod&) const {
     return desktop_books::iso(day_);
 }
 
-void VatBook::decode(const Json& data) {
-    vat_ = readVatReturn(data);
+std::shared_ptr<BookReading> VatBook::reading() const {
+    // One small answer, kept whole.
+    auto whole = std::make_shared<BookReading>();
+    whole->rows = false;
+    return whole;
+}
+
+void VatBook::decode(BookReading* done) {
+    vat_ = readVatReturn(done ? done->rest : Json());
 }
 
 void VatBook::build() {

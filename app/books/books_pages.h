@@ -56,7 +56,8 @@ class PurchasesBook : public GridBook {
 
   protected:
     QString requestPath(const BookPeriod& period) const override;
-    void decode(const Json& data) override;
+    std::shared_ptr<BookReading> reading() const override;
+    void decode(BookReading* done) override;
     void build() override;
 
   private:
@@ -72,7 +73,8 @@ class BankBook : public GridBook {
 
   protected:
     QString requestPath(const BookPeriod& period) const override;
-    void decode(const Json& data) override;
+    std::shared_ptr<BookReading> reading() const override;
+    void decode(BookReading* done) override;
     void build() override;
     void render() override;
     void retext() override;
@@ -91,7 +93,8 @@ class SalesBook : public GridBook {
 
   protected:
     QString requestPath(const BookPeriod& period) const override;
-    void decode(const Json& data) override;
+    std::shared_ptr<BookReading> reading() const override;
+    void decode(BookReading* done) override;
     void build() override;
 
   private:
@@ -105,7 +108,8 @@ class LedgerBook : public GridBook {
 
   protected:
     QString requestPath(const BookPeriod& period) const override;
-    void decode(const Json& data) override;
+    std::shared_ptr<BookReading> reading() const override;
+    void decode(BookReading* done) override;
     void build() override;
 
   private:
@@ -119,7 +123,8 @@ class AccountBook : public GridBook {
 
   protected:
     QString requestPath(const BookPeriod& period) const override;
-    void decode(const Json& data) override;
+    std::shared_ptr<BookReading> reading() const override;
+    void decode(BookReading* done) override;
     void build() override;
     void retext() override;
 
@@ -139,7 +144,8 @@ class JournalBook : public BookScreen {
 
   protected:
     QString requestPath(const BookPeriod& period) const override;
-    void decode(const Json& data) override;
+    std::shared_ptr<BookReading> reading() const override;
+    void decode(BookReading* done) override;
     void build() override;
 
   private:
@@ -159,7 +165,8 @@ class StatementBook : public BookScreen {
 
   protected:
     QString requestPath(const BookPeriod& period) const override;
-    void decode(const Json& data) override;
+    std::shared_ptr<BookReading> reading() const override;
+    void decode(BookReading* done) override;
     void build() override;
 
   private:
@@ -181,7 +188,8 @@ class VatBook : public BookScreen {
   protected:
     QString requestPath(const BookPeriod& period) const override;
     QString figuresKey(const BookPeriod& period) const override;
-    void decode(const Json& data) override;
+    std::shared_ptr<BookReading> reading() const override;
+    void decode(BookReading* done) override;
     void build() override;
     void retext() override;
 

@@ -149,8 +149,21 @@ QString money(std::int64_t cents, bool blankZero) {
 }
 
 QString money(const Json& value, bool blankZero) {
+    if (value.is_null())
+        return {};
     auto n = json::wholeNumber(value);
-    return n ? money(*n, blankZero) : QString();
+    return n ? money(*n, blankZero) : unreadableText();
+}
+
+QString unreadableText() {
+    return QStringLiteral("\u2014");
+}
+
+QString unreadableNote() {
+    return l10n::tr("Sommige bedragen konden niet worden gelezen. Ze staan er als \u2014 en tellen niet mee "
+                    "in de totalen.",
+                    "Some amounts could not be read. They show as \u2014 and are left out of the totals.",
+                    "تعذّرت قراءة بعض المبالغ. تظهر بالشكل \u2014 ولا تُحتسب في المجاميع.");
 }
 
 QString csvAmount(std::int64_t cents) {

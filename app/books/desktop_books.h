@@ -72,10 +72,15 @@ QString date(const Json& value);
 // nothing as "", lists and objects as JSON.
 QString text(const Json& value);
 
-// The books' euro text: "€ 1.234,56", "-€ 0,05"; "" for a value that is no
-// whole number and, with `blankZero`, for zero.
+// The books' euro text: "€ 1.234,56", "-€ 0,05"; for a value: "" for
+// nothing, "—" for one that is no whole number, and, with `blankZero`, ""
+// for zero.
 QString money(std::int64_t cents, bool blankZero = false);
 QString money(const Json& value, bool blankZero = false);
+// What stands in place of an amount that could not be read: "—".
+QString unreadableText();
+// The note under a table or statement with unreadable amounts.
+QString unreadableNote();
 // An amount in a CSV cell: "1234,56", "-0,05", "0,00" (no euro sign, no
 // thousands separators).
 QString csvAmount(std::int64_t cents);

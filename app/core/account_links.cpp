@@ -37,7 +37,7 @@ std::optional<QString> tokenParameter(const QUrlQuery& query) {
     return query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
 }
 
-constexpr int kMinPasswordLength = 12;
+constexpr int kMinNewPasswordLength = 12;
 
 } // namespace
 
@@ -213,7 +213,7 @@ QCoro::Task<> SetPasswordPage::save() {
     if (ui_->busy)
         co_return;
     const QString password = ui_->password->text(); // as typed: no trimming
-    if (password.toUcs4().size() < kMinPasswordLength) {
+    if (password.toUcs4().size() < kMinNewPasswordLength) {
         ui_->errorKind = Ui::Error::tooShort;
         ui_->showError();
         co_return;

@@ -11,11 +11,13 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <QTimer>
@@ -99,6 +101,51 @@ class OneShotBody final : public QIODevice {
     qint64 position_ = 0;
 };
 
+// A multipart body of one file: its head, the file read from disk as the
+// network layer asks, its tail. Read once, like OneShotBody.
+class StreamedBody final : public QIODevice {
+  public:
+    StreamedBody(QByteArray head, std::unique_ptr<QFile> file, QByteArray tail)
+        : head_(std::move(head)), file_(std::move(file)), tail_(std::move(tail)) {
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return head_.size() + file_->size() + tail_.size(); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return size() - position_ + QIODevice::bytesAvailable(); }
+    bool reset() override { return false; }
+
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        qint64 done = 0;
+        const qint64 fileEnd = head_.size() + file_->size();
+        while (done < maxSize && position_ < size()) {
+            qint64 n = 0;
+            if (position_ < head_.size()) {
+                n = std::min(maxSize - done, head_.size() - position_);
+                std::memcpy(data + done, head_.constData() + position_, size_t(n));
+            } else if (position_ < fileEnd) {
+                n = file_->read(data + done, std::min(maxSize - done, fileEnd - position_));
+                if (n <= 0)
+                    return done > 0 ? done : -1; // the file shrank or failed
+            } else {
+                const qint64 at = position_ - fileEnd;
+                n = std::min(maxSize - done, tail_.size() - at);
+                std::memcpy(data + done, tail_.constData() + at, size_t(n));
+            }
+            done += n;
+            position_ += n;
+        }
+        return done > 0 || position_ < size() ? done : -1;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    QByteArray head_;
+    std::unique_ptr<QFile> file_;
+    QByteArray tail_;
+    qint64 position_ = 0;
+};
+
 bool withoutBody(const QString& method, const QByteArray& body) {
     return body.isEmpty() && (method == QLatin1String("GET") || method == QLatin1String("HEAD"));
 }
@@ -107,6 +154,12 @@ QString timedOutText() {
     return l10n::tr("De dienst antwoordt niet. Controleer de verbinding en probeer het opnieuw.",
                     "The service did not answer. Check the connection and try again.",
                     "لم تستجب الخدمة. تحقّق من الاتصال وحاول مرة أخرى.");
+}
+
+QString cutOffText() {
+    return l10n::tr("De verbinding brak af voordat het antwoord compleet was.",
+                    "The connection broke off before the answer was complete.",
+                    "انقطع الاتصال قبل اكتمال الرد.");
 }
 
 QString tooLargeText() {
@@ -129,6 +182,38 @@ bool utf8Answer(const QByteArray& contentType) {
 }
 
 Api::ParseCounts counts;
+
+QNetworkRequest newRequest(const QUrl& url, const Headers& headers) {
+    QNetworkRequest req{url};
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    for (const auto& [name, value] : headers)
+        req.setRawHeader(name, value);
+    return req;
+}
+
+// Fails a reply that moves no data either way for `timeout`: marks it timed
+// out and aborts it, unless it was already stopped as too large.
+template <typename Watch>
+QTimer* watchIdle(QNetworkReply* r, std::chrono::milliseconds timeout, std::shared_ptr<Watch> watch) {
+    auto* idle = new QTimer(r);
+    idle->setSingleShot(true);
+    idle->setInterval(timeout);
+    QObject::connect(idle, &QTimer::timeout, r, [r, watch] {
+        if (!watch->tooLarge && !r->isFinished()) {
+            watch->timedOut = true;
+            r->abort();
+        }
+    });
+    QObject::connect(r, &QNetworkReply::downloadProgress, idle, qOverload<>(&QTimer::start));
+    QObject::connect(r, &QNetworkReply::uploadProgress, idle, qOverload<>(&QTimer::start));
+    QObject::connect(r, &QNetworkReply::metaDataChanged, idle, qOverload<>(&QTimer::start));
+    idle->start();
+    return idle;
+}
 
 } // namespace
 
@@ -201,6 +286,11 @@ void MultipartForm::addFile(const QString& name, const QString& fileName, const 
              escapeFileName(fileName) + "\r\nContent-Type: " +
              (contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType.toLatin1()) +
              "\r\n\r\n" + bytes + "\r\n";
+}
+
+QByteArray MultipartForm::fileHead(const QString& name, const QString& fileName) const {
+    return "--" + boundary_ + "\r\nContent-Disposition: form-data; name=\"" + name.toUtf8() + "\"; " +
+           escapeFileName(fileName) + "\r\nContent-Type: application/octet-stream\r\n\r\n";
 }
 
 QByteArray MultipartForm::contentType() const {
@@ -291,21 +381,59 @@ void Api::checkTransport() const {
         l10n::tr("Onveilige verbinding geweigerd", "Refused an insecure connection", "تم رفض اتصال غير آمن"));
 }
 
+QUrl Api::address(const QString& path) const {
+    const QUrl base(baseUrl_);
+    const QUrl url(baseUrl_ + path);
+    // Read as the server reads it: every escape decoded. No segment may step
+    // up or stay ("%2e%2e" is ".."), and the address stays below the
+    // endpoint on its own host.
+    const QString decoded = url.path(QUrl::FullyDecoded);
+    const QString root = base.path(QUrl::FullyDecoded);
+    bool inside = url.isValid() && url.scheme() == base.scheme() && url.host() == base.host() &&
+                  url.port() == base.port() && url.userInfo().isEmpty() &&
+                  decoded.startsWith(root + QLatin1Char('/'));
+    for (const QString& part : decoded.split(QLatin1Char('/')))
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            inside = false;
+    if (!inside)
+        throw Failure(l10n::tr("Dit adres van de dienst is geweigerd", "This service address was refused",
+                               "تم رفض عنوان الخدمة هذا"));
+    return url;
+}
+
 QCoro::Task<RawResponse> Api::send(QString method, QString path, Headers headers, QByteArray body,
                                    qint64 maxBytes) {
+    // Named first: GCC 12 frees a temporary made inside a co_await
+    // expression twice.
+    std::function<void(qint64, qint64)> noProgress;
+    std::unique_ptr<QIODevice> noStream;
+    QCoro::Task<RawResponse> sent =
+        transfer(std::move(method), std::move(path), std::move(headers), std::move(body), maxBytes, nullptr,
+                 std::move(noProgress), std::move(noStream), 0);
+    co_return co_await std::move(sent);
+}
+
+QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers headers, QByteArray body,
+                                       qint64 maxBytes, QIODevice* sink,
+                                       std::function<void(qint64, qint64)> progress,
+                                       std::unique_ptr<QIODevice> stream, qint64 streamSize) {
     checkTransport();
     if (maxBytes < 0)
         maxBytes = kMaxJsonBytes;
-    QNetworkRequest req(QUrl(baseUrl_ + path));
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    QNetworkRequest req = newRequest(address(path), headers);
+    bool identityOnly = false;
     for (const auto& [name, value] : headers)
-        req.setRawHeader(name, value);
+        if (name.compare("accept-encoding", Qt::CaseInsensitive) == 0 && value == "identity")
+            identityOnly = true;
     QNetworkReply* sent = nullptr;
-    if (withoutBody(method, body)) {
+    if (stream) {
+        // A body read from disk as it goes.
+        req.setHeader(QNetworkRequest::ContentLengthHeader, streamSize);
+        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        QIODevice* device = stream.release();
+        sent = client_->sendCustomRequest(req, method.toLatin1(), device);
+        device->setParent(sent);
+    } else if (withoutBody(method, body)) {
         sent = client_->sendCustomRequest(req, method.toLatin1());
     } else {
         req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
@@ -322,6 +450,8 @@ QCoro::Task<RawResponse> Api::send(QString method, QString path, Headers headers
     struct Watch {
         bool tooLarge = false;
         bool timedOut = false;
+        bool writeFailed = false;
+        qint64 received = 0;
     };
     auto watch = std::make_shared<Watch>();
     QNetworkReply* r = reply.get();
@@ -338,20 +468,20 @@ QCoro::Task<RawResponse> Api::send(QString method, QString path, Headers headers
     });
     QObject::connect(r, &QNetworkReply::downloadProgress, r,
                      [checkSize](qint64 received, qint64) { checkSize(received); });
+    if (progress)
+        QObject::connect(r, &QNetworkReply::downloadProgress, r, progress);
+    // A file download goes to its file as it arrives, not into memory.
+    if (sink)
+        QObject::connect(r, &QNetworkReply::readyRead, r, [r, sink, watch] {
+            const QByteArray piece = r->readAll();
+            if (!watch->writeFailed && sink->write(piece) != piece.size()) {
+                watch->writeFailed = true;
+                r->abort();
+            }
+            watch->received += piece.size();
+        });
     // The time-out counts from the last data that moved either way.
-    auto* idle = new QTimer(r);
-    idle->setSingleShot(true);
-    idle->setInterval(transferTimeout_);
-    QObject::connect(idle, &QTimer::timeout, r, [r, watch] {
-        if (!watch->tooLarge && !r->isFinished()) {
-            watch->timedOut = true;
-            r->abort();
-        }
-    });
-    QObject::connect(r, &QNetworkReply::downloadProgress, idle, qOverload<>(&QTimer::start));
-    QObject::connect(r, &QNetworkReply::uploadProgress, idle, qOverload<>(&QTimer::start));
-    QObject::connect(r, &QNetworkReply::metaDataChanged, idle, qOverload<>(&QTimer::start));
-    idle->start();
+    QTimer* idle = watchIdle(r, transferTimeout_, watch);
 
     co_await r;
     idle->stop();
@@ -363,19 +493,67 @@ QCoro::Task<RawResponse> Api::send(QString method, QString path, Headers headers
         out.tooLarge = true;
         co_return out;
     }
+    if (watch->writeFailed)
+        throw Failure(l10n::tr("Het bestand kon niet worden weggeschreven", "The file could not be written",
+                               "تعذّرت كتابة الملف"));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw NetworkError(reply->errorString());
+    // An answer cut off on the way (a reset, a body that ends early, one that
+    // does not decompress) is a failure, whatever its status said.
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool transportFailed = (error >= 1 && error < 200) || (error >= 300 && error < 400);
     RawResponse out;
     out.status = status.toInt();
-    out.body = reply->read(maxBytes + 1);
-    if (out.body.size() > maxBytes) {
-        out.body.clear();
-        out.tooLarge = true;
+    if (sink) {
+        const QByteArray piece = reply->readAll();
+        if (sink->write(piece) != piece.size())
+            throw Failure(l10n::tr("Het bestand kon niet worden weggeschreven",
+                                   "The file could not be written", "تعذّرت كتابة الملف"));
+        watch->received += piece.size();
+        if (watch->received > maxBytes)
+            out.tooLarge = true;
+    } else {
+        out.body = reply->read(maxBytes + 1);
+        if (out.body.size() > maxBytes) {
+            out.body.clear();
+            out.tooLarge = true;
+        }
+        watch->received = out.body.size();
     }
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("content-encoding").trimmed().toLower();
+    const bool plain = encoding.isEmpty() || encoding == "identity";
+    // A file is asked for as it is stored (Qt does not report a body that
+    // fails to decompress): a compressed one is refused rather than saved.
+    if (succeeded(out.status) && identityOnly && !plain)
+        throw NetworkError(cutOffText());
+    // (A refusal is a failure anyway; its connection may close early.)
+    if (succeeded(out.status) && (transportFailed || (!out.tooLarge && plain && length.isValid() &&
+                                                      length.toLongLong() != watch->received)))
+        throw NetworkError(cutOffText());
     out.contentType = reply->rawHeader("content-type");
     out.setCookie = reply->rawHeader("set-cookie");
     co_return out;
+}
+
+QCoro::Task<RawResponse> Api::sendFile(QString path, QString field, QString fileName, QString filePath) {
+    auto file = std::make_unique<QFile>(filePath);
+    if (!file->open(QIODevice::ReadOnly))
+        throw Failure(
+            l10n::tr("Bestand kan niet worden gelezen", "Could not read the file", "تعذرت قراءة الملف"));
+    MultipartForm form;
+    const QByteArray head = form.fileHead(field, fileName);
+    const QByteArray tail = QByteArrayLiteral("\r\n") + form.encode();
+    std::unique_ptr<QIODevice> body = std::make_unique<StreamedBody>(head, std::move(file), tail);
+    const qint64 size = body->size();
+    Headers h = headers(false);
+    h.append(qMakePair(QByteArray("Content-Type"), form.contentType()));
+    std::function<void(qint64, qint64)> noProgress;
+    QCoro::Task<RawResponse> sent =
+        transfer(QStringLiteral("POST"), std::move(path), std::move(h), QByteArray(), -1, nullptr,
+                 std::move(noProgress), std::move(body), size);
+    co_return co_await std::move(sent);
 }
 
 QCoro::Task<RawResponse> Api::sendForm(QString path, const MultipartForm& form) {
@@ -427,10 +605,8 @@ QCoro::Task<Json> Api::request(QString path, QString method, std::optional<Json>
         if (!self)
             throw NetworkError(QStringLiteral("The service client was closed"));
         if (isSignInPath(path)) {
-            if (!r.setCookie.isEmpty()) {
-                const QString raw = QString::fromLatin1(r.setCookie);
-                const qsizetype semi = raw.indexOf(QLatin1Char(';'));
-                cookie_ = semi < 0 ? raw : raw.left(semi);
+            if (std::optional<QString> cookie = sessionCookie(r.setCookie)) {
+                cookie_ = std::move(cookie);
                 ++sessionChanges_;
             }
             const Json& token = json::member(decoded, "token");
@@ -452,6 +628,47 @@ QCoro::Task<Json> Api::request(QString path, QString method, std::optional<Json>
                            [path, status = r.status] { return errorMessage(path, status); });
 }
 
+QCoro::Task<Json> Api::requestList(QString path, std::string listKey, std::function<void(Json&)> row,
+                                   QString tooLarge, qint64 maxBytes) {
+    if (maxBytes < 0)
+        maxBytes = kMaxListBytes;
+    QPointer<Api> self(this);
+    RawResponse r = co_await send(QStringLiteral("GET"), path, headers(true), {}, maxBytes);
+    if (!self)
+        throw NetworkError(QStringLiteral("The service client was closed"));
+    if (r.tooLarge)
+        throw Failure(tooLarge.isEmpty() ? tooLargeText() : tooLarge);
+    if (!succeeded(r.status)) {
+        const QString text = answerText(r.body, r.contentType);
+        throw ApiError::worded(main::serverCode(text.toUtf8()),
+                               [path, status = r.status] { return errorMessage(path, status); });
+    }
+    // Named first: GCC 12 frees a temporary of a conditional inside a
+    // co_await expression twice.
+    QByteArray utf8 = utf8Answer(r.contentType) ? r.body : answerText(r.body, r.contentType).toUtf8();
+    r.body.clear();
+    // The rows are decoded on a worker thread, one item at a time, without a
+    // document of the whole answer.
+    auto rest = std::make_shared<std::optional<Json>>();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> parsed = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start(
+        [rest, promise, bytes = std::move(utf8), listKey = std::move(listKey), row = std::move(row)] {
+            try {
+                *rest = json::readList(bytes, listKey, row);
+            } catch (...) {
+                // Out of memory, or a row that could not be taken.
+                rest->reset();
+            }
+            promise->finish();
+        });
+    co_await parsed;
+    if (!*rest)
+        throw json::formatError();
+    co_return std::move(**rest);
+}
+
 namespace {
 // Waits for a request that nobody else waits for, so that it runs to its end.
 QCoro::Task<> dropAnswer(QCoro::Task<RawResponse> sent) {
@@ -468,15 +685,65 @@ void Api::sendWithoutWaiting(QString path, QString method) {
     dropAnswer(send(std::move(method), std::move(path), headers(true)));
 }
 
+Headers Api::fileHeaders() const {
+    Headers h = headers(false);
+    h.append(qMakePair(QByteArray("Accept-Encoding"), QByteArray("identity")));
+    return h;
+}
+
 QCoro::Task<QByteArray> Api::download(QString path) {
     const RawResponse r =
-        co_await send(QStringLiteral("GET"), path, headers(false), {}, main::kMaxEvidenceBytes);
+        co_await send(QStringLiteral("GET"), path, fileHeaders(), {}, main::kMaxEvidenceBytes);
     if (!succeeded(r.status))
         throw Failure(
             l10n::tr("Downloaden mislukt (%1)", "Download failed (%1)", "فشل التنزيل (%1)").arg(r.status));
     if (r.tooLarge)
         throw Failure(l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 MB"));
     co_return r.body;
+}
+
+QCoro::Task<> Api::downloadFile(QString path, QString target, qint64 maxBytes,
+                                std::function<void(qint64, qint64)> progress) {
+    // Written beside the target and put in its place only when complete.
+    auto file = std::make_unique<QSaveFile>(target);
+    if (!file->open(QIODevice::WriteOnly))
+        throw Failure(l10n::tr("Het bestand kon niet worden weggeschreven", "The file could not be written",
+                               "تعذّرت كتابة الملف"));
+    file->setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    std::unique_ptr<QIODevice> noStream;
+    QCoro::Task<RawResponse> sent =
+        transfer(QStringLiteral("GET"), path, fileHeaders(), QByteArray(), maxBytes, file.get(),
+                 std::move(progress), std::move(noStream), 0);
+    const RawResponse r = co_await std::move(sent);
+    if (!succeeded(r.status))
+        throw Failure(
+            l10n::tr("Downloaden mislukt (%1)", "Download failed (%1)", "فشل التنزيل (%1)").arg(r.status));
+    if (r.tooLarge)
+        throw Failure(
+            l10n::tr("Het bestand is groter dan 1 GB", "The file is larger than 1 GB", "الملف أكبر من 1 GB"));
+    if (!file->commit())
+        throw Failure(l10n::tr("Het bestand kon niet worden weggeschreven", "The file could not be written",
+                               "تعذّرت كتابة الملف"));
+}
+
+std::optional<QString> Api::sessionCookie(const QByteArray& setCookie) {
+    // Several "set-cookie" lines arrive joined by line breaks; each line is
+    // one cookie, its attributes after the first ";".
+    QStringList cookies;
+    for (const QByteArray& line : setCookie.split('\n')) {
+        const QString raw = QString::fromLatin1(line).trimmed();
+        const QString pair = raw.left(raw.indexOf(QLatin1Char(';'))).trimmed();
+        if (pair.isEmpty())
+            continue;
+        if (pair.section(QLatin1Char('='), 0, 0).trimmed() == QLatin1String(kSessionCookie))
+            return pair;
+        cookies.append(pair);
+    }
+    if (cookies.isEmpty())
+        return std::nullopt;
+    // Without the session's own name, all of them go back, as a browser
+    // would send them.
+    return cookies.join(QStringLiteral("; "));
 }
 
 QCoro::Task<Json> Api::upload(QString organizationId, QString filePath) {

@@ -13,10 +13,13 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QIODevice;
 class QNetworkAccessManager;
+class QUrl;
 
 namespace kwantel {
 
@@ -51,6 +54,9 @@ class MultipartForm {
                  const QString& contentType = QStringLiteral("application/octet-stream"));
     QByteArray contentType() const;
     QByteArray encode() const;
+    // The head of a file part (up to its content) that goes before the file
+    // itself, for a body sent from disk; "\r\n" + encode() ends it.
+    QByteArray fileHead(const QString& name, const QString& fileName) const;
 
   private:
     QByteArray boundary_;
@@ -116,9 +122,22 @@ class Api : public QObject {
     static QCoro::Task<Json> parseAnswer(QByteArray bytes);
 
     Headers headers(bool json = true) const;
+    // The headers of a file download: the file as stored, not compressed.
+    Headers fileHeaders() const;
 
     QCoro::Task<Json> request(QString path, QString method = QStringLiteral("GET"),
                               std::optional<Json> body = std::nullopt);
+    // The largest list answer read (a year of a large business's books).
+    static constexpr qint64 kMaxListBytes = qint64(1) << 30;
+    // GETs a long list and decodes it item by item on a worker thread: each
+    // item of the list (json::readList: the answer itself when `listKey` is
+    // empty, else that member of the answer) goes to `row` on that thread as
+    // soon as it is read, and is not kept, so no document of the whole answer
+    // is ever built. Gives the rest of the answer. Past `maxBytes` (without
+    // it, kMaxListBytes) it fails with `tooLarge`. Other failures as
+    // `request`.
+    QCoro::Task<Json> requestList(QString path, std::string listKey, std::function<void(Json&)> row,
+                                  QString tooLarge = {}, qint64 maxBytes = -1);
     // Sends `method` `path` (no body) with the session held now and does not
     // wait for it: the request is built before this returns, so forgetting
     // the session right after does not change it, and it belongs to this
@@ -127,6 +146,14 @@ class Api : public QObject {
     // dropped, and it changes no session (not even after "/auth/logout").
     void sendWithoutWaiting(QString path, QString method = QStringLiteral("POST"));
     QCoro::Task<QByteArray> download(QString path);
+    // The largest file `downloadFile` takes.
+    static constexpr qint64 kMaxDownloadBytes = 1024LL * 1024 * 1024;
+    // Streams the answer to GET `path` into the file `target`, which appears
+    // only once the whole answer has arrived: a refused, cut-off or too large
+    // download fails and leaves nothing (and no older file) changed.
+    // `progress` hears the bytes received and, when announced, the total.
+    QCoro::Task<> downloadFile(QString path, QString target, qint64 maxBytes = kMaxDownloadBytes,
+                               std::function<void(qint64, qint64)> progress = {});
     // Uploads an invoice photo for the chat.
     QCoro::Task<Json> upload(QString organizationId, QString filePath);
     QCoro::Task<QByteArray> original(QString organizationId, QString documentId);
@@ -155,6 +182,9 @@ class Api : public QObject {
     QCoro::Task<RawResponse> send(QString method, QString path, Headers headers, QByteArray body = {},
                                   qint64 maxBytes = -1);
     QCoro::Task<RawResponse> sendForm(QString path, const MultipartForm& form);
+    // POSTs a form of one file part `field`, read from `filePath` on disk as
+    // it is sent (never whole in memory), with no size limit of its own.
+    QCoro::Task<RawResponse> sendFile(QString path, QString field, QString fileName, QString filePath);
 
     // Percent-encodes one path segment built from an id or a typed value.
     static QString segment(const QString& value);
@@ -164,9 +194,23 @@ class Api : public QObject {
     // Form-encodes a query value ("+" included).
     static QString queryValue(const QString& value);
 
+    // The session cookie's name: of several cookies set at sign-in, this
+    // one is kept.
+    static constexpr const char* kSessionCookie = "kw_session";
+    // The cookie to keep from a sign-in answer's "set-cookie" header lines
+    // ("name=value"), or nothing when there is none.
+    static std::optional<QString> sessionCookie(const QByteArray& setCookie);
+
   private:
     platform::SecureStore& store();
     void checkTransport() const;
+    // The address of `path` below the endpoint; throws when, read as the
+    // server will read it, it would leave the endpoint's path.
+    QUrl address(const QString& path) const;
+    QCoro::Task<RawResponse> transfer(QString method, QString path, Headers headers, QByteArray body,
+                                      qint64 maxBytes, QIODevice* sink,
+                                      std::function<void(qint64, qint64)> progress,
+                                      std::unique_ptr<QIODevice> stream, qint64 streamSize);
     static QString errorMessage(const QString& path, int status);
 
     QNetworkAccessManager* client_;

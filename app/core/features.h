@@ -97,6 +97,11 @@ struct Neighbours {
     std::function<QWidget*(Api&, const QString& organizationId, std::function<void()> onDone,
                            QWidget* parent)>
         uploadCard;
+    // The dashboard's card of open questions; `onChanged` runs after each
+    // visit to the questions page.
+    std::function<QWidget*(Api&, const QString& organizationId, std::function<void()> onChanged,
+                           QWidget* parent)>
+        questionsBanner;
 };
 
 namespace features {

@@ -63,7 +63,7 @@ QLabel* amountLabel(QWidget* parent, const char* role, const QString& objectName
     return label;
 }
 
-void repolish(QWidget* widget) {
+void repolishTile(QWidget* widget) {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
 }
@@ -368,7 +368,7 @@ void HomeTiles::retext() {
     withdrawableAmount_->setText(value ? home_tiles::money(Json(*value)) : home_tiles::money(Json()));
     if (withdrawableAmount_->property("shortfall").toBool() != isShortfall) {
         withdrawableAmount_->setProperty("shortfall", isShortfall);
-        repolish(withdrawableAmount_);
+        repolishTile(withdrawableAmount_);
     }
     // Without a withdrawable object there is nothing to explain.
     withdrawableHalf_->setClickable(withdrawable.is_object());

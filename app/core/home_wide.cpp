@@ -32,8 +32,22 @@ QList<DesktopSection> Home::sections() {
         // Until the dashboard's own figures come, the overview shows the
         // narrow home's figures and actions.
         self->wideOverview_ = std::make_unique<Overview>();
-        dashboard->setContent(self->buildOverview(*self->wideOverview_, dashboard, dashboard->spacing(),
-                                                  [self](const QString& id) { self->openFromWide(id); }));
+        QWidget* overviewParts = self->buildOverview(*self->wideOverview_, dashboard, dashboard->spacing(),
+                                                     [self](const QString& id) { self->openFromWide(id); });
+        QWidget* content = overviewParts;
+        if (const auto& banner = features::neighbours().questionsBanner) {
+            // The open questions stand above the figures; the home screen
+            // reloads after each visit to them.
+            content = new QWidget(dashboard);
+            auto* column = new QVBoxLayout(content);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(dashboard->spacing());
+            column->addWidget(
+                banner(self->api_, self->id(), whileAlive(self, [self] { self->reload(); }), content));
+            overviewParts->setParent(content);
+            column->addWidget(overviewParts);
+        }
+        dashboard->setContent(content);
         self->dashboardNotices_.reset();
         self->updateDashboard();
         return dashboard;

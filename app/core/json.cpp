@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -185,6 +187,13 @@ constexpr std::size_t kMaxDepth = 256;
 // A repeated key keeps its first place and takes the last value, as before.
 class Builder {
   public:
+    Builder() = default;
+    // The items of one list go to `row` one at a time as each is complete,
+    // and are not kept: the list is the document itself when `listKey` is
+    // empty, else the member `listKey` of the top-level object.
+    Builder(std::string listKey, std::function<void(Json&)> row)
+        : listKey_(std::move(listKey)), row_(std::move(row)) {}
+
     using number_integer_t = Json::number_integer_t;
     using number_unsigned_t = Json::number_unsigned_t;
     using number_float_t = Json::number_float_t;
@@ -206,6 +215,8 @@ class Builder {
 
     bool key(string_t& k) {
         Frame& f = stack_.back();
+        if (row_ && stack_.size() == 1)
+            topKey_ = k;
         Members& members = f.value->get_ref<Json::object_t&>();
         std::optional<std::size_t> at;
         if (!f.index.empty()) {
@@ -255,6 +266,12 @@ class Builder {
         if (parent->is_array()) {
             auto& items = parent->get_ref<Json::array_t&>();
             items.emplace_back(std::forward<V>(v));
+            if (parent == list_ && !std::is_same_v<std::decay_t<V>, Json>) {
+                // A plain value as an item: handed over at once.
+                row_(items.back());
+                items.pop_back();
+                return parent;
+            }
             return &items.back();
         }
         *target_ = Json(std::forward<V>(v));
@@ -263,23 +280,52 @@ class Builder {
     bool open(Json&& container) {
         if (stack_.size() >= kMaxDepth)
             return false;
+        const bool isList =
+            row_ && !list_ && container.is_array() &&
+            ((stack_.empty() && listKey_.empty()) || (stack_.size() == 1 && stack_[0].value->is_object() &&
+                                                      !listKey_.empty() && topKey_ == listKey_));
         Json* value = put(std::move(container));
+        if (isList)
+            list_ = value;
         stack_.push_back(Frame{value, {}});
         return true;
     }
     bool close() {
         stack_.pop_back();
+        if (list_ && !stack_.empty() && stack_.back().value == list_) {
+            // An item of the list is complete: handed over, not kept.
+            auto& items = list_->get_ref<Json::array_t&>();
+            row_(items.back());
+            items.pop_back();
+        }
         return true;
     }
 
     Json root_;
     Json* target_ = nullptr;
     std::vector<Frame> stack_;
+    std::string listKey_;
+    std::function<void(Json&)> row_;
+    std::string topKey_;
+    Json* list_ = nullptr;
 };
 } // namespace
 
 std::optional<Json> tryParse(const QByteArray& bytes) {
     Builder builder;
+    try {
+        if (!Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &builder,
+                             nlohmann::json::input_format_t::json, true, false))
+            return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+    return builder.take();
+}
+
+std::optional<Json> readList(const QByteArray& bytes, const std::string& listKey,
+                             std::function<void(Json&)> row) {
+    Builder builder(listKey, std::move(row));
     try {
         if (!Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &builder,
                              nlohmann::json::input_format_t::json, true, false))

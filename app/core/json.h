@@ -3,8 +3,10 @@
 // these: a missing field or a value of another type gives the fallback.
 #include <nlohmann/json.hpp>
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -56,6 +58,14 @@ Json parse(const QByteArray& bytes);
 // The same without the failure: nothing when the bytes are not JSON. Safe on
 // any thread.
 std::optional<Json> tryParse(const QByteArray& bytes);
+// Parses JSON text by its events, handing the items of one list to `row` one
+// at a time, each once it is complete, without keeping them (no document of
+// the whole text is built):
+// the list is the document itself when `listKey` is empty, else the member
+// `listKey` of the top-level object. Gives the rest of the document (the
+// list left empty), or nothing when the text is not JSON. Safe on any thread.
+std::optional<Json> readList(const QByteArray& bytes, const std::string& listKey,
+                             std::function<void(Json&)> row);
 // The format failure of an answer that is not what was expected.
 JsonFormatError formatError();
 QByteArray dump(const Json& j);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -63,3 +64,25 @@ void removeAll() {
 }
 
 } // namespace kwantel::temp_files
+
+namespace kwantel::files {
+
+bool copyFileSafely(const QString& from, const QString& to) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    while (!source.atEnd()) {
+        chunk = source.read(1 << 20);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
+            return false;
+        if (target.write(chunk) != chunk.size())
+            return false;
+    }
+    return source.error() == QFileDevice::NoError && target.commit();
+}
+
+} // namespace kwantel::files

@@ -15,3 +15,12 @@ QString runFolder();
 void removeAll();
 
 } // namespace kwantel::temp_files
+
+namespace kwantel::files {
+
+// Copies the file `from` to `to` through a file written beside `to`, which
+// takes its place only once the whole copy is written: a failed copy leaves
+// an existing `to` as it was. Safe on a worker thread.
+bool copyFileSafely(const QString& from, const QString& to);
+
+} // namespace kwantel::files

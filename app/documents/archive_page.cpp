@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kHeadingHeight = 34;
 constexpr int kCardHeight = 76;
-constexpr int kGap = 6;
+constexpr int kCardGap = 6;
 
 QString iconName(const QString& group, const QString& mime) {
     if (group == QLatin1String("RECEIPTS"))
@@ -52,7 +52,7 @@ class ArchiveDelegate final : public QStyledItemDelegate {
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
         const bool heading = !index.data(ArchiveModel::HeadingRole).toString().isEmpty();
-        return {200, kCardHeight + kGap + (heading ? kHeadingHeight : 0)};
+        return {200, kCardHeight + kCardGap + (heading ? kHeadingHeight : 0)};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {

@@ -4,28 +4,36 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/temp_files.h"
 #include "core/widgets.h"
+#include "core/worker.h"
 #include "documents/shared.h"
 #include "platform/platform.h"
 
 #include <QAbstractListModel>
 #include <QBuffer>
+#include <QCache>
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QListView>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QPointer>
+#include <QProgressBar>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -44,108 +52,121 @@ namespace documents {
 bool validDocumentPath(const QString& path) {
     if (!path.startsWith(QLatin1Char('/')))
         return false;
-    if (path.contains(QLatin1String("..")) || path.contains(QLatin1Char('?')) ||
-        path.contains(QLatin1Char('#')) || path.contains(QLatin1Char('\\')))
+    if (path.contains(QLatin1Char('?')) || path.contains(QLatin1Char('#')) ||
+        path.contains(QLatin1Char('\\')))
         return false;
     for (QChar c : path)
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
             return false;
+    // Each segment as the server reads it: "%2e%2e" is "..", "%2f" a slash.
+    for (const QString& segment : path.mid(1).split(QLatin1Char('/'))) {
+        const QString decoded = QUrl::fromPercentEncoding(segment.toUtf8());
+        if (decoded == QLatin1String(".") || decoded == QLatin1String("..") ||
+            decoded.contains(QLatin1Char('/')) || decoded.contains(QLatin1Char('\\')))
+            return false;
+    }
     return true;
 }
 
 namespace {
-
-// The width an A4 page has at the render resolution; the rasteriser keeps
-// each page's own proportions.
-constexpr int kPageWidth = int(595.0 * kRenderDpi / 72.0 + 0.5);
-constexpr int kMaxPages = 1000;
-
-QString tooLargeText() {
-    return l10n::tr("Dit document is te groot om te tonen", "This document is too large to show",
-                    "هذا المستند أكبر من أن يُعرض");
-}
-
-// A decoded image of `bytes`, or a null image when it cannot be read or would
-// hold more than the allowed number of pixels.
-QImage decodeBounded(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+QImage decodeFrom(QIODevice& device) {
+    const QByteArray head = device.peek(8);
+    QByteArray format;
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        format = "png";
+    else if (head.startsWith("\xff\xd8\xff"))
+        format = "jpeg";
+    else
+        return {};
+    QImageReader reader(&device, format);
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(int(kMaxImagePixels * 4 / (1024 * 1024)) + 1);
     const QSize size = reader.size();
     if (!size.isValid() || qint64(size.width()) * size.height() > kMaxImagePixels)
         return {};
-    return reader.read();
+    return onWhite(reader.read());
+}
+} // namespace
+
+QImage decodePicture(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return decodeFrom(file);
 }
 
-// Renders every page of `pdf` onto white and encodes each as PNG. Fails with
-// a message when the document cannot be read or its pages would hold more
-// pixels than the budget.
-QList<QByteArray> renderPages(const QByteArray& pdf) {
-    platform::PdfRasterizer& rasterizer = platform::registry().pdfRasterizer();
-    const int count = rasterizer.pageCount(pdf);
-    if (count > kMaxPages)
-        throw Failure(tooLargeText());
-    QList<QByteArray> pages;
-    qint64 pixels = 0;
-    for (int i = 0; i < count; ++i) {
-        const QImage page = rasterizer.renderPage(pdf, i, kPageWidth);
-        if (page.isNull())
-            throw Failure(l10n::tr("De pagina kon niet worden getoond", "The page could not be shown",
-                                   "تعذّر عرض الصفحة"));
-        pixels += qint64(page.width()) * page.height();
-        if (pixels > kMaxRenderedPixels)
-            throw Failure(tooLargeText());
-        const QImage white = onWhite(page);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!white.save(&buffer, "PNG"))
-            throw Failure(l10n::tr("De pagina kon niet worden getoond", "The page could not be shown",
-                                   "تعذّر عرض الصفحة"));
-        pages.append(png);
-    }
-    return pages;
+QImage decodePicture(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return decodeFrom(buffer);
 }
 
-// The rendered pages as a list model: one row per page, decoded only while
-// it is drawn (through the pixmap cache), so a long PDF costs its PNGs.
+namespace {
+
+// The pages of a PDF as a list model: one row per page, sized at the drawing
+// resolution, its picture held only while the page is near the view. The
+// pictures belong to this model alone, so another document never shows here.
 class PageModel final : public QAbstractListModel {
   public:
-    explicit PageModel(QObject* parent) : QAbstractListModel(parent) {}
-    void setPages(QList<QByteArray> pages) {
+    explicit PageModel(QObject* parent) : QAbstractListModel(parent) {
+        // The pages near the view, and never more than this.
+        images_.setMaxCost(192 * 1024);
+    }
+    void setPages(const QList<QSizeF>& points) {
         beginResetModel();
-        pages_ = std::move(pages);
         sizes_.clear();
-        for (const QByteArray& png : pages_) {
-            QBuffer buffer;
-            buffer.setData(png);
-            buffer.open(QIODevice::ReadOnly);
-            sizes_.append(QImageReader(&buffer).size());
-        }
+        for (const QSizeF& p : points)
+            sizes_.append(QSize(std::max(1, int(std::lround(p.width() * kRenderDpi / 72.0))),
+                                std::max(1, int(std::lround(p.height() * kRenderDpi / 72.0)))));
+        images_.clear();
+        failed_.clear();
         endResetModel();
     }
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(pages_.size());
+        return parent.isValid() ? 0 : int(sizes_.size());
     }
     QVariant data(const QModelIndex&, int) const override { return {}; }
     QSize pageSize(int row) const { return sizes_.value(row); }
-    QPixmap pixmap(int row) const {
-        const QString key = QStringLiteral("kwantel-page-%1-%2").arg(quintptr(this)).arg(row);
-        QPixmap found;
-        if (QPixmapCache::find(key, &found))
-            return found;
-        found.loadFromData(pages_.value(row), "PNG");
-        QPixmapCache::insert(key, found);
-        return found;
+    const QImage* image(int row) const { return images_.object(row); }
+    bool failed(int row) const { return failed_.contains(row); }
+    bool wanted(int row) const { return !images_.contains(row) && !failed_.contains(row); }
+    void store(int row, const QImage& image) {
+        if (row < 0 || row >= sizes_.size())
+            return;
+        images_.insert(row, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+        changed(row);
+    }
+    void markFailed(int row) {
+        if (row < 0 || row >= sizes_.size())
+            return;
+        failed_.insert(row);
+        changed(row);
+    }
+    // Lets go of the pictures outside `first`..`last`.
+    void keepOnly(int first, int last) {
+        for (int row : images_.keys())
+            if (row < first || row > last)
+                images_.remove(row);
     }
 
   private:
-    QList<QByteArray> pages_;
+    void changed(int row) { Q_EMIT dataChanged(index(row), index(row)); }
+
     QList<QSize> sizes_;
+    QCache<int, QImage> images_;
+    QSet<int> failed_;
 };
+
+QString pageComingText() {
+    return l10n::tr("Pagina wordt geladen…", "Loading page…", "جارٍ تحميل الصفحة…");
+}
+
+QString pageFailedText() {
+    return l10n::tr("Deze pagina kon niet worden getoond", "This page could not be shown",
+                    "تعذّر عرض هذه الصفحة");
+}
 
 constexpr int kSheetGap = 12;
 
@@ -169,9 +190,23 @@ class PageDelegate final : public QStyledItemDelegate {
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         painter->fillRect(sheet.translated(0, 2), QColor(0, 0, 0, 28));
         painter->fillRect(sheet, Qt::white);
-        painter->drawPixmap(sheet, model_->pixmap(index.row()));
+        if (const QImage* image = model_->image(index.row())) {
+            painter->drawImage(sheet, *image);
+        } else if (model_->failed(index.row())) {
+            painter->setPen(option.palette.color(QPalette::PlaceholderText));
+            painter->drawText(sheet.adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
+                              pageFailedText());
+        } else {
+            // Not drawn yet: a quiet note on the sheet while it comes.
+            painter->setPen(option.palette.color(QPalette::PlaceholderText));
+            painter->drawText(sheet, Qt::AlignCenter, pageComingText());
+            if (onWanted)
+                onWanted();
+        }
         painter->restore();
     }
+    // Called when a page that is not drawn yet comes into view.
+    std::function<void()> onWanted;
 
   private:
     PageModel* model_;
@@ -199,6 +234,31 @@ class ZoomFilter final : public QObject {
     std::function<void(int)> step_;
 };
 
+// A decoded picture drawn at the widget's size: zooming resizes the widget,
+// and only the part in view is scaled when it is painted.
+class PictureCanvas final : public QWidget {
+  public:
+    using QWidget::QWidget;
+    void setPicture(QImage picture) {
+        picture_ = std::move(picture);
+        update();
+    }
+    const QImage& picture() const { return picture_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (picture_.isNull())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setClipRegion(event->region());
+        painter.drawImage(rect(), picture_);
+    }
+
+  private:
+    QImage picture_;
+};
+
 } // namespace
 } // namespace documents
 
@@ -209,10 +269,13 @@ struct DocumentViewer::Parts {
     QToolButton* share = nullptr;
     QStackedWidget* stack = nullptr;
     QLabel* errorText = nullptr;
+    QProgressBar* progress = nullptr;
     QScrollArea* imageScroll = nullptr;
-    QLabel* image = nullptr;
-    QImage decoded;
+    PictureCanvas* image = nullptr;
+    bool imageTried = false;
     QListView* pagesList = nullptr;
+    std::unique_ptr<platform::PdfDocument> pdf;
+    bool queueDue = false;
     PageModel* pageModel = nullptr;
     PageDelegate* pageDelegate = nullptr;
     QLabel* fileName = nullptr;
@@ -234,7 +297,15 @@ DocumentViewer::DocumentViewer(Api& api, DocumentRef document, QByteArray bytes,
     ready();
 }
 
-DocumentViewer::~DocumentViewer() = default;
+DocumentViewer::~DocumentViewer() {
+    // The drawing process ends with its document.
+    if (parts_)
+        parts_->pdf.reset();
+    // A file handed to another program stays until the program ends (that
+    // program may still be starting); an unshared download goes now.
+    if (!handedOn_ && !folder_.isEmpty())
+        QDir(folder_).removeRecursively();
+}
 
 void DocumentViewer::build() {
     parts_ = std::make_unique<Parts>();
@@ -264,6 +335,12 @@ void DocumentViewer::build() {
     auto* loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addStretch(1);
     loadingLayout->addWidget(new Spinner(loading, 32), 0, Qt::AlignCenter);
+    p->progress = new QProgressBar(loading);
+    p->progress->setObjectName(QStringLiteral("viewerProgress"));
+    p->progress->setTextVisible(false);
+    p->progress->setMaximumWidth(320);
+    p->progress->hide();
+    loadingLayout->addWidget(p->progress, 0, Qt::AlignCenter);
     loadingLayout->addStretch(1);
     p->stack->addWidget(loading);
 
@@ -282,9 +359,8 @@ void DocumentViewer::build() {
     p->imageScroll->setObjectName(QStringLiteral("viewerImage"));
     p->imageScroll->setAlignment(Qt::AlignCenter);
     p->imageScroll->setFrameShape(QFrame::NoFrame);
-    p->image = new QLabel;
+    p->image = new PictureCanvas;
     p->image->setObjectName(QStringLiteral("viewerImageLabel"));
-    p->image->setAlignment(Qt::AlignCenter);
     p->imageScroll->setWidget(p->image);
     p->stack->addWidget(p->imageScroll);
 
@@ -301,6 +377,8 @@ void DocumentViewer::build() {
     p->pagesList->setModel(p->pageModel);
     p->pageDelegate = new PageDelegate(p->pageModel, p->pagesList);
     p->pagesList->setItemDelegate(p->pageDelegate);
+    p->pageDelegate->onWanted = [this] { updateQueue(); };
+    connect(p->pagesList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateQueue(); });
     p->stack->addWidget(p->pagesList);
 
     // 4: any other file
@@ -362,24 +440,40 @@ void DocumentViewer::retext() {
 
 QCoro::Task<> DocumentViewer::load(Guard alive) {
     // One load per screen: the document is not fetched again.
-    if (bytes_ || error_)
+    if (file_ || error_)
         co_return;
     try {
-        QByteArray downloaded;
+        if (!given_ && (!validDocumentPath(document_.path) || orgId_.isEmpty()))
+            throw Failure(l10n::tr("Dit document kan niet worden geopend", "This document cannot be opened",
+                                   "لا يمكن فتح هذا المستند"));
+        folder_ = temp_files::newFolder();
+        if (folder_.isEmpty())
+            throw Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
+                                   "تعذّر تجهيز الملف"));
+        const QString target = folder_ + QLatin1Char('/') + main::safeFileName(document_.fileName);
         if (given_) {
-            downloaded = *given_;
+            // Fetched elsewhere: kept in the private folder like a download.
+            QFile file(target);
+            if (!file.open(QIODevice::WriteOnly) || file.write(*given_) != given_->size())
+                throw Failure(l10n::tr("Het bestand kon niet worden klaargezet",
+                                       "The file could not be prepared", "تعذّر تجهيز الملف"));
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            given_.reset();
         } else {
-            if (!validDocumentPath(document_.path) || orgId_.isEmpty())
-                throw Failure(l10n::tr("Dit document kan niet worden geopend",
-                                       "This document cannot be opened", "لا يمكن فتح هذا المستند"));
-            downloaded = co_await alive(api_.download(Api::organizationPath(orgId_) + document_.path));
+            QPointer<QProgressBar> bar = parts_->progress;
+            // Named first: GCC 12 frees a lambda made inside a co_await twice.
+            std::function<void(qint64, qint64)> progress = [bar](qint64 received, qint64 total) {
+                if (!bar || total <= 0)
+                    return;
+                bar->setRange(0, 1000);
+                bar->setValue(int(received * 1000 / total));
+                bar->show();
+            };
+            QCoro::Task<> download = api_.downloadFile(Api::organizationPath(orgId_) + document_.path, target,
+                                                       Api::kMaxDownloadBytes, std::move(progress));
+            co_await alive(std::move(download));
         }
-        QList<QByteArray> pages;
-        if (document_.mime == QLatin1String("application/pdf"))
-            pages = renderPages(downloaded);
-        alive.check();
-        bytes_ = downloaded;
-        pages_ = std::move(pages);
+        file_ = target;
     } catch (const Failure& e) {
         alive.check();
         error_ = e.printed();
@@ -387,51 +481,150 @@ QCoro::Task<> DocumentViewer::load(Guard alive) {
         alive.check();
         error_ = printedError(e);
     }
+    if (file_ && document_.mime == QLatin1String("application/pdf"))
+        startPdf();
+    else if (file_ && document_.mime.startsWith(QLatin1String("image/")))
+        startImage();
     render();
+}
+
+void DocumentViewer::startPdf() {
+    Parts* p = parts_.get();
+    p->pdf = platform::registry().pdfRasterizer().open(*file_);
+    platform::PdfDocument* pdf = p->pdf.get();
+    connect(pdf, &platform::PdfDocument::opened, this, [this](const QList<QSizeF>& sizes) {
+        unreadable_ = sizes.isEmpty();
+        parts_->pageModel->setPages(sizes);
+        render();
+        updateQueue();
+    });
+    connect(pdf, &platform::PdfDocument::failed, this, [this] {
+        unreadable_ = true;
+        // Not deleted inside its own signal.
+        parts_->pdf.release()->deleteLater();
+        render();
+    });
+    connect(pdf, &platform::PdfDocument::pageReady, this, [this](int page, const QImage& image) {
+        parts_->pageModel->store(page, image);
+        Q_EMIT pageDone(page);
+        updateQueue();
+    });
+    connect(pdf, &platform::PdfDocument::pageFailed, this, [this](int page) {
+        parts_->pageModel->markFailed(page);
+        Q_EMIT pageDone(page);
+        updateQueue();
+    });
+}
+
+QCoro::Task<> DocumentViewer::startImage() {
+    const Guard alive(this);
+    auto decode = [path = *file_] { return decodePicture(path); };
+    QImage picture = co_await onWorker(std::move(decode));
+    if (!alive.ok())
+        co_return;
+    parts_->image->setPicture(std::move(picture));
+    parts_->imageTried = true;
+    render();
+}
+
+// Asks for the pages in view and a few around them, in that order, and lets
+// go of the pictures further away. Runs once per turn of the event loop.
+void DocumentViewer::updateQueue() {
+    Parts* p = parts_.get();
+    if (!p || !p->pdf || p->queueDue)
+        return;
+    p->queueDue = true;
+    QTimer::singleShot(0, this, [this] {
+        Parts* p = parts_.get();
+        p->queueDue = false;
+        if (!p->pdf)
+            return;
+        const int rows = p->pageModel->rowCount();
+        if (rows == 0)
+            return;
+        QListView* view = p->pagesList;
+        int first = view->indexAt(QPoint(view->viewport()->width() / 2, 0)).row();
+        int last = view->indexAt(QPoint(view->viewport()->width() / 2, view->viewport()->height() - 1)).row();
+        if (first < 0)
+            first = 0;
+        if (last < 0)
+            last = std::min(rows - 1, first + 1);
+        constexpr int kAround = 2;
+        p->pageModel->keepOnly(first - kAround * 2, last + kAround * 2);
+        QList<platform::PdfPageRequest> queue;
+        const auto want = [&](int row) {
+            if (row >= 0 && row < rows && p->pageModel->wanted(row))
+                queue.append({row, p->pageModel->pageSize(row)});
+        };
+        for (int row = first; row <= last; ++row)
+            want(row);
+        for (int i = 1; i <= kAround; ++i) {
+            want(last + i);
+            want(first - i);
+        }
+        p->pdf->setQueue(std::move(queue));
+    });
+}
+
+int DocumentViewer::pageCount() const {
+    return parts_ ? parts_->pageModel->rowCount() : 0;
+}
+
+QImage DocumentViewer::page(int index) const {
+    const QImage* image = parts_ ? parts_->pageModel->image(index) : nullptr;
+    return image ? *image : QImage();
+}
+
+bool DocumentViewer::pageFailed(int index) const {
+    return parts_ && parts_->pageModel->failed(index);
 }
 
 void DocumentViewer::render() {
     Parts* p = parts_.get();
     if (!p)
         return;
-    p->save->setEnabled(bytes_.has_value());
-    p->share->setEnabled(bytes_.has_value());
+    p->save->setEnabled(file_.has_value());
+    p->share->setEnabled(file_.has_value());
     if (error_) {
         p->errorText->setText(*error_);
         p->stack->setCurrentIndex(1);
         return;
     }
-    if (!bytes_) {
+    if (!file_) {
         p->stack->setCurrentIndex(0);
         return;
     }
     if (document_.mime.startsWith(QLatin1String("image/"))) {
-        if (p->decoded.isNull())
-            p->decoded = decodeBounded(*bytes_);
-        if (!p->decoded.isNull()) {
+        if (!p->imageTried) {
+            p->stack->setCurrentIndex(0);
+            return;
+        }
+        const QImage& picture = p->image->picture();
+        if (!picture.isNull()) {
             const int room = std::max(100, p->imageScroll->viewport()->width() - 24);
-            const int base = std::min(room, p->decoded.width());
-            const QSize size(int(base * p->zoom), int(std::lround(base * p->zoom * p->decoded.height() /
-                                                                  double(p->decoded.width()))));
-            p->image->setPixmap(
-                QPixmap::fromImage(p->decoded.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            const int base = std::min(room, picture.width());
+            const QSize size(int(base * p->zoom),
+                             int(std::lround(base * p->zoom * picture.height() / double(picture.width()))));
             p->image->resize(size);
             p->stack->setCurrentIndex(2);
             return;
         }
-    } else if (!pages_.isEmpty()) {
-        if (p->pageModel->rowCount() != pages_.size())
-            p->pageModel->setPages(pages_);
+    } else if (document_.mime == QLatin1String("application/pdf") && !unreadable_) {
+        if (p->pageModel->rowCount() == 0) {
+            p->stack->setCurrentIndex(0);
+            return;
+        }
         p->pageDelegate->zoom = p->zoom;
         p->pagesList->doItemsLayout();
         p->stack->setCurrentIndex(3);
+        updateQueue();
         return;
     }
     p->stack->setCurrentIndex(4);
 }
 
 QCoro::Task<> DocumentViewer::save() {
-    if (!bytes_)
+    if (!file_)
         co_return;
     const Guard alive(this);
     const QString name = main::safeFileName(document_.fileName);
@@ -440,10 +633,9 @@ QCoro::Task<> DocumentViewer::save() {
     try {
         location =
             platform::registry().filePanels().saveLocation(l10n::tr("Opslaan", "Save", "حفظ"), name, {});
-        if (location) {
-            QSaveFile file(*location);
-            if (!file.open(QIODevice::WriteOnly) || file.write(*bytes_) != bytes_->size() || !file.commit())
-                failed = true;
+        if (location && alive.ok()) {
+            auto copy = [from = *file_, to = *location] { return files::copyFileSafely(from, to); };
+            failed = !co_await onWorker(std::move(copy));
         }
     } catch (...) {
         failed = true;
@@ -459,10 +651,13 @@ QCoro::Task<> DocumentViewer::save() {
 }
 
 QCoro::Task<> DocumentViewer::share() {
-    if (!bytes_)
+    if (!file_)
         co_return;
+    // The file stays in the private folder until the program ends.
+    handedOn_ = true;
     try {
-        shareBytes(*bytes_, document_.mime, document_.fileName);
+        platform::registry().shareSheet().shareFile(*file_, document_.mime,
+                                                    main::safeFileName(document_.fileName));
     } catch (...) {
         // The sheet's outcome is not used.
     }

@@ -10,7 +10,6 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QImage>
-#include <QList>
 #include <QString>
 
 #include <memory>
@@ -40,15 +39,20 @@ struct DocumentRef {
 namespace documents {
 
 // Whether `path` may be appended to an organisation's path: it starts with
-// "/" and holds no "..", "?", "#", "\" or control characters.
+// "/", holds no "?", "#", "\" or control characters, and no segment is
+// "." or ".." once its escapes are decoded.
 bool validDocumentPath(const QString& path);
 
-// The most pixels all rendered pages of one PDF may hold together, and the
-// dots per inch pages are rendered at.
-inline constexpr qint64 kMaxRenderedPixels = 120'000'000;
+// The dots per inch a PDF page is drawn at (of the page's own size).
 inline constexpr int kRenderDpi = 110;
 // The most pixels an image document may decode to.
-inline constexpr qint64 kMaxImagePixels = 100'000'000;
+inline constexpr qint64 kMaxImagePixels = 60'000'000;
+
+// Decodes the PNG or JPEG file at `path` (told apart by its first bytes, not
+// by any stated type) within kMaxImagePixels; a null image otherwise. Safe
+// on a worker thread.
+QImage decodePicture(const QString& path);
+QImage decodePicture(const QByteArray& bytes);
 
 } // namespace documents
 
@@ -62,33 +66,53 @@ class DocumentViewer : public Screen {
     ~DocumentViewer() override;
 
     const DocumentRef& document() const { return document_; }
-    // The downloaded document, once the whole load has succeeded.
-    const std::optional<QByteArray>& bytes() const { return bytes_; }
-    // One PNG per rendered PDF page, in page order.
-    const QList<QByteArray>& pages() const { return pages_; }
+    // The downloaded document, in this run's private folder, once the whole
+    // download has succeeded.
+    const std::optional<QString>& file() const { return file_; }
     const std::optional<QString>& error() const { return error_; }
+
+    // A PDF's pages once it has been read (0 before, and when it cannot be).
+    int pageCount() const;
+    // Page `index` as drawn, while it is held (null when not drawn or gone).
+    QImage page(int index) const;
+    // Whether page `index` could not be drawn within its budget.
+    bool pageFailed(int index) const;
+    // Whether the PDF could not be read at all (the file card shows).
+    bool unreadable() const { return unreadable_; }
 
     // The app-bar actions.
     QCoro::Task<> save();
     QCoro::Task<> share();
 
+  Q_SIGNALS:
+    // A page arrived or failed.
+    void pageDone(int index);
+
   protected:
-    // Downloads the document and, for a PDF, renders its pages; runs once,
-    // when the screen is first shown.
+    // Downloads the document and starts reading it; runs once, when the
+    // screen is first shown. PDF pages are drawn as they come into view.
     QCoro::Task<> load(Guard alive) override;
     void retext() override;
     void render() override;
 
   private:
     void build();
+    void startPdf();
+    QCoro::Task<> startImage();
+    void updateQueue();
 
     Api& api_;
     QString orgId_;
     DocumentRef document_;
+    // The private folder the download goes to; removed with the screen
+    // unless the file was handed to another program.
+    QString folder_;
+    std::optional<QString> file_;
+    // Bytes fetched elsewhere, shown in place of a download.
     std::optional<QByteArray> given_;
-    std::optional<QByteArray> bytes_;
-    QList<QByteArray> pages_;
     std::optional<QString> error_;
+    bool unreadable_ = false;
+    bool handedOn_ = false;
 
     struct Parts;
     std::unique_ptr<Parts> parts_;

@@ -4,17 +4,23 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/temp_files.h"
 #include "core/widgets.h"
+#include "core/worker.h"
+#include "documents/document_viewer.h"
 #include "documents/proposal_card.h"
 #include "documents/shared.h"
 #include "platform/platform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -116,19 +122,74 @@ ImageBox::ImageBox(QWidget* parent) : QScrollArea(parent), picture_(new QLabel) 
     l10n::live(this, [this] { rescale(); });
 }
 
+ImageBox::~ImageBox() {
+    shown_.complete(false);
+    pdf_.reset();
+    if (!folder_.isEmpty())
+        QDir(folder_).removeRecursively();
+}
+
 void ImageBox::setBytes(const QByteArray& bytes) {
-    loaded_ = true;
-    image_ = QImage::fromData(bytes);
-    if (image_.isNull() && bytes.startsWith("%PDF-")) {
-        try {
-            image_ = platform::registry().pdfRasterizer().renderPage(bytes, 0, 1200);
-        } catch (...) {
-            image_ = QImage();
+    const int generation = ++generation_;
+    pdf_.reset();
+    if (!folder_.isEmpty())
+        QDir(folder_).removeRecursively();
+    folder_.clear();
+    if (bytes.startsWith("%PDF-")) {
+        // The first page, drawn by the rasteriser's own process from a
+        // private copy of the file.
+        folder_ = temp_files::newFolder();
+        QFile file(folder_ + QStringLiteral("/invoice.pdf"));
+        if (folder_.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            showPicture({});
+            return;
         }
+        file.close();
+        pdf_ = platform::registry().pdfRasterizer().open(file.fileName());
+        platform::PdfDocument* pdf = pdf_.get();
+        connect(pdf, &platform::PdfDocument::opened, this, [this](const QList<QSizeF>& sizes) {
+            const QSizeF first = sizes.value(0);
+            if (first.width() <= 0 || first.height() <= 0) {
+                showPicture({});
+                return;
+            }
+            constexpr int kWidth = 1200;
+            pdf_->setQueue({{0, QSize(kWidth, std::max(1, int(kWidth * first.height() / first.width())))}});
+        });
+        connect(pdf, &platform::PdfDocument::failed, this, [this] { showPicture({}); });
+        connect(pdf, &platform::PdfDocument::pageFailed, this, [this] { showPicture({}); });
+        connect(pdf, &platform::PdfDocument::pageReady, this,
+                [this](int, const QImage& image) { showPicture(image); });
+        return;
     }
-    image_ = onWhite(image_);
+    QPointer<ImageBox> self(this);
+    [](QPointer<ImageBox> self, QByteArray bytes, int generation) -> QCoro::Task<> {
+        auto decode = [bytes = std::move(bytes)] { return decodePicture(bytes); };
+        QImage image = co_await onWorker(std::move(decode));
+        if (self && self->generation_ == generation)
+            self->showPicture(std::move(image));
+    }(self, bytes, generation);
+}
+
+QCoro::Task<> ImageBox::load(QByteArray bytes) {
+    shown_.complete(false); // an earlier load waits no longer
+    const Completer<bool> done;
+    shown_ = done;
+    setBytes(bytes);
+    co_await done;
+}
+
+void ImageBox::showPicture(QImage image) {
+    if (pdf_) {
+        // Done with the drawing process; the picture is kept.
+        pdf_.release()->deleteLater();
+    }
+    loaded_ = true;
+    image_ = onWhite(image);
     rescale();
     updateGeometry();
+    Q_EMIT pictureChanged();
+    shown_.complete(true);
 }
 
 QSize ImageBox::shownSize() const {
@@ -248,6 +309,7 @@ void Review::build() {
     retry_->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 18));
     image_ = new documents::ImageBox(this);
     image_->hide();
+    connect(image_, &documents::ImageBox::pictureChanged, this, [this] { render(); });
     layout->addWidget(title_);
     layout->addWidget(readOnlyNote_);
     layout->addWidget(status_);
@@ -581,7 +643,7 @@ void Review::start() {
     // Each request starts without waiting for the one before.
     startAction(this, loadUi(false), [this](Guard alive) -> QCoro::Task<> {
         const QByteArray bytes = co_await alive(api_.original(orgId_, key()));
-        image_->setBytes(bytes);
+        co_await alive(image_->load(bytes));
         render();
     });
     fillFromAnalysis(json::member(review_, "analysis"));

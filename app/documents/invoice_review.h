@@ -4,7 +4,9 @@
 // from there to an approved booking (create the invoice, draft, link, and
 // post only on an explicit approval). It lives below the chat's messages.
 #include "core/action.h"
+#include "core/async.h"
 #include "core/json.h"
+#include "platform/platform.h"
 
 #include <QCoroTask>
 #include <QFrame>
@@ -12,6 +14,7 @@
 #include <QScrollArea>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -201,7 +204,12 @@ class ImageBox : public QScrollArea {
     Q_OBJECT
   public:
     explicit ImageBox(QWidget* parent = nullptr);
+    ~ImageBox() override;
+    // Shows the stored file: a PNG or JPEG decoded, or a PDF's first page
+    // drawn, both away from the GUI thread; `pictureChanged` follows.
     void setBytes(const QByteArray& bytes);
+    // The same, done once the picture (or its absence) is shown.
+    QCoro::Task<> load(QByteArray bytes);
     // Whether the stored file has arrived (decodable or not).
     bool loaded() const { return loaded_; }
     bool hasImage() const { return !image_.isNull(); }
@@ -212,10 +220,14 @@ class ImageBox : public QScrollArea {
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+  Q_SIGNALS:
+    void pictureChanged();
+
   protected:
     bool viewportEvent(QEvent* event) override;
 
   private:
+    void showPicture(QImage image);
     // The same at `width`.
     QSize shownSize(int width) const;
     void rescale();
@@ -223,6 +235,11 @@ class ImageBox : public QScrollArea {
     QImage image_;
     QLabel* picture_;
     bool loaded_ = false;
+    // The file a PDF is read from, and the PDF while its page is drawn.
+    QString folder_;
+    std::unique_ptr<platform::PdfDocument> pdf_;
+    int generation_ = 0;
+    Completer<bool> shown_;
 };
 
 } // namespace documents

@@ -164,6 +164,10 @@ void RentDepositReview::build() {
     spinner_ = new Spinner(ownerPart_, 28);
     owner->addWidget(spinner_, 0, Qt::AlignHCenter);
     owner->addWidget(loadingBar());
+    // While a lease is sent, opened or a movement booked.
+    busyBar_ = kwantel::loadingBar(ownerPart_, QStringLiteral("depositBusy"));
+    busyBar_->hide();
+    owner->addWidget(busyBar_);
     messageLine_ = new MessageLine(MessageLine::Kind::error, ownerPart_);
     messageLine_->setObjectName(QStringLiteral("depositMessage"));
     owner->addWidget(messageLine_);
@@ -359,6 +363,7 @@ void RentDepositReview::render() {
     if (!heading_ || !isOwner_)
         return;
     spinner_->setVisible(loading_);
+    busyBar_->setVisible(busy());
     messageLine_->setMessage(message_);
     retry_->setVisible(!message_.isEmpty());
     retry_->setEnabled(!busy());
@@ -368,8 +373,13 @@ void RentDepositReview::render() {
 }
 
 void RentDepositReview::renderLines() {
+    // A card may be the one whose click led here: it goes once control is
+    // back in the event loop.
     while (QLayoutItem* item = lines_->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     for (const Json& m : movements_) {
@@ -398,7 +408,11 @@ void RentDepositReview::renderLines() {
         row->addLayout(texts, 1);
         row->addWidget(amount, 0, Qt::AlignVCenter);
         card->layout()->addLayout(row);
-        connect(card, &CardButton::clicked, this, [this, id] { selectLine(id); });
+        connect(card, &CardButton::clicked, this, [this, id, card] {
+            selectLine(id);
+            // A click on the selected card keeps it highlighted.
+            card->setChecked(selected_ && *selected_ == id);
+        });
         lines_->addWidget(card);
     }
 }

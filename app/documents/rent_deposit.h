@@ -112,6 +112,7 @@ class RentDepositReview : public Screen {
     QLabel* notOwner_ = nullptr;
     QWidget* ownerPart_ = nullptr;
     Spinner* spinner_ = nullptr;
+    QProgressBar* busyBar_ = nullptr;
     MessageLine* messageLine_ = nullptr;
     QPushButton* retry_ = nullptr;
     QLabel* empty_ = nullptr;

@@ -4,11 +4,11 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/temp_files.h"
 #include "platform/platform.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QTemporaryDir>
 
 namespace kwantel::documents {
 
@@ -26,12 +26,13 @@ void shareBytes(const QByteArray& bytes, const QString& mimeType, const QString&
         return Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
                                 "تعذّر تجهيز الملف"));
     };
-    QTemporaryDir folder;
-    if (!folder.isValid())
+    // Kept in this run's private folder until the program ends: the program
+    // the sheet hands it to may still be starting when the sheet closes.
+    const QString folder = temp_files::newFolder();
+    if (folder.isEmpty())
         throw failed();
-    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString safe = main::safeFileName(name);
-    QFile file(folder.filePath(safe));
+    QFile file(folder + QLatin1Char('/') + safe);
     if (!file.open(QIODevice::WriteOnly))
         throw failed();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);

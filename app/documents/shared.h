@@ -13,8 +13,8 @@ namespace kwantel::documents {
 QPixmap directedPixmap(const QString& name, const QColor& color, int size);
 
 // Hands `bytes` to the platform's share sheet as a file named `name` (made
-// safe first), written to a private folder (owner only) that is removed once
-// the sheet is done. Throws when the file cannot be prepared.
+// safe first), written to this run's private folder (owner only), where it
+// stays until the program ends. Throws when the file cannot be prepared.
 void shareBytes(const QByteArray& bytes, const QString& mimeType, const QString& name);
 
 // `image` drawn on white: a page or photo without a background of its own

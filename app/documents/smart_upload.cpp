@@ -218,11 +218,11 @@ void UploadEverything::renderResults() {
     }
 }
 
-QCoro::Task<Json> UploadEverything::smartUpload(Api& api, QString orgId, QByteArray bytes, QString fileName) {
-    MultipartForm form;
-    form.addFile(QStringLiteral("file"), fileName, bytes);
+QCoro::Task<Json> UploadEverything::smartUpload(Api& api, QString orgId, QString filePath, QString fileName) {
+    // Read from disk as it is sent: no size limit here, the service decides.
     const RawResponse r =
-        co_await api.sendForm(Api::organizationPath(orgId) + QStringLiteral("/smart-upload"), form);
+        co_await api.sendFile(Api::organizationPath(orgId) + QStringLiteral("/smart-upload"),
+                              QStringLiteral("file"), fileName, filePath);
     if (r.status >= 400)
         throw Failure(l10n::tr("Dit bestand kon niet worden opgeslagen (%1).",
                                "This file could not be saved (%1).", "تعذّر حفظ هذا الملف (%1).")
@@ -265,12 +265,8 @@ QCoro::Task<> UploadEverything::addAnything(bool camera) {
             const QString name = main::safeFileName(file.name);
             Json record;
             try {
-                // Each file is read from disk only at its turn, after its
-                // size has been checked.
-                const bool csv = name.toLower().endsWith(QLatin1String(".csv"));
-                const QByteArray bytes = documents::readPicked(
-                    file, csv ? main::kMaxCsvEvidenceBytes : main::kMaxEvidenceBytes, csv);
-                record = co_await smartUpload(*api, orgId, bytes, name);
+                // Each file is read from disk only at its turn, as it is sent.
+                record = co_await smartUpload(*api, orgId, file.path, name);
                 record["name"] = json::utf8(name);
             } catch (const std::exception& e) {
                 record = Json::object();

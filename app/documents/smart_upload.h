@@ -37,7 +37,7 @@ class UploadEverything : public QFrame {
     // Picks files and sends them one by one.
     QCoro::Task<> addAnything(bool camera = false);
     // Sends one file; throws on a refused upload or an answer that is no object.
-    static QCoro::Task<Json> smartUpload(Api& api, QString orgId, QByteArray bytes, QString fileName);
+    static QCoro::Task<Json> smartUpload(Api& api, QString orgId, QString filePath, QString fileName);
 
     bool busy() const { return busy_; }
     // Newest first.

@@ -62,10 +62,10 @@ ActionUi quiet() {
     return ui;
 }
 
-bool isFalse(const Json& value) {
+bool flagIsFalse(const Json& value) {
     return value.is_boolean() && !value.get<bool>();
 }
-bool isTrue(const Json& value) {
+bool flagIsTrue(const Json& value) {
     return value.is_boolean() && value.get<bool>();
 }
 
@@ -150,8 +150,8 @@ void AccountReminders::render() {
         return;
     }
     const QString email = json::text(*profile_, "email");
-    const bool unconfirmed = isFalse(json::member(*profile_, "emailVerified"));
-    const bool recommended = isTrue(json::member(json::object(*profile_, "security"), "recommended"));
+    const bool unconfirmed = flagIsFalse(json::member(*profile_, "emailVerified"));
+    const bool recommended = flagIsTrue(json::member(json::object(*profile_, "security"), "recommended"));
 
     emailTitle_->setText(
         l10n::tr("Bevestig uw e-mailadres", "Confirm your email address", "أكّد بريدك الإلكتروني"));
@@ -258,7 +258,7 @@ void DpaConsentCard::render() {
     readButton_->setText(l10n::tr("Lezen", "Read", "اقرأ"));
     agreeButton_->setText(l10n::tr("Ik ga akkoord", "I agree", "أوافق"));
     agreeButton_->setEnabled(!busy_);
-    setVisible(dpa_ && !isTrue(json::member(*dpa_, "accepted")));
+    setVisible(dpa_ && !flagIsTrue(json::member(*dpa_, "accepted")));
 }
 
 void DpaConsentCard::read() {

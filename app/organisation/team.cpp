@@ -27,11 +27,11 @@ const QString kRoles[] = {QStringLiteral("MANAGER"), QStringLiteral("REVIEWER"),
                           QStringLiteral("DATA_ENTRY")};
 
 // Measures of a painted team card, in logical pixels.
-constexpr int kGap = 4;   // above and below each card
-constexpr int kPadX = 16; // inside a card
-constexpr int kPadY = 12;
+constexpr int kMemberGap = 4;   // above and below each card
+constexpr int kMemberPadX = 16; // inside a card
+constexpr int kMemberPadY = 12;
 constexpr int kButton = 34; // the remove button
-constexpr int kIcon = 22;
+constexpr int kMemberIcon = 22;
 constexpr int kVisibleRows = 8; // beyond this the list scrolls
 
 QString removeText() {
@@ -156,16 +156,16 @@ QVariant TeamModel::data(const QModelIndex& index, int role) const {
 }
 
 QRect TeamDelegate::removeRect(const QRect& item, Qt::LayoutDirection direction) {
-    const QRect card = item.adjusted(0, kGap, 0, -kGap);
-    const QRect logical(card.right() - kPadX + 6 - kButton, card.center().y() - kButton / 2 + 1, kButton,
-                        kButton);
+    const QRect card = item.adjusted(0, kMemberGap, 0, -kMemberGap);
+    const QRect logical(card.right() - kMemberPadX + 6 - kButton, card.center().y() - kButton / 2 + 1,
+                        kButton, kButton);
     return QStyle::visualRect(direction, item, logical);
 }
 
 QSize TeamDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     const int lines =
         QFontMetrics(headingFont(option.font)).height() + 2 + QFontMetrics(option.font).height();
-    return {option.rect.width(), std::max(lines, kButton) + 2 * kPadY + 2 * kGap};
+    return {option.rect.width(), std::max(lines, kButton) + 2 * kMemberPadY + 2 * kMemberGap};
 }
 
 void TeamDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -173,7 +173,7 @@ void TeamDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const bool invitation = index.data(TeamModel::KindRole).toString() == QLatin1String("invitation");
     const bool removable = index.data(TeamModel::RemovableRole).toBool();
     const bool enabled = index.data(TeamModel::RemoveEnabledRole).toBool();
-    const QRect card = option.rect.adjusted(0, kGap, 0, -kGap);
+    const QRect card = option.rect.adjusted(0, kMemberGap, 0, -kMemberGap);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
@@ -188,7 +188,8 @@ void TeamDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     // An address stands at the start of the line in every language.
     const int textRight = removable ? kButton + 6 : 0;
     const QRect texts =
-        QStyle::visualRect(option.direction, card, card.adjusted(kPadX, kPadY, -kPadX - textRight, -kPadY));
+        QStyle::visualRect(option.direction, card,
+                           card.adjusted(kMemberPadX, kMemberPadY, -kMemberPadX - textRight, -kMemberPadY));
     const QFont heading = headingFont(option.font);
     const QFontMetrics hm(heading), fm(option.font);
     const int top = texts.top() + (texts.height() - (hm.height() + 2 + fm.height())) / 2;
@@ -211,8 +212,8 @@ void TeamDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
             back.addRoundedRect(QRectF(button), 8, 8);
             painter->fillPath(back, QColor(0xE4, 0xF0, 0xEA));
         }
-        const QRect icon(button.center().x() - kIcon / 2 + 1, button.center().y() - kIcon / 2 + 1, kIcon,
-                         kIcon);
+        const QRect icon(button.center().x() - kMemberIcon / 2 + 1, button.center().y() - kMemberIcon / 2 + 1,
+                         kMemberIcon, kMemberIcon);
         QIcon(QStringLiteral(":/icons/person_remove.svg"))
             .paint(painter, icon, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
     }

@@ -53,12 +53,17 @@ class NoPackage final : public PackageInfo {
     QString appName() const override { return QStringLiteral("Kwantel"); }
     QString version() const override { return QStringLiteral(KWANTEL_VERSION); }
 };
+class NoPdfDocument final : public PdfDocument {
+  public:
+    NoPdfDocument() {
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT failed(); }, Qt::QueuedConnection);
+    }
+    void setQueue(QList<PdfPageRequest>) override {}
+};
 class NoPdf final : public PdfRasterizer {
   public:
-    int pageCount(const QByteArray&) override { throw Failure(QStringLiteral("PDF pages unavailable")); }
-    QImage renderPage(const QByteArray&, int, int) override {
-        throw Failure(QStringLiteral("PDF pages unavailable"));
-    }
+    std::unique_ptr<PdfDocument> open(const QString&) override { return std::make_unique<NoPdfDocument>(); }
 };
 class NoShare final : public ShareSheet {
   public:

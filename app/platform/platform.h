@@ -5,7 +5,10 @@
 // desktop directly.
 #include <QCoroTask>
 #include <QImage>
+#include <QList>
 #include <QObject>
+#include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -89,13 +92,38 @@ class PackageInfo {
     virtual QString version() const = 0;
 };
 
-// Printing and PDF page rasterising.
+// A PDF opened for showing, drawn page by page away from the GUI thread,
+// each page within a time budget. Its answers arrive as signals; deleting
+// it stops whatever it was drawing.
+struct PdfPageRequest {
+    int page = 0;
+    // The picture's size in pixels; the page's own shape is kept.
+    QSize size;
+};
+
+class PdfDocument : public QObject {
+    Q_OBJECT
+  public:
+    // Replaces the pages waiting to be drawn by `pages`, drawn in that order.
+    // A page being drawn now is finished first.
+    virtual void setQueue(QList<PdfPageRequest> pages) = 0;
+
+  Q_SIGNALS:
+    // The document was read: the size of each page in points.
+    void opened(QList<QSizeF> pageSizes);
+    // The document cannot be read (or its reading ran past its budget).
+    void failed();
+    void pageReady(int page, QImage image);
+    // The page could not be drawn within its budget; the others still can.
+    void pageFailed(int page);
+};
+
 class PdfRasterizer {
   public:
     virtual ~PdfRasterizer() = default;
-    // Throws when the bytes are no readable PDF.
-    virtual int pageCount(const QByteArray& pdf) = 0;
-    virtual QImage renderPage(const QByteArray& pdf, int page, int width) = 0;
+    // Opens the PDF file at `path`, which must stay until the document is
+    // deleted. Never fails here: an unreadable file answers `failed`.
+    virtual std::unique_ptr<PdfDocument> open(const QString& path) = 0;
 };
 
 class ShareSheet {

@@ -24,9 +24,11 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMap>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -166,6 +168,8 @@ class TestHost : public QObject {
     void pdfPages();
     void pdfRefusesGarbage_data();
     void pdfRefusesGarbage();
+    void pdfHostilePagesStayWithinBudget_data();
+    void pdfHostilePagesStayWithinBudget();
 
     void prepareImage_data();
     void prepareImage();
@@ -177,6 +181,9 @@ class TestHost : public QObject {
     void mailto();
     void shareText();
     void shareFileSave();
+    void shareFileSaveFailureKeepsTheOldFile();
+    void shareFileByMail_data();
+    void shareFileByMail();
     void shareFileOpenFails();
     void shareNamesTheFileOnce_data();
     void shareNamesTheFileOnce();
@@ -685,16 +692,63 @@ void TestHost::peerOfAnotherUserIsRefused() {
 
 // --- PDF pages ----------------------------------------------------------------
 
+namespace {
+// The answers of one PDF document, gathered.
+struct PdfAnswers {
+    std::optional<QList<QSizeF>> opened;
+    bool failed = false;
+    QMap<int, QImage> ready;
+    QSet<int> pageFailed;
+    explicit PdfAnswers(platform::PdfDocument* pdf) {
+        QObject::connect(pdf, &platform::PdfDocument::opened, pdf,
+                         [this](const QList<QSizeF>& s) { opened = s; });
+        QObject::connect(pdf, &platform::PdfDocument::failed, pdf, [this] { failed = true; });
+        QObject::connect(pdf, &platform::PdfDocument::pageReady, pdf,
+                         [this](int page, const QImage& image) { ready.insert(page, image); });
+        QObject::connect(pdf, &platform::PdfDocument::pageFailed, pdf,
+                         [this](int page) { pageFailed.insert(page); });
+    }
+    bool answered(int page) const { return ready.contains(page) || pageFailed.contains(page); }
+};
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return file.fileName();
+}
+
+// The longest the GUI thread went without turning its event loop, measured
+// by a timer that fires every 10 ms while the test waits.
+struct Responsiveness {
+    QTimer ticks;
+    QElapsedTimer clock;
+    qint64 longest = 0;
+    Responsiveness() {
+        clock.start();
+        ticks.setInterval(10);
+        QObject::connect(&ticks, &QTimer::timeout, [this] { longest = std::max(longest, clock.restart()); });
+        ticks.start();
+    }
+};
+} // namespace
+
 void TestHost::pdfPages() {
-    const QByteArray pdf = testing::twoPagePdf();
-    PdfPages pages;
-    QCOMPARE(pages.pageCount(pdf), 2);
-    const QImage image = pages.renderPage(pdf, 1, 300);
-    QCOMPARE(image.width(), 300);
-    // A4 keeps its shape: 297 / 210.
-    QVERIFY2(qAbs(image.height() - 424) <= 1, qPrintable(QString::number(image.height())));
-    QVERIFY_THROWS_EXCEPTION(Failure, pages.renderPage(pdf, 2, 300));
-    QVERIFY_THROWS_EXCEPTION(Failure, pages.renderPage(pdf, -1, 300));
+    PdfPages pages(QStringLiteral(KWANTEL_PDF_HELPER));
+    const QString path = writeFile(scratch_, QStringLiteral("two.pdf"), testing::twoPagePdf());
+    std::unique_ptr<platform::PdfDocument> pdf = pages.open(path);
+    PdfAnswers answers(pdf.get());
+    QTRY_VERIFY(answers.opened);
+    QCOMPARE(answers.opened->size(), 2);
+    QVERIFY(qAbs(answers.opened->at(0).width() - 595) < 1);
+    pdf->setQueue({{1, QSize(300, 424)}, {7, QSize(300, 424)}});
+    QTRY_VERIFY(answers.answered(1) && answers.answered(7));
+    const QImage image = answers.ready.value(1);
+    QCOMPARE(image.size(), QSize(300, 424));
+    QCOMPARE(image.pixelColor(2, 2), QColor(Qt::white));
+    // A page the document does not have fails alone.
+    QVERIFY(answers.pageFailed.contains(7));
+    QVERIFY(!answers.failed);
 }
 
 void TestHost::pdfRefusesGarbage_data() {
@@ -702,15 +756,48 @@ void TestHost::pdfRefusesGarbage_data() {
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("text") << QByteArray("this is no PDF at all");
     QTest::newRow("cut short") << testing::twoPagePdf().left(200);
+    QTest::newRow("page tree cycle") << testing::hostilePdf(testing::Hostile::pageTreeCycle);
 }
 
 void TestHost::pdfRefusesGarbage() {
     QFETCH(QByteArray, bytes);
-    PdfPages pages;
-    QVERIFY_THROWS_EXCEPTION(Failure, pages.pageCount(bytes));
-    QVERIFY_THROWS_EXCEPTION(Failure, pages.renderPage(bytes, 0, 100));
-    // A good document still works afterwards.
-    QCOMPARE(pages.pageCount(testing::twoPagePdf()), 2);
+    PdfPages pages(QStringLiteral(KWANTEL_PDF_HELPER));
+    std::unique_ptr<platform::PdfDocument> pdf =
+        pages.open(writeFile(scratch_, QStringLiteral("bad.pdf"), bytes));
+    PdfAnswers answers(pdf.get());
+    pdf->setQueue({{0, QSize(100, 141)}});
+    // Either it cannot be read at all, or it has no page to show.
+    QTRY_VERIFY_WITH_TIMEOUT(answers.failed || answers.answered(0), 20'000);
+    QVERIFY(answers.failed || answers.pageFailed.contains(0));
+}
+
+void TestHost::pdfHostilePagesStayWithinBudget_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("fan-out of forms") << int(testing::Hostile::fanOut);
+    QTest::newRow("form that draws itself") << int(testing::Hostile::selfDrawingForm);
+}
+
+void TestHost::pdfHostilePagesStayWithinBudget() {
+    QFETCH(int, kind);
+    PdfPages pages(QStringLiteral(KWANTEL_PDF_HELPER));
+    pages.pageBudget = std::chrono::milliseconds(1500);
+    const QString path =
+        writeFile(scratch_, QStringLiteral("hostile.pdf"), testing::hostilePdf(testing::Hostile(kind)));
+    Responsiveness gui;
+    std::unique_ptr<platform::PdfDocument> pdf = pages.open(path);
+    PdfAnswers answers(pdf.get());
+    QTRY_VERIFY_WITH_TIMEOUT(answers.opened || answers.failed, 20'000);
+    QVERIFY(answers.opened);
+    QCOMPARE(answers.opened->size(), 3);
+    pdf->setQueue({{0, QSize(300, 424)}, {1, QSize(300, 424)}, {2, QSize(300, 424)}});
+    QTRY_VERIFY_WITH_TIMEOUT(answers.answered(0) && answers.answered(1) && answers.answered(2), 30'000);
+    // The hostile page is given up; the pages around it show.
+    QVERIFY(answers.pageFailed.contains(1));
+    QVERIFY(answers.ready.contains(0));
+    QVERIFY(answers.ready.contains(2));
+    QCOMPARE(answers.ready.value(2).pixelColor(100, 320), QColor(0, 0, 255));
+    // And the window went on painting all along.
+    QVERIFY2(gui.longest < 1000, qPrintable(QString::number(gui.longest)));
 }
 
 // --- images -------------------------------------------------------------------
@@ -861,6 +948,53 @@ void TestHost::shareFileSave() {
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), QByteArray("%PDF-1.4 content"));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestHost::shareFileSaveFailureKeepsTheOldFile() {
+    // The source has gone: the copy fails and the user's file stays whole.
+    const QString source = scratch_.filePath(QStringLiteral("gone.pdf"));
+    const QString target = scratch_.filePath(QStringLiteral("kept.pdf"));
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the user's older file");
+    }
+    ShareDialog dialog({{}, source, QStringLiteral("application/pdf"), QStringLiteral("Factuur")});
+    dialog.chooseSaveLocation = [&](const QString&) -> std::optional<QString> { return target; };
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("shareSave")), Qt::LeftButton);
+    QVERIFY(!dialog.problem().isEmpty());
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the user's older file"));
+}
+
+void TestHost::shareFileByMail_data() {
+    QTest::addColumn<bool>("started");
+    QTest::newRow("attached") << true;
+    QTest::newRow("no mail program") << false;
+}
+
+void TestHost::shareFileByMail() {
+    QFETCH(bool, started);
+    const QString source = scratch_.filePath(QStringLiteral("factuur-12.pdf"));
+    ShareDialog dialog({{}, source, QStringLiteral("application/pdf"), QStringLiteral("Factuur 12")});
+    QStringList arguments;
+    QList<QUrl> opened;
+    dialog.startMailer = [&](const QStringList& a) {
+        arguments = a;
+        return started;
+    };
+    dialog.openUrl = [&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    };
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("shareMail")), Qt::LeftButton);
+    // The message carries the file, never a bare address without it.
+    QCOMPARE(arguments,
+             (QStringList{"--subject", "Factuur 12", "--attach", QFileInfo(source).absoluteFilePath()}));
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(dialog.result(), started ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QCOMPARE(dialog.problem().isEmpty(), started);
 }
 
 void TestHost::shareFileOpenFails() {

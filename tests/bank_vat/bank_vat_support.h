@@ -6,6 +6,8 @@
 #include "support/fake_service.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QStringList>
 #include <QWidget>
 
@@ -27,6 +29,14 @@ class RecordingClipboard final : public kwantel::platform::Clipboard {
     QString text() const override { return copied.isEmpty() ? QString() : copied.last(); }
     QStringList copied;
 };
+
+// The visible top-level dialog of that object name, if any.
+inline QDialog* dialogNamed(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return static_cast<QDialog*>(w);
+    return nullptr;
+}
 
 // Installs a fresh recording clipboard and gives it.
 inline RecordingClipboard& installClipboard() {

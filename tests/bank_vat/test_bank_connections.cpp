@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
+using bvtest::dialogNamed;
 using bvtest::kRoot;
 using kwantel::BankConnections;
 using kwantel::Json;
@@ -36,12 +38,6 @@ Json connection(const char* id, const char* status, const char* kind = "BANK") {
 QString liveLink(const QString& tail = QStringLiteral("/consent?s=1")) {
     QUrl u = kwantel::bank_vat::bankAuthOrigin();
     return u.toString(QUrl::RemovePath | QUrl::StripTrailingSlash) + tail;
-}
-QDialog* dialogNamed(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
-            return static_cast<QDialog*>(w);
-    return nullptr;
 }
 } // namespace
 
@@ -218,6 +214,44 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
         QVERIFY(confirm);
         QTest::mouseClick(confirm, Qt::LeftButton);
         QTRY_COMPARE(service->count("POST", kConnections + "/c1/disconnect"), 1);
+    }
+
+    // Coming back to the program reloads, also when the first load failed.
+    void resumeReloadsAfterAFailedFirstLoad() {
+        bool failing = true;
+        service->onHandler("GET", kConnections, [&failing](const testing::Recorded&) {
+            return failing ? httpkit::Response::json(R"({"message": "DOWN"})", 503)
+                           : httpkit::Response::json(QByteArray::fromStdString(
+                                 overview(Json::array({connection("c1", "LINKED")})).dump()));
+        });
+        service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING"}}});
+        auto* page = new BankConnections(*api, bvtest::organization());
+        nav->show(page);
+        QTRY_COMPARE(page->errorText(), QStringLiteral("Exception: Action failed (503)"));
+        QTRY_VERIFY(!page->loading());
+        QVERIFY(!page->findChild<QWidget*>("unavailable")->isVisibleTo(page));
+        failing = false;
+        const int asked = service->count("GET", kConnections);
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        QCOMPARE(service->count("GET", kConnections), asked);
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(page->connections().size(), 1);
+        QVERIFY(service->count("GET", kConnections) > asked);
+        QCOMPARE(page->errorText(), QString());
+    }
+
+    // The "not yet available" card is not shown while a reload may still
+    // say otherwise.
+    void unavailableCardHidesWhileLoading() {
+        service->onJson("GET", kConnections, overview(Json::array(), "OTHER"));
+        service->on("GET", kConnections, testing::FakeService::silence());
+        auto* page = openPage();
+        auto* card = page->findChild<QWidget*>("unavailable");
+        QVERIFY(card->isVisibleTo(page));
+        page->reload();
+        QTRY_COMPARE(service->count("GET", kConnections), 2);
+        QVERIFY(page->waiting());
+        QVERIFY(!card->isVisibleTo(page));
     }
 
     void failedLoadKeepsWhatWasShown() {

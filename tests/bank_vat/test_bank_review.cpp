@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using bvtest::bankLine;
@@ -197,12 +199,16 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
                                            bankLine("t2", "B", -1, high("CASH_WITHDRAWAL"))}));
         service->onJson("POST", bookPath("t1"), Json::object());
         service->onJson("POST", bookPath("t2"), Json::object());
-        service->setDelay(50);
+        service->hold();
         QTest::mouseClick(page->findChild<QPushButton*>("bookAllSure"), Qt::LeftButton);
+        QTRY_COMPARE(service->held("POST", bookPath("t1")), 1);
         QPointer<BankReviewPage> watched(page);
         QVERIFY(nav->back());
         QTRY_VERIFY(!watched);
+        service->release();
         QTRY_COMPARE(service->count("POST", bookPath("t2")), 1);
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        QVERIFY(testing::settle());
         QCOMPARE(service->count("GET", kLines), 1); // no reload for a page that is gone
     }
 
@@ -262,6 +268,50 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         QVERIFY(sheet->findChild<QPushButton*>("book")->isEnabled());
         QCOMPARE(partnerBox->currentText(), QStringLiteral("Not known"));
         QCOMPARE(service->count("GET", kLines), 1);
+    }
+
+    // A suggested invoice that is no longer open is not in the Invoice
+    // control: Book waits for a choice and sends only the chosen invoice.
+    void sheetBooksOnlyAShownInvoice() {
+        auto* page = openPage(
+            Json::array({bankLine("t1", "Makro", -12100, high("SUPPLIER_INVOICE", {{"invoiceId", "i9"}}))}));
+        service->onJson("POST", bookPath("t1"), Json::object());
+        clickRow(page, 0);
+        QTRY_VERIFY(openSheet());
+        QDialog* sheet = openSheet();
+        auto* invoice = sheet->findChild<QComboBox*>("invoice");
+        auto* book = sheet->findChild<QPushButton*>("book");
+        QVERIFY(invoice->isVisibleTo(sheet));
+        QCOMPARE(invoice->currentIndex(), -1);
+        QVERIFY(!book->isEnabled());
+        QTest::mouseClick(book, Qt::LeftButton);
+        QVERIFY(testing::settle());
+        QCOMPARE(service->count("POST", bookPath("t1")), 0);
+        Q_EMIT invoice->activated(0);
+        QVERIFY(book->isEnabled());
+        QTest::mouseClick(book, Qt::LeftButton);
+        QTRY_COMPARE(service->count("POST", bookPath("t1")), 1);
+        QCOMPARE(service->requestsTo("POST", bookPath("t1")).at(0).body,
+                 QByteArray(R"({"category":"SUPPLIER_INVOICE","invoiceId":"i1"})"));
+    }
+
+    // After a failure the sheet grows to show the error: the Book button
+    // stays whole inside the sheet, with no inner scroll bar over it.
+    void sheetGrowsForItsError() {
+        auto* page = openPage(Json::array({bankLine("t1", "Shell", -100, high("EXPENSE"))}));
+        service->onJson("POST", bookPath("t1"), Json{{"message", "LOCKED"}}, 409);
+        clickRow(page, 0);
+        QTRY_VERIFY(openSheet());
+        QDialog* sheet = openSheet();
+        auto* book = sheet->findChild<QPushButton*>("book");
+        QTest::mouseClick(book, Qt::LeftButton);
+        QTRY_VERIFY(sheet->findChild<QWidget*>("sheetError")->isVisibleTo(sheet));
+        auto* scroll = sheet->findChild<QScrollArea*>();
+        // Everything the sheet holds is in view: nothing below the fold.
+        QTRY_VERIFY(scroll->viewport()->height() >= scroll->widget()->height());
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+        const QRect shown = QRect(book->mapTo(sheet, QPoint(0, 0)), book->size());
+        QVERIFY(sheet->rect().contains(shown));
     }
 
     void sheetKeepsTheCostTypeAcrossCategories() {

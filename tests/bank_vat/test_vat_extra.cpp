@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 
+using bvtest::dialogNamed;
 using bvtest::kRoot;
 using kwantel::Json;
 using kwantel::VatExtraPage;
@@ -29,12 +30,6 @@ QStringList chips(const QWidget* parent) {
     for (const auto* chip : parent->findChildren<kwantel::vat::CopyChip*>())
         texts.append(chip->text().remove(QChar(0x2066)).remove(QChar(0x2069)));
     return texts;
-}
-QDialog* dialogNamed(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
-            return static_cast<QDialog*>(w);
-    return nullptr;
 }
 Json correction() {
     return Json::parse(R"({"filingId": "f-9", "start": "2025-10-01", "end": "2025-12-31", "dueEuros": 1480,

@@ -209,17 +209,19 @@ class BooksLogicTest : public QObject {
                                      << "-€ 2,50"
                                      << "-€ 2,50";
         QTest::newRow("fraction") << "12.5"
-                                  << ""
-                                  << "";
+                                  << "\u2014"
+                                  << "\u2014";
         QTest::newRow("whole float") << "12.0"
-                                     << ""
-                                     << "";
+                                     << "\u2014"
+                                     << "\u2014";
+        // Nothing is no amount; anything else that is no whole number could
+        // not be read and says so.
         QTest::newRow("nothing") << "null"
                                  << ""
                                  << "";
         QTest::newRow("other text") << "\"12,50\""
-                                    << ""
-                                    << "";
+                                    << "\u2014"
+                                    << "\u2014";
         QTest::newRow("largest") << "9223372036854775807"
                                  << "€ 92.233.720.368.547.758,07"
                                  << "€ 92.233.720.368.547.758,07";
@@ -227,8 +229,8 @@ class BooksLogicTest : public QObject {
                                   << "-€ 92.233.720.368.547.758,08"
                                   << "-€ 92.233.720.368.547.758,08";
         QTest::newRow("beyond 64 bits") << "\"99999999999999999999\""
-                                        << ""
-                                        << "";
+                                        << "\u2014"
+                                        << "\u2014";
     }
     void money() {
         QFETCH(QString, value);
@@ -297,6 +299,8 @@ class BooksLogicTest : public QObject {
         QTest::newRow("text") << "\"-7\"" << qint64(-7) << "-7";
         QTest::newRow("date with time") << "\"2026-03-01T10:00:00Z\"" << qint64(0) << "2026-03-01";
         QTest::newRow("short text") << "\"2026\"" << qint64(2026) << "2026";
+        // Nothing is no amount; anything else that is no whole number could
+        // not be read and says so.
         QTest::newRow("nothing") << "null" << qint64(0) << "";
         QTest::newRow("fraction") << "1.5" << qint64(0) << "1.5";
         QTest::newRow("plus sign") << "\"+5\"" << qint64(5) << "+5";
@@ -502,8 +506,9 @@ class BooksLogicTest : public QObject {
         QCOMPARE(cellColor(g.rows[0][3]), books_colors::red);
         QCOMPARE(cellColor(g.rows[1][3]), books_colors::green);
         QCOMPARE(cellText(g.rows[1][5]), QString("F-1"));
-        QCOMPARE(cellText(g.rows[2][3]), QString("€ 0,00"));
-        QCOMPARE(cellColor(g.rows[2][3]), books_colors::green);
+        // An amount that could not be read is never shown as a zero.
+        QCOMPARE(cellText(g.rows[2][3]), QString::fromUtf8("\u2014"));
+        QCOMPARE(cellColor(g.rows[2][3]), books_colors::grey);
         QCOMPARE(cellText(g.rows[2][5]), QString("1300"));
         QCOMPARE(cellText(g.rows[3][5]), QString());
     }

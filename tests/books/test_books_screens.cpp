@@ -9,6 +9,7 @@
 #include "support/fake_platform.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QCalendarWidget>
@@ -169,6 +170,26 @@ class BooksScreensTest : public QObject {
         QCOMPARE(bench.service->count("GET", kOrg + "/archive"), 2);
     }
 
+    // A document that cannot be opened is said in the snack bar; the book's
+    // error line keeps what it said about the figures.
+    void documentFailureGoesToTheSnackBar() {
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", Json{{"message", "DOWN"}}, 503);
+        bench.service->onJson("GET", kOrg + "/archive", Json{{"message", "DOWN"}}, 500);
+        auto* book = open(new PurchasesBook(*bench.api, "7"));
+        QTRY_COMPARE(countText(book), QString("3 rows"));
+        book->reload();
+        auto* error = child<QLabel>(book, "bookError");
+        QTRY_COMPARE(error->text(), QString("Exception: Action failed (503)"));
+        QTableView* view = book->table()->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(0, 1)).center());
+        QTRY_COMPARE(messenger->lastText(), QString("Exception: Action failed (500)"));
+        QTRY_VERIFY(!book->busy());
+        QCOMPARE(error->text(), QString("Exception: Action failed (503)"));
+        QCOMPARE(bench.nav->depth(), 1);
+    }
+
     void exportWritesTheShownRows() {
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
         auto* book = open(new PurchasesBook(*bench.api, "7"));
@@ -207,7 +228,7 @@ class BooksScreensTest : public QObject {
         setPeriod("2026-04-01", "2026-04-30");
         QTRY_COMPARE(stack->currentWidget()->objectName(), QString("bookFailure"));
         QVERIFY(child<QLabel>(book, "bookFailure")->text().startsWith("Exception: "));
-        QVERIFY(!book->data());
+        QVERIFY(!book->hasData());
         QCOMPARE(book->table()->order().size(), 0);
         QVERIFY(child<QLabel>(book, "bookError")->text().isEmpty());
         // The next period loads again and shows its own (empty) figures.
@@ -324,7 +345,7 @@ class BooksScreensTest : public QObject {
             {"code": "4000", "name": "Inkoop", "kind": "EXPENSE", "closingCents": 100000},
             {"code": "1100", "name": "Bank", "kind": "ASSET", "closingCents": 30000}]})"));
         auto* pnl = open(new StatementBook(*bench.api, "7", StatementBook::Kind::profitAndLoss));
-        QTRY_VERIFY(pnl->data().has_value());
+        QTRY_VERIFY(pnl->hasData());
         QCOMPARE(pnl->title(), QString("Profit and loss"));
         auto totals = pnl->findChildren<QLabel*>("statementTotal");
         QCOMPARE(totals.size(), 1);
@@ -336,7 +357,7 @@ class BooksScreensTest : public QObject {
         QCOMPARE(sections[1]->text(), QString("€ 1.300,00"));
 
         auto* balance = open(new StatementBook(*bench.api, "7", StatementBook::Kind::balanceSheet));
-        QTRY_VERIFY(balance->data().has_value());
+        QTRY_VERIFY(balance->hasData());
         const auto asked = bench.service->requestsTo("GET", kOrg + "/books/trial-balance");
         QCOMPARE(asked.last().query.queryItemValue("from"), QString("2026-01-01"));
         QCOMPARE(asked.last().query.queryItemValue("to"), QString("2026-06-30"));
@@ -345,6 +366,51 @@ class BooksScreensTest : public QObject {
         QCOMPARE(totals[0]->text(), QString("€ 300,00"));
         QCOMPARE(totals[1]->text(), QString("€ 300,00"));
         QCOMPARE(totals[1]->property("tone").toString(), QString("ink"));
+    }
+
+    // An amount that is no whole number shows as "—", stays out of the
+    // totals, and the note under the table says so while such a row shows.
+    void unreadableAmountsInABook() {
+        bench.service->onJson("GET", kOrg + "/books/bank-lines", Json::parse(R"([
+            {"booking_date": "2026-03-01", "counterparty": "Shop", "amount_cents": 1000, "status": "OPEN"},
+            {"booking_date": "2026-03-02", "counterparty": "Garbled", "amount_cents": 12.5, "status": "OPEN"},
+            {"booking_date": "2026-03-03", "counterparty": "Text", "amount_cents": "12,50", "status": "OPEN"},
+            {"booking_date": "2026-03-04", "counterparty": "Client", "amount_cents": 500, "status": "OPEN"}])"));
+        auto* book = open(new BankBook(*bench.api, "7"));
+        QTRY_COMPARE(countText(book), QString("4 rows"));
+        auto* table = book->table();
+        QCOMPARE(cell(table, 1, 3), QString::fromUtf8("\u2014"));
+        QCOMPARE(cell(table, 2, 3), QString::fromUtf8("\u2014"));
+        auto* totals = child<QTableView>(book, "bookTotals");
+        QCOMPARE(totals->model()->index(0, 3).data().toString(), QString("€ 15,00"));
+        auto* note = child<QLabel>(book, "bookUnreadable");
+        QVERIFY(note->isVisibleTo(book));
+        QCOMPARE(note->text(),
+                 QString::fromUtf8(
+                     "Some amounts could not be read. They show as \u2014 and are left out of the totals."));
+        // Only readable rows shown: no note.
+        QTest::keyClicks(child<QLineEdit>(book, "bookSearch"), "shop");
+        table->applySearch();
+        QCOMPARE(countText(book), QString("1 rows"));
+        QVERIFY(!note->isVisibleTo(book));
+    }
+
+    void unreadableAmountsInAStatement() {
+        bench.service->onJson("GET", kOrg + "/books/trial-balance", Json::parse(R"({"accounts": [
+            {"code": "8000", "name": "Omzet", "kind": "REVENUE", "debitCents": 0, "creditCents": 110000},
+            {"code": "8100", "name": "Garbled", "kind": "REVENUE", "debitCents": 0, "creditCents": "1.100,00"},
+            {"code": "4000", "name": "Inkoop", "kind": "EXPENSE", "debitCents": 30000, "creditCents": 0}]})"));
+        auto* pnl = open(new StatementBook(*bench.api, "7", StatementBook::Kind::profitAndLoss));
+        QTRY_VERIFY(pnl->hasData());
+        QStringList amounts;
+        for (QLabel* label : pnl->findChildren<QLabel*>("lineAmount"))
+            amounts << label->text();
+        QVERIFY(amounts.contains(QString::fromUtf8("\u2014")));
+        const auto sections = pnl->findChildren<QLabel*>("sectionTotal");
+        QCOMPARE(sections[0]->text(), QString("€ 1.100,00"));
+        QCOMPARE(pnl->findChildren<QLabel*>("statementTotal")[0]->text(), QString("€ 800,00"));
+        auto* note = child<QLabel>(pnl, "statementUnreadable");
+        QVERIFY(note->isVisibleTo(pnl));
     }
 
     void journalEntriesExpand() {
@@ -391,7 +457,7 @@ class BooksScreensTest : public QObject {
         // Another quarter's failure stands alone: never the figures of Q1.
         QTRY_COMPARE(child<QStackedWidget>(book, "bookBody")->currentWidget()->objectName(),
                      QString("bookFailure"));
-        QVERIFY(!book->data());
+        QVERIFY(!book->hasData());
         book->step(2);
         QCOMPARE(book->day(), QDate(2026, 11, 15));
         book->step(1);
@@ -467,20 +533,22 @@ class BooksScreensTest : public QObject {
     }
 
     void closingABookWhileItLoads() {
-        bench.service->setDelay(100);
         bench.service->onJson("GET", kOrg + "/books/bank-lines", Json::array());
-        bench.service->onJson("GET", kOrg + "/ping", Json::object());
+        bench.service->hold("GET", kOrg + "/books/bank-lines");
         auto* book = open(new BankBook(*bench.api, "7"));
-        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 1);
+        QTRY_COMPARE(bench.service->held("GET", kOrg + "/books/bank-lines"), 1);
         QPointer<BankBook> gone(book);
         book->close();
         QTRY_VERIFY(!gone);
-        // Answers come in order: once this one is here, the book's late
-        // answer has arrived too, and touched nothing.
-        testing::runTask(bench.api->request(kOrg + "/ping"));
+        // The late answer arrives after the book has gone, and touches nothing.
+        const int delivered = bench.service->delivered();
+        bench.service->release("GET", kOrg + "/books/bank-lines");
+        QTRY_COMPARE(bench.service->delivered(), delivered + 1);
+        QTRY_VERIFY(testing::noRequestUnderWay(*bench.api));
+        QVERIFY(testing::settle());
         // A period change reaches no closed book.
         setPeriod("2026-06-01", "2026-06-30");
-        QCoreApplication::processEvents();
+        QVERIFY(testing::settle());
         QCOMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 1);
     }
 };

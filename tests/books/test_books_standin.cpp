@@ -155,6 +155,26 @@ class BooksStandInTest : public QObject {
                 QCOMPARE(with[i].credit - without[i].credit, std::int64_t(1210));
     }
 
+    // Every range the period control can choose is answered: from the
+    // first of 2015 to the end of next year; only a reversed or absurd one is
+    // refused.
+    void periodsThePickerCanChoose_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("one day") << d(2026, 3, 1) << d(2026, 3, 1) << true;
+        QTest::newRow("a year") << d(2026, 1, 1) << d(2026, 12, 31) << true;
+        QTest::newRow("2015 to next year") << d(2015, 1, 1) << d(2027, 12, 31) << true;
+        QTest::newRow("sales up to the day after") << d(2015, 1, 1) << d(2028, 1, 1) << true;
+        QTest::newRow("reversed") << d(2026, 3, 2) << d(2026, 3, 1) << false;
+        QTest::newRow("absurd") << d(1900, 1, 1) << d(2026, 1, 1) << false;
+    }
+    void periodsThePickerCanChoose() {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QTEST(lb::periodAnswered(from, to), "answered");
+    }
+
     void largeDemoBusiness() {
         QCOMPARE(lb::volumeOf(104).purchasesPerDay, 55);
         QCOMPARE(lb::volumeOf(101).purchasesPerDay, 2);

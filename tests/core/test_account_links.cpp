@@ -29,7 +29,7 @@ using kwantel::Kwantel;
 namespace json = kwantel::json;
 
 namespace {
-const QString kToken = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+const QString kLinkToken = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 const QString kWebHost = QStringLiteral("app.kwantel.test");
 const QString kWebOrigin = QStringLiteral("https://app.kwantel.test");
 } // namespace
@@ -40,7 +40,7 @@ class AccountLinkTest : public QObject {
     void parse_data() {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("kind"); // empty: no link
-        const QString t = kToken;
+        const QString t = kLinkToken;
         QTest::newRow("scheme, fragment") << "kwantel://verify-email#token=" + t << "verify-email";
         QTest::newRow("scheme, query") << "kwantel://verify-email?token=" + t << "verify-email";
         QTest::newRow("scheme, reset") << "kwantel://reset-password#token=" + t << "reset-password";
@@ -91,13 +91,13 @@ class AccountLinkTest : public QObject {
         } else {
             QVERIFY2(parsed, qPrintable(link));
             QCOMPARE(parsed->kind, kind);
-            QCOMPARE(parsed->token, kToken);
+            QCOMPARE(parsed->token, kLinkToken);
         }
     }
 
     void noWebHostMeansNoWebLinks() {
-        QVERIFY(!AccountLink::parse(QUrl("https:///invite?token=" + kToken), QString()));
-        QVERIFY(AccountLink::parse(QUrl("kwantel://invite#token=" + kToken), QString()));
+        QVERIFY(!AccountLink::parse(QUrl("https:///invite?token=" + kLinkToken), QString()));
+        QVERIFY(AccountLink::parse(QUrl("kwantel://invite#token=" + kLinkToken), QString()));
     }
 };
 KWANTEL_TEST(AccountLinkTest)
@@ -113,7 +113,7 @@ class SetPasswordPageTest : public QObject, public testing::ScreenBench {
         QLabel* error;
     };
     Page open() {
-        auto* page = new kwantel::SetPasswordPage(*api, kToken);
+        auto* page = new kwantel::SetPasswordPage(*api, kLinkToken);
         nav->show(page);
         return {page, testing::child<QLineEdit>(page, "newPassword"),
                 testing::child<QLineEdit>(page, "repeatPassword"),
@@ -156,7 +156,7 @@ class SetPasswordPageTest : public QObject, public testing::ScreenBench {
     void savesAndClosesWithTheCredentials() {
         service->onJson("POST", "/auth/password-reset/confirm",
                         {{"ok", true}, {"email", "sanne@example.nl"}});
-        auto* page = new kwantel::SetPasswordPage(*api, kToken);
+        auto* page = new kwantel::SetPasswordPage(*api, kLinkToken);
         testing::Pushed pushed;
         testing::pushAndRecord(nav.get(), page, &pushed);
         auto* password = page->findChild<QLineEdit*>("newPassword");
@@ -169,7 +169,7 @@ class SetPasswordPageTest : public QObject, public testing::ScreenBench {
         QTest::keyClick(repeat, Qt::Key_Return); // Enter in the repeat field saves
         QTRY_VERIFY(pushed.closed);
         const auto r = service->requestsTo("POST", "/auth/password-reset/confirm").value(0);
-        QCOMPARE(r.json, Json({{"token", kToken.toStdString()}, {"password", " lange zin 2026 "}}));
+        QCOMPARE(r.json, Json({{"token", kLinkToken.toStdString()}, {"password", " lange zin 2026 "}}));
         const QVariantMap credentials = pushed.result.toMap();
         QCOMPARE(credentials.value("email").toString(), QStringLiteral("sanne@example.nl"));
         QCOMPARE(credentials.value("password").toString(), QStringLiteral(" lange zin 2026 "));
@@ -177,7 +177,7 @@ class SetPasswordPageTest : public QObject, public testing::ScreenBench {
 
     void answerWithoutEmailGivesAnEmptyAddress() {
         service->onJson("POST", "/auth/password-reset/confirm", Json::array());
-        auto* page = new kwantel::SetPasswordPage(*api, kToken);
+        auto* page = new kwantel::SetPasswordPage(*api, kLinkToken);
         testing::Pushed pushed;
         testing::pushAndRecord(nav.get(), page, &pushed);
         QTest::keyClicks(page->findChild<QLineEdit*>("newPassword"), QStringLiteral("correct horse battery"));
@@ -203,15 +203,19 @@ class SetPasswordPageTest : public QObject, public testing::ScreenBench {
     }
 
     void busyWhileSaving() {
-        service->setDelay(300);
+        service->hold("POST", "/auth/password-reset/confirm");
         service->onJson("POST", "/auth/password-reset/confirm", {{"email", "a@b.nl"}});
         const Page p = open();
         QTest::keyClicks(p.password, QStringLiteral("correct horse battery"));
         QTest::keyClicks(p.repeat, QStringLiteral("correct horse battery"));
         QTest::mouseClick(p.save, Qt::LeftButton);
-        QTRY_VERIFY(!p.save->isEnabled());
+        QTRY_COMPARE(service->held("POST", "/auth/password-reset/confirm"), 1);
+        QVERIFY(!p.save->isEnabled());
         QTest::keyClick(p.repeat, Qt::Key_Return); // ignored while busy
         QVERIFY(p.page->findChild<QWidget*>("savingSpinner")->isVisible());
+        QVERIFY(testing::settle());
+        QCOMPARE(service->count("POST", "/auth/password-reset/confirm"), 1);
+        service->release();
         QTRY_COMPARE(nav->depth(), 0);
         QCOMPARE(service->count("POST", "/auth/password-reset/confirm"), 1);
     }
@@ -235,9 +239,9 @@ class RootLinksTest : public QObject {
     std::unique_ptr<testing::FakeService> service;
     std::unique_ptr<Kwantel> root;
 
-    const QString resetLink = "kwantel://reset-password#token=" + kToken;
-    const QString inviteLink = "kwantel://invite#token=" + kToken;
-    const QString verifyLink = "kwantel://verify-email#token=" + kToken;
+    const QString resetLink = "kwantel://reset-password#token=" + kLinkToken;
+    const QString inviteLink = "kwantel://invite#token=" + kLinkToken;
+    const QString verifyLink = "kwantel://verify-email#token=" + kLinkToken;
 
     static Json org(int id, const char* name) {
         return {
@@ -324,27 +328,23 @@ class RootLinksTest : public QObject {
         // restored: the link is handled only after the road has ended.
         signedInWith(Json::array({org(7, "Bakkerij")}));
         service->onJson("POST", "/auth/email/confirm", {{"ok", true}});
-        service->setDelay(150);
+        service->hold("GET", "/auth/profile");
         kwantel::platform::registry().appLinks().setInitialLink(QUrl(verifyLink));
         const int changes = kwantel::onboarding::accountChanged().value();
         root = std::make_unique<Kwantel>(service->baseUrl(), kWebOrigin);
         QSignalSpy restored(root.get(), &Kwantel::restored);
-        // A second link arrives during the splash.
-        bool secondDelivered = false;
-        QTimer::singleShot(50, [this, &secondDelivered] {
-            deliver("kwantel://verify-email#token=" + QString(64, QLatin1Char('e')));
-            secondDelivered = true;
-        });
-        QTRY_COMPARE(service->count("GET", "/auth/profile"), 1);
-        QTRY_VERIFY(secondDelivered);
+        // A second link arrives while the session is still being restored.
+        QTRY_COMPARE(service->held("GET", "/auth/profile"), 1);
+        deliver("kwantel://verify-email#token=" + QString(64, QLatin1Char('e')));
         QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/email/confirm"), 0);
+        service->release();
         QVERIFY(restored.wait(5000));
         QTRY_COMPARE(service->count("POST", "/auth/email/confirm"), 2);
         const QStringList log = service->log();
         QVERIFY(log.indexOf("GET /organizations") < log.indexOf("POST /auth/email/confirm"));
         QCOMPARE(service->requestsTo("POST", "/auth/email/confirm").value(0).json,
-                 Json({{"token", kToken.toStdString()}}));
+                 Json({{"token", kLinkToken.toStdString()}}));
         QTRY_COMPARE(kwantel::onboarding::accountChanged().value(), changes + 2);
         QCOMPARE(root->screen(), Kwantel::Screen::home);
     }
@@ -373,8 +373,8 @@ class RootLinksTest : public QObject {
     void webLinkOfTheWebHost() {
         service->onJson("POST", "/auth/email/confirm", {{"ok", true}});
         start();
-        deliver("https://evil.test/verify-email?token=" + kToken);
-        deliver("https://app.kwantel.test/verify-email?token=" + kToken);
+        deliver("https://evil.test/verify-email?token=" + kLinkToken);
+        deliver("https://app.kwantel.test/verify-email?token=" + kLinkToken);
         QTRY_COMPARE(said(), QStringLiteral("Your email address is confirmed."));
         QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/email/confirm"), 1);
@@ -382,8 +382,8 @@ class RootLinksTest : public QObject {
 
     void malformedLinksAreIgnoredSilently() {
         start();
-        deliver("kwantel://verify-email#token=" + kToken.toUpper());
-        deliver("kwantel://reset-password#token=" + kToken.left(63));
+        deliver("kwantel://verify-email#token=" + kLinkToken.toUpper());
+        deliver("kwantel://reset-password#token=" + kLinkToken.left(63));
         QVERIFY(testing::settle());
         QCOMPARE(linkLog(), QStringList());
         QCOMPARE(root->navigator()->depth(), 0);
@@ -494,7 +494,7 @@ class RootLinksTest : public QObject {
         QTRY_COMPARE(
             said(),
             QStringLiteral("Sign in with the invited email address; we will then accept the invitation."));
-        QCOMPARE(root->pendingInvite(), std::optional<QString>(kToken));
+        QCOMPARE(root->pendingInvite(), std::optional<QString>(kLinkToken));
         QCOMPARE(linkLog(), QStringList());
 
         root->signedIn(org(7, "Eigen zaak"));
@@ -508,7 +508,7 @@ class RootLinksTest : public QObject {
         QVERIFY(accepted >= 0);
         QVERIFY(log.indexOf(QStringLiteral("GET /organizations"), accepted) > accepted);
         QCOMPARE(service->requestsTo("POST", "/auth/invitations/accept").value(0).json,
-                 Json({{"token", kToken.toStdString()}}));
+                 Json({{"token", kLinkToken.toStdString()}}));
         QCOMPARE(json::text(*root->organization(), "name"), QStringLiteral("Studio Noord"));
         QVERIFY(root->officeMode()); // two organisations
         QCOMPARE(root->screen(), Kwantel::Screen::home);

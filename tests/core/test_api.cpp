@@ -7,7 +7,12 @@
 #include "support/run_task.h"
 #include "support/test_main.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -43,6 +48,33 @@ QCoro::Task<Json> requestNotingThread(Api& api, QString path, QThread** resumedO
     *resumedOn = QThread::currentThread();
     co_return answer;
 }
+
+// A server that answers every request with the same raw bytes and then
+// closes the connection, or resets it.
+class RawServer {
+  public:
+    RawServer(QByteArray answer, bool reset) {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this, answer, reset] {
+            QTcpSocket* socket = server_.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, answer, reset] {
+                socket->readAll();
+                socket->write(answer);
+                socket->flush();
+                if (reset)
+                    socket->abort();
+                else
+                    socket->disconnectFromHost();
+            });
+        });
+    }
+    QString baseUrl() const {
+        return QStringLiteral("http://127.0.0.1:%1/pilot-api").arg(server_.serverPort());
+    }
+
+  private:
+    QTcpServer server_;
+};
 
 QString errorOf(const std::function<void()>& call) {
     try {
@@ -199,6 +231,106 @@ class ApiTest : public QObject {
             "GET", "/other",
             httpkit::Response{200, {{"Content-Type", "application/json"}}, QByteArray("\"caf\xc3\xa9\"")});
         QCOMPARE(runTask(api->request(QStringLiteral("/other"))), Json("café"));
+    }
+
+    // Several "set-cookie" lines (a load balancer adds its own): the session
+    // cookie is taken by its name, and it is sent afterwards.
+    void severalSetCookieLines_data() {
+        QTest::addColumn<QByteArrayList>("lines");
+        QTest::addColumn<QString>("cookie");
+        QTest::newRow("session last")
+            << QByteArrayList{"lb=node7; Path=/", "kw_session=abc; Path=/; HttpOnly"} << "kw_session=abc";
+        QTest::newRow("session first")
+            << QByteArrayList{"kw_session=abc; HttpOnly", "lb=node7; Path=/"} << "kw_session=abc";
+        QTest::newRow("one line") << QByteArrayList{"other=1; Path=/"} << "other=1";
+        QTest::newRow("none named") << QByteArrayList{"a=1; Path=/", "b=2"} << "a=1; b=2";
+    }
+    void severalSetCookieLines() {
+        QFETCH(QByteArrayList, lines);
+        QFETCH(QString, cookie);
+        QList<QPair<QByteArray, QByteArray>> headers;
+        for (const QByteArray& line : lines)
+            headers.append({"Set-Cookie", line});
+        service->onJson("POST", "/auth/login", {{"ok", true}}, 200, headers);
+        runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), Json::object()));
+        QCOMPARE(api->cookie().value_or(QString()), cookie);
+        service->onJson("GET", "/organizations", Json::array());
+        runTask(api->request(QStringLiteral("/organizations")));
+        QCOMPARE(service->requestsTo("GET", "/organizations").value(0).header("cookie"), cookie.toLatin1());
+    }
+
+    // Encoded dots are dots to the server: such a path never leaves.
+    void pathsThatLeaveTheEndpointAreRefused_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("encoded dots") << "/%2e%2e/%2e%2e/auth/logout";
+        QTest::newRow("capital escapes") << "/organizations/1/documents/%2E%2E/%2E%2E/auth/logout";
+        QTest::newRow("plain dots") << "/organizations/1/../../auth/logout";
+        QTest::newRow("one dot") << "/organizations/%2e/x";
+        QTest::newRow("mixed") << "/.%2e/auth/logout";
+        QTest::newRow("another host") << "@evil.example/x";
+    }
+    void pathsThatLeaveTheEndpointAreRefused() {
+        QFETCH(QString, path);
+        service->onJson("GET", "/auth/logout", {{"ok", true}});
+        QVERIFY(errorOf([&] { runTask(api->request(path)); }).startsWith(QLatin1String("Exception: ")));
+        QVERIFY(errorOf([&] { runTask(api->download(path)); }).startsWith(QLatin1String("Exception: ")));
+        QCOMPARE(service->delivered(), 0);
+    }
+
+    // A download is whole or fails: nothing is saved, an older file stays.
+    void brokenTransfersFailTheDownload_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("reset");
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\n";
+        QTest::newRow("cut-off body")
+            << head + "Content-Length: 1000\r\n\r\n" + QByteArray(400, 'x') << false;
+        QTest::newRow("reset") << head + "Content-Length: 1000\r\n\r\n" + QByteArray(400, 'x') << true;
+        QTest::newRow("bad compression")
+            << head + "Content-Encoding: gzip\r\nContent-Length: 40\r\n\r\n" + QByteArray(40, 'z') << false;
+        QTest::newRow("chunks cut off")
+            << head + "Transfer-Encoding: chunked\r\n\r\n100\r\n" + QByteArray(100, 'x') << false;
+    }
+    void brokenTransfersFailTheDownload() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, reset);
+        RawServer raw(answer, reset);
+        Api client(raw.baseUrl(), QStringLiteral("https://app.kwantel.test"));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("kept.pdf"));
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("older");
+        }
+        const QString failure =
+            errorOf([&] { runTask(client.downloadFile(QStringLiteral("/documents/1"), target)); });
+        QVERIFY2(failure.startsWith(QLatin1String("Exception: ")), qPrintable(failure));
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("older"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.pdf"});
+        QVERIFY(errorOf([&] {
+                    runTask(client.download(QStringLiteral("/documents/1")));
+                }).startsWith(QLatin1String("Exception: ")));
+    }
+
+    void downloadFileStreamsWholeFiles() {
+        // Larger than the 10 MB of the evidence calls.
+        const QByteArray big(11 * 1024 * 1024, 'k');
+        service->on("GET", "/export.zip", httpkit::Response::bytes(big, "application/zip"));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("export.zip"));
+        qint64 heard = 0;
+        runTask(api->downloadFile(QStringLiteral("/export.zip"), target, Api::kMaxDownloadBytes,
+                                  [&](qint64 received, qint64) { heard = received; }));
+        QCOMPARE(QFileInfo(target).size(), big.size());
+        QCOMPARE(heard, big.size());
+        // Past its own limit it fails and leaves nothing.
+        const QString small = dir.filePath(QStringLiteral("small.zip"));
+        QVERIFY(errorOf([&] {
+                    runTask(api->downloadFile(QStringLiteral("/export.zip"), small, 1024));
+                }).startsWith(QLatin1String("Exception: ")));
+        QVERIFY(!QFile::exists(small));
     }
 
     void signInCapturesAndStoresSession() {
@@ -664,6 +796,80 @@ class ApiTest : public QObject {
         QCOMPARE(got, printed);
         if (printed.isEmpty())
             QCOMPARE(read, size);
+    }
+
+    // A long list is read as it arrives: every item goes to the row reader
+    // on a worker thread, in order, and only the rest of the answer is kept.
+    void listsAreReadRowByRow_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("rest");
+        QTest::newRow("the answer itself") << QByteArray(R"([{"n":1},{"n":2},7])") << "" << QByteArray("[]");
+        QTest::newRow("a member") << QByteArray(R"({"opening":5,"lines":[{"n":1},{"n":2},7],"closing":9})")
+                                  << "lines" << QByteArray(R"({"opening":5,"lines":[],"closing":9})");
+        QTest::newRow("no such list")
+            << QByteArray(R"({"opening":5})") << "lines" << QByteArray(R"({"opening":5})");
+        QTest::newRow("a nested list of that name stays")
+            << QByteArray(R"({"x":{"lines":[1]},"lines":[{"n":1},{"n":2},7]})") << "lines"
+            << QByteArray(R"({"x":{"lines":[1]},"lines":[]})");
+    }
+    void listsAreReadRowByRow() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, rest);
+        service->on("GET", "/books", httpkit::Response::json(body));
+        QStringList rows;
+        QThread* readOn = nullptr;
+        const Json left =
+            runTask(api->requestList(QStringLiteral("/books"), key.toStdString(), [&](Json& item) {
+                readOn = QThread::currentThread();
+                rows << QString::fromStdString(item.dump());
+            }));
+        QCOMPARE(kwantel::json::dump(left), rest);
+        if (body.contains("\"n\"")) {
+            QCOMPARE(rows, (QStringList{R"({"n":1})", R"({"n":2})", "7"}));
+            QVERIFY(readOn != QThread::currentThread());
+        } else {
+            QVERIFY(rows.isEmpty());
+        }
+    }
+
+    // A year of a large business is more than the cap of other answers;
+    // past its own cap the caller's text is shown. Other failures are those
+    // of `request`.
+    void listFailures_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<QString>("printed");
+        const QByteArray rows = rowsAnswer(10);
+        QTest::newRow("within its cap") << 200 << rows << qint64(rows.size()) << "";
+        QTest::newRow("past its cap")
+            << 200 << rows << qint64(rows.size() - 1) << "Exception: Choose a shorter period.";
+        QTest::newRow("service failure")
+            << 500 << QByteArray(R"({"message":"BOOM"})") << qint64(-1) << "Exception: Action failed (500)";
+        QTest::newRow("not JSON") << 200 << QByteArray(R"({"rows":[{"id":1},)") << qint64(-1)
+                                  << "Exception: FormatException: Unexpected answer from the service";
+    }
+    void listFailures() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(qint64, cap);
+        QFETCH(QString, printed);
+        QVERIFY(Api::kMaxListBytes >= qint64(1) << 30);
+        service->on("GET", "/books", httpkit::Response::json(body, status));
+        int rows = 0;
+        QString got;
+        try {
+            runTask(api->requestList(
+                QStringLiteral("/books"), "rows", [&](Json&) { ++rows; },
+                QStringLiteral("Choose a shorter period."), cap));
+        } catch (const kwantel::Failure& e) {
+            got = e.printed();
+        }
+        QCOMPARE(got, printed);
+        if (printed.isEmpty())
+            QCOMPARE(rows, 10);
     }
 
     void transferTimeOut_data() {

@@ -11,6 +11,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
+#include "support/screens.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 
@@ -32,7 +33,7 @@ using kwantel::Login;
 using kwantel::Navigator;
 
 namespace {
-const QString kOrigin = QStringLiteral("https://app.kwantel.test");
+const QString kLoginOrigin = QStringLiteral("https://app.kwantel.test");
 
 Json parsed(const QByteArray& text) {
     return Json::parse(text.toStdString());
@@ -148,7 +149,7 @@ class LoginTest : public QObject {
         testing::installFakePlatform();
         kwantel::l10n::appLanguage().set(AppLanguage::en);
         service = std::make_unique<testing::FakeService>();
-        api = std::make_unique<Api>(service->baseUrl(), kOrigin);
+        api = std::make_unique<Api>(service->baseUrl(), kLoginOrigin);
         opened.clear();
         officeCalls = 0;
     }
@@ -747,8 +748,9 @@ class LoginTest : public QObject {
         if (reset)
             button("toggleReset")->click();
         type(QStringLiteral("a@b.nl"), QStringLiteral("pw"));
-        service->setDelay(300);
+        service->hold();
         signIn();
+        QTRY_COMPARE(service->held(), 1);
         QCOMPARE(button("submit")->text(), QStringLiteral("Signing in…"));
         QVERIFY(!button("submit")->isEnabled());
         QVERIFY(!button("toggleReset")->isEnabled());
@@ -756,6 +758,9 @@ class LoginTest : public QObject {
         // Enter and clicks do not start a second operation.
         if (!reset)
             QTest::keyClick(field("password"), Qt::Key_Return);
+        QVERIFY(testing::settle());
+        QCOMPARE(service->held(), 1);
+        service->release();
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 5000);
         QCOMPARE(button("submit")->text(),
                  reset ? QStringLiteral("Send reset link") : QStringLiteral("Sign in"));
@@ -863,7 +868,7 @@ class LoginTest : public QObject {
     void languageSwitchKeepsTypingAndMirrors() {
         kwantel::l10n::appLanguage().set(AppLanguage::nl);
         scriptStart(false);
-        kwantel::Kwantel root(service->baseUrl(), kOrigin);
+        kwantel::Kwantel root(service->baseUrl(), kLoginOrigin);
         root.resize(900, 800);
         root.show();
         QTRY_COMPARE(root.screen(), kwantel::Kwantel::Screen::login);
@@ -929,14 +934,12 @@ class LoginTest : public QObject {
         make();
         waitForMode(false);
         type(QStringLiteral("a@b.nl"), QStringLiteral("pw"));
-        service->setDelay(200);
+        service->hold("POST", "/auth/login");
         signIn();
-        QTRY_COMPARE(service->count("POST", "/auth/login"), 1);
+        QTRY_COMPARE(service->held("POST", "/auth/login"), 1);
         delete login.data();
-        // A request sent after the sign-in and held back as long is answered
-        // after it: by then the sign-in's answer has come and been dropped.
-        service->onJson("GET", "/marker", Json::object());
-        testing::runTask(api->request(QStringLiteral("/marker")));
+        // The sign-in's answer comes after the screen has gone and is dropped.
+        QVERIFY(testing::releaseAndRead(*service, *api, "POST", "/auth/login"));
         QVERIFY(testing::settle());
         QCOMPARE(service->count("GET", "/organizations"), 0);
         QVERIFY(opened.isEmpty());

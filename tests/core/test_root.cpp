@@ -21,7 +21,7 @@
 
 using kwantel::Json;
 using kwantel::Kwantel;
-using Screen = kwantel::Kwantel::Screen;
+using RootScreen = kwantel::Kwantel::Screen;
 
 Q_DECLARE_METATYPE(kwantel::Kwantel::Screen)
 
@@ -69,38 +69,38 @@ class RootTest : public QObject {
 
     void startsOnTheSplash() {
         auto root = start();
-        QCOMPARE(root->screen(), Screen::splash);
+        QCOMPARE(root->screen(), RootScreen::splash);
         QVERIFY(root->navigator()->base()->objectName() == QLatin1String("brandStart"));
     }
 
     void routing_data() {
         QTest::addColumn<QByteArray>("profile"); // JSON answer, or "fail"
         QTest::addColumn<QByteArray>("orgs");    // JSON answer, or a status like "401"
-        QTest::addColumn<Screen>("expected");
+        QTest::addColumn<RootScreen>("expected");
         QTest::addColumn<bool>("sessionKept");
         const QByteArray complete = R"({"profile":{"completed":true,"userKind":"OWNER"}})";
         const QByteArray bookkeeper = R"({"profile":{"completed":true,"userKind":"ACCOUNTANT"}})";
         const QByteArray one = R"([{"id":"o1","name":"Bakkerij Jansen","role":"OWNER"}])";
         const QByteArray two = R"([{"id":"o1","name":"A"},{"id":7,"name":"B"}])";
-        QTest::newRow("one organisation") << complete << one << Screen::home << true;
-        QTest::newRow("two organisations") << complete << two << Screen::office << true;
-        QTest::newRow("none, bookkeeper") << bookkeeper << QByteArray("[]") << Screen::office << true;
-        QTest::newRow("none, owner") << complete << QByteArray("[]") << Screen::login << true;
+        QTest::newRow("one organisation") << complete << one << RootScreen::home << true;
+        QTest::newRow("two organisations") << complete << two << RootScreen::office << true;
+        QTest::newRow("none, bookkeeper") << bookkeeper << QByteArray("[]") << RootScreen::office << true;
+        QTest::newRow("none, owner") << complete << QByteArray("[]") << RootScreen::login << true;
         QTest::newRow("incomplete profile")
-            << QByteArray(R"({"profile":{"completed":false}})") << one << Screen::onboarding << true;
-        QTest::newRow("profile fails, list decides") << QByteArray("fail") << one << Screen::home << true;
-        QTest::newRow("session refused") << complete << QByteArray("401") << Screen::login << false;
+            << QByteArray(R"({"profile":{"completed":false}})") << one << RootScreen::onboarding << true;
+        QTest::newRow("profile fails, list decides") << QByteArray("fail") << one << RootScreen::home << true;
+        QTest::newRow("session refused") << complete << QByteArray("401") << RootScreen::login << false;
         QTest::newRow("list is an object")
-            << complete << QByteArray(R"({"items":[]})") << Screen::login << false;
+            << complete << QByteArray(R"({"items":[]})") << RootScreen::login << false;
         QTest::newRow("entry without id")
-            << complete << QByteArray(R"([{"name":"X"}])") << Screen::login << false;
-        QTest::newRow("entry is a number") << complete << QByteArray("[1]") << Screen::login << false;
-        QTest::newRow("html answer") << complete << QByteArray("html") << Screen::login << false;
+            << complete << QByteArray(R"([{"name":"X"}])") << RootScreen::login << false;
+        QTest::newRow("entry is a number") << complete << QByteArray("[1]") << RootScreen::login << false;
+        QTest::newRow("html answer") << complete << QByteArray("html") << RootScreen::login << false;
     }
     void routing() {
         QFETCH(QByteArray, profile);
         QFETCH(QByteArray, orgs);
-        QFETCH(Screen, expected);
+        QFETCH(RootScreen, expected);
         QFETCH(bool, sessionKept);
         if (profile == "fail")
             service->onJson("GET", "/auth/profile", {{"message", "BOOM"}}, 500);
@@ -118,9 +118,9 @@ class RootTest : public QObject {
         QCOMPARE(root->screen(), expected);
         QCOMPARE(testing::store().entries.contains(QStringLiteral("session:") + service->baseUrl()),
                  sessionKept);
-        if (expected == Screen::home)
+        if (expected == RootScreen::home)
             QCOMPARE(kwantel::json::text(*root->organization(), "id"), QStringLiteral("o1"));
-        if (expected == Screen::onboarding)
+        if (expected == RootScreen::onboarding)
             QCOMPARE(service->count("GET", "/organizations"), 0);
         // Every request carried the restored session.
         for (const auto& r : service->requests())
@@ -132,7 +132,7 @@ class RootTest : public QObject {
         auto root = start(false);
         QSignalSpy restored(root.get(), &Kwantel::restored);
         QTRY_COMPARE(restored.size(), 1);
-        QCOMPARE(root->screen(), Screen::login);
+        QCOMPARE(root->screen(), RootScreen::login);
         QCOMPARE(service->count("GET", "/organizations"), 0);
         QCOMPARE(service->count("GET", "/auth/profile"), 0);
     }
@@ -144,11 +144,11 @@ class RootTest : public QObject {
         service->onJson("GET", "/office/clients",
                         {{"clients", Json::array({{{"id", "o2"}, {"name", "Kapper"}}})}});
         auto root = start();
-        QTRY_COMPARE(root->screen(), Screen::office);
+        QTRY_COMPARE(root->screen(), RootScreen::office);
         auto* office = qobject_cast<kwantel::OfficePage*>(root->navigator()->base());
         QVERIFY(office);
         testing::runTask(office->open(QStringLiteral("o2")));
-        QTRY_COMPARE(root->screen(), Screen::home);
+        QTRY_COMPARE(root->screen(), RootScreen::home);
         QCOMPARE(kwantel::json::text(*root->organization(), "name"), QStringLiteral("Kapper"));
         QVERIFY(root->officeMode());
         auto* home = qobject_cast<kwantel::Home*>(root->navigator()->base());
@@ -157,7 +157,7 @@ class RootTest : public QObject {
         QWidget* back = nullptr;
         QTRY_VERIFY((back = menuEntry("menu-office")));
         QTest::mouseClick(back, Qt::LeftButton);
-        QTRY_COMPARE(root->screen(), Screen::office);
+        QTRY_COMPARE(root->screen(), RootScreen::office);
         QVERIFY(!root->organization());
     }
 
@@ -166,7 +166,7 @@ class RootTest : public QObject {
         service->onJson("GET", "/organizations", Json::array({org("o1", "Bakkerij")}));
         service->onJson("POST", "/auth/logout", {{"ok", true}});
         auto root = start();
-        QTRY_COMPARE(root->screen(), Screen::home);
+        QTRY_COMPARE(root->screen(), RootScreen::home);
         auto* home = qobject_cast<kwantel::Home*>(root->navigator()->base());
         QVERIFY(home);
         auto menu = home->showAccountMenu();
@@ -179,7 +179,7 @@ class RootTest : public QObject {
         for (auto* b : confirm->findChildren<QPushButton*>())
             if (b->property("role") == "primary")
                 b->click();
-        QTRY_COMPARE(root->screen(), Screen::login);
+        QTRY_COMPARE(root->screen(), RootScreen::login);
         QTRY_COMPARE(service->count("POST", "/auth/logout"), 1);
         QVERIFY(!root->api().token());
         QTRY_VERIFY(!testing::store().entries.contains(QStringLiteral("session:") + service->baseUrl()));
@@ -193,12 +193,12 @@ class RootTest : public QObject {
         service->onJson("GET", "/office/clients", {{"clients", Json::array()}});
         service->onJson("POST", "/auth/logout", {{"message", "DOWN"}}, 503);
         auto root = start();
-        QTRY_COMPARE(root->screen(), Screen::office);
+        QTRY_COMPARE(root->screen(), RootScreen::office);
         auto* signOut = root->navigator()->base()->findChild<QAbstractButton*>(QStringLiteral("signOut"));
         QVERIFY(signOut);
         signOut->click();
         // The service's refusal does not keep the user signed in here.
-        QTRY_COMPARE(root->screen(), Screen::login);
+        QTRY_COMPARE(root->screen(), RootScreen::login);
         QTRY_COMPARE(service->count("POST", "/auth/logout"), 1);
         QVERIFY(!root->officeMode());
         QVERIFY(!root->api().token());
@@ -211,13 +211,13 @@ class RootTest : public QObject {
         service->onJson("GET", "/office/clients", {{"clients", Json::array()}});
         service->on("POST", "/auth/logout", testing::FakeService::silence());
         auto root = start();
-        QTRY_COMPARE(root->screen(), Screen::office);
+        QTRY_COMPARE(root->screen(), RootScreen::office);
         QPointer<QWidget> office = root->navigator()->base();
         auto* signOut = office->findChild<QAbstractButton*>(QStringLiteral("signOut"));
         QVERIFY(signOut);
         signOut->click();
         // The sign-in screen at once, while the service has not answered.
-        QCOMPARE(root->screen(), Screen::login);
+        QCOMPARE(root->screen(), RootScreen::login);
         QVERIFY(!root->api().token());
         QVERIFY(!root->api().cookie());
         // The logout outlives the office page and carries the session it ends.
@@ -232,12 +232,12 @@ class RootTest : public QObject {
 
     void invalidOrganizationIsNotOpened() {
         auto root = start(false);
-        QTRY_COMPARE(root->screen(), Screen::login);
+        QTRY_COMPARE(root->screen(), RootScreen::login);
         root->signedIn(Json::array());
         root->signedIn(Json{{"id", ""}});
-        QCOMPARE(root->screen(), Screen::login);
+        QCOMPARE(root->screen(), RootScreen::login);
         root->signedIn(Json{{"id", 12}, {"name", "X"}});
-        QCOMPARE(root->screen(), Screen::home);
+        QCOMPARE(root->screen(), RootScreen::home);
     }
 
     void finishingSignUpRunsStartUpAgain() {
@@ -246,7 +246,7 @@ class RootTest : public QObject {
         service->onJson("GET", "/organizations", Json::array({org("o1", "Bakkerij")}));
         service->onJson("POST", "/auth/profile", {{"ok", true}});
         auto root = start();
-        QTRY_COMPARE(root->screen(), Screen::onboarding);
+        QTRY_COMPARE(root->screen(), RootScreen::onboarding);
         QCOMPARE(service->count("GET", "/auth/profile"), 1);
         QSignalSpy screens(root.get(), &Kwantel::screenChanged);
         auto* flow = qobject_cast<kwantel::OnboardingFlow*>(root->navigator()->base());
@@ -273,8 +273,8 @@ class RootTest : public QObject {
         QVERIFY(next->isEnabled());
         QTest::mouseClick(next, Qt::LeftButton);
         // The start-up road runs again: the splash, the profile, the list.
-        QTRY_COMPARE(root->screen(), Screen::home);
-        QCOMPARE(screens.at(0).at(0).value<Screen>(), Screen::splash);
+        QTRY_COMPARE(root->screen(), RootScreen::home);
+        QCOMPARE(screens.at(0).at(0).value<RootScreen>(), RootScreen::splash);
         QCOMPARE(service->count("POST", "/auth/profile"), 3); // kind, office, person
         // After the last step: the profile again, then the list.
         const QStringList log = service->log();
@@ -291,7 +291,7 @@ class RootTest : public QObject {
         // Narrower than the wide sign-in, wider than the column.
         auto root = start(false);
         root->resize(960, 800);
-        QTRY_COMPARE(root->screen(), Screen::login);
+        QTRY_COMPARE(root->screen(), RootScreen::login);
         auto* column = root->findChild<QWidget*>(QStringLiteral("rootColumn"));
         QVERIFY(column);
         QTRY_COMPARE(column->width(), 820);

@@ -29,10 +29,10 @@
 using kwantel::BrandStart;
 using kwantel::Json;
 using kwantel::Kwantel;
-using Screen = kwantel::Kwantel::Screen;
+using RootScreen = kwantel::Kwantel::Screen;
 
 namespace {
-const QString kOrigin = QStringLiteral("http://127.0.0.1");
+const QString kSplashOrigin = QStringLiteral("http://127.0.0.1");
 
 // The splash's timers, run when the test moves the clock on.
 class Clock {
@@ -242,10 +242,10 @@ class SplashTest : public QObject {
         auto animations = std::make_unique<AnimationClock>();
         Clock clock;
         Decoder decoder;
-        auto root = std::make_unique<Kwantel>(service->baseUrl(), kOrigin);
+        auto root = std::make_unique<Kwantel>(service->baseUrl(), kSplashOrigin);
         root->resize(1300, 800);
         root->show();
-        QCOMPARE(root->screen(), Screen::splash);
+        QCOMPARE(root->screen(), RootScreen::splash);
         auto* column = root->findChild<QWidget*>(QStringLiteral("rootColumn"));
         QVERIFY(column->width() < root->width()); // the splash keeps to the column
         // A mark with an opaque ring in the brand colour, as the real one has.
@@ -259,7 +259,7 @@ class SplashTest : public QObject {
         mark.moveCenter(splash.center());
         const QImage before = root->grab().toImage();
 
-        QTRY_COMPARE(root->screen(), Screen::login);
+        QTRY_COMPARE(root->screen(), RootScreen::login);
         QPointer<QWidget> cover = root->findChild<QWidget*>(QStringLiteral("crossFade"));
         QVERIFY(cover);
         QVERIFY(cover->isVisible());

@@ -36,7 +36,7 @@ using Mode = kwantel::platform::UrlLauncher::Mode;
 
 namespace {
 
-const QString kWebOrigin = QStringLiteral("https://app.kwantel.test");
+const QString kTwoStepOrigin = QStringLiteral("https://app.kwantel.test");
 const QString kFixedFailure = QStringLiteral("That did not work. Check the code and try again.");
 const QString kLastMethod = QStringLiteral("This is your last secure sign-in method. Add another one first.");
 
@@ -131,7 +131,7 @@ struct Backend {
         testing::installFakePlatform();
         kwantel::l10n::appLanguage().set(AppLanguage::en);
         service = std::make_unique<testing::FakeService>();
-        api = std::make_unique<Api>(service->baseUrl(), kWebOrigin);
+        api = std::make_unique<Api>(service->baseUrl(), kTwoStepOrigin);
     }
     ~Backend() {
         api.reset();
@@ -277,11 +277,13 @@ class TwoStepPageTest : public QObject, private WithPage<TwoStepPage> {
 
     void progressWhileLoading() {
         service->onJson("GET", "/auth/mfa", mfaStatus(true, false, 0));
-        service->setDelay(300);
+        service->hold("GET", "/auth/mfa");
         auto* p = open();
         QCOMPARE(p->title(), QStringLiteral("Two-step sign-in"));
+        QTRY_COMPARE(service->held("GET", "/auth/mfa"), 1);
         QVERIFY(shown(p, "twoStepProgress"));
         QVERIFY(!shown(p, "turnOn"));
+        service->release();
         QTRY_VERIFY(shown(p, "turnOn"));
         QVERIFY(!shown(p, "twoStepProgress"));
         QVERIFY(!shown(p, "setupBox"));
@@ -396,11 +398,14 @@ class TwoStepPageTest : public QObject, private WithPage<TwoStepPage> {
         service->onJson("POST", "/auth/mfa/setup", mfaSetup(QStringLiteral("otpauth://totp/K?secret=X")));
         auto* p = open();
         QTRY_VERIFY(shown(p, "turnOn"));
-        service->setDelay(300);
+        service->hold("POST", "/auth/mfa/setup");
         auto* turnOn = child<QPushButton>(p, "turnOn");
         QTest::mouseClick(turnOn, Qt::LeftButton);
         QVERIFY(!turnOn->isEnabled());
         QTest::mouseClick(turnOn, Qt::LeftButton);
+        QTRY_COMPARE(service->held("POST", "/auth/mfa/setup"), 1);
+        QVERIFY(!turnOn->isEnabled());
+        service->release();
         QTRY_VERIFY(shown(p, "setupBox"));
         QCOMPARE(service->count("POST", "/auth/mfa/setup"), 1);
     }
@@ -717,9 +722,11 @@ class PasskeysTest : public QObject, private WithPage<PasskeysPage> {
         list.push_back(passkey("pk-2", "Phone", Json(nullptr)));
         list.push_back(passkey("pk-3", "Key", std::nullopt));
         service->onJson("GET", "/auth/passkeys", list);
-        service->setDelay(200);
+        service->hold("GET", "/auth/passkeys");
         auto* p = open();
+        QTRY_COMPARE(service->held("GET", "/auth/passkeys"), 1);
         QVERIFY(shown(p, "passkeysLoading"));
+        service->release();
         QTRY_VERIFY(!shown(p, "passkeysLoading"));
         const auto shownCards = cards();
         QCOMPARE(shownCards.size(), 3);
@@ -767,11 +774,14 @@ class PasskeysTest : public QObject, private WithPage<PasskeysPage> {
         service->onJson("DELETE", "/auth/passkeys/pk-1", ok);
         auto* p = open();
         QTRY_COMPARE(cards().size(), 2);
-        service->setDelay(100);
+        service->hold("GET", "/auth/passkeys");
         auto* remove = child<QToolButton>(cards().at(0), "removePasskey");
         QVERIFY(testing::laidOut(remove));
         QTest::mouseClick(remove, Qt::LeftButton);
+        // The reload after the removal is under way: no spinner for it.
+        QTRY_COMPARE(service->held("GET", "/auth/passkeys"), 1);
         QVERIFY(!shown(p, "passkeysLoading"));
+        service->release();
         QTRY_COMPARE(service->count("GET", "/auth/passkeys"), 2);
         QTRY_COMPARE(cards().size(), 1);
         QCOMPARE(textOf(cards().at(0), "passkeyName"), QStringLiteral("Phone"));

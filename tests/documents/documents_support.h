@@ -37,8 +37,8 @@ inline Json organization(const char* role = "OWNER", const char* legalForm = "EE
                 {"is_demo", false}, {"activation_status", "ACTIVE"}};
 }
 
-inline QByteArray pngBytes() {
-    QImage image(40, 60, QImage::Format_RGB32);
+inline QByteArray pngBytes(int w = 40, int h = 60) {
+    QImage image(w, h, QImage::Format_RGB32);
     image.fill(QColor(0xF0, 0xE8, 0xD0));
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -572,14 +572,14 @@ class ChatTest : public QObject {
         f.service->onJson("POST", kConversation + QStringLiteral("/messages"), Json{{"ok", true}});
         f.open();
         QTRY_COMPARE(f.service->count("GET", kConversation), 1);
-        f.service->setDelay(300);
+        f.service->hold();
         f.question()->setText(QStringLiteral("Profit?"));
         QTest::keyClick(f.question(), Qt::Key_Return);
         QTRY_COMPARE(f.service->count("POST", kConversation + QStringLiteral("/messages")), 1);
-        const int delivered = f.service->delivered();
         f.nav.reset();
         QVERIFY(!f.chat);
-        f.passLateAnswer(delivered);
+        // The late answer comes after the chat has gone.
+        QVERIFY(testing::releaseAndRead(*f.service, *f.api));
         // The late answer was dropped: no reload followed it.
         QCOMPARE(f.service->count("GET", kConversation), 1);
     }
@@ -685,11 +685,11 @@ class ChatTest : public QObject {
         QTRY_VERIFY(f.chat->conversationId());
         QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
         QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Agree and continue")));
-        f.service->setDelay(300);
+        f.service->hold();
         QTRY_COMPARE(f.service->count("POST", kRoot + QStringLiteral("/documents")), 1);
-        const int delivered = f.service->delivered();
         f.nav.reset();
-        f.passLateAnswer(delivered);
+        // The late answer comes after the chat has gone.
+        QVERIFY(testing::releaseAndRead(*f.service, *f.api));
         QCOMPARE(f.service->count("POST", kConversation + QStringLiteral("/attachments")), 0);
     }
 
@@ -718,13 +718,13 @@ class ChatTest : public QObject {
         QTRY_VERIFY(f.chat->review());
         QTRY_VERIFY(
             f.chat->review()->findChild<QPushButton*>(QStringLiteral("confirmProposal"))->isVisible());
-        f.service->setDelay(300);
+        f.service->hold();
         QTest::mouseClick(f.chat->review()->findChild<QPushButton*>(QStringLiteral("confirmProposal")),
                           Qt::LeftButton);
         QTRY_COMPARE(f.service->count("POST", kRoot + QStringLiteral("/invoices")), 1);
-        const int delivered = f.service->delivered();
         f.nav.reset();
-        f.passLateAnswer(delivered);
+        // The late answer comes after the chat has gone.
+        QVERIFY(testing::releaseAndRead(*f.service, *f.api));
         QCOMPARE(f.service->count("POST", kRoot + QStringLiteral("/invoices/77/draft")), 0);
     }
 };

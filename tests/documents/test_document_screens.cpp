@@ -11,6 +11,7 @@
 #include "documents/archive_page.h"
 #include "documents/document_viewer.h"
 #include "documents/documents_page.h"
+#include "documents/documents_support.h"
 #include "documents/rent_deposit.h"
 #include "documents/smart_upload.h"
 #include "pdf_pages.h"
@@ -23,6 +24,7 @@
 #include "support/settle.h"
 #include "support/test_main.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,27 +32,19 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 using namespace kwantel;
+using doctest::kRoot;
+using doctest::pngBytes;
 
 namespace {
-
-const QString kRoot = QStringLiteral("/organizations/101");
-
-QByteArray pngBytes(int w = 40, int h = 60) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor(0xF0, 0xE8, 0xD0));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // A file of `size` bytes starting with the PDF signature.
 platform::PickedFile pdfFile(const QTemporaryDir& dir, const QString& name, qint64 size = 64) {
@@ -66,7 +60,8 @@ platform::PickedFile pdfFile(const QTemporaryDir& dir, const QString& name, qint
 struct Bench : testing::ScreenBench {
     void setUp() {
         testing::installFakePlatform();
-        platform::registry().registerPdfRasterizer(std::make_unique<host::PdfPages>());
+        platform::registry().registerPdfRasterizer(
+            std::make_unique<host::PdfPages>(QStringLiteral(KWANTEL_PDF_HELPER)));
         openBench(QSize(900, 800));
     }
     void tearDown() { closeBench(); }
@@ -99,33 +94,93 @@ class DocumentViewerTest : public QObject {
                       httpkit::Response::bytes(testing::twoPagePdf(), "application/pdf"));
         auto* viewer = b.show(
             new DocumentViewer(*b.api, "101", {"/documents/9", "application/pdf", "scan.pdf", "Scan"}));
-        QTRY_COMPARE(viewer->pages().size(), 2);
-        QVERIFY(viewer->bytes());
+        QTRY_COMPARE(viewer->pageCount(), 2);
+        QVERIFY(viewer->file());
         QVERIFY(!viewer->error());
         QCOMPARE(viewer->title(), QStringLiteral("Scan"));
         QVERIFY(testing::child<QWidget>(viewer, "viewerSave")->isEnabled());
         QCOMPARE(testing::child<QStackedWidget>(viewer, "viewerBody")->currentWidget()->objectName(),
                  QStringLiteral("viewerPages"));
         // Each page is drawn onto white at about 110 dots per inch.
-        QImage first;
-        QVERIFY(first.loadFromData(viewer->pages().first(), "PNG"));
+        QTRY_VERIFY(!viewer->page(0).isNull());
+        const QImage first = viewer->page(0);
         QCOMPARE(first.width(), 909);
         QCOMPARE(first.pixelColor(2, 2), QColor(Qt::white));
         QCOMPARE(testing::child<QListView>(viewer, "viewerPages")->model()->rowCount(), 2);
     }
 
-    void truncatedPdfShowsTheError() {
+    // Two documents opened one after the other, again and again: each viewer
+    // shows its own first page, never the other's.
+    void alternatingViewersShowTheirOwnPages() {
+        b.service->on("GET", kRoot + "/documents/1",
+                      httpkit::Response::bytes(testing::twoPagePdf(), "application/pdf"));
+        b.service->on("GET", kRoot + "/documents/2",
+                      httpkit::Response::bytes(testing::longPdf(2), "application/pdf"));
+        for (int round = 0; round < 4; ++round) {
+            const bool blue = round % 2 == 1;
+            const QString id = blue ? "2" : "1";
+            auto* viewer = b.show(
+                new DocumentViewer(*b.api, "101", {"/documents/" + id, "application/pdf", "x.pdf", "X"}));
+            QTRY_VERIFY(!viewer->page(0).isNull());
+            const QColor corner = viewer->page(0).pixelColor(100, 100);
+            QCOMPARE(corner == QColor(Qt::white), !blue);
+            QPointer<DocumentViewer> gone(viewer);
+            b.nav->setBase(new QWidget);
+            QTRY_VERIFY(gone.isNull());
+        }
+    }
+
+    // A long PDF opens at once and scrolls; only the pages near the view are
+    // held, however far it is scrolled.
+    void longPdfScrollsWithFewPagesHeld() {
         b.service->on("GET", kRoot + "/documents/9",
-                      httpkit::Response::bytes(testing::twoPagePdf().left(200), "application/pdf"));
+                      httpkit::Response::bytes(testing::longPdf(300), "application/pdf"));
+        auto* viewer = b.show(
+            new DocumentViewer(*b.api, "101", {"/documents/9", "application/pdf", "long.pdf", "Long"}));
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->pageCount(), 300, 20'000);
+        QTRY_VERIFY(!viewer->page(0).isNull());
+        auto* list = testing::child<QListView>(viewer, "viewerPages");
+        const auto held = [&] {
+            int n = 0;
+            for (int i = 0; i < viewer->pageCount(); ++i)
+                n += viewer->page(i).isNull() ? 0 : 1;
+            return n;
+        };
+        for (int step = 1; step <= 6; ++step) {
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() * step / 6);
+            const int shown = list->indexAt(QPoint(list->viewport()->width() / 2, 10)).row();
+            QVERIFY(shown > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!viewer->page(shown).isNull(), 20'000);
+            QVERIFY2(held() <= 12, qPrintable(QString::number(held())));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->page(299).isNull(), 20'000);
+        QVERIFY(!viewer->pageFailed(299));
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmHWM") || line.startsWith("VmRSS"))
+                    qInfo("300-page PDF, this process: %s", line.simplified().constData());
+    }
+
+    void unreadablePdfKeepsTheFile() {
+        // A PDF that cannot be read is still the user's file: the file card
+        // offers it, and Save and Share work.
+        // Made once: the PDF carries the second it was made.
+        const QByteArray cut = testing::twoPagePdf().left(200);
+        b.service->on("GET", kRoot + "/documents/9", httpkit::Response::bytes(cut, "application/pdf"));
         auto* viewer = b.show(
             new DocumentViewer(*b.api, "101", {"/documents/9", "application/pdf", "scan.pdf", "Scan"}));
-        QTRY_VERIFY(viewer->error().has_value());
-        QVERIFY(viewer->error()->startsWith(QLatin1String("Exception: ")));
-        QVERIFY(!viewer->bytes());
-        QVERIFY(viewer->pages().isEmpty());
-        QVERIFY(!testing::child<QWidget>(viewer, "viewerSave")->isEnabled());
-        QVERIFY(!testing::child<QWidget>(viewer, "viewerShare")->isEnabled());
-        QCOMPARE(testing::child<QLabel>(viewer, "viewerError")->text(), *viewer->error());
+        QTRY_VERIFY(viewer->unreadable());
+        QVERIFY(!viewer->error());
+        QVERIFY(viewer->file());
+        QCOMPARE(viewer->pageCount(), 0);
+        QCOMPARE(testing::child<QStackedWidget>(viewer, "viewerBody")->currentWidget()->objectName(),
+                 QStringLiteral("viewerFile"));
+        QVERIFY(testing::child<QWidget>(viewer, "viewerSave")->isEnabled());
+        QVERIFY(testing::child<QWidget>(viewer, "viewerShare")->isEnabled());
+        QFile kept(*viewer->file());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), cut);
     }
 
     void refusedDownload() {
@@ -178,7 +233,7 @@ class DocumentViewerTest : public QObject {
         QFETCH(QString, shown);
         b.service->on("GET", kRoot + "/documents/9", httpkit::Response::bytes(pngBytes(), "image/png"));
         auto* viewer = b.show(new DocumentViewer(*b.api, "101", {"/documents/9", mime, "bon.png", "Bon"}));
-        QTRY_VERIFY(viewer->bytes().has_value());
+        QTRY_VERIFY(viewer->file().has_value());
         QCOMPARE(testing::child<QStackedWidget>(viewer, "viewerBody")->currentWidget()->objectName(), shown);
         if (shown == QLatin1String("viewerFile"))
             QCOMPARE(testing::child<QLabel>(viewer, "viewerFileName")->text(), QStringLiteral("bon.png"));
@@ -189,7 +244,7 @@ class DocumentViewerTest : public QObject {
                       httpkit::Response::bytes("%PDF-not-really", "text/plain"));
         auto* viewer = b.show(
             new DocumentViewer(*b.api, "101", {"/documents/9", "text/plain", "../../a:b.txt", "Note"}));
-        QTRY_VERIFY(viewer->bytes().has_value());
+        QTRY_VERIFY(viewer->file().has_value());
         QTemporaryDir dir;
         // Cancelled: nothing written, nothing shared.
         testing::runTask(viewer->save());
@@ -209,8 +264,13 @@ class DocumentViewerTest : public QObject {
         QCOMPARE(shared.subject, QStringLiteral(".._.._a_b.txt"));
         QCOMPARE(shared.mimeType, QStringLiteral("text/plain"));
         QVERIFY(shared.path.endsWith(QLatin1String("/.._.._a_b.txt")));
-        // The private copy is gone once the sheet is done.
-        QVERIFY(!QFile::exists(shared.path));
+        // The file handed on stays after the sheet closed and after the
+        // viewer has gone: the other program may still be starting.
+        QVERIFY(QFile::exists(shared.path));
+        QPointer<DocumentViewer> gone(viewer);
+        viewer->deleteLater();
+        QTRY_VERIFY(gone.isNull());
+        QVERIFY(QFile::exists(shared.path));
     }
 };
 
@@ -280,7 +340,7 @@ class ArchivePageTest : public QObject {
         QTRY_VERIFY(qobject_cast<DocumentViewer*>(b.nav->top()));
         auto* viewer = qobject_cast<DocumentViewer*>(b.nav->top());
         QCOMPARE(viewer->document().path, QStringLiteral("/documents/2"));
-        QTRY_VERIFY(viewer->bytes().has_value());
+        QTRY_VERIFY(viewer->file().has_value());
     }
 
     void openedOnAnEmptyGroup() {
@@ -498,20 +558,24 @@ class SmartUploadTest : public QObject {
                                 << pdfFile(dir, "c.pdf");
         QTest::mouseClick(testing::child<QPushButton>(card, "uploadFiles"), Qt::LeftButton);
         QTRY_COMPARE(done, 1);
-        QCOMPARE(b.service->count("POST", path), 3);
+        // Every file goes, the large one too (streamed from disk, whole): the
+        // service decides what it takes.
+        QCOMPARE(b.service->count("POST", path), 4);
         const auto posts = b.service->requestsTo("POST", path);
         QCOMPARE(posts[0].part("file")->fileName, QByteArray("a.pdf"));
         QCOMPARE(posts[0].part("file")->contentType, QByteArray("application/octet-stream"));
-        QCOMPARE(posts[2].part("file")->fileName, QByteArray("c.pdf"));
+        QCOMPARE(posts[0].part("file")->body.size(), 64);
+        QCOMPARE(posts[2].part("file")->fileName, QByteArray("huge.pdf"));
+        QCOMPARE(posts[2].part("file")->body.size(), main::kMaxEvidenceBytes + 1);
+        QVERIFY(posts[2].part("file")->body.startsWith("%PDF-1.4\n"));
+        QCOMPARE(posts[3].part("file")->fileName, QByteArray("c.pdf"));
         // New rows show on the event loop's next turn.
-        QTRY_COMPARE(
-            texts(card, "uploadResultPlace"),
-            (QStringList{"Purchase invoice: ready to check and book.", "Exception: File exceeds 10 MB",
-                         "Exception: This file could not be saved (500).",
-                         "Bank statement: 4 new entries read."}));
+        QTRY_COMPARE(texts(card, "uploadResultPlace"),
+                     (QStringList{"Purchase invoice: ready to check and book.",
+                                  "Purchase invoice: ready to check and book.",
+                                  "Exception: This file could not be saved (500).",
+                                  "Bank statement: 4 new entries read."}));
         QCOMPARE(texts(card, "uploadResultName"), (QStringList{"c.pdf", "huge.pdf", "b.pdf", "a.pdf"}));
-        QCOMPARE(texts(card, "uploadResultDetail"),
-                 (QStringList{"Makro", "Not recognised automatically; kept under other."}));
         QVERIFY(testing::child<QPushButton>(card, "uploadFiles")->isEnabled());
     }
 
@@ -650,6 +714,28 @@ class RentDepositTest : public QObject {
         QCOMPARE(testing::shareSheet().files.first().mimeType, QStringLiteral("application/pdf"));
     }
 
+    // While a booking is under way a progress bar shows; a click on the
+    // selected card keeps it highlighted.
+    void busyShowsProgressAndTheSelectionStays() {
+        script(Json::array({movement(3, -150000), movement(4, -2000)}));
+        b.service->on("POST", kRoot + "/bank/transactions/3/book", testing::FakeService::silence());
+        auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
+        QTRY_VERIFY(!page->loading());
+        auto* card = testing::child<QAbstractButton>(page, "deposit-line-3");
+        QVERIFY(card->isChecked());
+        QTest::mouseClick(card, Qt::LeftButton);
+        QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("3"));
+        QVERIFY(card->isChecked());
+        auto* bar = testing::child<QWidget>(page, "depositBusy");
+        QVERIFY(!bar->isVisibleTo(page));
+        Q_EMIT testing::child<QComboBox>(page, "depositLeaseBox")->activated(0);
+        testing::child<QCheckBox>(page, "depositConfirm")->click();
+        QTest::mouseClick(testing::child<QPushButton>(page, "confirm-deposit"), Qt::LeftButton);
+        QTRY_COMPARE(b.service->count("POST", kRoot + "/bank/transactions/3/book"), 1);
+        QVERIFY(page->busy());
+        QVERIFY(bar->isVisibleTo(page));
+    }
+
     void loadFailure() {
         b.service->onJson("GET", kRoot + "/bank/transactions", Json{{"message", "X"}}, 500);
         b.service->onJson("GET", kRoot + "/handover-evidence", Json{{"items", Json::array()}});
@@ -768,7 +854,8 @@ class DocumentsStandInTest : public QObject {
   private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
-        platform::registry().registerPdfRasterizer(std::make_unique<host::PdfPages>());
+        platform::registry().registerPdfRasterizer(
+            std::make_unique<host::PdfPages>(QStringLiteral(KWANTEL_PDF_HELPER)));
         QString error;
         QVERIFY2(local.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA),
                              QStringLiteral("https://app.kwantel.test"), &error),
@@ -816,14 +903,15 @@ class DocumentsStandInTest : public QObject {
         const ArchiveItem& payslip = archive->model()->itemAt(0);
         auto* viewer = new DocumentViewer(*api, "101", DocumentRef::fromJson(payslip.json));
         nav->show(viewer);
-        QTRY_COMPARE(viewer->pages().size(), 2);
+        QTRY_COMPARE(viewer->pageCount(), 2);
+        QTRY_VERIFY(!viewer->page(0).isNull());
         shot("viewer-pdf-" + tag);
         nav->back();
         archive->setGroup(QStringLiteral("RECEIPTS"));
         auto* image =
             new DocumentViewer(*api, "101", DocumentRef::fromJson(archive->model()->itemAt(0).json));
         nav->show(image);
-        QTRY_VERIFY(image->bytes().has_value());
+        QTRY_VERIFY(image->file().has_value());
         QCOMPARE(testing::child<QStackedWidget>(image, "viewerBody")->currentWidget()->objectName(),
                  QStringLiteral("viewerImage"));
         nav->back();

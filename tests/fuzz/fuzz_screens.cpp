@@ -2,8 +2,9 @@
 // JSON readers, and closes screens while their requests are under way. Any
 // crash (or, in the sanitizer build, any report) is a failure.
 //
-// KWANTEL_FUZZ_SECONDS (default 60) bounds the run, KWANTEL_FUZZ_SEED
-// (default 20261216) fixes what is mutated, so that a failure repeats.
+// KWANTEL_FUZZ_SECONDS (default 60) bounds the run, KWANTEL_FUZZ_SEED fixes
+// what is mutated (a new seed each run otherwise, printed at the start), so
+// that a failure repeats. A request outside the service's path fails the run.
 #include "admin/admin_organization.h"
 #include "admin/admin_panel.h"
 #include "core/account_links.h"
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <atomic>
@@ -280,6 +282,15 @@ struct Service {
         localservice::registerAllRoutes(*router);
         server = std::make_unique<httpkit::Server>(
             [this, &fuzz](const httpkit::Request& request, httpkit::Server::Reply reply) {
+                // Oracle: every request stays below the service's path, and
+                // no segment steps up or stays once decoded.
+                bool inside = request.path.startsWith(QLatin1String("/pilot-api/"));
+                for (const QString& part : request.path.split(QLatin1Char('/')))
+                    inside = inside && part != QLatin1String(".") && part != QLatin1String("..");
+                if (!inside) {
+                    std::fprintf(stderr, "a request left the service's path: %s\n", qPrintable(request.path));
+                    std::abort();
+                }
                 router->dispatch(request, [this, &fuzz, reply](httpkit::Response response) {
                     if (response.body.size() < 200'000 && realAnswers.size() < 400)
                         realAnswers.append(response.body);
@@ -394,9 +405,11 @@ int main(int argc, char** argv) {
     const int seconds = qEnvironmentVariableIsSet("KWANTEL_FUZZ_SECONDS")
                             ? qEnvironmentVariableIntValue("KWANTEL_FUZZ_SECONDS")
                             : 60;
+    // A new seed each run, printed first, so that every run tries other
+    // mutations and a failure can be repeated with KWANTEL_FUZZ_SEED.
     const quint32 seed = qEnvironmentVariableIsSet("KWANTEL_FUZZ_SEED")
                              ? quint32(qEnvironmentVariableIntValue("KWANTEL_FUZZ_SEED"))
-                             : 20261216u;
+                             : QRandomGenerator::system()->generate();
     // The program's own warnings (for example a screen that could not load)
     // are expected here and would only flood the output.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {

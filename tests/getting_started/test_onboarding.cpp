@@ -352,17 +352,16 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
                 {{"results", Json::array({hit(q == "bak" ? "Bakfietsen" : "Bakker Jansen", "10000001")})}}));
         });
         chooseKind("ownerCard");
-        service->setDelay(700); // the answer for "bak" comes late
+        service->hold("GET", "/kvk/search"); // the answer for "bak" comes late
         typeSearch(QStringLiteral("bak"));
-        QTRY_COMPARE(service->count("GET", "/kvk/search"), 1);
-        service->setDelay(0);
+        QTRY_COMPARE(service->held("GET", "/kvk/search"), 1);
+        service->stopHolding("GET", "/kvk/search");
         QTest::keyClicks(search(), QStringLiteral("ker"));
         QTRY_COMPARE(service->count("GET", "/kvk/search"), 2);
         QTRY_COMPARE(results()->count(), 1);
         QCOMPARE(results()->item(0)->text(), QStringLiteral("Bakker Jansen"));
         // the late answer arrives and changes nothing
-        service->setDelay(700);
-        QVERIFY(testing::answered(*api));
+        QVERIFY(testing::releaseAndRead(*service, *api, "GET", "/kvk/search"));
         QCOMPARE(results()->count(), 1);
         QCOMPARE(results()->item(0)->text(), QStringLiteral("Bakker Jansen"));
         QVERIFY(!find<QWidget>("kvkSearching")->isVisible());
@@ -372,12 +371,12 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         scriptProfile();
         service->onJson("GET", "/kvk/search", {{"results", Json::array({hit("Bakker Jansen", "1")})}});
         chooseKind("ownerCard");
-        service->setDelay(400);
+        service->hold("GET", "/kvk/search");
         typeSearch(QStringLiteral("bakker"));
-        QTRY_COMPARE(service->count("GET", "/kvk/search"), 1);
+        QTRY_COMPARE(service->held("GET", "/kvk/search"), 1);
         QVERIFY(find<QWidget>("kvkSearching")->isVisible());
         search()->setText(QStringLiteral("b"));
-        QVERIFY(testing::answered(*api)); // held back as long: the late answer is in before it
+        QVERIFY(testing::releaseAndRead(*service, *api, "GET", "/kvk/search"));
         QCOMPARE(results()->count(), 0);
         QVERIFY(!results()->isVisible());
         QVERIFY(!find<QWidget>("kvkSearching")->isVisible());

@@ -343,16 +343,14 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         older["totals"]["clients"] = 99;
         service->onJson("GET", "/office/clients", older);
         service->onJson("GET", "/office/clients", overview());
-        service->setDelay(300);
+        service->hold("GET", "/office/clients");
         makePage();
-        QTRY_COMPARE(service->count("GET", "/office/clients"), 1);
-        service->setDelay(0);
+        QTRY_COMPARE(service->held("GET", "/office/clients"), 1);
+        service->stopHolding("GET", "/office/clients");
         page->reload();
         QTRY_VERIFY(find<QLabel>("totalsLine")->isVisible());
-        // A request held back as long as the first one is answered after it:
-        // once it is in, so is the late first answer.
-        service->setDelay(300);
-        QVERIFY(testing::answered(*api));
+        // The late first answer arrives after the newer one and changes nothing.
+        QVERIFY(testing::releaseAndRead(*service, *api, "GET", "/office/clients"));
         QVERIFY(find<QLabel>("totalsLine")->text().startsWith("4 clients"));
     }
 

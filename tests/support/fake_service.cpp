@@ -68,10 +68,15 @@ FakeService::FakeService(QObject* parent)
                   Q_EMIT answerDelivered(method, path);
               });
           };
-          if (ms > 0)
+          const QString key = routeKey(r.method, r.path);
+          if (holding_.contains(key) || holding_.contains(QString())) {
+              waiting_[key].append(deliver);
+              Q_EMIT answerHeld(method, path);
+          } else if (ms > 0) {
               QTimer::singleShot(ms, this, deliver);
-          else
+          } else {
               deliver();
+          }
       }) {
     port_ = server_.listenLoopback(0);
 }
@@ -82,6 +87,48 @@ QString FakeService::baseUrl() const {
 
 void FakeService::setDelay(const QByteArray& method, const QString& path, int ms) {
     routeDelays_[routeKey(method, path)] = ms;
+}
+
+void FakeService::hold(const QByteArray& method, const QString& path) {
+    holding_.insert(path.isEmpty() ? QString() : routeKey(method, path));
+}
+
+void FakeService::release(const QByteArray& method, const QString& path) {
+    QList<std::function<void()>> go;
+    if (path.isEmpty()) {
+        holding_.clear();
+        // Every held answer, route by route.
+        for (auto& [key, answers] : waiting_)
+            go.append(answers);
+        waiting_.clear();
+    } else {
+        const QString key = routeKey(method, path);
+        holding_.remove(key);
+        go = waiting_[key];
+        waiting_.erase(key);
+    }
+    for (const auto& deliver : go)
+        deliver();
+}
+
+void FakeService::stopHolding(const QByteArray& method, const QString& path) {
+    holding_.remove(path.isEmpty() ? QString() : routeKey(method, path));
+}
+
+void FakeService::releaseOne(const QByteArray& method, const QString& path) {
+    auto it = waiting_.find(routeKey(method, path));
+    if (it == waiting_.end() || it->second.isEmpty())
+        return;
+    const std::function<void()> deliver = it->second.takeFirst();
+    deliver();
+}
+
+int FakeService::held(const QByteArray& method, const QString& path) const {
+    int n = 0;
+    for (const auto& [key, answers] : waiting_)
+        if (path.isEmpty() || key == routeKey(method, path))
+            n += int(answers.size());
+    return n;
 }
 
 httpkit::Response FakeService::silence() {

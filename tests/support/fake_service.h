@@ -6,6 +6,7 @@
 #include "httpkit.h"
 
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <map>
@@ -56,6 +57,20 @@ class FakeService : public QObject {
     // the delay of every answer).
     void setDelay(const QByteArray& method, const QString& path, int ms);
 
+    // Holds the answers of METHOD PATH back (every route's when `path` is
+    // empty) until the test lets them go: a late answer without a clock.
+    void hold(const QByteArray& method = {}, const QString& path = {});
+    // Lets the held answers of the route (every held answer when `path` is
+    // empty) go in the order they were asked, and holds that route no more.
+    void release(const QByteArray& method = {}, const QString& path = {});
+    // Holds no further answers of the route; those held so far stay held.
+    void stopHolding(const QByteArray& method = {}, const QString& path = {});
+    // Lets only the oldest held answer of the route go; the route stays held.
+    void releaseOne(const QByteArray& method, const QString& path);
+    // How many answers of the route (of every route when `path` is empty)
+    // are held now.
+    int held(const QByteArray& method = {}, const QString& path = {}) const;
+
     // Scripted answers that are none: the service never answers (the
     // connection stays open), or it closes the connection without an answer.
     static httpkit::Response silence();
@@ -67,6 +82,8 @@ class FakeService : public QObject {
   Q_SIGNALS:
     // After an answer was written to the connection.
     void answerDelivered(const QString& method, const QString& path);
+    // After an answer was held back (see hold()).
+    void answerHeld(const QString& method, const QString& path);
 
   private:
     httpkit::Response answer(const Recorded& r);
@@ -78,6 +95,10 @@ class FakeService : public QObject {
     std::map<QString, QList<Handler>> routes_;
     std::map<QString, int> served_;
     std::map<QString, int> routeDelays_;
+    // Held routes ("" for every route) and the answers held, per route in
+    // the order asked.
+    QSet<QString> holding_;
+    std::map<QString, QList<std::function<void()>>> waiting_;
     QList<Recorded> requests_;
     // The answers of silent routes, kept until the fake goes.
     QList<httpkit::Server::Reply> held_;

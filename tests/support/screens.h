@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDialog>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPushButton>
 #include <QString>
@@ -95,6 +96,20 @@ inline QPushButton* buttonWithText(QWidget* parent, const QString& text) {
         if (b->text() == text)
             return b;
     return nullptr;
+}
+
+// Lets the held answers of a route go (every held answer when `path` is
+// empty) and waits until each is written and read by `api`, and the code
+// that awaited it has run on; false when that took over 10 seconds.
+inline bool releaseAndRead(FakeService& service, kwantel::Api& api, const QByteArray& method = {},
+                           const QString& path = {}) {
+    const int target = service.delivered() + service.held(method, path);
+    service.release(method, path);
+    const bool done = QTest::qWaitFor(
+        [&] { return service.delivered() >= target && api.findChildren<QNetworkReply*>().isEmpty(); }, 10000);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    return done;
 }
 
 struct Pushed {

@@ -1,0 +1,242 @@
+#include "questions/questions_page.h"
+
+#include "core/api.h"
+#include "core/icons.h"
+#include "core/l10n.h"
+#include "core/widgets.h"
+#include "questions/question_card.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kwantel {
+
+Json questions::listed(const Json& answer) {
+    Json out = Json::array();
+    if (!answer.is_array())
+        return out;
+    for (const Json& q : answer)
+        if (q.is_object() && json::text(q, "group") != QLatin1String("REQUEST"))
+            out.push_back(q);
+    return out;
+}
+
+QuestionsPage::QuestionsPage(Api& api, QString orgId, QWidget* parent)
+    : Screen(Bar::titled, parent), api_(api), orgId_(std::move(orgId)) {
+    setObjectName(QStringLiteral("questionsPage"));
+    auto* refresh = new QToolButton(this);
+    refresh->setObjectName(QStringLiteral("refresh"));
+    refresh->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 20));
+    refresh->setAutoRaise(true);
+    addAction(refresh);
+    enableRefresh(refresh);
+
+    QVBoxLayout* col = column(760);
+    col->addWidget(loadingBar());
+    errorLine()->setObjectName(QStringLiteral("error"));
+    col->addWidget(errorLine());
+    spinner_ = new Spinner(this, 32);
+    spinner_->setObjectName(QStringLiteral("spinner"));
+    col->addWidget(spinner_, 0, Qt::AlignHCenter);
+    empty_ = textLabel(this, QStringLiteral("muted"), QStringLiteral("noQuestions"));
+    empty_->setAlignment(Qt::AlignCenter);
+    col->addWidget(empty_);
+    list_ = new QWidget(this);
+    list_->setObjectName(QStringLiteral("questionList"));
+    listLayout_ = new QVBoxLayout(list_);
+    listLayout_->setContentsMargins(0, 0, 0, 0);
+    listLayout_->setSpacing(12);
+    col->addWidget(list_);
+    col->addStretch(1);
+    ready();
+}
+
+QuestionsPage::~QuestionsPage() = default;
+
+void QuestionsPage::retext() {
+    setTitle(l10n::tr("Vragen", "Questions", "الأسئلة"));
+    empty_->setText(l10n::tr("Geen openstaande vragen.", "No open questions.", "لا توجد أسئلة مفتوحة."));
+}
+
+void QuestionsPage::render() {
+    // A reload keeps the old list on screen; only the first load fills the page.
+    const bool first = !loadedOnce_;
+    spinner_->setVisible(first && loading());
+    empty_->setVisible(loadedOnce_ && questions_.empty() && errorLine()->text().isEmpty() && !failed_);
+    list_->setVisible(loadedOnce_);
+}
+
+QString QuestionsPage::errorText() const {
+    return const_cast<QuestionsPage*>(this)->errorLine()->text();
+}
+
+QCoro::Task<> QuestionsPage::load(Guard alive) {
+    const QString path = Api::organizationPath(orgId_) + QStringLiteral("/questions");
+    try {
+        const Json answer = co_await alive(api_.request(path));
+        if (!answer.is_array())
+            throw json::formatError();
+        questions_ = questions::listed(answer);
+        failed_ = false;
+    } catch (const Abandoned&) {
+        throw;
+    } catch (...) {
+        loadedOnce_ = true;
+        failed_ = true;
+        throw; // the base shows the failure above the list
+    }
+    loadedOnce_ = true;
+    placeCards();
+}
+
+void QuestionsPage::placeCards() {
+    QList<QString> order;
+    QHash<QString, const Json*> byId;
+    for (const Json& q : questions_) {
+        QString id = json::display(json::member(q, "key"));
+        if (id.isEmpty() || byId.contains(id))
+            id = QStringLiteral("#%1#").arg(order.size()) + id;
+        order.append(id);
+        byId.insert(id, &q);
+    }
+    // Cards of questions no longer listed go.
+    for (auto it = cards_.begin(); it != cards_.end();) {
+        if (!byId.contains(it.key())) {
+            if (QuestionCard* card = it.value()) {
+                card->hide();
+                card->deleteLater();
+            }
+            it = cards_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // The layout is filled again in the service's order; cards that stay are
+    // only moved.
+    while (QLayoutItem* item = listLayout_->takeAt(0))
+        delete item;
+    for (const QString& id : std::as_const(order)) {
+        QPointer<QuestionCard>& card = cards_[id];
+        if (card) {
+            card->setQuestion(*byId.value(id));
+        } else {
+            QPointer<QuestionsPage> self(this);
+            card = new QuestionCard(
+                api_, orgId_, *byId.value(id),
+                [self]() -> QCoro::Task<> {
+                    // The page may have gone with the answer under way.
+                    if (self)
+                        co_await self->reload();
+                },
+                list_);
+            card->setProperty("questionId", id);
+        }
+        listLayout_->addWidget(card);
+    }
+    order_ = order;
+}
+
+QuestionCard* QuestionsPage::card(const QString& key) const {
+    return cards_.value(key);
+}
+
+QList<QuestionCard*> QuestionsPage::cards() const {
+    QList<QuestionCard*> out;
+    for (const QString& id : order_)
+        if (QuestionCard* c = cards_.value(id))
+            out.append(c);
+    return out;
+}
+
+// ---- the banner --------------------------------------------------------------------
+
+QuestionsBanner::QuestionsBanner(Api& api, QString orgId, std::function<void()> onChanged, QWidget* parent)
+    : QFrame(parent), api_(api), orgId_(std::move(orgId)), onChanged_(std::move(onChanged)) {
+    setObjectName(QStringLiteral("questionsBanner"));
+    setProperty("role", "notice");
+    setProperty("tone", "green");
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(icons::pixmap(QStringLiteral("forum"), icons::kBrand, 24));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    title_ = textLabel(this, QStringLiteral("strong"), QStringLiteral("bannerTitle"));
+    text_ = textLabel(this, QStringLiteral("small"), QStringLiteral("bannerText"));
+    texts->addWidget(title_);
+    texts->addWidget(text_);
+    auto* arrow = new QLabel(this);
+    arrow->setPixmap(icons::pixmap(layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow-back")
+                                                                        : QStringLiteral("arrow"),
+                                   icons::kBrand, 20));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addLayout(texts, 1);
+    row->addWidget(arrow);
+    // Nothing is shown, and no space taken, until questions are open.
+    setVisible(false);
+    l10n::live(this, [this] { retext(); });
+    // The banner takes no space before its first count, so it loads when it
+    // is made rather than when it is first shown.
+    load();
+}
+
+void QuestionsBanner::retext() {
+    title_->setText(QString::number(count_) +
+                    l10n::tr(" vragen over uw boeken", " questions about your books", " أسئلة حول دفاترك"));
+    text_->setText(l10n::tr("Beantwoord ze hier; de app past de boeken zelf aan.",
+                            "Answer them here; the app adjusts the books itself.",
+                            "أجب عنها هنا؛ التطبيق يعدّل الدفاتر بنفسه."));
+    setAccessibleName(title_->text());
+}
+
+QCoro::Task<> QuestionsBanner::load() {
+    const Guard alive(this, loads_, loads_.next());
+    const QString path = Api::organizationPath(orgId_) + QStringLiteral("/questions");
+    try {
+        const Json answer = co_await alive(api_.request(path));
+        if (answer.is_array()) {
+            count_ = int(answer.size());
+            retext();
+            setVisible(count_ > 0);
+        }
+    } catch (...) {
+        // The banner shows no failure; the last count stays.
+    }
+}
+
+QCoro::Task<> QuestionsBanner::open() {
+    if (opening_)
+        co_return;
+    opening_ = true;
+    const Guard alive(this);
+    if (Navigator* nav = Navigator::of(this))
+        co_await nav->push(new QuestionsPage(api_, orgId_));
+    if (!alive.ok())
+        co_return;
+    opening_ = false;
+    co_await load();
+    if (alive.ok() && onChanged_)
+        onChanged_();
+}
+
+void QuestionsBanner::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        open();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void QuestionsBanner::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        open();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+} // namespace kwantel

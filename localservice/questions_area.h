@@ -1,0 +1,30 @@
+#pragma once
+// The open questions of an organisation's bookkeeping, every kind with
+// realistic demo facts, their AI hints and answers, and the AI's accuracy per
+// cost category with the switch for automatic posting. Generated per
+// organisation the first time one of these routes is asked for it.
+#include "area.h"
+#include "state.h"
+
+#include <map>
+
+namespace localservice {
+
+class QuestionsArea : public Area {
+  public:
+    using Area::Area;
+    void addRoutes(Router& router) override;
+
+    struct OrgData {
+        Json questions = Json::array();
+        Json accuracy = Json::object();
+        bool seeded = false;
+    };
+    // The organisation's questions and accuracy report, made on first use.
+    OrgData& data(std::int64_t orgId);
+
+  private:
+    std::map<std::int64_t, OrgData> orgs_;
+};
+
+} // namespace localservice
