@@ -36,12 +36,9 @@ Json profile() {
               {"homeAddress", "Damstraat 12, 1012AB Amsterdam"}}}};
 }
 Json business(bool identity, bool canEdit = true) {
-    return {{"name", "Bakkerij De Zon"},
-            {"address", "Oudegracht 5, 3511LX Utrecht"},
-            {"kvkNumber", "90000101"},
-            {"legalForm", "EENMANSZAAK"},
-            {"canEdit", canEdit},
-            {"canEditIdentity", identity}};
+    return {{"name", "Bakkerij De Zon"}, {"address", "Oudegracht 5, 3511LX Utrecht"},
+            {"kvkNumber", "90000101"},   {"legalForm", "EENMANSZAAK"},
+            {"canEdit", canEdit},        {"canEditIdentity", identity}};
 }
 } // namespace
 
@@ -151,8 +148,10 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
     void registryCheckOnlyForANewNumber_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("checked"); // empty: none
-        QTest::newRow("same with blanks") << "9000 0101" << "";
-        QTest::newRow("other number") << "9000 0202" << "90000202";
+        QTest::newRow("same with blanks") << "9000 0101"
+                                          << "";
+        QTest::newRow("other number") << "9000 0202"
+                                      << "90000202";
     }
     void registryCheckOnlyForANewNumber() {
         QFETCH(QString, typed);
@@ -176,7 +175,8 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         openOwner(false, false);
         QVERIFY(!find<QPushButton>("saveBusiness"));
         QVERIFY(find<QLabel>("ownerOnly"));
-        QCOMPARE(find<QLineEdit>("businessAddressReadOnly")->text(), QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
+        QCOMPARE(find<QLineEdit>("businessAddressReadOnly")->text(),
+                 QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
         QVERIFY(!page->findChild<kwantel::AddressField*>("biz-1"));
     }
 

@@ -74,12 +74,18 @@ class AddressFieldTest : public QObject {
     void postcodes_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("postcode"); // empty: refused
-        QTest::newRow("space and lower case") << "1012 ab" << "1012AB";
-        QTest::newRow("plain") << "1012AB" << "1012AB";
-        QTest::newRow("three digits") << "101 AB" << "";
-        QTest::newRow("one letter") << "1012A" << "";
-        QTest::newRow("five digits") << "10123AB" << "";
-        QTest::newRow("tab inside") << "1012\tAB" << "";
+        QTest::newRow("space and lower case") << "1012 ab"
+                                              << "1012AB";
+        QTest::newRow("plain") << "1012AB"
+                               << "1012AB";
+        QTest::newRow("three digits") << "101 AB"
+                                      << "";
+        QTest::newRow("one letter") << "1012A"
+                                    << "";
+        QTest::newRow("five digits") << "10123AB"
+                                     << "";
+        QTest::newRow("tab inside") << "1012\tAB"
+                                    << "";
     }
     void postcodes() {
         QFETCH(QString, text);
@@ -111,7 +117,8 @@ class AddressFieldTest : public QObject {
         QTest::addColumn<QString>("number");
         QTest::addColumn<Json>("answer");
         QTest::addColumn<QString>("chosen"); // empty: none
-        const Json three = Json::array({doc("D 12-2", nullptr, "2"), doc("D 12-1", nullptr, "1"), doc("D 12a", "a")});
+        const Json three =
+            Json::array({doc("D 12-2", nullptr, "2"), doc("D 12-1", nullptr, "1"), doc("D 12a", "a")});
         QTest::newRow("letter in any case") << "12A" << three << "D 12a";
         QTest::newRow("addition") << "12-1" << three << "D 12-1";
         QTest::newRow("no addition: first without letter") << "12" << three << "D 12-2";
@@ -140,8 +147,10 @@ class AddressFieldTest : public QObject {
         QTRY_COMPARE(field->chosen(), std::optional<QString>("Damstraat 12A"));
         QCOMPARE(changes, QList<std::optional<QString>>{std::optional<QString>("Damstraat 12A")});
         const auto r = service->requestsTo("GET", kFree).last();
-        QCOMPARE(r.query.queryItemValue("q", QUrl::FullyDecoded), QStringLiteral("postcode:1012AB and huisnummer:12"));
-        QCOMPARE(r.query.queryItemValue("fl"), QStringLiteral("weergavenaam,huisletter,huisnummertoevoeging"));
+        QCOMPARE(r.query.queryItemValue("q", QUrl::FullyDecoded),
+                 QStringLiteral("postcode:1012AB and huisnummer:12"));
+        QCOMPARE(r.query.queryItemValue("fl"),
+                 QStringLiteral("weergavenaam,huisletter,huisnummertoevoeging"));
         // A plain request: none of the service's headers or session.
         QVERIFY(!r.hasHeader("authorization") && !r.hasHeader("cookie") && !r.hasHeader("origin"));
         QVERIFY(!r.hasHeader("x-kwantel-client"));
@@ -158,8 +167,8 @@ class AddressFieldTest : public QObject {
         QCOMPARE(field->chosen(), std::nullopt);
         QCOMPARE(changes.last(), std::nullopt);
         field->findChild<QListWidget*>("addressSuggestions")->setCurrentRow(1);
-        emit field->findChild<QListWidget*>("addressSuggestions")->itemActivated(
-            field->findChild<QListWidget*>("addressSuggestions")->item(1));
+        emit field->findChild<QListWidget*>("addressSuggestions")
+            ->itemActivated(field->findChild<QListWidget*>("addressSuggestions")->item(1));
         QCOMPARE(field->chosen(), std::optional<QString>("D 14-2"));
     }
 
@@ -192,8 +201,7 @@ class AddressFieldTest : public QObject {
         else if (kind == 1)
             service->onJson("GET", kFree, {{"response", {{"numFound", 0}}}});
         else
-            service->onJson("GET", kFree,
-                            docs(Json::array({doc(std::string(300 * 1024, 'x').c_str())})));
+            service->onJson("GET", kFree, docs(Json::array({doc(std::string(300 * 1024, 'x').c_str())})));
         make();
         type("1012AB", "12");
         QTRY_VERIFY(field->manual());
@@ -212,7 +220,8 @@ class AddressFieldTest : public QObject {
         QTRY_COMPARE(field->suggestions(), QStringList({"Oudegracht 5, 3511LX Utrecht"}));
         QCOMPARE(service->requestsTo("GET", kSuggest).last().query.queryItemValue("q", QUrl::FullyDecoded),
                  QStringLiteral("Oude"));
-        QCOMPARE(service->requestsTo("GET", kSuggest).last().query.queryItemValue("rows"), QStringLiteral("6"));
+        QCOMPARE(service->requestsTo("GET", kSuggest).last().query.queryItemValue("rows"),
+                 QStringLiteral("6"));
         edit("addressSearch")->clear();
         QVERIFY(field->suggestions().isEmpty());
     }
