@@ -3,6 +3,7 @@
 // folder that builds it. Adding a screen is one entry here plus its own files.
 #include "core/features.h"
 
+#include "account/features.h"
 #include "admin/features.h"
 #include "bank_vat/features.h"
 #include "books/features.h"
@@ -20,6 +21,7 @@
 #include "documents/smart_upload.h"
 #include "getting_started/notice_cards.h"
 #include "getting_started/onboarding.h"
+#include "handover/features.h"
 #include "organisation/office.h"
 #include "organisation/team.h"
 
@@ -209,6 +211,8 @@ void compose() {
     books::provideFeatures();
     payroll::registerFeatures();
     admin::provideFeatures();
+    handover::provideFeatures();
+    account::provideFeatures();
 
     Neighbours n;
     n.onboardingDone = [](Api& api) { return onboarding::onboardingDone(api); };

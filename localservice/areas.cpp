@@ -1,5 +1,6 @@
 #include "areas.h"
 
+#include "account_area.h"
 #include "admin_area.h"
 #include "archive_area.h"
 #include "auth_area.h"
@@ -47,6 +48,7 @@ const AreaFactory kAreas[] = {
     make<AdminArea>,         // the platform operators' review of customer organisations
     make<QuestionsArea>,     // open questions, AI accuracy and autonomy
     make<EmployeeArea>, // one employee's payroll file: payslips, sickness, ending, contracts, links, inputs
+    make<AccountArea>,  // business details, partners, handover path, address look-up
 };
 
 } // namespace

@@ -213,6 +213,11 @@ httpkit::Response confirmEmail(Call& call) {
     Json* user = token ? call.state.userById(token->userId) : nullptr;
     if (!user)
         return error(400, "INVALID_TOKEN");
+    // A requested change of address (account area) takes effect now.
+    if (user->contains("pendingEmail") && (*user)["pendingEmail"].is_string()) {
+        (*user)["email"] = (*user)["pendingEmail"];
+        user->erase("pendingEmail");
+    }
     (*user)["emailVerified"] = true;
     return ok(Json{{"ok", true}, {"email", email(*user)}});
 }

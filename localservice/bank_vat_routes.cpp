@@ -291,9 +291,8 @@ void BankVatArea::addRoutes(Router& router) {
         OrgData& d = dataOf(*store, call);
         return ok(d.transactions); // only open lines are kept
     });
-    router.get("/organizations/{orgId}/partners", [store](Call& call) {
-        return ok(Json{{"partners", dataOf(*store, call).partners}});
-    });
+    // The partners are served by the account area, the employees by the
+    // payroll area.
     router.get("/organizations/{orgId}/invoices/open", [store](Call& call) {
         Json supplier = Json::array();
         for (const Json& inv : dataOf(*store, call).invoices)

@@ -87,6 +87,9 @@ class Api : public QObject {
 
     const QString& baseUrl() const { return baseUrl_; }
     const QString& webOrigin() const { return webOrigin_; }
+    // The network access of this client, for requests that are not the
+    // service's own (the address look-up): they carry none of its headers.
+    QNetworkAccessManager* network() const { return client_; }
     const std::optional<QString>& cookie() const { return cookie_; }
     const std::optional<QString>& token() const { return token_; }
     bool remember() const { return remember_; }

@@ -1,11 +1,11 @@
 #include "documents/chat.h"
 
 #include "core/api.h"
+#include "core/features.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/widgets.h"
 #include "documents/chat_list.h"
-#include "documents/handover_unavailable.h"
 #include "documents/invoice_review.h"
 #include "documents/shared.h"
 
@@ -403,8 +403,20 @@ void Chat::openNextAction(const QString& code) {
         captureFromButton(Source::camera);
         return;
     }
-    if (Navigator* nav = Navigator::of(this))
-        nav->show(new HandoverUnavailable(api_, orgId_, isDemo_, handoverKind(code)));
+    // The handover is another folder's screen: it is reached through the registry.
+    const Feature* handover = features::find(QStringLiteral("handover"));
+    Navigator* nav = Navigator::of(this);
+    if (!handover || !nav)
+        return;
+    FeatureContext c;
+    c.api = &api_;
+    c.organizationId = orgId_;
+    c.organization = Json{{"id", orgId_.toStdString()}, {"is_demo", isDemo_}, {"role", "OWNER"}};
+    c.owner = true;
+    c.demo = isDemo_;
+    if (const std::optional<QString> kind = handoverKind(code))
+        c.options.insert(QStringLiteral("startKind"), *kind);
+    nav->show(features::build(*handover, c, QStringLiteral("handoverPage")));
 }
 
 } // namespace kwantel

@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/bidi.h"
+#include "core/features.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/widgets.h"
@@ -619,16 +620,13 @@ OfficePage::OfficePage(Api& api, std::function<void(const Json&)> onOpen, std::f
         Navigator* nav = Navigator::of(this);
         if (!nav)
             return;
-        // The account page comes later; until then a page that says so.
-        auto* page = new Page(Page::Bar::titled);
-        page->setObjectName(QStringLiteral("accountUnavailable"));
-        auto* text = textLabel(page, {}, QStringLiteral("unavailableText"));
-        page->column(560)->addWidget(text);
-        l10n::live(page, [page, text] {
-            page->setTitle(l10n::tr("Mijn account", "My account", "حسابي"));
-            text->setText(l10n::tr("Dit scherm is nog niet beschikbaar.", "This screen is not available yet.",
-                                   "هذه الشاشة غير متاحة بعد."));
-        });
+        // The account page, without a business: the office has no organisation chosen.
+        const Feature* account = features::find(QStringLiteral("account"));
+        if (!account)
+            return;
+        FeatureContext c;
+        c.api = &api_;
+        Page* page = features::build(*account, c, QStringLiteral("accountPage"));
         nav->show(page);
     });
 

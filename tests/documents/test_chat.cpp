@@ -8,8 +8,8 @@
 #include "documents/chat.h"
 #include "documents/chat_list.h"
 #include "documents/documents_support.h"
-#include "documents/handover_unavailable.h"
 #include "documents/invoice_review.h"
+#include "handover/handover.h"
 #include "support/run_task.h"
 #include "support/test_main.h"
 
@@ -345,13 +345,12 @@ class ChatTest : public QObject {
         f.open();
         QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
         f.clickPainted(0, documents::ChatList::Button::nextAction);
-        QTRY_VERIFY(qobject_cast<HandoverUnavailable*>(f.nav->top()));
-        auto* page = qobject_cast<HandoverUnavailable*>(f.nav->top());
+        QTRY_VERIFY(qobject_cast<Handover*>(f.nav->top()));
+        auto* page = qobject_cast<Handover*>(f.nav->top());
         QCOMPARE(page->startKind(), kind.isEmpty() ? std::nullopt : std::optional<QString>(kind));
         QCOMPARE(page->orgId(), QStringLiteral("101"));
         QCOMPARE(page->title(), QStringLiteral("Getting started"));
-        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("notAvailable"))->text(),
-                 QStringLiteral("Not available yet"));
+        QVERIFY(!page->isDemo());
         // The chat waits for nothing and does not reload when it closes.
         QVERIFY(f.nav->back());
         QTRY_COMPARE(f.nav->top(), static_cast<QWidget*>(f.chat.data()));
@@ -379,8 +378,8 @@ class ChatTest : public QObject {
         list->setFocus();
         list->setCurrentIndex(list->chatModel()->index(list->chatModel()->rowOfMessage(0), 0));
         QTest::keyClick(list, Qt::Key_Return);
-        QTRY_VERIFY(qobject_cast<HandoverUnavailable*>(f.nav->top()));
-        QCOMPARE(qobject_cast<HandoverUnavailable*>(f.nav->top())->startKind(),
+        QTRY_VERIFY(qobject_cast<Handover*>(f.nav->top()));
+        QCOMPARE(qobject_cast<Handover*>(f.nav->top())->startKind(),
                  std::optional<QString>(QStringLiteral("BANK_STATEMENT")));
     }
 

@@ -432,15 +432,15 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(service->count("POST", "/auth/logout"), 1);
     }
 
-    void myAccountSaysItIsNotThereYet() {
+    void myAccountOpensTheAccountPage() {
         service->onJson("GET", "/office/clients", overview());
         makePage();
         QTest::mouseClick(find<QToolButton>("myAccount"), Qt::LeftButton);
         auto* top = qobject_cast<kwantel::Page*>(nav->top());
         QVERIFY(top);
-        QCOMPARE(top->objectName(), QStringLiteral("accountUnavailable"));
-        QCOMPARE(top->findChild<QLabel*>("unavailableText")->text(),
-                 QStringLiteral("This screen is not available yet."));
+        // Without a business: the office has no organisation chosen.
+        QCOMPARE(top->objectName(), QStringLiteral("accountPage"));
+        QCOMPARE(top->title(), QStringLiteral("My account"));
         QVERIFY(nav->back());
         QTRY_COMPARE(nav->top(), page);
     }

@@ -1,0 +1,63 @@
+#pragma once
+// "My account": the signed-in user's personal details, the change of the
+// sign-in address by confirmation link, the details of the current business
+// as far as the service allows, and the way to the security set-up.
+#include "core/json.h"
+#include "core/screen.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class QLineEdit;
+
+namespace kwantel {
+
+class AddressField;
+class Api;
+
+namespace account {
+// A stored mobile number as the page shows it: "+31" becomes "0".
+QString localPhone(const Json& phone);
+// The label of a legal form code: "—" for none, the code itself when unknown.
+QString legalFormLabel(const Json& code);
+} // namespace account
+
+class AccountPage : public Screen {
+    Q_OBJECT
+  public:
+    // `organization`: the current organisation's record (its "id" and
+    // "is_demo" are read); an empty record for the office, without business.
+    AccountPage(Api& api, Json organization, QWidget* parent = nullptr);
+    ~AccountPage() override;
+
+    bool hasBusiness() const;
+    QCoro::Task<bool> savePersonal();
+    QCoro::Task<bool> saveBusiness();
+    QCoro::Task<bool> changeEmail();
+
+  protected:
+    QCoro::Task<> load(Guard alive) override;
+    void render() override;
+    void retext() override;
+
+  private:
+    // Runs one saving action, reloads and then says `success`; `saved` are
+    // the fields whose typed text has now been sent.
+    QCoro::Task<bool> run(std::function<QCoro::Task<>()> action, std::function<QString()> success,
+                          QList<QLineEdit*> saved);
+    void fill();
+    void placeAddressFields();
+    QString orgPath() const;
+
+    struct Ui;
+    Api& api_;
+    Json organization_;
+    std::optional<Json> profile_;
+    std::optional<Json> business_;
+    int reloads_ = 0;
+    std::unique_ptr<Ui> ui_;
+};
+
+} // namespace kwantel

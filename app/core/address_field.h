@@ -1,0 +1,100 @@
+#pragma once
+// The one control through which the program takes a Dutch street address:
+// a postcode and house number looked up in the public address-location
+// service, or a street search with suggestions, or, once a look-up failed,
+// the address typed by hand. The result is always one line of text.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QNetworkAccessManager;
+class QProgressBar;
+class QTimer;
+class QToolButton;
+
+namespace kwantel {
+
+namespace address {
+
+// The build's address-location service ("https://host"), below which the
+// search API lives.
+QString defaultServiceBase();
+// "1012 ab" as "1012AB" when it is four digits and two letters; none otherwise.
+std::optional<QString> postcode(const QString& text);
+struct HouseNumber {
+    QString number;
+    QString letter;   // upper case, may be empty
+    QString addition; // upper case, may be empty
+};
+// "12", "12a", "12-1", "12 A 3"; none for anything else.
+std::optional<HouseNumber> houseNumber(const QString& text);
+// The address of a look-up answer's documents for `wanted`: the first whose
+// letter (and addition, when one was typed) matches, else the only one.
+std::optional<QString> pick(const QList<QVariantMap>& docs, const HouseNumber& wanted);
+// The request URLs: the postcode look-up and the street suggestions.
+QString freeSearchUrl(const QString& base, const QString& postcode, const QString& number);
+QString suggestUrl(const QString& base, const QString& text);
+
+} // namespace address
+
+class AddressField : public QWidget {
+    Q_OBJECT
+  public:
+    using OnChanged = std::function<void(const std::optional<QString>&)>;
+    // `network` sends the plain look-up requests (the service client's own
+    // network access); `serviceBase` empty means the build's setting.
+    AddressField(QNetworkAccessManager* network, QString label, const std::optional<QString>& initial,
+                 OnChanged onChanged, QWidget* parent = nullptr, QString serviceBase = {});
+    ~AddressField() override;
+
+    const std::optional<QString>& chosen() const { return chosen_; }
+    bool manual() const { return manual_; }
+    QStringList suggestions() const { return suggestions_; }
+    // Chooses `text` (none: back to the entry fields) and tells the caller.
+    void set(const std::optional<QString>& text);
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void retext();
+    void showView();
+    void onLookupInput();
+    void onSearch();
+    void lookup();
+    void search(QString text);
+    void setSuggestions(QStringList list);
+
+    QNetworkAccessManager* network_;
+    QString serviceBase_;
+    QString labelText_;
+    OnChanged onChanged_;
+    std::optional<QString> chosen_;
+    QStringList suggestions_;
+    bool manual_ = false;
+    int lookups_ = 0;  // the newest postcode look-up; older answers are dropped
+    int searches_ = 0; // the same for the street search
+    QTimer* debounce_;
+    std::function<void()> pending_;
+
+    QLabel* label_;
+    QWidget* chosenView_;
+    QLabel* chosenText_;
+    QToolButton* edit_;
+    QWidget* entryView_;
+    QLineEdit* postcode_;
+    QLineEdit* number_;
+    QProgressBar* busy_;
+    QLineEdit* search_;
+    QListWidget* list_;
+    QLineEdit* manualField_;
+};
+
+} // namespace kwantel

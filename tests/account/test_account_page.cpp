@@ -1,0 +1,239 @@
+// The account page: personal details, the e-mail change, the business
+// details and what is sent for each.
+#include "account/account_page.h"
+#include "core/address_field.h"
+#include "core/api.h"
+#include "core/l10n.h"
+#include "core/navigation.h"
+#include "core/widgets.h"
+#include "support/fake_platform.h"
+#include "support/fake_service.h"
+#include "support/run_task.h"
+#include "support/screens.h"
+#include "support/test_main.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using kwantel::AccountPage;
+using kwantel::Json;
+
+namespace {
+const QString kBiz = QStringLiteral("/organizations/101/business-profile");
+
+Json profile() {
+    return {{"email", "sanne@zon.nl"},
+            {"emailVerified", false},
+            {"security", {{"strong", true}}},
+            {"profile",
+             {{"firstName", "Sanne"},
+              {"lastName", "de Zon"},
+              {"phone", "+31612345678"},
+              {"homeAddress", "Damstraat 12, 1012AB Amsterdam"}}}};
+}
+Json business(bool identity, bool canEdit = true) {
+    return {{"name", "Bakkerij De Zon"}, {"address", "Oudegracht 5, 3511LX Utrecht"},
+            {"kvkNumber", "90000101"},   {"legalForm", "EENMANSZAAK"},
+            {"canEdit", canEdit},        {"canEditIdentity", identity}};
+}
+} // namespace
+
+class AccountPageTest : public QObject, public testing::ScreenBench {
+    Q_OBJECT
+    AccountPage* page = nullptr;
+    kwantel::Messenger* messenger = nullptr;
+
+    template <typename T> T* find(const QString& name) const {
+        for (T* w : page->findChildren<T*>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    void open(const Json& organization) {
+        page = new AccountPage(*api, organization);
+        nav->show(page);
+    }
+    void openOwner(bool identity = true, bool canEdit = true) {
+        service->onJson("GET", "/auth/profile", profile());
+        service->onJson("GET", kBiz, business(identity, canEdit));
+        open({{"id", 101}, {"is_demo", false}});
+        QTRY_VERIFY(find<QWidget>("businessSection"));
+    }
+
+  private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        openBench({800, 1400});
+        messenger = new kwantel::Messenger(nav.get());
+    }
+    void cleanup() { closeBench(); }
+
+    void withoutBusiness_data() {
+        QTest::addColumn<Json>("organization");
+        QTest::newRow("office") << Json::object();
+        QTest::newRow("demo") << Json({{"id", 104}, {"is_demo", true}});
+    }
+    void withoutBusiness() {
+        QFETCH(Json, organization);
+        service->onJson("GET", "/auth/profile", profile());
+        open(organization);
+        QTRY_VERIFY(find<QWidget>("personalSection"));
+        QVERIFY(testing::answered(*api));
+        QVERIFY(!find<QWidget>("businessSection"));
+        QCOMPARE(service->log(), QStringList({"GET /auth/profile", "GET /probe"}));
+        QCOMPARE(page->title(), QStringLiteral("My account"));
+    }
+
+    void showsWhatIsStored() {
+        openOwner();
+        QCOMPARE(find<QLabel>("email")->text(), QStringLiteral("sanne@zon.nl"));
+        QCOMPARE(find<QLabel>("emailState")->text(), QStringLiteral("Not confirmed yet"));
+        QCOMPARE(find<QLineEdit>("phone")->text(), QStringLiteral("0612345678"));
+        QCOMPARE(find<QLabel>("legalForm")->text(), QStringLiteral("Sole proprietorship"));
+        QCOMPARE(find<QPushButton>("securityButton")->text(), QStringLiteral("Manage security"));
+        QCOMPARE(find<kwantel::AddressField>("home-1")->chosen(),
+                 std::optional<QString>("Damstraat 12, 1012AB Amsterdam"));
+        QCOMPARE(find<kwantel::AddressField>("biz-1")->chosen(),
+                 std::optional<QString>("Oudegracht 5, 3511LX Utrecht"));
+    }
+
+    void legalFormLabels_data() {
+        QTest::addColumn<Json>("code");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("vof") << Json("VOF") << "General partnership (vof)";
+        QTest::newRow("maatschap") << Json("MAATSCHAP") << "MAATSCHAP";
+        QTest::newRow("none") << Json(nullptr) << "—";
+    }
+    void legalFormLabels() {
+        QFETCH(Json, code);
+        QFETCH(QString, label);
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+        QCOMPARE(kwantel::account::legalFormLabel(code), label);
+    }
+
+    void savingPersonalDetailsSendsOnlyFilledFields() {
+        openOwner();
+        service->onJson("POST", "/auth/profile", profile());
+        find<QLineEdit>("lastName")->clear();
+        QTest::keyClicks(find<QLineEdit>("firstName"), " ");
+        // "Other address" without choosing another: no address is sent.
+        find<QToolButton>("otherAddress")->click();
+        find<QPushButton>("savePersonal")->click();
+        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Your details are saved."));
+        QCOMPARE(service->requestsTo("POST", "/auth/profile").value(0).json,
+                 Json({{"firstName", "Sanne"}, {"phone", "0612345678"}}));
+        // After the reload the stored values show again.
+        QCOMPARE(find<QLineEdit>("lastName")->text(), QStringLiteral("de Zon"));
+        QCOMPARE(find<kwantel::AddressField>("home-2")->chosen(),
+                 std::optional<QString>("Damstraat 12, 1012AB Amsterdam"));
+    }
+
+    void businessWithoutIdentityRights() {
+        openOwner(false);
+        QVERIFY(find<QLineEdit>("businessName")->isReadOnly());
+        QVERIFY(find<QLineEdit>("kvkNumber")->isReadOnly());
+        QVERIFY(find<QLabel>("nameNote"));
+        service->onJson("POST", kBiz, business(false));
+        find<QPushButton>("saveBusiness")->click();
+        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Business details saved."));
+        QCOMPARE(service->requestsTo("POST", kBiz).value(0).json,
+                 Json({{"address", "Oudegracht 5, 3511LX Utrecht"}}));
+        QCOMPARE(service->count("POST", "/organizations/101/business-registry/check"), 0);
+    }
+
+    void registryCheckOnlyForANewNumber_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("checked"); // empty: none
+        QTest::newRow("same with blanks") << "9000 0101"
+                                          << "";
+        QTest::newRow("other number") << "9000 0202"
+                                      << "90000202";
+    }
+    void registryCheckOnlyForANewNumber() {
+        QFETCH(QString, typed);
+        QFETCH(QString, checked);
+        openOwner(true);
+        service->onJson("POST", kBiz, business(true));
+        service->onJson("POST", "/organizations/101/business-registry/check", {{"status", "PENDING"}});
+        find<QLineEdit>("kvkNumber")->clear();
+        QTest::keyClicks(find<QLineEdit>("kvkNumber"), typed);
+        find<QPushButton>("saveBusiness")->click();
+        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Business details saved."));
+        const auto checks = service->requestsTo("POST", "/organizations/101/business-registry/check");
+        QCOMPARE(checks.size(), checked.isEmpty() ? 0 : 1);
+        if (!checked.isEmpty())
+            QCOMPARE(checks.value(0).json, Json({{"kvkNumber", checked.toStdString()}}));
+        // The unchanged name is not sent.
+        QVERIFY(!service->requestsTo("POST", kBiz).value(0).json.contains("name"));
+    }
+
+    void onlyTheOwnerSavesTheBusiness() {
+        openOwner(false, false);
+        QVERIFY(!find<QPushButton>("saveBusiness"));
+        QVERIFY(find<QLabel>("ownerOnly"));
+        QCOMPARE(find<QLineEdit>("businessAddressReadOnly")->text(),
+                 QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
+        QVERIFY(!page->findChild<kwantel::AddressField*>("biz-1"));
+    }
+
+    void emailChange_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("address") << " nieuw@zon.nl " << true;
+        QTest::newRow("no at sign") << "nieuw.zon.nl" << false;
+    }
+    void emailChange() {
+        QFETCH(QString, typed);
+        QFETCH(bool, sent);
+        openOwner();
+        service->onJson("POST", "/auth/email/change", {{"ok", true}});
+        find<QPushButton>("changeEmail")->click();
+        QDialog* dialog = testing::waitForDialog("changeEmailDialog");
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("newEmail"), typed);
+        dialog->findChild<QPushButton*>("sendLink")->click();
+        if (sent) {
+            QTRY_COMPARE(messenger->lastText(), QStringLiteral("Confirmation link sent to ") + QChar(0x2068) +
+                                                    "nieuw@zon.nl" + QChar(0x2069) + ".");
+            QCOMPARE(service->requestsTo("POST", "/auth/email/change").value(0).json,
+                     Json({{"email", "nieuw@zon.nl"}, {"lang", "en"}}));
+        } else {
+            QVERIFY(testing::answered(*api));
+            QCOMPARE(service->count("POST", "/auth/email/change"), 0);
+            QCOMPARE(messenger->lastText(), QString());
+        }
+    }
+
+    void aLaterLoadKeepsUnsavedText() {
+        // The security page reloads the account page when it closes; what
+        // the user typed and did not save stays.
+        openOwner();
+        find<QLineEdit>("firstName")->clear();
+        QTest::keyClicks(find<QLineEdit>("firstName"), "Sanna");
+        QVERIFY(testing::runTask(page->reload()));
+        QCOMPARE(find<QLineEdit>("firstName")->text(), QStringLiteral("Sanna"));
+        QCOMPARE(find<QLineEdit>("lastName")->text(), QStringLiteral("de Zon"));
+    }
+
+    void failedActionKeepsTheFields() {
+        openOwner();
+        service->onJson("POST", "/auth/profile", {{"message", "INVALID_FIELD"}}, 400);
+        QTest::keyClicks(find<QLineEdit>("firstName"), "x");
+        find<QPushButton>("savePersonal")->click();
+        QTRY_VERIFY(!page->busy());
+        bool shown = false;
+        for (auto* line : page->findChildren<kwantel::MessageLine*>())
+            shown = shown || (line->isVisible() && line->text() == "Exception: Action failed (400)");
+        QVERIFY(shown);
+        QCOMPARE(find<QLineEdit>("firstName")->text(), QStringLiteral("Sannex"));
+        QCOMPARE(service->count("GET", "/auth/profile"), 1);
+    }
+};
+
+KWANTEL_TEST(AccountPageTest)
+
+#include "test_account_page.moc"

@@ -1,0 +1,241 @@
+// The Dutch address control: reading postcodes and house numbers, choosing
+// from the look-up's answer, the street search and the hand-typed address.
+#include "core/address_field.h"
+#include "core/api.h"
+#include "core/l10n.h"
+#include "support/fake_service.h"
+#include "support/screens.h"
+#include "support/test_main.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QNetworkAccessManager>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using kwantel::AddressField;
+using kwantel::Json;
+namespace address = kwantel::address;
+
+namespace {
+const QString kFree = QStringLiteral("/bzk/locatieserver/search/v3_1/free");
+const QString kSuggest = QStringLiteral("/bzk/locatieserver/search/v3_1/suggest");
+
+Json docs(const Json& list) {
+    return {{"response", {{"numFound", list.size()}, {"docs", list}}}};
+}
+Json doc(const char* name, const char* letter = nullptr, const char* addition = nullptr) {
+    Json d{{"weergavenaam", name}};
+    if (letter)
+        d["huisletter"] = letter;
+    if (addition)
+        d["huisnummertoevoeging"] = addition;
+    return d;
+}
+} // namespace
+
+class AddressFieldTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testing::FakeService> service;
+    std::unique_ptr<QNetworkAccessManager> network;
+    std::unique_ptr<AddressField> field;
+    QList<std::optional<QString>> changes;
+
+    void make(std::optional<QString> initial = std::nullopt) {
+        QString base = service->baseUrl();
+        base.chop(QStringLiteral("/pilot-api").size());
+        field = std::make_unique<AddressField>(
+            network.get(), QStringLiteral("Home address"), initial,
+            [this](const std::optional<QString>& v) { changes.append(v); }, nullptr, base);
+        field->resize(500, 400);
+        field->show();
+    }
+    QLineEdit* edit(const char* name) const { return field->findChild<QLineEdit*>(name); }
+    void type(const QString& postcode, const QString& number) {
+        QTest::keyClicks(edit("postcode"), postcode);
+        QTest::keyClicks(edit("houseNumber"), number);
+    }
+
+  private Q_SLOTS:
+    void init() {
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+        service = std::make_unique<testing::FakeService>();
+        network = std::make_unique<QNetworkAccessManager>();
+        changes.clear();
+    }
+    void cleanup() {
+        field.reset();
+        network.reset();
+        service.reset();
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
+    }
+
+    void postcodes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("postcode"); // empty: refused
+        QTest::newRow("space and lower case") << "1012 ab"
+                                              << "1012AB";
+        QTest::newRow("plain") << "1012AB"
+                               << "1012AB";
+        QTest::newRow("three digits") << "101 AB"
+                                      << "";
+        QTest::newRow("one letter") << "1012A"
+                                    << "";
+        QTest::newRow("five digits") << "10123AB"
+                                     << "";
+        QTest::newRow("tab inside") << "1012\tAB"
+                                    << "";
+    }
+    void postcodes() {
+        QFETCH(QString, text);
+        QFETCH(QString, postcode);
+        const auto p = address::postcode(text);
+        QCOMPARE(p.value_or(QString()), postcode);
+    }
+
+    void houseNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("parts"); // number, letter, addition; empty: refused
+        QTest::newRow("12a") << "12a" << QStringList{"12", "A", ""};
+        QTest::newRow("12-1") << "12-1" << QStringList{"12", "", "1"};
+        QTest::newRow("12 1") << "12 1" << QStringList{"12", "", "1"};
+        QTest::newRow("12 B - 2h") << " 12 B - 2h" << QStringList{"12", "B", "2H"};
+        QTest::newRow("12") << "12" << QStringList{"12", "", ""};
+        QTest::newRow("starts with a letter") << "a12" << QStringList{};
+    }
+    void houseNumbers() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, parts);
+        const auto n = address::houseNumber(text);
+        QCOMPARE(n.has_value(), !parts.isEmpty());
+        if (n)
+            QCOMPARE((QStringList{n->number, n->letter, n->addition}), parts);
+    }
+
+    void picking_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<Json>("answer");
+        QTest::addColumn<QString>("chosen"); // empty: none
+        const Json three =
+            Json::array({doc("D 12-2", nullptr, "2"), doc("D 12-1", nullptr, "1"), doc("D 12a", "a")});
+        QTest::newRow("letter in any case") << "12A" << three << "D 12a";
+        QTest::newRow("addition") << "12-1" << three << "D 12-1";
+        QTest::newRow("no addition: first without letter") << "12" << three << "D 12-2";
+        QTest::newRow("only one, other letter") << "12B" << Json::array({doc("D 12a", "a")}) << "D 12a";
+        QTest::newRow("none matching") << "12C" << three << "";
+        QTest::newRow("empty") << "12" << Json::array() << "";
+    }
+    void picking() {
+        QFETCH(QString, number);
+        QFETCH(Json, answer);
+        QFETCH(QString, chosen);
+        QList<QVariantMap> list;
+        for (const Json& d : answer) {
+            QVariantMap m;
+            for (auto it = d.begin(); it != d.end(); ++it)
+                m.insert(QString::fromStdString(it.key()), QString::fromStdString(it->get<std::string>()));
+            list << m;
+        }
+        QCOMPARE(address::pick(list, *address::houseNumber(number)).value_or(QString()), chosen);
+    }
+
+    void lookupChoosesTheAddress() {
+        service->onJson("GET", kFree, docs(Json::array({doc("Damstraat 12"), doc("Damstraat 12A", "a")})));
+        make();
+        type("1012 ab", "12a");
+        QTRY_COMPARE(field->chosen(), std::optional<QString>("Damstraat 12A"));
+        QCOMPARE(changes, QList<std::optional<QString>>{std::optional<QString>("Damstraat 12A")});
+        const auto r = service->requestsTo("GET", kFree).last();
+        QCOMPARE(r.query.queryItemValue("q", QUrl::FullyDecoded),
+                 QStringLiteral("postcode:1012AB and huisnummer:12"));
+        QCOMPARE(r.query.queryItemValue("fl"),
+                 QStringLiteral("weergavenaam,huisletter,huisnummertoevoeging"));
+        // A plain request: none of the service's headers or session.
+        QVERIFY(!r.hasHeader("authorization") && !r.hasHeader("cookie") && !r.hasHeader("origin"));
+        QVERIFY(!r.hasHeader("x-kwantel-client"));
+        QCOMPARE(edit("postcode")->text(), QStringLiteral("1012 AB"));
+    }
+
+    void noMatchOffersTheAnswerAsSuggestions() {
+        service->onJson("GET", kFree,
+                        docs(Json::array({doc("D 14-1", nullptr, "1"), doc("D 14-2", nullptr, "2")})));
+        make(QStringLiteral("Oud adres 1"));
+        field->findChild<QToolButton*>("otherAddress")->click();
+        type("1012AB", "14-3");
+        QTRY_COMPARE(field->suggestions(), QStringList({"D 14-1", "D 14-2"}));
+        QCOMPARE(field->chosen(), std::nullopt);
+        QCOMPARE(changes.last(), std::nullopt);
+        field->findChild<QListWidget*>("addressSuggestions")->setCurrentRow(1);
+        emit field->findChild<QListWidget*>("addressSuggestions")
+            ->itemActivated(field->findChild<QListWidget*>("addressSuggestions")->item(1));
+        QCOMPARE(field->chosen(), std::optional<QString>("D 14-2"));
+    }
+
+    void incompleteInputSendsNothing() {
+        make();
+        type("101 AB", "12");
+        QTest::keyClicks(edit("addressSearch"), "Da");
+        // Let the pending debounce fire now: it finds nothing to send.
+        auto* timer = field->findChild<QTimer*>();
+        QVERIFY(timer);
+        if (timer->isActive()) {
+            timer->start(0);
+            QTRY_VERIFY(!timer->isActive());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(service->requests().size(), 0);
+        QVERIFY(!field->manual());
+    }
+
+    void failureOpensTheManualField_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("not JSON") << 0;
+        QTest::newRow("no docs") << 1;
+        QTest::newRow("too large") << 2;
+    }
+    void failureOpensTheManualField() {
+        QFETCH(int, kind);
+        if (kind == 0)
+            service->on("GET", kFree, httpkit::Response{200, {{"Content-Type", "text/html"}}, "<html>"});
+        else if (kind == 1)
+            service->onJson("GET", kFree, {{"response", {{"numFound", 0}}}});
+        else
+            service->onJson("GET", kFree, docs(Json::array({doc(std::string(300 * 1024, 'x').c_str())})));
+        make();
+        type("1012AB", "12");
+        QTRY_VERIFY(field->manual());
+        QVERIFY(edit("manualAddress")->isVisible());
+        QCOMPARE(changes.size(), 0);
+        QTest::keyClicks(edit("manualAddress"), "Dams");
+        QCOMPARE(changes.last(), std::nullopt);
+        QTest::keyClicks(edit("manualAddress"), "traat 1 ");
+        QCOMPARE(changes.last(), std::optional<QString>("Damstraat 1"));
+    }
+
+    void streetSearchSuggests() {
+        service->onJson("GET", kSuggest, docs(Json::array({doc("Oudegracht 5, 3511LX Utrecht")})));
+        make();
+        QTest::keyClicks(edit("addressSearch"), "  Oude ");
+        QTRY_COMPARE(field->suggestions(), QStringList({"Oudegracht 5, 3511LX Utrecht"}));
+        QCOMPARE(service->requestsTo("GET", kSuggest).last().query.queryItemValue("q", QUrl::FullyDecoded),
+                 QStringLiteral("Oude"));
+        QCOMPARE(service->requestsTo("GET", kSuggest).last().query.queryItemValue("rows"),
+                 QStringLiteral("6"));
+        edit("addressSearch")->clear();
+        QVERIFY(field->suggestions().isEmpty());
+    }
+
+    void blankInitialChoosesNothing() {
+        make(QStringLiteral("   "));
+        QCOMPARE(field->chosen(), std::nullopt);
+        field.reset();
+        make(QStringLiteral(" Damstraat 12"));
+        QCOMPARE(field->chosen(), std::optional<QString>(" Damstraat 12"));
+        QVERIFY(changes.isEmpty());
+    }
+};
+
+KWANTEL_TEST(AddressFieldTest)
+
+#include "test_address_field.moc"
