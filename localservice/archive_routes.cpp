@@ -341,7 +341,9 @@ httpkit::Response bookStatement(Call& call) {
 
 httpkit::Response smartUpload(Call& call) {
     call.requireRole({"OWNER", "MANAGER", "DATA_ENTRY"});
-    const httpkit::Part* file = findPart(call.request.parts(), "file");
+    // The parts are kept here: the file points into them.
+    const QList<httpkit::Part> parts = call.request.parts();
+    const httpkit::Part* file = findPart(parts, "file");
     if (!file || file->body.isEmpty())
         return error(400, "FILE_REQUIRED");
     if (file->body.size() > kMaxFileBytes)

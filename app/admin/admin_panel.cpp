@@ -4,6 +4,7 @@
 #include "admin/admin_organization.h"
 #include "core/api.h"
 #include "core/bidi.h"
+#include "core/card_paint.h"
 #include "core/errors.h"
 #include "core/icons.h"
 #include "core/l10n.h"
@@ -13,7 +14,6 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -138,13 +138,7 @@ void CustomerDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const bool active = index.data(CustomerModel::ActiveRole).toBool();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    const bool hover = option.state & QStyle::State_MouseOver;
-    painter->fillPath(shape, hover ? QColor(0xEE, 0xF4, 0xF1) : QColor(Qt::white));
-    const bool focused = option.state & QStyle::State_HasFocus;
-    painter->setPen(QPen(focused ? QColor(0x12, 0x61, 0x53) : QColor(0xD5, 0xE3, 0xDC), focused ? 2.0 : 1.0));
-    painter->drawPath(shape);
+    paintCardFrame(painter, option, card);
 
     const QRect inner = card.adjusted(kPadX, kPadY, -kPadX, -kPadY);
     // The mark stands at the end of the card; the texts take the rest.

@@ -22,12 +22,6 @@ namespace kwantel {
 
 namespace {
 
-// A failure of a wrong state; shown as "Bad state: " + message.
-class BadState : public Failure {
-  public:
-    using Failure::Failure;
-};
-
 QString statusLabel(const QString& status) {
     if (status == QLatin1String("LINKED"))
         return l10n::tr("Gekoppeld", "Connected", "متصل");
@@ -263,11 +257,7 @@ QCoro::Task<bool> BankConnections::run(std::function<QCoro::Task<>()> action) {
     };
     ActionUi more;
     // The two link failures read "Bad state: ...".
-    more.message = [](const std::exception& e) -> QString {
-        if (const auto* bad = dynamic_cast<const BadState*>(&e))
-            return QStringLiteral("Bad state: ") + bad->message();
-        return printedError(e);
-    };
+    more.message = printedOrBadState;
     QList<QPointer<QWidget>> disable{continueButton_, bankBox_, refreshButton_};
     co_return co_await act(std::move(body), std::move(disable), std::move(more));
 }

@@ -2,6 +2,12 @@
 
 namespace kwantel {
 
+QString printedOrBadState(const std::exception& e) {
+    if (const auto* bad = dynamic_cast<const BadState*>(&e))
+        return QStringLiteral("Bad state: ") + bad->message();
+    return printedError(e);
+}
+
 QString printedError(const std::exception& e) {
     if (const auto* failure = dynamic_cast<const Failure*>(&e))
         return failure->printed();

@@ -62,6 +62,13 @@ class NetworkError : public Failure {
 
 // The printed form of any exception caught by a screen.
 QString printedError(const std::exception& e);
+// A failure of a wrong state of the program's own.
+class BadState : public Failure {
+  public:
+    using Failure::Failure;
+};
+// The printed failure, with a wrong state shown as "Bad state: " + message.
+QString printedOrBadState(const std::exception& e);
 // The same, worded again in the language of the moment each time it is
 // called (for a message that stays on screen).
 std::function<QString()> printedErrorWording(const std::exception& e);

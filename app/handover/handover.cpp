@@ -27,12 +27,6 @@ namespace kwantel {
 
 namespace {
 
-// A failure of a wrong state; shown as "Bad state: " + message.
-class BadState : public Failure {
-  public:
-    using Failure::Failure;
-};
-
 const QString kPrior = QString::fromLatin1(handover::kPriorAccountant);
 const QString kNoPrior = QString::fromLatin1(handover::kNoPriorAccountant);
 
@@ -335,11 +329,7 @@ QCoro::Task<bool> Handover::saveCutoverAndRequest(bool share) {
     const QString date = editedDate_;
     const QString target = Api::organizationPath(orgId_) + QStringLiteral("/onboarding/cutover-date");
     ActionUi more;
-    more.message = [](const std::exception& e) -> QString {
-        if (const auto* bad = dynamic_cast<const BadState*>(&e))
-            return QStringLiteral("Bad state: ") + bad->message();
-        return printedError(e);
-    };
+    more.message = printedOrBadState;
     const Json body{{"cutoverDate", date.toStdString()}};
     return act(
         [this, date, target, share, body](Guard alive) -> QCoro::Task<> {

@@ -1,10 +1,10 @@
 #include "payroll/card_list.h"
 
+#include "core/card_paint.h"
 #include "core/icons.h"
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace kwantel::payroll {
 
@@ -65,13 +65,7 @@ void CardListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRect card = option.rect.adjusted(0, kGap, 0, -kGap);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    const bool hover = option.state & QStyle::State_MouseOver;
-    painter->fillPath(shape, hover ? QColor(0xEE, 0xF4, 0xF1) : QColor(Qt::white));
-    const bool focused = option.state & QStyle::State_HasFocus;
-    painter->setPen(QPen(focused ? QColor(0x12, 0x61, 0x53) : QColor(0xD5, 0xE3, 0xDC), focused ? 1.6 : 1.0));
-    painter->drawPath(shape);
+    paintCardFrame(painter, option, card);
 
     const auto place = [&](const QRect& logical) {
         return QStyle::visualRect(option.direction, card, logical);

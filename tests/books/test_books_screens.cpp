@@ -294,7 +294,9 @@ class BooksScreensTest : public QObject {
         const auto r = bench.service->requestsTo("GET", kOrg + "/sales-days").first();
         QCOMPARE(r.query.queryItemValue("from"), QString("2027-10-01"));
         QCOMPARE(r.query.queryItemValue("to"), QString("2027-11-01"));
-        QTRY_COMPARE(countText(book), QString("0 rows"));
+        // The empty answer is in (decoded on a worker), not only the first state.
+        QTRY_VERIFY(book->hasData());
+        QCOMPARE(countText(book), QString("0 rows"));
         testing::picker().locations.clear();
         book->table()->exportCsv();
         QCOMPARE(testing::picker().suggestedNames.last(), QString("omzet-2027-10-01-2027-10-31.csv"));

@@ -1,0 +1,20 @@
+#include "core/card_paint.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+
+namespace kwantel {
+
+void paintCardFrame(QPainter* painter, const QStyleOptionViewItem& option, const QRect& card) {
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const bool hover = option.state & QStyle::State_MouseOver;
+    painter->fillPath(shape, hover ? QColor(0xEE, 0xF4, 0xF1) : QColor(Qt::white));
+    const bool focused = option.state & QStyle::State_HasFocus;
+    painter->setPen(QPen(focused ? QColor(0x12, 0x61, 0x53) : QColor(0xD5, 0xE3, 0xDC), focused ? 2.0 : 1.0));
+    painter->drawPath(shape);
+}
+
+} // namespace kwantel
