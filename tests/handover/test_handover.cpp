@@ -274,7 +274,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         service->onJson("POST", kOrg + "/onboarding/choose", {{"ok", true}});
         open();
         loaded();
-        QVERIFY(visible("pathChoices"));
+        QTRY_VERIFY(visible("pathChoices"));
         QVERIFY(!visible("sendSection"));
         QCOMPARE(find<QLabel>("headerTitle")->text(), QStringLiteral("Choose your start"));
         serve(profile("NO_PRIOR_ACCOUNTANT", "EXISTING"));
@@ -338,7 +338,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         QTRY_VERIFY(!error().isEmpty());
         // A failed load starts nothing.
         QVERIFY(!qobject_cast<QDialog*>(QApplication::activeModalWidget()));
-        QVERIFY(visible("tryAgain"));
+        QTRY_VERIFY(visible("tryAgain"));
         serve(profile("NO_PRIOR_ACCOUNTANT", "EXISTING"));
         find<QPushButton>("tryAgain")->click();
         // The sales export has a row in the register: its guide opens first.
@@ -382,7 +382,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         page->pickCutoverDate("2025-07-01");
         // A picked date survives a reload; the status still shows the saved one.
         runTaskReload();
-        QCOMPARE(find<QDateEdit>("cutoverDate")->date(), QDate(2025, 7, 1));
+        QTRY_COMPARE(find<QDateEdit>("cutoverDate")->date(), QDate(2025, 7, 1));
         QVERIFY(find<QLabel>("cutoverStatus")->text().contains("2025-06-01"));
         find<QPushButton>("saveAndCopy")->click();
         QTRY_COMPARE(page->savedDate(), std::optional<QString>("2025-07-01"));
