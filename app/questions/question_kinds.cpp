@@ -5,6 +5,7 @@
 #include "bank_vat/sales_statements.h"
 #include "core/api.h"
 #include "core/errors.h"
+#include "core/flow_layout.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
@@ -319,6 +320,15 @@ void missingInvoices(QuestionCard& card, const Json& facts) {
     }
 }
 
+// A row of answer buttons that wraps onto more lines on a narrow window.
+FlowLayout* buttonRow(QuestionCard& card) {
+    auto* holder = new QWidget(&card);
+    auto* flow = new FlowLayout(holder, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    card.controls()->addWidget(holder);
+    return flow;
+}
+
 void documentReview(QuestionCard& card, const Json& facts) {
     const Json& reading = json::object(facts, "reading");
     auto* view = new QPushButton(l10n::tr("Document bekijken", "View document", "اعرض المستند"), &card);
@@ -406,11 +416,9 @@ void documentReview(QuestionCard& card, const Json& facts) {
     }
     if (hasOption(card, "SALE"))
         card.controls()->addWidget(card.optionButton(QStringLiteral("SALE"), true), 0, Qt::AlignLeading);
-    auto* row = new QHBoxLayout;
+    FlowLayout* row = buttonRow(card);
     row->addWidget(card.optionButton(QStringLiteral("NOT_PURCHASE")));
     row->addWidget(card.optionButton(QStringLiteral("DUPLICATE")));
-    row->addStretch(1);
-    card.controls()->addLayout(row);
 }
 
 void salesReview(QuestionCard& card, const Json& facts) {
@@ -427,19 +435,13 @@ void salesReview(QuestionCard& card, const Json& facts) {
 
 void incoming(QuestionCard& card, const Json&) {
     const QStringList options = textList(json::list(card.question(), "options"));
-    auto* row = new QHBoxLayout;
-    bool any = false;
+    FlowLayout* row = nullptr;
     for (int i = 0; i < options.size(); ++i) {
         if (options[i] == L("PARTNER_CAPITAL"))
             continue;
+        if (!row)
+            row = buttonRow(card);
         row->addWidget(card.optionButton(options[i], i == 0));
-        any = true;
-    }
-    if (any) {
-        row->addStretch(1);
-        card.controls()->addLayout(row);
-    } else {
-        delete row;
     }
     if (options.contains(QStringLiteral("PARTNER_CAPITAL"))) {
         card.controls()->addWidget(card.partnerChoice());
