@@ -131,8 +131,8 @@ void QuestionCard::build() {
     controls_ = new QVBoxLayout;
     controls_->setSpacing(8);
     column->addLayout(controls_);
-    if (const questions::KindSpec* spec = questions::kindSpec(k); spec && spec->controls)
-        spec->controls(*this, facts());
+    if (const questions::KindEntry* entry = questions::kindEntry(k); entry && entry->controls)
+        entry->controls(*this, facts());
     progress_ = new QProgressBar(content_);
     progress_->setObjectName(QStringLiteral("cardProgress"));
     progress_->setRange(0, 0);

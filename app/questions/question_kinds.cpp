@@ -469,8 +469,8 @@ std::function<void(QuestionCard&, const Json&)> pair(const char* first, l10n::Te
 
 using Facts = const Json&;
 
-const std::vector<KindSpec>& table() {
-    static const std::vector<KindSpec> kinds = {
+const std::vector<KindEntry>& table() {
+    static const std::vector<KindEntry> kinds = {
         {"PARTNER_SHARES",
          [](Facts) {
              return l10n::tr("Hoe wordt de winst verdeeld?", "How is the profit split?", "كيف يُقسَّم الربح؟");
@@ -680,8 +680,8 @@ const std::vector<KindSpec>& table() {
 
 } // namespace
 
-const KindSpec* kindSpec(const QString& kind) {
-    for (const KindSpec& k : table())
+const KindEntry* kindEntry(const QString& kind) {
+    for (const KindEntry& k : table())
         if (kind == L(k.code))
             return &k;
     return nullptr;
@@ -689,18 +689,18 @@ const KindSpec* kindSpec(const QString& kind) {
 
 QStringList kindCodes() {
     QStringList codes;
-    for (const KindSpec& k : table())
+    for (const KindEntry& k : table())
         codes << QString::fromLatin1(k.code);
     return codes;
 }
 
 QString title(const QString& kind, const Json& facts) {
-    const KindSpec* k = kindSpec(kind);
+    const KindEntry* k = kindEntry(kind);
     return k ? k->title(facts) : kind;
 }
 
 QString explanation(const QString& kind, const Json& facts) {
-    const KindSpec* k = kindSpec(kind);
+    const KindEntry* k = kindEntry(kind);
     return k ? k->explanation(facts) : QString();
 }
 

@@ -17,7 +17,7 @@ class QuestionCard;
 
 namespace questions {
 
-struct KindSpec {
+struct KindEntry {
     const char* code;
     std::function<QString(const Json& facts)> title;
     std::function<QString(const Json& facts)> explanation;
@@ -25,7 +25,7 @@ struct KindSpec {
     std::function<void(QuestionCard& card, const Json& facts)> controls;
 };
 // The entry of `kind`, or none.
-const KindSpec* kindSpec(const QString& kind);
+const KindEntry* kindEntry(const QString& kind);
 // Every known kind code, in the table's order.
 QStringList kindCodes();
 
