@@ -8,6 +8,7 @@
 #include "bank_vat/features.h"
 #include "books/features.h"
 #include "payroll/features.h"
+#include "processing/features.h"
 #include "questions/features.h"
 
 #include "core/api.h"
@@ -207,6 +208,7 @@ void compose() {
 
     bank_vat::registerFeatures();
     questions::registerFeatures();
+    processing::registerFeatures();
     // The folders give their registered sections their screens.
     books::provideFeatures();
     payroll::registerFeatures();
@@ -239,6 +241,7 @@ void compose() {
             api, organizationId, onDone ? std::move(onDone) : [] {}, parent);
     };
     n.questionsBanner = questions::banner;
+    n.booksBanner = processing::banner;
     setNeighbours(std::move(n));
 }
 

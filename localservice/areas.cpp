@@ -4,6 +4,7 @@
 #include "admin_area.h"
 #include "archive_area.h"
 #include "auth_area.h"
+#include "autopilot_area.h"
 #include "bank_vat_area.h"
 #include "books_area.h"
 #include "dev_area.h"
@@ -47,8 +48,9 @@ const AreaFactory kAreas[] = {
     make<PayrollArea>,       // employees, agreement, pay months, payroll settings and agency hirers
     make<AdminArea>,         // the platform operators' review of customer organisations
     make<QuestionsArea>,     // open questions, AI accuracy and autonomy
-    make<EmployeeArea>, // one employee's payroll file: payslips, sickness, ending, contracts, links, inputs
-    make<AccountArea>,  // business details, partners, handover path, address look-up
+    make<EmployeeArea>,  // one employee's payroll file: payslips, sickness, ending, contracts, links, inputs
+    make<AccountArea>,   // business details, partners, handover path, address look-up
+    make<AutopilotArea>, // the automatic processing: status, runs and their undo
 };
 
 } // namespace

@@ -226,8 +226,15 @@ Json* contractById(OrgData& d, const std::string& id) {
 Json linkResult(const std::string& email, const std::string& kind, OrgData& d) {
     if (email.find('@') == std::string::npos || email.find(' ') != std::string::npos)
         throw ApiError{400, "INVALID_EMAIL"};
+    const auto endsWith = [&email](const std::string& tail) {
+        return email.size() >= tail.size() &&
+               email.compare(email.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    // An address at example.net stands for a portal that is down: nothing is mailed and no link is made.
+    if (endsWith("@example.net"))
+        return {{"mailed", false}};
     // An address at example.org stands for a mail server that refuses: the link is made, not mailed.
-    const bool mailed = email.size() < 12 || email.substr(email.size() - 12) != "@example.org";
+    const bool mailed = !endsWith("@example.org");
     return {
         {"mailed", mailed},
         {"link", "http://127.0.0.1:8787/portal/" + kind + "/" + std::to_string(100000 + d.nextId++ * 7919)}};

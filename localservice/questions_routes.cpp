@@ -75,9 +75,10 @@ void seedQuestions(State& state, std::int64_t orgId, QuestionsArea::OrgData& d) 
     Json& q = d.questions;
     q.push_back(
         question("partner-shares", "PARTNER_SHARES", Json{{"partners", partners()}}, Json::array({"SET"})));
-    q.push_back(question("employee-details:emp-31", "EMPLOYEE_DETAILS",
-                         Json{{"name", "Fatima Bouzid"},
-                              {"employeeId", 31},
+    // An employee of the payroll area, so that the portal invitation reaches a record.
+    q.push_back(question("employee-details:e-2", "EMPLOYEE_DETAILS",
+                         Json{{"name", "Ahmed El Amrani"},
+                              {"employeeId", "e-2"},
                               {"missing", Json::array({"BIRTH_DATE", "BSN", "ADDRESS"})}},
                          Json::array({"SAVE"})));
     q.push_back(question("payout-account:emp-32", "PAYOUT_ACCOUNT",

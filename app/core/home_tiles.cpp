@@ -267,6 +267,8 @@ HomeTiles::HomeTiles(Api& api, QString organizationId, std::function<void()> onP
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
+    layout_ = layout;
+    placeBooksBanner();
 
     TileParts documents = makeTile(this, QStringLiteral("documentsTile"), QStringLiteral("bank"), "blue",
                                    QColor(0x1E, 0x5A, 0xA8));
@@ -345,7 +347,27 @@ HomeTiles::~HomeTiles() = default;
 
 void HomeTiles::setSummary(const std::optional<Json>& summary) {
     summary_ = summary;
+    placeBooksBanner();
     retext();
+}
+
+void HomeTiles::placeBooksBanner() {
+    const auto& make = features::neighbours().booksBanner;
+    if (!make)
+        return;
+    // The card loads its own data when it is made: a new overview date makes
+    // it anew, the same date leaves it as it is.
+    const QString key =
+        organizationId_ + QLatin1Char('-') + (summary_ ? json::text(*summary_, "asOf") : QString());
+    if (booksBannerKey_ == key)
+        return;
+    booksBannerKey_ = key;
+    if (booksBanner_) {
+        booksBanner_->hide();
+        booksBanner_->deleteLater();
+    }
+    booksBanner_ = make(api_, organizationId_, onRefresh_, this);
+    layout_->insertWidget(0, booksBanner_);
 }
 
 void HomeTiles::retext() {

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QFrame>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -75,6 +76,8 @@ class HomeTiles : public QWidget {
   private:
     QCoro::Task<> openDocuments();
     void retext();
+    // Makes the books card anew when the overview's date changed.
+    void placeBooksBanner();
 
     Api& api_;
     QString organizationId_;
@@ -92,6 +95,9 @@ class HomeTiles : public QWidget {
     QLabel* withdrawableAmount_ = nullptr;
     QLabel* employeesTitle_ = nullptr;
     QLabel* employeesText_ = nullptr;
+    QVBoxLayout* layout_ = nullptr;
+    QPointer<QWidget> booksBanner_;
+    std::optional<QString> booksBannerKey_;
 };
 
 } // namespace kwantel

@@ -1,0 +1,34 @@
+#pragma once
+// The automatic processing of an organisation's books: how far documents and
+// bank lines got, the last run with its decisions, a new run, and the undo of
+// one decision or of a whole run. What is still needed from the user (the
+// missing invoices and employee details) is read from the open questions.
+// Made per organisation the first time one of these routes is asked for it.
+#include "area.h"
+#include "state.h"
+
+#include <map>
+
+namespace localservice {
+
+class AutopilotArea : public Area {
+  public:
+    using Area::Area;
+    void addRoutes(Router& router) override;
+
+    struct OrgData {
+        std::int64_t documentsDone = 0;
+        std::int64_t documentsTotal = 0;
+        std::int64_t bankTotal = 0;
+        std::int64_t bankOpen = 0;
+        int runs = 0;
+        Json lastRun = nullptr;
+        bool seeded = false;
+    };
+    OrgData& data(std::int64_t orgId);
+
+  private:
+    std::map<std::int64_t, OrgData> orgs_;
+};
+
+} // namespace localservice

@@ -1,0 +1,162 @@
+// The automatic processing: its status, a run and the undo of its decisions.
+#include "autopilot_area.h"
+
+#include "questions_area.h"
+#include "router.h"
+
+#include <QDateTime>
+
+namespace localservice {
+
+namespace {
+
+Json autopilotDecision(const char* label, const char* key, Json amountCents = nullptr) {
+    Json d{{"label", label}, {"undone", false}};
+    if (key)
+        d["key"] = key;
+    if (!amountCents.is_null())
+        d["amountCents"] = amountCents;
+    return d;
+}
+
+// What is still needed from the user, from the open questions.
+Json autopilotRequests(QuestionsArea::OrgData& questions) {
+    Json suppliers = Json::array();
+    Json staff = Json::array();
+    for (const Json& q : questions.questions) {
+        const std::string kind = q.value("kind", "");
+        const Json& facts = q.contains("facts") ? q["facts"] : Json();
+        if (kind == "MISSING_INVOICES") {
+            Json dates = Json::array();
+            std::int64_t total = 0;
+            const Json lines = facts.is_object() ? facts.value("lines", Json::array()) : Json::array();
+            for (const Json& l : lines) {
+                dates.push_back(l.value("date", ""));
+                total += l.value("amountCents", std::int64_t(0));
+            }
+            suppliers.push_back(Json{{"supplier", facts.value("supplier", "")},
+                                     {"count", lines.size()},
+                                     {"dates", dates},
+                                     {"totalCents", total < 0 ? -total : total},
+                                     {"key", q.value("key", "")}});
+        } else if (kind == "EMPLOYEE_DETAILS") {
+            staff.push_back(Json{{"name", facts.value("name", "")}, {"key", q.value("key", "")}});
+        }
+    }
+    return Json{{"suppliers", suppliers}, {"staff", staff}};
+}
+
+std::int64_t autopilotOpenQuestions(QuestionsArea::OrgData& questions) {
+    std::int64_t n = 0;
+    for (const Json& q : questions.questions)
+        if (q.value("group", "") != "REQUEST")
+            ++n;
+    return n;
+}
+
+} // namespace
+
+AutopilotArea::OrgData& AutopilotArea::data(std::int64_t orgId) {
+    OrgData& d = orgs_[orgId];
+    if (d.seeded)
+        return d;
+    d.seeded = true;
+    d.documentsDone = 38;
+    d.documentsTotal = 45;
+    d.bankTotal = 212;
+    d.bankOpen = 17;
+    d.runs = 1;
+    // The last run, written by the service's clock in UTC.
+    d.lastRun = Json{{"id", "run-1"},
+                     {"at", "2026-03-02T07:45:12Z"},
+                     {"items", Json::array({
+                                   autopilotDecision("Albert Heijn booked as canteen costs", "bank:ah-0301", -2350),
+                                   autopilotDecision("Makro invoice 2025-0207 linked to its payment",
+                                                     "match:makro-0207", -24195),
+                                   autopilotDecision("Thuisbezorgd payout booked as sales", "bank:tb-w09", 84210),
+                                   autopilotDecision("Blurred receipt read again", nullptr),
+                                   autopilotDecision("Rent March booked", "bank:rent-03", -145000),
+                               })}};
+    d.lastRun["items"][4]["undone"] = true;
+    d.lastRun["items"][1]["locked"] = true;
+    return d;
+}
+
+void AutopilotArea::addRoutes(Router& router) {
+    router.get("/organizations/{orgId}/autopilot/status", [](Call& call) {
+        const std::int64_t orgId = call.organizationId();
+        OrgData& d = call.area<AutopilotArea>().data(orgId);
+        QuestionsArea::OrgData& questions = call.area<QuestionsArea>().data(orgId);
+        Json status{{"questions", autopilotOpenQuestions(questions)},
+                    {"requests", autopilotRequests(questions)},
+                    {"documents", Json{{"done", d.documentsDone}, {"total", d.documentsTotal}}},
+                    {"bank", Json{{"total", d.bankTotal}, {"open", d.bankOpen}}}};
+        if (!d.lastRun.is_null())
+            status["lastRun"] = d.lastRun;
+        return ok(status);
+    });
+
+    router.post("/organizations/{orgId}/autopilot", [](Call& call) {
+        call.requireRole({"OWNER", "MANAGER"});
+        const std::int64_t orgId = call.organizationId();
+        OrgData& d = call.area<AutopilotArea>().data(orgId);
+        QuestionsArea::OrgData& questions = call.area<QuestionsArea>().data(orgId);
+        // The clear cases are booked: every waiting document and up to five
+        // bank lines.
+        const std::int64_t documents = d.documentsTotal - d.documentsDone;
+        const std::int64_t lines = std::min<std::int64_t>(d.bankOpen, 5);
+        d.documentsDone = d.documentsTotal;
+        d.bankOpen -= lines;
+        ++d.runs;
+        const std::string run = "run-" + std::to_string(d.runs);
+        Json items = Json::array();
+        for (std::int64_t i = 0; i < documents; ++i)
+            items.push_back(autopilotDecision("Purchase invoice read and booked",
+                                              nullptr, -(1250 + 333 * i)));
+        for (std::int64_t i = 0; i < lines; ++i) {
+            const std::string key = run + ":bank-" + std::to_string(i + 1);
+            Json decision = autopilotDecision("Bank line booked to its invoice", nullptr, -(4599 + 100 * i));
+            decision["key"] = key;
+            items.push_back(decision);
+        }
+        if (!items.empty())
+            d.lastRun = Json{{"id", run},
+                             {"at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()},
+                             {"items", items}};
+        return ok(Json{{"done", documents + lines}, {"questions", autopilotOpenQuestions(questions)}});
+    });
+
+    router.post("/organizations/{orgId}/autopilot/undo", [](Call& call) {
+        call.requireRole({"OWNER", "MANAGER"});
+        OrgData& d = call.area<AutopilotArea>().data(call.organizationId());
+        const Json& body = call.body();
+        if (d.lastRun.is_null() || !body.contains("runId") || body["runId"] != d.lastRun["id"])
+            return error(404, "RUN_NOT_FOUND");
+        const bool one = body.contains("key");
+        int undone = 0;
+        Json failed = Json::array();
+        bool found = false;
+        for (Json& item : d.lastRun["items"]) {
+            if (!item.contains("key") || (one && item["key"] != body["key"]))
+                continue;
+            found = true;
+            if (item.value("undone", false))
+                continue;
+            // A decision the bookkeeper has since built on cannot be reversed.
+            if (item.value("locked", false)) {
+                failed.push_back(item["key"]);
+                continue;
+            }
+            item["undone"] = true;
+            ++undone;
+            const std::string key = item["key"].get<std::string>();
+            if (key.find("bank") != std::string::npos)
+                ++d.bankOpen;
+        }
+        if (one && !found)
+            return error(404, "DECISION_NOT_FOUND");
+        return ok(Json{{"undone", undone}, {"failed", failed}});
+    });
+}
+
+} // namespace localservice
