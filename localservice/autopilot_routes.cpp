@@ -67,16 +67,17 @@ AutopilotArea::OrgData& AutopilotArea::data(std::int64_t orgId) {
     d.bankOpen = 17;
     d.runs = 1;
     // The last run, written by the service's clock in UTC.
-    d.lastRun = Json{{"id", "run-1"},
-                     {"at", "2026-03-02T07:45:12Z"},
-                     {"items", Json::array({
-                                   autopilotDecision("Albert Heijn booked as canteen costs", "bank:ah-0301", -2350),
-                                   autopilotDecision("Makro invoice 2025-0207 linked to its payment",
-                                                     "match:makro-0207", -24195),
-                                   autopilotDecision("Thuisbezorgd payout booked as sales", "bank:tb-w09", 84210),
-                                   autopilotDecision("Blurred receipt read again", nullptr),
-                                   autopilotDecision("Rent March booked", "bank:rent-03", -145000),
-                               })}};
+    d.lastRun = Json{
+        {"id", "run-1"},
+        {"at", "2026-03-02T07:45:12Z"},
+        {"items",
+         Json::array({
+             autopilotDecision("Albert Heijn booked as canteen costs", "bank:ah-0301", -2350),
+             autopilotDecision("Makro invoice 2025-0207 linked to its payment", "match:makro-0207", -24195),
+             autopilotDecision("Thuisbezorgd payout booked as sales", "bank:tb-w09", 84210),
+             autopilotDecision("Blurred receipt read again", nullptr),
+             autopilotDecision("Rent March booked", "bank:rent-03", -145000),
+         })}};
     d.lastRun["items"][4]["undone"] = true;
     d.lastRun["items"][1]["locked"] = true;
     return d;
@@ -111,8 +112,8 @@ void AutopilotArea::addRoutes(Router& router) {
         const std::string run = "run-" + std::to_string(d.runs);
         Json items = Json::array();
         for (std::int64_t i = 0; i < documents; ++i)
-            items.push_back(autopilotDecision("Purchase invoice read and booked",
-                                              nullptr, -(1250 + 333 * i)));
+            items.push_back(
+                autopilotDecision("Purchase invoice read and booked", nullptr, -(1250 + 333 * i)));
         for (std::int64_t i = 0; i < lines; ++i) {
             const std::string key = run + ":bank-" + std::to_string(i + 1);
             Json decision = autopilotDecision("Bank line booked to its invoice", nullptr, -(4599 + 100 * i));

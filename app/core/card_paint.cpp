@@ -1,5 +1,6 @@
 #include "core/card_paint.h"
 
+#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -15,6 +16,28 @@ void paintCardFrame(QPainter* painter, const QStyleOptionViewItem& option, const
     const bool focused = option.state & QStyle::State_HasFocus;
     painter->setPen(QPen(focused ? QColor(0x12, 0x61, 0x53) : QColor(0xD5, 0xE3, 0xDC), focused ? 2.0 : 1.0));
     painter->drawPath(shape);
+}
+
+void setUpCardList(QListView* view) {
+    view->setFrameShape(QFrame::NoFrame);
+    view->setUniformItemSizes(true);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setMouseTracking(true);
+    view->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    view->viewport()->setAutoFillBackground(false);
+}
+
+int cardListHeight(const QListView* view) {
+    const QAbstractItemModel* model = view->model();
+    const int rows = model ? model->rowCount() : 0;
+    if (rows == 0)
+        return 0;
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    return view->itemDelegate()->sizeHint(option, model->index(0, 0)).height() * rows;
 }
 
 } // namespace kwantel

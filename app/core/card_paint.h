@@ -1,6 +1,7 @@
 #pragma once
 // Painting of list rows that look like cards (a delegate per list, one frame).
 
+class QListView;
 class QPainter;
 class QRect;
 class QStyleOptionViewItem;
@@ -10,5 +11,12 @@ namespace kwantel {
 // Fills and outlines the rounded card `card` of a painted row: tinted under
 // the mouse, with the brand colour's ring while the row has the focus.
 void paintCardFrame(QPainter* painter, const QStyleOptionViewItem& option, const QRect& card);
+
+// Sets `view` up as a list of card rows of one height that is as tall as its
+// rows and scrolls with its page: no frame or scroll bars, single selection,
+// no editing, hover tracking, a transparent viewport.
+void setUpCardList(QListView* view);
+// The height of all rows of such a list.
+int cardListHeight(const QListView* view);
 
 } // namespace kwantel

@@ -114,15 +114,7 @@ CardList::CardList(const QString& objectName, QWidget* parent) : QListView(paren
     model_ = new CardListModel(this);
     setModel(model_);
     setItemDelegate(new CardListDelegate(this));
-    setFrameShape(QFrame::NoFrame);
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setMouseTracking(true);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    viewport()->setAutoFillBackground(false);
+    setUpCardList(this);
     connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
         Q_EMIT chosen(index.data(CardListModel::KeyRole).toString());
     });
@@ -134,15 +126,8 @@ void CardList::setRows(QList<CardRow> rows) {
 }
 
 void CardList::fit() {
-    const int rows = model_->rowCount();
-    int height = 0;
-    if (rows > 0) {
-        QStyleOptionViewItem option;
-        option.initFrom(this);
-        height = itemDelegate()->sizeHint(option, model_->index(0)).height() * rows;
-    }
-    setFixedHeight(height);
-    setVisible(rows > 0);
+    setFixedHeight(cardListHeight(this));
+    setVisible(model_->rowCount() > 0);
 }
 
 void CardList::keyPressEvent(QKeyEvent* event) {

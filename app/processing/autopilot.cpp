@@ -6,8 +6,8 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <QStringList>
+#include <algorithm>
 
 namespace kwantel::processing {
 
@@ -73,7 +73,8 @@ QString runTime(const Json& at) {
         const QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
         if (moment.isValid()) {
             const QDateTime utc = moment.toUTC();
-            return utc.addSecs(main::amsterdamOffsetHours(utc) * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+            return utc.addSecs(main::amsterdamOffsetHours(utc) * 3600)
+                .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         }
     }
     // Written as the service's own clock reads it: the date and the minute.
@@ -95,7 +96,8 @@ QString decisionLabel(const Json& decision) {
 
 bool runHasId(const Json& run) {
     const Json& id = json::member(run, "id");
-    return (id.is_string() && !json::asText(id).isEmpty()) || id.is_number_integer() || id.is_number_unsigned();
+    return (id.is_string() && !json::asText(id).isEmpty()) || id.is_number_integer() ||
+           id.is_number_unsigned();
 }
 
 Json undoBody(const Json& run, const Json& decision) {

@@ -182,13 +182,15 @@ BooksPage::BooksPage(Api& api, QString orgId, FeatureContext context, QWidget* p
     questionsCard_ = new Card(this);
     questionsCard_->setObjectName(QStringLiteral("questionsCard"));
     questionsCard_->layout()->setSpacing(8);
-    questionsTitle_ = booksSectionHeader(questionsCard_, QStringLiteral("forum"), QStringLiteral("questionsTitle"));
+    questionsTitle_ =
+        booksSectionHeader(questionsCard_, QStringLiteral("forum"), QStringLiteral("questionsTitle"));
     questionsText_ = textLabel(questionsCard_, QStringLiteral("muted"), QStringLiteral("questionsText"));
     questionsCard_->layout()->addWidget(questionsText_);
     answerQuestions_ = new QPushButton(questionsCard_);
     answerQuestions_->setObjectName(QStringLiteral("answerQuestions"));
     questionsCard_->layout()->addWidget(answerQuestions_, 0, Qt::AlignLeading);
-    connect(answerQuestions_, &QPushButton::clicked, this, [this] { openFeature(QStringLiteral("questions")); });
+    connect(answerQuestions_, &QPushButton::clicked, this,
+            [this] { openFeature(QStringLiteral("questions")); });
     col->addWidget(questionsCard_);
 
     // What the app did itself: a card that opens and closes.
@@ -257,12 +259,13 @@ void BooksPage::retext() {
     standTitle_->setText(l10n::tr("Waar het staat", "Where things stand", "أين وصلت الأمور"));
     documentsLabel_->setText(l10n::tr("Documenten verwerkt", "Documents processed", "المستندات المعالجة"));
     bankLabel_->setText(l10n::tr("Bankregels geboekt", "Bank entries booked", "القيود البنكية المسجلة"));
-    hint_->setText(l10n::tr("De app boekt wat duidelijk is, leest onduidelijke papieren opnieuw en zet de rest "
-                            "hieronder. U kunt alles nakijken.",
-                            "The app books what is clear, reads unclear papers again and lists the rest below. "
-                            "You can review everything.",
-                            "يسجل التطبيق ما هو واضح، ويعيد قراءة الأوراق غير الواضحة ويعرض الباقي أدناه. "
-                            "يمكنك مراجعة كل شيء."));
+    hint_->setText(
+        l10n::tr("De app boekt wat duidelijk is, leest onduidelijke papieren opnieuw en zet de rest "
+                 "hieronder. U kunt alles nakijken.",
+                 "The app books what is clear, reads unclear papers again and lists the rest below. "
+                 "You can review everything.",
+                 "يسجل التطبيق ما هو واضح، ويعيد قراءة الأوراق غير الواضحة ويعرض الباقي أدناه. "
+                 "يمكنك مراجعة كل شيء."));
     neededTitle_->setText(l10n::tr("Nog nodig van u", "Still needed from you", "ما زال مطلوبًا منك"));
     suppliersText_->setText(l10n::tr("Geen btw-aftrek zonder factuur. Deel de lijst of vraag ze op.",
                                      "No VAT deduction without an invoice. Share the list or request them.",
@@ -310,11 +313,13 @@ void BooksPage::render() {
     const Json& bank = json::member(status, "bank");
     bankCount_->parentWidget()->setVisible(bank.is_object());
     const std::int64_t bankTotal = json::integer(bank, "total");
-    fillProgress({nullptr, bankLabel_, bankCount_, bankBar_}, bankTotal - json::integer(bank, "open"), bankTotal);
+    fillProgress({nullptr, bankLabel_, bankCount_, bankBar_}, bankTotal - json::integer(bank, "open"),
+                 bankTotal);
     runButton_->setEnabled(!running_);
-    runButton_->setText(running_ ? l10n::tr("Bezig… dit kan een minuut duren", "Working… this can take a minute",
-                                            "جارٍ العمل… قد يستغرق هذا دقيقة")
-                                 : l10n::tr("Alles verwerken", "Process everything", "عالج كل شيء"));
+    runButton_->setText(running_
+                            ? l10n::tr("Bezig… dit kan een minuut duren", "Working… this can take a minute",
+                                       "جارٍ العمل… قد يستغرق هذا دقيقة")
+                            : l10n::tr("Alles verwerken", "Process everything", "عالج كل شيء"));
     runButton_->setIcon(running_ ? QIcon() : icons::icon(QStringLiteral("sparkles"), QColor(Qt::white), 18));
     runSpinner_->setVisible(running_);
 
@@ -323,7 +328,8 @@ void BooksPage::render() {
     neededCard_->setVisible(hasStatus && (suppliers > 0 || staff > 0));
     suppliersRow_->setVisible(suppliers > 0);
     suppliersTitle_->setText(
-        l10n::tr("Facturen van %1 leveranciers", "Invoices from %1 suppliers", "فواتير من %1 موردين").arg(suppliers));
+        l10n::tr("Facturen van %1 leveranciers", "Invoices from %1 suppliers", "فواتير من %1 موردين")
+            .arg(suppliers));
     staffRow_->setVisible(staff > 0);
     staffTitle_->setText(
         l10n::tr("Gegevens van %1 medewerkers", "Details of %1 employees", "بيانات %1 موظفين").arg(staff));
@@ -332,19 +338,19 @@ void BooksPage::render() {
     questionsCard_->setVisible(hasStatus || hasError);
     questionsTitle_->setText(
         l10n::tr("Vragen voor u (%1)", "Questions for you (%1)", "أسئلة لك (%1)").arg(q));
-    questionsText_->setText(q != 0 ? l10n::tr("Alleen wat de app zelf niet kan weten.",
-                                              "Only what the app cannot know by itself.",
-                                              "فقط ما لا يمكن للتطبيق معرفته بنفسه.")
-                                   : l10n::tr("Geen openstaande vragen.", "No open questions.",
-                                              "لا توجد أسئلة مفتوحة."));
+    questionsText_->setText(
+        q != 0 ? l10n::tr("Alleen wat de app zelf niet kan weten.",
+                          "Only what the app cannot know by itself.", "فقط ما لا يمكن للتطبيق معرفته بنفسه.")
+               : l10n::tr("Geen openstaande vragen.", "No open questions.", "لا توجد أسئلة مفتوحة."));
     answerQuestions_->setVisible(q > 0);
 
     const Json& run = lastRun();
     const int items = int(json::list(run, "items").size());
     runCard_->setVisible(hasStatus && items > 0);
     const QString time = processing::runTime(json::member(run, "at"));
-    runSubtitle_->setText(time.isEmpty() ? QString::number(items)
-                                         : main::isolateLtr(time) + QStringLiteral(" · ") + QString::number(items));
+    runSubtitle_->setText(time.isEmpty()
+                              ? QString::number(items)
+                              : main::isolateLtr(time) + QStringLiteral(" · ") + QString::number(items));
     runHeader_->setAccessibleName(runTitle_->text() + QStringLiteral(", ") + runSubtitle_->text());
     QPixmap chevron = icons::pixmap(QStringLiteral("chevron"), icons::kMuted, 18);
     chevron = chevron.transformed(QTransform().rotate(runExpanded_ ? 270 : 90));
@@ -359,7 +365,8 @@ void BooksPage::render() {
 }
 
 QCoro::Task<> BooksPage::load(Guard alive) {
-    const Json answer = co_await alive(api_.request(Api::organizationPath(orgId_) + QStringLiteral("/autopilot/status")));
+    const Json answer =
+        co_await alive(api_.request(Api::organizationPath(orgId_) + QStringLiteral("/autopilot/status")));
     if (!answer.is_object())
         throw json::formatError();
     status_ = answer;
@@ -400,18 +407,23 @@ QCoro::Task<bool> BooksPage::undo(std::optional<int> item) {
     const QString title = item ? l10n::tr("Terugdraaien?", "Undo?", "تراجع؟")
                                : l10n::tr("Alles terugdraaien?", "Undo everything?", "التراجع عن كل شيء؟");
     const QString text =
-        item ? l10n::tr("\"%1\" wordt teruggedraaid en komt terug als vraag.",
-                        "\"%1\" is reversed and comes back as a question.", "سيتم التراجع عن \"%1\" ويعود كسؤال.")
-                   .arg(QChar(0x2068) + processing::decisionLabel(decision) + QChar(0x2069))
-             : l10n::tr("Elke beslissing van deze ronde wordt teruggedraaid. De vragen komen terug en de app neemt "
-                        "dezelfde beslissing niet opnieuw.",
-                        "Every decision of this run is reversed. The questions come back and the app will not take "
-                        "the same decision again.",
-                        "يتم التراجع عن كل قرار في هذه الجولة. تعود الأسئلة ولن يتخذ التطبيق القرار نفسه مرة أخرى.");
+        item
+            ? l10n::tr("\"%1\" wordt teruggedraaid en komt terug als vraag.",
+                       "\"%1\" is reversed and comes back as a question.",
+                       "سيتم التراجع عن \"%1\" ويعود كسؤال.")
+                  .arg(QChar(0x2068) + processing::decisionLabel(decision) + QChar(0x2069))
+            : l10n::tr(
+                  "Elke beslissing van deze ronde wordt teruggedraaid. De vragen komen terug en de app neemt "
+                  "dezelfde beslissing niet opnieuw.",
+                  "Every decision of this run is reversed. The questions come back and the app will not take "
+                  "the same decision again.",
+                  "يتم التراجع عن كل قرار في هذه الجولة. تعود الأسئلة ولن يتخذ التطبيق القرار نفسه مرة "
+                  "أخرى.");
     QList<dialogs::Choice> choices;
     choices.append({l10n::tr("Annuleren", "Cancel", "إلغاء"), false});
     choices.append({l10n::tr("Terugdraaien", "Undo", "تراجع"), true, true});
-    const auto answer = co_await dialogs::choose(this, title, text, choices, true, QStringLiteral("undoDialog"));
+    const auto answer =
+        co_await dialogs::choose(this, title, text, choices, true, QStringLiteral("undoDialog"));
     if (!alive.ok() || !answer || !answer->toBool() || undoing_)
         co_return false;
     co_return co_await sendUndo(processing::undoBody(run, decision));
@@ -483,29 +495,10 @@ QCoro::Task<> BooksPage::openStaff() {
 // ---- the card --------------------------------------------------------------------
 
 BooksBanner::BooksBanner(Api& api, QString orgId, std::function<void()> onChanged, QWidget* parent)
-    : QFrame(parent), api_(api), orgId_(std::move(orgId)), onChanged_(std::move(onChanged)) {
+    : LinkBanner(QStringLiteral("sparkles"), QStringLiteral("booksBanner"), parent), api_(api),
+      orgId_(std::move(orgId)), onChanged_(std::move(onChanged)) {
     setObjectName(QStringLiteral("booksBanner"));
-    setProperty("role", "notice");
-    setProperty("tone", "green");
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 12);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(icons::pixmap(QStringLiteral("sparkles"), icons::kBrand, 24));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    title_ = textLabel(this, QStringLiteral("strong"), QStringLiteral("booksBannerTitle"));
-    text_ = textLabel(this, QStringLiteral("small"), QStringLiteral("booksBannerText"));
-    texts->addWidget(title_);
-    texts->addWidget(text_);
-    auto* arrow = new QLabel(this);
-    arrow->setPixmap(icons::pixmap(layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow-back")
-                                                                        : QStringLiteral("arrow"),
-                                   icons::kBrand, 20));
-    row->addWidget(icon, 0, Qt::AlignTop);
-    row->addLayout(texts, 1);
-    row->addWidget(arrow);
+    connect(this, &LinkBanner::activated, this, [this] { open(); });
     // No room at all until a status has loaded.
     setVisible(false);
     l10n::live(this, [this] { retext(); });
@@ -513,13 +506,13 @@ BooksBanner::BooksBanner(Api& api, QString orgId, std::function<void()> onChange
 }
 
 QString BooksBanner::line() const {
-    return text_->text();
+    return text()->text();
 }
 
 void BooksBanner::retext() {
-    title_->setText(l10n::tr("Mijn boeken", "My books", "دفاتري"));
-    text_->setText(status_ ? processing::bannerLine(*status_) : QString());
-    setAccessibleName(title_->text() + QStringLiteral(", ") + text_->text());
+    title()->setText(l10n::tr("Mijn boeken", "My books", "دفاتري"));
+    text()->setText(status_ ? processing::bannerLine(*status_) : QString());
+    setAccessibleName(title()->text() + QStringLiteral(", ") + text()->text());
 }
 
 QCoro::Task<> BooksBanner::load() {
@@ -553,20 +546,6 @@ QCoro::Task<> BooksBanner::open() {
     co_await load();
     if (alive.ok() && onChanged_)
         onChanged_();
-}
-
-void BooksBanner::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        open();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void BooksBanner::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        open();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }
 
 } // namespace kwantel

@@ -6,6 +6,7 @@
 // the whole run) can be undone.
 #include "core/features.h"
 #include "core/json.h"
+#include "core/link_banner.h"
 #include "core/screen.h"
 
 #include <QCoroTask>
@@ -118,7 +119,7 @@ class BooksPage : public Screen {
 // The card "My books" of the home tiles and the dashboard. It takes no room
 // until its first status has loaded; a click opens My books and, once that
 // has closed, loads again and then calls `onChanged`.
-class BooksBanner : public QFrame {
+class BooksBanner : public LinkBanner {
     Q_OBJECT
   public:
     BooksBanner(Api& api, QString orgId, std::function<void()> onChanged, QWidget* parent = nullptr);
@@ -129,10 +130,6 @@ class BooksBanner : public QFrame {
     QCoro::Task<> load();
     QCoro::Task<> open();
 
-  protected:
-    void mouseReleaseEvent(class QMouseEvent* event) override;
-    void keyPressEvent(class QKeyEvent* event) override;
-
   private:
     void retext();
 
@@ -142,8 +139,6 @@ class BooksBanner : public QFrame {
     std::optional<Json> status_;
     bool opening_ = false;
     Generation loads_;
-    QLabel* title_ = nullptr;
-    QLabel* text_ = nullptr;
 };
 
 } // namespace kwantel

@@ -53,12 +53,13 @@ void MissingInvoicesPage::retext() {
     const QString shareText = l10n::tr("Delen", "Share", "مشاركة");
     shareButton_->setToolTip(shareText);
     shareButton_->setAccessibleName(shareText);
-    hint_->setText(l10n::tr("Upload de facturen bij Documenten; de app koppelt ze zelf aan de betalingen. Krijgt u er "
-                            "een niet, kies dan per leverancier wat het is.",
-                            "Upload the invoices under Documents; the app links them to the payments itself. If you "
-                            "cannot get one, choose per supplier what it is.",
-                            "ارفع الفواتير ضمن المستندات؛ يربطها التطبيق بالمدفوعات بنفسه. إذا لم تتمكن من الحصول "
-                            "على إحداها، فاختر لكل مورد ما هي."));
+    hint_->setText(
+        l10n::tr("Upload de facturen bij Documenten; de app koppelt ze zelf aan de betalingen. Krijgt u er "
+                 "een niet, kies dan per leverancier wat het is.",
+                 "Upload the invoices under Documents; the app links them to the payments itself. If you "
+                 "cannot get one, choose per supplier what it is.",
+                 "ارفع الفواتير ضمن المستندات؛ يربطها التطبيق بالمدفوعات بنفسه. إذا لم تتمكن من الحصول "
+                 "على إحداها، فاختر لكل مورد ما هي."));
     QList<processing::ListRow> rows;
     for (const Json& supplier : suppliers_) {
         processing::ListRow row;
@@ -71,8 +72,9 @@ void MissingInvoicesPage::retext() {
 }
 
 void MissingInvoicesPage::share() {
-    platform::registry().shareSheet().shareText(processing::missingInvoicesText(suppliers_),
-                                                l10n::tr("Ontbrekende facturen", "Missing invoices", "الفواتير الناقصة"));
+    platform::registry().shareSheet().shareText(
+        processing::missingInvoicesText(suppliers_),
+        l10n::tr("Ontbrekende facturen", "Missing invoices", "الفواتير الناقصة"));
 }
 
 QCoro::Task<bool> MissingInvoicesPage::openSupplier(int row) {

@@ -97,7 +97,9 @@ void RowListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     paintCardFrame(painter, option, card);
-    const auto place = [&](const QRect& logical) { return QStyle::visualRect(option.direction, card, logical); };
+    const auto place = [&](const QRect& logical) {
+        return QStyle::visualRect(option.direction, card, logical);
+    };
 
     const int start = card.left() + kRowPadX;
     int end = card.right() - kRowPadX;
@@ -108,9 +110,10 @@ void RowListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setBrush(enabled ? QColor(0xE8, 0xF4, 0xEE) : QColor(0xEE, 0xF0, 0xEF));
         painter->drawEllipse(button.adjusted(1, 1, -1, -1));
         const int icon = 20;
-        painter->drawPixmap(QRect(button.center().x() - icon / 2 + 1, button.center().y() - icon / 2 + 1, icon, icon),
-                            icons::pixmap(QStringLiteral("replay"), enabled ? icons::kBrand : QColor(0xA0, 0xA8, 0xA4),
-                                          icon));
+        painter->drawPixmap(
+            QRect(button.center().x() - icon / 2 + 1, button.center().y() - icon / 2 + 1, icon, icon),
+            icons::pixmap(QStringLiteral("replay"), enabled ? icons::kBrand : QColor(0xA0, 0xA8, 0xA4),
+                          icon));
         end -= kRowButton + 4;
     }
     const QFont heading = rowTitleFont(option.font);
@@ -126,7 +129,8 @@ void RowListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->drawText(r, Qt::AlignVCenter | Qt::AlignRight, trailing);
         end -= width + 12;
     }
-    const QRect texts = place(QRect(start, card.top() + kRowPadY, std::max(0, end - start), card.height() - 2 * kRowPadY));
+    const QRect texts =
+        place(QRect(start, card.top() + kRowPadY, std::max(0, end - start), card.height() - 2 * kRowPadY));
     const int top = texts.top() + (texts.height() - (hm.height() + 2 + fm.height())) / 2;
     const bool struck = index.data(RowListModel::StruckRole).toBool();
     QFont titleFont = heading;
@@ -135,27 +139,32 @@ void RowListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(struck ? QColor(0x8A, 0x94, 0x90) : QColor(0x1A, 0x24, 0x20));
     // Service text keeps its own direction inside the row.
     const QString title = QChar(0x2068) +
-                          QFontMetrics(titleFont).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                             texts.width()) +
+                          QFontMetrics(titleFont).elidedText(index.data(Qt::DisplayRole).toString(),
+                                                             Qt::ElideRight, texts.width()) +
                           QChar(0x2069);
     painter->drawText(QRect(texts.left(), top, texts.width(), hm.height()), align, title);
     painter->setFont(option.font);
     painter->setPen(QColor(0x53, 0x63, 0x5C));
-    painter->drawText(QRect(texts.left(), top + hm.height() + 2, texts.width(), fm.height()), align,
-                      fm.elidedText(index.data(RowListModel::SubtitleRole).toString(), Qt::ElideRight, texts.width()));
+    painter->drawText(
+        QRect(texts.left(), top + hm.height() + 2, texts.width(), fm.height()), align,
+        fm.elidedText(index.data(RowListModel::SubtitleRole).toString(), Qt::ElideRight, texts.width()));
     painter->restore();
 }
 
-bool RowListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) {
+bool RowListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event && index.data(RowListModel::ActionRole).toBool() &&
         actionRect(option.rect, option.direction).contains(event->pos())) {
         QToolTip::showText(event->globalPos(), undoTip(), view);
         return true;
     }
-    // A title cut short shows whole as plain text.
+    // A row cut short shows whole as plain text.
     if (event) {
-        QToolTip::showText(event->globalPos(), plainToolTip(index.data(Qt::DisplayRole).toString()), view);
+        QString whole = index.data(Qt::DisplayRole).toString();
+        const QString subtitle = index.data(RowListModel::SubtitleRole).toString();
+        if (!subtitle.isEmpty())
+            whole += QLatin1Char('\n') + subtitle;
+        QToolTip::showText(event->globalPos(), plainToolTip(whole), view);
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
@@ -166,15 +175,7 @@ RowList::RowList(const QString& objectName, QWidget* parent) : QListView(parent)
     model_ = new RowListModel(this);
     setModel(model_);
     setItemDelegate(new RowListDelegate(this));
-    setFrameShape(QFrame::NoFrame);
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setMouseTracking(true);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    viewport()->setAutoFillBackground(false);
+    setUpCardList(this);
 }
 
 void RowList::setRows(QList<ListRow> rows) {
@@ -183,14 +184,7 @@ void RowList::setRows(QList<ListRow> rows) {
 }
 
 void RowList::fit() {
-    const int count = model_->rowCount();
-    int height = 0;
-    if (count > 0) {
-        QStyleOptionViewItem option;
-        option.initFrom(this);
-        height = itemDelegate()->sizeHint(option, model_->index(0)).height() * count;
-    }
-    setFixedHeight(height);
+    setFixedHeight(cardListHeight(this));
 }
 
 QRect RowList::actionRect(int row) const {

@@ -11,9 +11,9 @@
 namespace kwantel::processing {
 
 struct ListRow {
-    QString title;     // service text, painted in its own direction
-    QString subtitle;  // built by the screen
-    QString trailing;  // an amount at the end, in semi-bold
+    QString title;       // service text, painted in its own direction
+    QString subtitle;    // built by the screen
+    QString trailing;    // an amount at the end, in semi-bold
     bool struck = false; // struck through and grey (an undone decision)
     bool action = false; // offers the undo button
 };
@@ -44,7 +44,8 @@ class RowListDelegate final : public QStyledItemDelegate {
     // Where the undo button of the row in `item` stands.
     static QRect actionRect(const QRect& item, Qt::LayoutDirection direction);
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 };

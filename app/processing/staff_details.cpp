@@ -42,9 +42,9 @@ QCoro::Task<std::optional<QString>> processing::askInviteEmail(QWidget* context,
     layout->setSpacing(10);
     auto* heading = plainLabel(dialog, title, QStringLiteral("heading"), QStringLiteral("inviteTitle"));
     layout->addWidget(heading);
-    auto* label = plainLabel(dialog,
-                             l10n::tr("E-mail van %1", "Email of %1", "البريد الإلكتروني لـ %1").arg(staffIsolated(name)),
-                             QStringLiteral("small"), QStringLiteral("inviteLabel"));
+    auto* label = plainLabel(
+        dialog, l10n::tr("E-mail van %1", "Email of %1", "البريد الإلكتروني لـ %1").arg(staffIsolated(name)),
+        QStringLiteral("small"), QStringLiteral("inviteLabel"));
     layout->addWidget(label);
     auto* field = new QLineEdit(dialog);
     field->setObjectName(QStringLiteral("inviteEmail"));
@@ -63,7 +63,8 @@ QCoro::Task<std::optional<QString>> processing::askInviteEmail(QWidget* context,
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
     QString typed;
-    QObject::connect(dialog, &QDialog::accepted, dialog, [&typed, field] { typed = field->text().trimmed(); });
+    QObject::connect(dialog, &QDialog::accepted, dialog,
+                     [&typed, field] { typed = field->text().trimmed(); });
     field->setFocus();
     // `typed` lives in this frame until the dialog has finished.
     const bool accepted = co_await dialogs::run(dialog);
@@ -119,16 +120,17 @@ void StaffDetailsPage::render() {
         switch (state) {
         case Invitation::sent:
             row.status->setProperty("role", "info");
-            row.status->setText(
-                l10n::tr("Uitnodiging verstuurd naar %1.", "Invitation sent to %1.", "تم إرسال الدعوة إلى %1.")
-                    .arg(name));
+            row.status->setText(l10n::tr("Uitnodiging verstuurd naar %1.", "Invitation sent to %1.",
+                                         "تم إرسال الدعوة إلى %1.")
+                                    .arg(name));
             break;
         case Invitation::linkReady:
             row.status->setProperty("role", "info");
-            row.status->setText(l10n::tr("De e-mail is niet verstuurd; de link voor %1 staat klaar om te delen.",
-                                         "The email was not sent; the link for %1 is ready to share.",
-                                         "لم يُرسل البريد الإلكتروني؛ الرابط الخاص بـ %1 جاهز للمشاركة.")
-                                    .arg(name));
+            row.status->setText(
+                l10n::tr("De e-mail is niet verstuurd; de link voor %1 staat klaar om te delen.",
+                         "The email was not sent; the link for %1 is ready to share.",
+                         "لم يُرسل البريد الإلكتروني؛ الرابط الخاص بـ %1 جاهز للمشاركة.")
+                    .arg(name));
             break;
         case Invitation::notSent:
             row.status->setProperty("role", "error");

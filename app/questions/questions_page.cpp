@@ -155,29 +155,10 @@ QList<QuestionCard*> QuestionsPage::cards() const {
 // ---- the banner --------------------------------------------------------------------
 
 QuestionsBanner::QuestionsBanner(Api& api, QString orgId, std::function<void()> onChanged, QWidget* parent)
-    : QFrame(parent), api_(api), orgId_(std::move(orgId)), onChanged_(std::move(onChanged)) {
+    : LinkBanner(QStringLiteral("forum"), QStringLiteral("banner"), parent), api_(api),
+      orgId_(std::move(orgId)), onChanged_(std::move(onChanged)) {
     setObjectName(QStringLiteral("questionsBanner"));
-    setProperty("role", "notice");
-    setProperty("tone", "green");
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 12);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(icons::pixmap(QStringLiteral("forum"), icons::kBrand, 24));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    title_ = textLabel(this, QStringLiteral("strong"), QStringLiteral("bannerTitle"));
-    text_ = textLabel(this, QStringLiteral("small"), QStringLiteral("bannerText"));
-    texts->addWidget(title_);
-    texts->addWidget(text_);
-    auto* arrow = new QLabel(this);
-    arrow->setPixmap(icons::pixmap(layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow-back")
-                                                                        : QStringLiteral("arrow"),
-                                   icons::kBrand, 20));
-    row->addWidget(icon, 0, Qt::AlignTop);
-    row->addLayout(texts, 1);
-    row->addWidget(arrow);
+    connect(this, &LinkBanner::activated, this, [this] { open(); });
     // Nothing is shown, and no space taken, until questions are open.
     setVisible(false);
     l10n::live(this, [this] { retext(); });
@@ -187,12 +168,12 @@ QuestionsBanner::QuestionsBanner(Api& api, QString orgId, std::function<void()> 
 }
 
 void QuestionsBanner::retext() {
-    title_->setText(QString::number(count_) +
-                    l10n::tr(" vragen over uw boeken", " questions about your books", " أسئلة حول دفاترك"));
-    text_->setText(l10n::tr("Beantwoord ze hier; de app past de boeken zelf aan.",
-                            "Answer them here; the app adjusts the books itself.",
-                            "أجب عنها هنا؛ التطبيق يعدّل الدفاتر بنفسه."));
-    setAccessibleName(title_->text());
+    title()->setText(QString::number(count_) +
+                     l10n::tr(" vragen over uw boeken", " questions about your books", " أسئلة حول دفاترك"));
+    text()->setText(l10n::tr("Beantwoord ze hier; de app past de boeken zelf aan.",
+                             "Answer them here; the app adjusts the books itself.",
+                             "أجب عنها هنا؛ التطبيق يعدّل الدفاتر بنفسه."));
+    setAccessibleName(title()->text());
 }
 
 QCoro::Task<> QuestionsBanner::load() {
@@ -223,20 +204,6 @@ QCoro::Task<> QuestionsBanner::open() {
     co_await load();
     if (alive.ok() && onChanged_)
         onChanged_();
-}
-
-void QuestionsBanner::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        open();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void QuestionsBanner::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        open();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }
 
 } // namespace kwantel

@@ -3,6 +3,7 @@
 // them and leads to the list, and the page "Questions" with one card per
 // question, which reloads after every answer.
 #include "core/json.h"
+#include "core/link_banner.h"
 #include "core/screen.h"
 
 #include <QCoroTask>
@@ -66,7 +67,7 @@ class QuestionsPage : public Screen {
     QVBoxLayout* listLayout_ = nullptr;
 };
 
-class QuestionsBanner : public QFrame {
+class QuestionsBanner : public LinkBanner {
     Q_OBJECT
   public:
     QuestionsBanner(Api& api, QString orgId, std::function<void()> onChanged, QWidget* parent = nullptr);
@@ -78,10 +79,6 @@ class QuestionsBanner : public QFrame {
     // onChanged.
     QCoro::Task<> open();
 
-  protected:
-    void mouseReleaseEvent(class QMouseEvent* event) override;
-    void keyPressEvent(class QKeyEvent* event) override;
-
   private:
     void retext();
 
@@ -91,8 +88,6 @@ class QuestionsBanner : public QFrame {
     int count_ = 0;
     bool opening_ = false;
     Generation loads_;
-    QLabel* title_ = nullptr;
-    QLabel* text_ = nullptr;
 };
 
 } // namespace kwantel

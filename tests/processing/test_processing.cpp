@@ -96,15 +96,18 @@ class ProcessingRulesTest : public QObject {
     void bannerLine_data() {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("line");
-        QTest::newRow("nothing open") << R"({"questions": 0})" << "Everything is up to date.";
-        QTest::newRow("no counts at all") << "{}" << "Everything is up to date.";
+        QTest::newRow("nothing open") << R"({"questions": 0})"
+                                      << "Everything is up to date.";
+        QTest::newRow("no counts at all") << "{}"
+                                          << "Everything is up to date.";
         QTest::newRow("two suppliers, no questions")
-            << R"({"questions": 0, "requests": {"suppliers": [{}, {}]}})" << "0 questions · 2 things needed from you";
+            << R"({"questions": 0, "requests": {"suppliers": [{}, {}]}})"
+            << "0 questions · 2 things needed from you";
         QTest::newRow("questions and staff")
             << R"({"questions": 3, "requests": {"suppliers": [{}], "staff": [{}, {}]}})"
             << "3 questions · 3 things needed from you";
-        QTest::newRow("a count that is no number")
-            << R"({"questions": null, "requests": {"staff": [{}]}})" << "0 questions · 1 things needed from you";
+        QTest::newRow("a count that is no number") << R"({"questions": null, "requests": {"staff": [{}]}})"
+                                                   << "0 questions · 1 things needed from you";
     }
     void bannerLine() {
         QFETCH(QString, status);
@@ -115,14 +118,22 @@ class ProcessingRulesTest : public QObject {
     void runTime_data() {
         QTest::addColumn<QString>("at");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("UTC in winter") << R"("2026-03-02T07:45:12Z")" << "2026-03-02 08:45";
-        QTest::newRow("UTC in summer") << R"("2026-07-01T22:30:00Z")" << "2026-07-02 00:30";
-        QTest::newRow("Dutch offset") << R"("2026-03-02T09:15:00+01:00")" << "2026-03-02 09:15";
-        QTest::newRow("another offset") << R"("2026-03-02T03:15:00.250-05:00")" << "2026-03-02 09:15";
-        QTest::newRow("no offset") << R"("2026-03-02T09:15:33")" << "2026-03-02 09:15";
-        QTest::newRow("a date only") << R"("2026-03-02")" << "2026-03-02";
-        QTest::newRow("absent") << "null" << "";
-        QTest::newRow("not text") << "12" << "";
+        QTest::newRow("UTC in winter") << R"("2026-03-02T07:45:12Z")"
+                                       << "2026-03-02 08:45";
+        QTest::newRow("UTC in summer") << R"("2026-07-01T22:30:00Z")"
+                                       << "2026-07-02 00:30";
+        QTest::newRow("Dutch offset") << R"("2026-03-02T09:15:00+01:00")"
+                                      << "2026-03-02 09:15";
+        QTest::newRow("another offset") << R"("2026-03-02T03:15:00.250-05:00")"
+                                        << "2026-03-02 09:15";
+        QTest::newRow("no offset") << R"("2026-03-02T09:15:33")"
+                                   << "2026-03-02 09:15";
+        QTest::newRow("a date only") << R"("2026-03-02")"
+                                     << "2026-03-02";
+        QTest::newRow("absent") << "null"
+                                << "";
+        QTest::newRow("not text") << "12"
+                                  << "";
     }
     void runTime() {
         QFETCH(QString, at);
@@ -134,15 +145,27 @@ class ProcessingRulesTest : public QObject {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("message");
-        QTest::newRow("run") << "run" << R"({"done": 5, "questions": 2})" << "5 things processed. 2 questions left.";
-        QTest::newRow("run without counts") << "run" << "{}" << "0 things processed. 0 questions left.";
-        QTest::newRow("run with null counts")
-            << "run" << R"({"done": null, "questions": null})" << "0 things processed. 0 questions left.";
-        QTest::newRow("undo, failed absent") << "undo" << R"({"undone": 3})" << "3 undone.";
-        QTest::newRow("undo, failed empty") << "undo" << R"({"undone": 3, "failed": []})" << "3 undone.";
-        QTest::newRow("undo, two failed") << "undo" << R"({"undone": 3, "failed": ["a", "b"]})"
+        QTest::newRow("run") << "run"
+                             << R"({"done": 5, "questions": 2})"
+                             << "5 things processed. 2 questions left.";
+        QTest::newRow("run without counts") << "run"
+                                            << "{}"
+                                            << "0 things processed. 0 questions left.";
+        QTest::newRow("run with null counts") << "run"
+                                              << R"({"done": null, "questions": null})"
+                                              << "0 things processed. 0 questions left.";
+        QTest::newRow("undo, failed absent") << "undo"
+                                             << R"({"undone": 3})"
+                                             << "3 undone.";
+        QTest::newRow("undo, failed empty") << "undo"
+                                            << R"({"undone": 3, "failed": []})"
+                                            << "3 undone.";
+        QTest::newRow("undo, two failed") << "undo"
+                                          << R"({"undone": 3, "failed": ["a", "b"]})"
                                           << "3 undone, 2 failed.";
-        QTest::newRow("undo without a count") << "undo" << "{}" << "0 undone.";
+        QTest::newRow("undo without a count") << "undo"
+                                              << "{}"
+                                              << "0 undone.";
     }
     void messages() {
         QFETCH(QString, kind);
@@ -155,7 +178,8 @@ class ProcessingRulesTest : public QObject {
     void undoBodies() {
         const Json run = parse(R"({"id": 41, "items": []})");
         QCOMPARE(p::undoBody(run, nullptr), parse(R"({"runId": 41})"));
-        QCOMPARE(p::undoBody(run, parse(R"({"key": "k1", "label": "x"})")), parse(R"({"runId": 41, "key": "k1"})"));
+        QCOMPARE(p::undoBody(run, parse(R"({"key": "k1", "label": "x"})")),
+                 parse(R"({"runId": 41, "key": "k1"})"));
         QVERIFY(p::runHasId(run));
         QVERIFY(!p::runHasId(parse(R"({"items": []})")));
         QVERIFY(!p::runHasId(parse(R"({"id": ""})")));
@@ -279,7 +303,8 @@ class BooksPageTest : public ProcessingScreenTest {
         QCOMPARE(labelText(page, "suppliersRowTitle"), QStringLiteral("Invoices from 2 suppliers"));
         QCOMPARE(labelText(page, "staffRowTitle"), QStringLiteral("Details of 1 employees"));
         QCOMPARE(labelText(page, "questionsTitle"), QStringLiteral("Questions for you (4)"));
-        QCOMPARE(labelText(page, "questionsText"), QStringLiteral("Only what the app cannot know by itself."));
+        QCOMPARE(labelText(page, "questionsText"),
+                 QStringLiteral("Only what the app cannot know by itself."));
         QVERIFY(button("answerQuestions")->isVisible());
         // The run's time, sent in UTC, reads in Dutch time.
         QCOMPARE(labelText(page, "runSubtitle"), QStringLiteral("2026-03-02 08:45 · 3"));
@@ -420,7 +445,8 @@ class BooksPageTest : public ProcessingScreenTest {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->actionRect(0).center());
         answerDialog(QStringLiteral("Undo"));
         QVERIFY(requested("POST", kUndo));
-        QCOMPARE(service->requestsTo("POST", kUndo).first().json, parse(R"({"runId": "run-1", "key": "k1"})"));
+        QCOMPARE(service->requestsTo("POST", kUndo).first().json,
+                 parse(R"({"runId": "run-1", "key": "k1"})"));
         // While the undo runs every undo button is off.
         QVERIFY(page->undoing());
         QVERIFY(!list->rows()->actionsEnabled());
@@ -447,7 +473,8 @@ class BooksPageTest : public ProcessingScreenTest {
         QVERIFY(dialog);
         bool asked = false;
         for (auto* label : dialog->findChildren<QLabel*>())
-            asked = asked || label->text().startsWith(QStringLiteral("Every decision of this run is reversed."));
+            asked =
+                asked || label->text().startsWith(QStringLiteral("Every decision of this run is reversed."));
         QVERIFY(asked);
         answerDialog(QStringLiteral("Undo"));
         QVERIFY(requested("GET", kStatus, 2));
@@ -507,7 +534,8 @@ class BooksBannerTest : public ProcessingScreenTest {
     void hiddenUntilLoadedAndAfterFailure() {
         service->hold("GET", kStatus);
         service->onJson("GET", kStatus, Json{{"message", "DOWN"}}, 500);
-        auto* banner = new BooksBanner(*api, QStringLiteral("7"), [] {}, nav->currentWidget());
+        auto* banner = new BooksBanner(
+            *api, QStringLiteral("7"), [] {}, nav->currentWidget());
         QVERIFY(requested("GET", kStatus));
         QVERIFY(!banner->isVisibleTo(nav->currentWidget()));
         QVERIFY(testing::releaseAndRead(*service, *api, "GET", kStatus));
@@ -520,7 +548,8 @@ class BooksBannerTest : public ProcessingScreenTest {
         int changed = 0;
         auto* base = nav->currentWidget();
         auto* column = new QVBoxLayout(base);
-        auto* banner = new BooksBanner(*api, QStringLiteral("7"), [&changed] { ++changed; }, base);
+        auto* banner = new BooksBanner(
+            *api, QStringLiteral("7"), [&changed] { ++changed; }, base);
         column->addWidget(banner);
         QVERIFY(requested("GET", kStatus));
         QVERIFY(handled());
@@ -581,17 +610,18 @@ class StaffDetailsTest : public ProcessingScreenTest {
         QTest::addColumn<bool>("buttonStays");
         QTest::addColumn<QString>("line");
         QTest::newRow("mailed with a link")
-            << R"({"mailed": true, "link": "https://portal.example/p/1"})" << int(StaffDetailsPage::Invitation::sent)
-            << 0 << false << "Invitation sent to Ahmed.";
-        QTest::newRow("mailed without a link") << R"({"mailed": true})" << int(StaffDetailsPage::Invitation::sent)
-                                               << 0 << false << "Invitation sent to Ahmed.";
+            << R"({"mailed": true, "link": "https://portal.example/p/1"})"
+            << int(StaffDetailsPage::Invitation::sent) << 0 << false << "Invitation sent to Ahmed.";
+        QTest::newRow("mailed without a link")
+            << R"({"mailed": true})" << int(StaffDetailsPage::Invitation::sent) << 0 << false
+            << "Invitation sent to Ahmed.";
         QTest::newRow("not mailed, a link")
             << R"({"mailed": false, "link": "https://portal.example/p/1"})"
             << int(StaffDetailsPage::Invitation::linkReady) << 1 << false
             << "The email was not sent; the link for Ahmed is ready to share.";
-        QTest::newRow("not mailed, no link") << R"({"mailed": false})"
-                                             << int(StaffDetailsPage::Invitation::notSent) << 0 << true
-                                             << "The invitation could not be sent";
+        QTest::newRow("not mailed, no link")
+            << R"({"mailed": false})" << int(StaffDetailsPage::Invitation::notSent) << 0 << true
+            << "The invitation could not be sent";
         QTest::newRow("nothing said") << "{}" << int(StaffDetailsPage::Invitation::notSent) << 0 << true
                                       << "The invitation could not be sent";
     }
@@ -604,7 +634,8 @@ class StaffDetailsTest : public ProcessingScreenTest {
         openPage(Json::array({question("e-1")}));
         const QString path = kRoot + QStringLiteral("/staff/employees/e-1/portal-invite");
         service->onJson("POST", path, kwantel::json::parse(answer.toUtf8()));
-        QVERIFY(testing::runTask(page->sendInvite(QStringLiteral("employee-details:1"), QStringLiteral("a@b.nl"))));
+        QVERIFY(testing::runTask(
+            page->sendInvite(QStringLiteral("employee-details:1"), QStringLiteral("a@b.nl"))));
         QCOMPARE(int(page->invitation(QStringLiteral("employee-details:1"))), outcome);
         QCOMPARE(testing::shareSheet().texts.size(), qsizetype(shared));
         if (shared)
@@ -626,7 +657,8 @@ class StaffDetailsTest : public ProcessingScreenTest {
         inviteButton()->click();
         QDialog* dialog = testing::waitForDialog(QStringLiteral("inviteDialog"));
         QVERIFY(dialog);
-        testing::child<QLineEdit>(dialog, QStringLiteral("inviteEmail"))->setText(QStringLiteral("  ahmed@x.nl "));
+        testing::child<QLineEdit>(dialog, QStringLiteral("inviteEmail"))
+            ->setText(QStringLiteral("  ahmed@x.nl "));
         testing::child<QPushButton>(dialog, QStringLiteral("inviteSend"))->click();
         QVERIFY2(requested("POST", path), qPrintable(service->log().join(QLatin1Char(' '))));
         QCOMPARE(service->requestsTo("POST", path).first().json,
@@ -663,7 +695,8 @@ class StaffDetailsTest : public ProcessingScreenTest {
             q["facts"]["employeeId"] = value;
         openPage(Json::array({q}));
         QVERIFY(!inviteButton()->isVisible());
-        QVERIFY(!testing::runTask(page->sendInvite(QStringLiteral("employee-details:1"), QStringLiteral("a@b.nl"))));
+        QVERIFY(!testing::runTask(
+            page->sendInvite(QStringLiteral("employee-details:1"), QStringLiteral("a@b.nl"))));
         QVERIFY(!testing::runTask(page->invite(QStringLiteral("employee-details:1"))));
         QVERIFY(testing::settle());
         QCOMPARE(service->requests().size(), qsizetype(1));
@@ -673,7 +706,8 @@ class StaffDetailsTest : public ProcessingScreenTest {
         openPage(Json::array({question(31)}));
         const QString path = kRoot + QStringLiteral("/staff/employees/31/portal-invite");
         service->onJson("POST", path, Json{{"message", "INVALID_EMAIL"}}, 400);
-        QVERIFY(!testing::runTask(page->sendInvite(QStringLiteral("employee-details:1"), QStringLiteral("nope"))));
+        QVERIFY(!testing::runTask(
+            page->sendInvite(QStringLiteral("employee-details:1"), QStringLiteral("nope"))));
         QVERIFY(messenger->lastText().startsWith(QStringLiteral("Exception: ")));
         QVERIFY(inviteButton()->isVisible());
         QCOMPARE(page->invitation(QStringLiteral("employee-details:1")), StaffDetailsPage::Invitation::none);
@@ -683,7 +717,8 @@ class StaffDetailsTest : public ProcessingScreenTest {
         openPage(Json::array({question("e-1"), question("e-2", "employee-details:2")}));
         const QString path = kRoot + QStringLiteral("/staff/employees/e-1/portal-invite");
         service->onJson("POST", path, Json{{"mailed", true}});
-        QVERIFY(testing::runTask(page->sendInvite(QStringLiteral("employee-details:1"), QStringLiteral("a@b.nl"))));
+        QVERIFY(testing::runTask(
+            page->sendInvite(QStringLiteral("employee-details:1"), QStringLiteral("a@b.nl"))));
         service->onJson("GET", kQuestions, Json::array({question("e-1")}));
         service->onJson("POST", kRoot + QStringLiteral("/questions/answer"), Json{{"ok", true}});
         kwantel::QuestionCard* second = page->card(QStringLiteral("employee-details:2"));
@@ -724,7 +759,8 @@ class MissingInvoicesTest : public ProcessingScreenTest {
         QCOMPARE(testing::shareSheet().texts.size(), qsizetype(1));
         const QString text = testing::shareSheet().texts.first().first;
         QCOMPARE(text.count(QLatin1Char('\n')), 2);
-        QVERIFY(text.startsWith(QStringLiteral("Missing invoices:\n- bol.com: 2× €40,98 (2025-01-06, 2025-02-07)")));
+        QVERIFY(text.startsWith(
+            QStringLiteral("Missing invoices:\n- bol.com: 2× €40,98 (2025-01-06, 2025-02-07)")));
         QVERIFY(!text.endsWith(QLatin1Char('\n')));
         QVERIFY(testing::settle());
         QVERIFY(service->requests().isEmpty());
@@ -733,18 +769,20 @@ class MissingInvoicesTest : public ProcessingScreenTest {
     void supplierOpensItsQuestion() {
         openPage();
         service->hold("GET", kQuestions);
-        service->onJson("GET", kQuestions,
-                        parse(R"([{"key": "other", "kind": "VEHICLE"},
+        service->onJson("GET", kQuestions, parse(R"([{"key": "other", "kind": "VEHICLE"},
                                   {"key": "missing-invoices:kpn", "kind": "MISSING_INVOICES",
                                    "facts": {"supplier": "KPN", "lines": []}, "options": ["UPLOAD", "NO_INVOICE"]}])"));
         auto* list = page->list();
         QVERIFY(testing::laidOut(list));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(1, 0)).center());
         QVERIFY(requested("GET", kQuestions));
         // A second tap while the look-up runs asks nothing more.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(1, 0)).center());
         QVERIFY(testing::releaseAndRead(*service, *api, "GET", kQuestions));
-        QVERIFY(QTest::qWaitFor([&] { return window->findChild<kwantel::Page*>("supplierQuestionPage") != nullptr; }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return window->findChild<kwantel::Page*>("supplierQuestionPage") != nullptr; }));
         auto* supplierPage = window->findChild<kwantel::Page*>("supplierQuestionPage");
         QCOMPARE(supplierPage->title(), QStringLiteral("KPN"));
         auto* card = supplierPage->findChild<kwantel::QuestionCard*>();
@@ -754,7 +792,8 @@ class MissingInvoicesTest : public ProcessingScreenTest {
         // An answer taken closes the supplier's page.
         service->onJson("POST", kRoot + QStringLiteral("/questions/answer"), Json{{"ok", true}});
         QVERIFY(testing::runTask(card->send(QStringLiteral("NO_INVOICE"))));
-        QVERIFY(QTest::qWaitFor([&] { return window->findChild<kwantel::Page*>("supplierQuestionPage") == nullptr; }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return window->findChild<kwantel::Page*>("supplierQuestionPage") == nullptr; }));
     }
 
     void closedQuestionOrFailureOpensNothing() {
@@ -763,12 +802,15 @@ class MissingInvoicesTest : public ProcessingScreenTest {
         QVERIFY(!testing::runTask(page->openSupplier(0)));
         service->onJson("GET", kQuestions, Json{{"message", "DOWN"}}, 500);
         QVERIFY(!testing::runTask(page->openSupplier(0)));
-        QVERIFY(testing::child<QLabel>(page, QStringLiteral("error"))->text().startsWith(QStringLiteral("Exception: ")));
+        QVERIFY(testing::child<QLabel>(page, QStringLiteral("error"))
+                    ->text()
+                    .startsWith(QStringLiteral("Exception: ")));
         QVERIFY(!window->findChild<kwantel::Page*>("supplierQuestionPage"));
     }
 
     void supplierWithoutKeyAsksNothing() {
-        page = new MissingInvoicesPage(*api, QStringLiteral("7"), parse(R"([{"supplier": "X", "count": 1}])"));
+        page =
+            new MissingInvoicesPage(*api, QStringLiteral("7"), parse(R"([{"supplier": "X", "count": 1}])"));
         nav->push(page);
         QVERIFY(!testing::runTask(page->openSupplier(0)));
         QVERIFY(testing::settle());
@@ -794,13 +836,9 @@ class ProcessingStandInTest : public QObject {
         testing::installFakePlatform();
         kwantel::l10n::appLanguage().set(AppLanguage::en);
         QString error;
-        QVERIFY2(standIn.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA), kOrigin, &error, 0), qPrintable(error));
-        const Json orgs = testing::runTask(standIn.api->request(QStringLiteral("/organizations")));
-        for (const Json& o : orgs)
-            if (o.value("role", "") == "OWNER") {
-                orgId = kwantel::json::display(o.at("id"));
-                break;
-            }
+        QVERIFY2(standIn.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA), kOrigin, &error, 0),
+                 qPrintable(error));
+        orgId = standIn.ownedOrganization();
         QVERIFY(!orgId.isEmpty());
     }
     void cleanup() {
@@ -823,7 +861,8 @@ class ProcessingStandInTest : public QObject {
         const Json ran = post(QStringLiteral("/autopilot"), Json::object());
         QVERIFY(p::runMessage(ran).endsWith(QStringLiteral("questions left.")));
         const Json after = get(QStringLiteral("/autopilot/status"));
-        QCOMPARE(kwantel::json::integer(after["documents"], "done"), kwantel::json::integer(after["documents"], "total"));
+        QCOMPARE(kwantel::json::integer(after["documents"], "done"),
+                 kwantel::json::integer(after["documents"], "total"));
         QVERIFY(after["lastRun"]["id"] != run["id"]);
         QVERIFY(!p::runTime(after["lastRun"]["at"]).isEmpty());
     }
@@ -836,7 +875,8 @@ class ProcessingStandInTest : public QObject {
                 details = q;
         const QString id = p::employeeId(details);
         QVERIFY(!id.isEmpty());
-        const QString path = QStringLiteral("/staff/employees/") + Api::segment(id) + QStringLiteral("/portal-invite");
+        const QString path =
+            QStringLiteral("/staff/employees/") + Api::segment(id) + QStringLiteral("/portal-invite");
         const auto invite = [&](const char* email) {
             return post(path, Json{{"email", email}, {"lang", "nl"}, {"employeeLang", "nl"}});
         };

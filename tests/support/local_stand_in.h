@@ -47,6 +47,14 @@ struct LocalStandIn {
         runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), login));
         return api->token().has_value();
     }
+    // The id of the first organisation the signed-in user owns; empty when none.
+    QString ownedOrganization() {
+        const kwantel::Json orgs = runTask(api->request(QStringLiteral("/organizations")));
+        for (const kwantel::Json& o : orgs)
+            if (o.value("role", "") == "OWNER")
+                return kwantel::json::display(o.at("id"));
+        return {};
+    }
     void stop() {
         api.reset();
         server.reset();
