@@ -4,6 +4,7 @@
 #include "core/api.h"
 #include "core/desktop_dashboard.h"
 #include "core/desktop_shell.h"
+#include "core/features.h"
 #include "core/home.h"
 #include "core/home_tiles.h"
 #include "core/l10n.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTest>
 #include <QTextDocument>
@@ -503,6 +505,20 @@ class HomeTest : public QObject {
     }
 
     void overviewSectionReloads() {
+        // A section whose screen comes later, of this test's own (every real
+        // section may have its screen by now), offered only here.
+        static bool laterOffered = false;
+        if (!kwantel::features::find(QStringLiteral("later"))) {
+            kwantel::Feature later;
+            later.id = QStringLiteral("later");
+            later.icon = QStringLiteral("book");
+            later.title = kwantel::l10n::Text{"Later", "Later", "لاحقًا"};
+            later.place = kwantel::Place::section;
+            later.available = [](const kwantel::FeatureContext&) { return laterOffered; };
+            kwantel::features::add(later);
+        }
+        laterOffered = true;
+        const auto offerNoMore = qScopeGuard([] { laterOffered = false; });
         script(Json::array({organization(101)}));
         Harness h(1280);
         Home* home = h.show(*api, organization(101));
@@ -515,13 +531,13 @@ class HomeTest : public QObject {
         home->shell()->open("overview");
         QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 3);
         // Sections whose screens come later say so.
-        home->shell()->open("books");
-        Navigator* later = home->shell()->builtNavigator("books");
+        home->shell()->open("later");
+        Navigator* later = home->shell()->builtNavigator("later");
         QVERIFY(later);
         QVERIFY(later->base()->findChild<QLabel*>("notAvailable"));
         QCOMPARE(later->base()->findChild<QLabel*>("notAvailable")->text(),
                  QStringLiteral("Not available yet"));
-        QCOMPARE(qobject_cast<kwantel::Page*>(later->base())->title(), QStringLiteral("Process everything"));
+        QCOMPARE(qobject_cast<kwantel::Page*>(later->base())->title(), QStringLiteral("Later"));
     }
 
     void sectionsByRoleAndForm_data() {

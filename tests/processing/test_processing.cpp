@@ -567,6 +567,35 @@ class BooksBannerTest : public ProcessingScreenTest {
     }
 };
 
+class HomeBooksCardTest : public ProcessingScreenTest {
+    Q_OBJECT
+  private Q_SLOTS:
+    void init() { openWindow(); }
+    void cleanup() { closeWindow(); }
+
+    // The home tiles make the card anew, and it loads again, only when the
+    // overview's date changes.
+    void tilesMakeTheCardAnewForANewDate() {
+        service->onJson("GET", kStatus, parse(R"({"questions": 1})"));
+        auto* tiles = new kwantel::HomeTiles(
+            *api, QStringLiteral("7"), [] {}, [] {}, [] {}, nav->currentWidget());
+        QVERIFY(requested("GET", kStatus));
+        QPointer<BooksBanner> first = tiles->findChild<BooksBanner*>();
+        QVERIFY(first);
+        tiles->setSummary(parse(R"({"asOf": "2026-03-01"})"));
+        QVERIFY(requested("GET", kStatus, 2));
+        QVERIFY(handled());
+        QVERIFY(first.isNull());
+        QPointer<BooksBanner> second = tiles->findChild<BooksBanner*>();
+        QVERIFY(second);
+        tiles->setSummary(parse(R"({"asOf": "2026-03-01", "bankCents": 5})"));
+        QVERIFY(testing::settle());
+        QCOMPARE(service->count("GET", kStatus), 2);
+        QCOMPARE(tiles->findChild<BooksBanner*>(), second.data());
+        QCOMPARE(second->line(), QStringLiteral("1 questions · 0 things needed from you"));
+    }
+};
+
 // ---- employee details ---------------------------------------------------------------
 
 class StaffDetailsTest : public ProcessingScreenTest {
@@ -894,6 +923,7 @@ class ProcessingStandInTest : public QObject {
 KWANTEL_TEST(ProcessingRulesTest)
 KWANTEL_TEST(BooksPageTest)
 KWANTEL_TEST(BooksBannerTest)
+KWANTEL_TEST(HomeBooksCardTest)
 KWANTEL_TEST(StaffDetailsTest)
 KWANTEL_TEST(MissingInvoicesTest)
 KWANTEL_TEST(ProcessingStandInTest)
