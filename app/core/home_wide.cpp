@@ -35,21 +35,15 @@ QList<DesktopSection> Home::sections() {
         QWidget* overviewParts = self->buildOverview(*self->wideOverview_, dashboard, dashboard->spacing(),
                                                      [self](const QString& id) { self->openFromWide(id); });
         QWidget* content = overviewParts;
-        const auto& booksBanner = features::neighbours().booksBanner;
-        const auto& banner = features::neighbours().questionsBanner;
-        if (booksBanner || banner) {
-            // My books and the open questions stand above the figures; the
-            // home screen reloads after each visit to them.
+        if (const auto& banner = features::neighbours().questionsBanner) {
+            // The open questions stand above the figures; the home screen
+            // reloads after each visit to them.
             content = new QWidget(dashboard);
             auto* column = new QVBoxLayout(content);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(dashboard->spacing());
-            if (booksBanner)
-                column->addWidget(booksBanner(self->api_, self->id(),
-                                              whileAlive(self, [self] { self->reload(); }), content));
-            if (banner)
-                column->addWidget(
-                    banner(self->api_, self->id(), whileAlive(self, [self] { self->reload(); }), content));
+            column->addWidget(
+                banner(self->api_, self->id(), whileAlive(self, [self] { self->reload(); }), content));
             overviewParts->setParent(content);
             column->addWidget(overviewParts);
         }

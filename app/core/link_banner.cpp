@@ -26,13 +26,23 @@ LinkBanner::LinkBanner(const QString& icon, const QString& names, QWidget* paren
     text_ = textLabel(this, QStringLiteral("small"), names + QStringLiteral("Text"));
     texts->addWidget(title_);
     texts->addWidget(text_);
-    auto* arrow = new QLabel(this);
-    arrow->setPixmap(icons::pixmap(layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow-back")
-                                                                        : QStringLiteral("arrow"),
-                                   icons::kBrand, 20));
+    arrow_ = new QLabel(this);
+    placeArrow();
     row->addWidget(mark, 0, Qt::AlignTop);
     row->addLayout(texts, 1);
-    row->addWidget(arrow);
+    row->addWidget(arrow_);
+}
+
+void LinkBanner::placeArrow() {
+    arrow_->setPixmap(icons::pixmap(layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow-back")
+                                                                         : QStringLiteral("arrow"),
+                                    icons::kBrand, 20));
+}
+
+void LinkBanner::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeArrow();
+    QFrame::changeEvent(event);
 }
 
 void LinkBanner::mouseReleaseEvent(QMouseEvent* event) {

@@ -22,8 +22,13 @@ class LinkBanner : public QFrame {
     QLabel* text() const { return text_; }
     void mouseReleaseEvent(class QMouseEvent* event) override;
     void keyPressEvent(class QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    // The arrow points ahead in the interface's direction.
+    void placeArrow();
+
+    QLabel* arrow_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* text_ = nullptr;
 };

@@ -90,10 +90,9 @@ Tile* booksNeededRow(Card* card, const QString& name, const QString& icon, QLabe
     *text = textLabel(tile, QStringLiteral("small"), name + QStringLiteral("Text"));
     texts->addWidget(*title);
     texts->addWidget(*text);
+    // Drawn by render() in the interface's direction.
     auto* chevron = new QLabel(tile);
-    chevron->setPixmap(icons::pixmap(QStringLiteral("chevron"), icons::kMuted, 18)
-                           .transformed(card->layoutDirection() == Qt::RightToLeft ? QTransform().scale(-1, 1)
-                                                                                   : QTransform()));
+    chevron->setObjectName(QStringLiteral("neededChevron"));
     row->addWidget(mark, 0, Qt::AlignTop);
     row->addLayout(texts, 1);
     row->addWidget(chevron);
@@ -208,6 +207,8 @@ BooksPage::BooksPage(Api& api, QString orgId, FeatureContext context, QWidget* p
     headerTexts->setSpacing(2);
     runTitle_ = textLabel(runHeader_, QStringLiteral("strong"), QStringLiteral("runTitle"));
     runSubtitle_ = textLabel(runHeader_, QStringLiteral("small"), QStringLiteral("runSubtitle"));
+    // A date and a count stand on the leading side in Arabic too.
+    alignLeading(runSubtitle_);
     headerTexts->addWidget(runTitle_);
     headerTexts->addWidget(runSubtitle_);
     runChevron_ = new QLabel(runHeader_);
@@ -323,6 +324,11 @@ void BooksPage::render() {
     runButton_->setIcon(running_ ? QIcon() : icons::icon(QStringLiteral("sparkles"), QColor(Qt::white), 18));
     runSpinner_->setVisible(running_);
 
+    const QPixmap ahead =
+        icons::pixmap(QStringLiteral("chevron"), icons::kMuted, 18)
+            .transformed(layoutDirection() == Qt::RightToLeft ? QTransform().scale(-1, 1) : QTransform());
+    for (QLabel* chevron : neededCard_->findChildren<QLabel*>(QStringLiteral("neededChevron")))
+        chevron->setPixmap(ahead);
     const int suppliers = int(processing::missingSuppliers(status).size());
     const int staff = processing::missingStaff(status);
     neededCard_->setVisible(hasStatus && (suppliers > 0 || staff > 0));
