@@ -464,6 +464,22 @@ class BooksPageTest : public ProcessingScreenTest {
         QVERIFY(button("undoAll")->isEnabled());
     }
 
+    void keyboardUndoesTheCurrentDecision() {
+        openPage();
+        expandRun();
+        auto* list = decisions();
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Return); // a decision without a key: nothing
+        QVERIFY(testing::settle());
+        QVERIFY(!qobject_cast<QDialog*>(QApplication::activeModalWidget()));
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Delete);
+        answerDialog(QStringLiteral("Cancel"));
+        QVERIFY(testing::settle());
+        QCOMPARE(service->count("POST", kUndo), 0);
+    }
+
     void undoEverything() {
         openPage();
         expandRun();
@@ -729,6 +745,25 @@ class StaffDetailsTest : public ProcessingScreenTest {
         QVERIFY(!testing::runTask(page->invite(QStringLiteral("employee-details:1"))));
         QVERIFY(testing::settle());
         QCOMPARE(service->requests().size(), qsizetype(1));
+    }
+
+    void closedWhileInvitingIsLeftAlone() {
+        openPage(Json::array({question("e-1")}));
+        const QString path = kRoot + QStringLiteral("/staff/employees/e-1/portal-invite");
+        service->hold("POST", path);
+        service->onJson("POST", path, Json{{"mailed", false}, {"link", "https://portal.example/p/9"}});
+        bool done = false;
+        [](StaffDetailsPage* p, bool* out) -> QCoro::Task<> {
+            co_await p->sendInvite(QStringLiteral("employee-details:1"), QStringLiteral("a@b.nl"));
+            *out = true;
+        }(page, &done);
+        QVERIFY(requested("POST", path));
+        page->close();
+        QVERIFY(QTest::qWaitFor([&] { return page.isNull(); }));
+        QVERIFY(testing::releaseAndRead(*service, *api, "POST", path));
+        QVERIFY(done);
+        // Nobody is there to pass the link on.
+        QVERIFY(testing::shareSheet().texts.isEmpty());
     }
 
     void failedInvitationSaysSoAndKeepsTheButton() {
