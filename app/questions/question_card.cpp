@@ -144,6 +144,11 @@ void QuestionCard::build() {
     column->addWidget(errorLine_);
     buildHint();
     render();
+    // A layout shows a widget added to a visible card only with a later
+    // event: shown and laid out now, a language switch or a changed question
+    // is on screen in this frame rather than as an empty card.
+    content_->show();
+    outer_->activate();
 }
 
 void QuestionCard::buildHint() {

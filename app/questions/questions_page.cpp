@@ -136,6 +136,7 @@ void QuestionsPage::placeCards() {
             card->setProperty("questionId", id);
         }
         listLayout_->addWidget(card);
+        card->show(); // in this frame, not with a later event of the layout
     }
     order_ = order;
 }
