@@ -12,19 +12,35 @@
 
 namespace kwantel {
 
+namespace {
+// The margin of a book on every side.
+constexpr int kBookPageMargin = 16;
+// Below this width the period control shows its name without the dates.
+constexpr int kBookCompactWidth = 640;
+} // namespace
+
 BookScreen::BookScreen(Api& api, QString orgId, l10n::Text title, std::optional<l10n::Text> subtitle,
                        QWidget* parent)
     : Screen(Bar::titled, parent), api_(api), orgId_(std::move(orgId)), title_(title),
       subtitleText_(std::move(subtitle)) {
     setProperty("role", "bookPage");
     dataPeriod_ = desktop_books::bookPeriod().value();
-    subtitle_ = textLabel(this, QStringLiteral("muted"), QStringLiteral("bookSubtitle"));
+    // The book keeps the page's margins: its table, totals and buttons never
+    // touch the window's edge. The loading bar above it runs edge to edge.
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("bookPage"));
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(kBookPageMargin, 4, kBookPageMargin, kBookPageMargin);
+    pageLayout->setSpacing(8);
+    body()->addWidget(page, 1);
+    subtitle_ = textLabel(page, QStringLiteral("muted"), QStringLiteral("bookSubtitle"));
     subtitle_->setVisible(subtitleText_.has_value());
-    body()->insertWidget(0, subtitle_);
+    alignLeading(subtitle_);
+    pageLayout->addWidget(subtitle_);
     errorLine()->setObjectName(QStringLiteral("bookError"));
-    body()->addWidget(errorLine());
+    pageLayout->addWidget(errorLine());
 
-    stack_ = new QStackedWidget(this);
+    stack_ = new QStackedWidget(page);
     stack_->setObjectName(QStringLiteral("bookBody"));
     spinnerPage_ = new QWidget(stack_);
     auto* spinnerLayout = new QVBoxLayout(spinnerPage_);
@@ -38,7 +54,7 @@ BookScreen::BookScreen(Api& api, QString orgId, l10n::Text title, std::optional<
     stack_->addWidget(spinnerPage_);
     stack_->addWidget(failureLabel_);
     stack_->addWidget(content_);
-    body()->addWidget(stack_, 1);
+    pageLayout->addWidget(stack_, 1);
 
     auto* heading = new QWidget(this);
     heading_ = new QHBoxLayout(heading);
@@ -85,6 +101,16 @@ QString BookScreen::figuresKey(const BookPeriod& p) const {
 
 QString BookScreen::orgPath(const QString& below) const {
     return Api::organizationPath(orgId_) + below;
+}
+
+void BookScreen::resizeEvent(QResizeEvent* event) {
+    const bool compact = width() < kBookCompactWidth;
+    if (compact != compact_) {
+        compact_ = compact;
+        picker_->setCompact(compact);
+        render();
+    }
+    Screen::resizeEvent(event);
 }
 
 void BookScreen::showEvent(QShowEvent* event) {

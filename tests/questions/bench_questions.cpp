@@ -51,7 +51,7 @@ void questionsBenchPaint(QWidget* window) {
 
 class QuestionsPageBenchmark : public QObject, private testing::ScreenBench {
     Q_OBJECT
-    Json all_;     // 200 questions, keys q0 ... q199
+    Json all_;      // 200 questions, keys q0 ... q199
     Json answered_; // the same without q0
 
     QuestionsPage* openPage() {
@@ -65,15 +65,15 @@ class QuestionsPageBenchmark : public QObject, private testing::ScreenBench {
         // The stand-in's open questions: every kind with realistic facts.
         testing::LocalStandIn standIn;
         QString error;
-        QVERIFY2(standIn.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA), QStringLiteral("https://app.kwantel.test"),
-                               &error, 0),
+        QVERIFY2(standIn.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA),
+                               QStringLiteral("https://app.kwantel.test"), &error, 0),
                  qPrintable(error));
         Json kinds = Json::array();
         for (const Json& o : testing::runTask(standIn.api->request(QStringLiteral("/organizations"))))
             if (o.value("role", "") == "OWNER") {
-                kinds = testing::runTask(standIn.api->request(
-                    kwantel::Api::organizationPath(kwantel::json::display(o.at("id"))) +
-                    QStringLiteral("/questions")));
+                kinds = testing::runTask(
+                    standIn.api->request(kwantel::Api::organizationPath(kwantel::json::display(o.at("id"))) +
+                                         QStringLiteral("/questions")));
                 break;
             }
         standIn.stop();
@@ -146,7 +146,8 @@ class QuestionsPageBenchmark : public QObject, private testing::ScreenBench {
             QVERIFY(option);
             service->hold("GET", kBenchRoot + "/questions");
             QTest::mouseClick(option, Qt::LeftButton);
-            QVERIFY(questionsBenchSettle([this] { return service->held("GET", kBenchRoot + "/questions") == 1; }));
+            QVERIFY(questionsBenchSettle(
+                [this] { return service->held("GET", kBenchRoot + "/questions") == 1; }));
             QElapsedTimer timer;
             timer.start();
             service->release("GET", kBenchRoot + "/questions");
