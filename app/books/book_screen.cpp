@@ -15,6 +15,8 @@ namespace kwantel {
 namespace {
 // The margin of a book on every side.
 constexpr int kBookPageMargin = 16;
+// The loading bar's height over the book's top edge.
+constexpr int kBookLoadingBarHeight = 2;
 // Below this width the period control shows its name without the dates.
 constexpr int kBookCompactWidth = 640;
 } // namespace
@@ -29,6 +31,7 @@ BookScreen::BookScreen(Api& api, QString orgId, l10n::Text title, std::optional<
     // touch the window's edge. The loading bar above it runs edge to edge.
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("bookPage"));
+    page_ = page;
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(kBookPageMargin, 4, kBookPageMargin, kBookPageMargin);
     pageLayout->setSpacing(8);
@@ -55,6 +58,14 @@ BookScreen::BookScreen(Api& api, QString orgId, l10n::Text title, std::optional<
     stack_->addWidget(failureLabel_);
     stack_->addWidget(content_);
     pageLayout->addWidget(stack_, 1);
+
+    // A reload of figures on screen shows a thin bar lying over the top edge
+    // of the book, outside the layout, so that nothing below it moves; the
+    // first load shows the spinner instead.
+    body()->removeWidget(loadingBar());
+    loadingBar()->setParent(page);
+    loadingBar()->setFixedHeight(kBookLoadingBarHeight);
+    loadingBar()->hide();
 
     auto* heading = new QWidget(this);
     heading_ = new QHBoxLayout(heading);
@@ -111,6 +122,7 @@ void BookScreen::resizeEvent(QResizeEvent* event) {
         render();
     }
     Screen::resizeEvent(event);
+    loadingBar()->setGeometry(0, 0, page_->width(), kBookLoadingBarHeight);
 }
 
 void BookScreen::showEvent(QShowEvent* event) {
@@ -165,6 +177,11 @@ QString BookScreen::loadFailureText(const std::exception& e) const {
 }
 
 void BookScreen::render() {
+    loadingBar()->setVisible(loading() && hasData_);
+    if (loadingBar()->isVisible()) {
+        loadingBar()->setGeometry(0, 0, page_->width(), kBookLoadingBarHeight);
+        loadingBar()->raise();
+    }
     if (hasData_)
         stack_->setCurrentWidget(content_);
     else if (!failure_.isEmpty() && !loading())

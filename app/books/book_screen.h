@@ -121,6 +121,8 @@ class BookScreen : public Screen {
     QString failure_;
     bool shown_ = false;
     bool compact_ = false;
+    // The book's area below the heading; the loading bar lies over its top.
+    QWidget* page_ = nullptr;
 };
 
 } // namespace kwantel

@@ -20,6 +20,7 @@ QFrame[role="card"] {
 QLabel[role="title"] { font-size: 20pt; font-weight: 600; color: #0B5D4B; }
 QLabel[role="heading"] { font-size: 14pt; font-weight: 600; }
 QLabel[role="muted"] { color: #53635C; }
+QWidget[role="bookPage"] QLabel[role="muted"] { color: #5C766E; }
 QLabel[role="error"] { color: #B3261E; }
 QLabel[role="chip"] {
     background: #DCEBE4; color: #0B5D4B; border-radius: 10px; padding: 2px 10px;

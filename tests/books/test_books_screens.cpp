@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -569,6 +570,37 @@ class BooksScreensTest : public QObject {
         QCOMPARE(desktop_books::bookPeriod().value().to, QString("2026-02-20"));
         QCOMPARE(desktop_books::bookPeriod().value().key, QString("custom"));
         QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 2);
+    }
+
+    // Loading figures again keeps the book where it is: a thin bar lies over
+    // its top edge while the old figures stay; the first load shows only the
+    // spinner.
+    void reloadKeepsTheBookInPlace() {
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
+        bench.service->hold("GET", kOrg + "/books/purchase-invoices", 1);
+        auto* book = open(new PurchasesBook(*bench.api, "7"));
+        QTRY_COMPARE(bench.service->held("GET", kOrg + "/books/purchase-invoices"), 1);
+        auto* bar = book->findChild<QProgressBar*>("loadingBar");
+        QVERIFY(bar);
+        QVERIFY(!bar->isVisible());
+        bench.service->release("GET", kOrg + "/books/purchase-invoices");
+        QTRY_COMPARE(countText(book), QString("3 rows"));
+        QVERIFY(!bar->isVisible());
+        auto* card = child<QWidget>(book, "bookCard");
+        const QPoint before = card->mapTo(book, QPoint(0, 0));
+
+        bench.service->hold("GET", kOrg + "/books/purchase-invoices", 1);
+        book->reload();
+        QTRY_COMPARE(bench.service->held("GET", kOrg + "/books/purchase-invoices"), 1);
+        QVERIFY(testing::settle());
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->height(), 2);
+        QCOMPARE(bar->width(), child<QWidget>(book, "bookPage")->width());
+        QCOMPARE(card->mapTo(book, QPoint(0, 0)), before);
+        QCOMPARE(countText(book), QString("3 rows"));
+        bench.service->release("GET", kOrg + "/books/purchase-invoices");
+        QTRY_VERIFY(!bar->isVisible());
+        QCOMPARE(card->mapTo(book, QPoint(0, 0)), before);
     }
 
     void closingABookWhileItLoads() {
