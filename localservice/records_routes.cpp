@@ -34,21 +34,22 @@ RecordsArea::OrgData& RecordsArea::data(std::int64_t orgId) {
     d.seeded = true;
     const int year = QDate::currentDate().year();
     for (int i = 0; i < 6; ++i)
-        d.customerInvoices.push_back(recordsOpenItem(
-            "customer", kRecordsCustomers[i % 6], "invoice_number", std::to_string(year) + "-0" + std::to_string(41 + i),
-            45000 + i * 12350 + (orgId % 7) * 100, "cinv-open-" + std::to_string(i + 1)));
+        d.customerInvoices.push_back(recordsOpenItem("customer", kRecordsCustomers[i % 6], "invoice_number",
+                                                     std::to_string(year) + "-0" + std::to_string(41 + i),
+                                                     45000 + i * 12350 + (orgId % 7) * 100,
+                                                     "cinv-open-" + std::to_string(i + 1)));
     for (int i = 0; i < 2; ++i)
         d.supplierRefunds.push_back(recordsOpenItem("supplier", kRecordsSuppliers[i], "credit_number",
                                                     "CN-" + std::to_string(880 + i), 2495 + i * 1810,
                                                     "scr-" + std::to_string(i + 1)));
-    d.customerRefunds.push_back(
-        recordsOpenItem("customer", kRecordsCustomers[3], "credit_number", "C-" + std::to_string(year) + "-07",
-                        6050, "ccr-1"));
+    d.customerRefunds.push_back(recordsOpenItem("customer", kRecordsCustomers[3], "credit_number",
+                                                "C-" + std::to_string(year) + "-07", 6050, "ccr-1"));
     return d;
 }
 
 void RecordsArea::markFiling(std::int64_t orgId, Json& vat, QDate today) {
-    const QDate start = QDate::fromString(QString::fromStdString(vat.value("start", std::string())), Qt::ISODate);
+    const QDate start =
+        QDate::fromString(QString::fromStdString(vat.value("start", std::string())), Qt::ISODate);
     if (!start.isValid())
         return;
     const OrgData& d = data(orgId);
@@ -72,7 +73,8 @@ void RecordsArea::addRoutes(Router& router) {
 
     // The result of the year that holds "date", up to that day.
     router.get("/organizations/{orgId}/reports/pnl", [](Call& call) {
-        const QDate day = QDate::fromString(call.request.query.queryItemValue(QStringLiteral("date")), Qt::ISODate);
+        const QDate day =
+            QDate::fromString(call.request.query.queryItemValue(QStringLiteral("date")), Qt::ISODate);
         if (!day.isValid())
             return error(400, "INVALID_DATE");
         const books::Books b = books::booksOf(call.state, call.organizationId());
@@ -81,8 +83,8 @@ void RecordsArea::addRoutes(Router& router) {
         std::int64_t expenses = 0;
         for (const Json& account : balance.value("accounts", Json::array())) {
             const std::string kind = account.value("kind", std::string());
-            const std::int64_t moved = account.value("debitCents", std::int64_t(0)) -
-                                       account.value("creditCents", std::int64_t(0));
+            const std::int64_t moved =
+                account.value("debitCents", std::int64_t(0)) - account.value("creditCents", std::int64_t(0));
             if (kind == "REVENUE")
                 revenue -= moved;
             else if (kind == "EXPENSE")
@@ -108,7 +110,8 @@ void RecordsArea::addRoutes(Router& router) {
         if (d.filed.count(start))
             return error(409, "VAT_RETURN_ALREADY_FILED");
         d.filed[start] = reference.toStdString();
-        return ok(Json{{"ok", true}, {"start", start.toString(Qt::ISODate).toStdString()}, {"status", "FILED"}});
+        return ok(
+            Json{{"ok", true}, {"start", start.toString(Qt::ISODate).toStdString()}, {"status", "FILED"}});
     });
 }
 

@@ -12,6 +12,7 @@
 #include "records/records_view.h"
 #include "records/vat_filing_dialog.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -124,7 +125,8 @@ void BusinessRecords::build() {
         icon->setPixmap(icons::pixmap(QStringLiteral("group"), icons::kBrand, 24));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        partnersTitle_ = textLabel(partners_, QStringLiteral("rowTitleStrong"), QStringLiteral("partnersTitle"));
+        partnersTitle_ =
+            textLabel(partners_, QStringLiteral("rowTitleStrong"), QStringLiteral("partnersTitle"));
         partnersText_ = textLabel(partners_, QStringLiteral("muted"), QStringLiteral("partnersText"));
         alignLeading(partnersTitle_);
         alignLeading(partnersText_);
@@ -135,7 +137,8 @@ void BusinessRecords::build() {
         line->addLayout(texts, 1);
         line->addWidget(arrowLabel_, 0, Qt::AlignVCenter);
         partners_->layout()->addLayout(line);
-        connect(partners_, &QAbstractButton::clicked, this, [this] { openFeature(QStringLiteral("partners")); });
+        connect(partners_, &QAbstractButton::clicked, this,
+                [this] { openFeature(QStringLiteral("partners")); });
         col->addWidget(partners_);
     }
 
@@ -254,7 +257,8 @@ void BusinessRecords::rebuild() {
             failed == failures_.end() ? std::nullopt : std::optional<QString>(failed->second);
         QString title = spec.title();
         if (spec.counted)
-            title.replace(QStringLiteral("{n}"), QString::number(failure ? 0 : records::titleCount(key, data)));
+            title.replace(QStringLiteral("{n}"),
+                          QString::number(failure ? 0 : records::titleCount(key, data)));
         s->setTitle(title);
 
         QList<records::Row> rows;
@@ -279,8 +283,8 @@ void BusinessRecords::rebuild() {
         } else if (key == QLatin1String("vat")) {
             if (data.is_object()) {
                 records::Row draft;
-                draft.title = l10n::tr("Concept — nog niet klaar om in te dienen", "Draft — not ready to file",
-                                       "مسودة — غير جاهزة للتقديم");
+                draft.title = l10n::tr("Concept — nog niet klaar om in te dienen",
+                                       "Draft — not ready to file", "مسودة — غير جاهزة للتقديم");
                 draft.subtitle = l10n::tr("Bronnen en btw-behandeling moeten nog gecontroleerd worden.",
                                           "Sources and tax treatment still need verification.",
                                           "لا تزال المصادر والمعاملة الضريبية بحاجة إلى تحقق.");
@@ -303,7 +307,8 @@ void BusinessRecords::retext() {
     refresh_->setToolTip(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
     refresh_->setAccessibleName(refresh_->toolTip());
     name_->setText(json::text(organization_, "name"));
-    demo_->setText(l10n::tr("Privédemo — gebruik alleen voorbeeldgegevens.", "Private demo — use sample data only.",
+    demo_->setText(l10n::tr("Privédemo — gebruik alleen voorbeeldgegevens.",
+                            "Private demo — use sample data only.",
                             "عرض تجريبي خاص — استخدم بيانات نموذجية فقط."));
     if (partners_) {
         partnersTitle_->setText(l10n::tr("Vennoten", "Partners", "الشركاء"));
@@ -311,19 +316,31 @@ void BusinessRecords::retext() {
                                         "Shares, withdrawals and capital per partner",
                                         "الحصص والمسحوبات ورأس المال لكل شريك"));
         partners_->setAccessibleName(partnersTitle_->text());
-        arrowLabel_->setPixmap(icons::pixmap(layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow-back")
-                                                                                  : QStringLiteral("arrow"),
-                                             icons::kBrand, 20));
     }
+    placeArrow();
     openAll_->setText(l10n::tr("Alle documenten openen", "Open all documents", "افتح كل المستندات"));
     bookBank_->setText(l10n::tr("Bankposten boeken", "Book bank entries", "قيد الحركات البنكية"));
     fileGuide_->setText(l10n::tr("Stap voor stap aangeven", "File step by step", "قدّم الإقرار خطوة بخطوة"));
     accuracy_->setText(l10n::tr("AI-nauwkeurigheid", "AI accuracy", "دقة الذكاء الاصطناعي"));
-    vatExtra_->setText(l10n::tr("ICP, OSS, correcties en KOR", "ICP, OSS, corrections and KOR",
-                                "ICP وOSS والتصحيحات وKOR"));
-    filedPrevious_->setText(
-        l10n::tr("Ik heb de vorige aangifte ingediend", "I filed the previous return", "قدّمت الإقرار السابق"));
+    vatExtra_->setText(
+        l10n::tr("ICP, OSS, correcties en KOR", "ICP, OSS, corrections and KOR", "ICP وOSS والتصحيحات وKOR"));
+    filedPrevious_->setText(l10n::tr("Ik heb de vorige aangifte ingediend", "I filed the previous return",
+                                     "قدّمت الإقرار السابق"));
     rebuild();
+}
+
+void BusinessRecords::changeEvent(QEvent* event) {
+    Screen::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeArrow();
+}
+
+// The partners card's arrow points along the reading direction.
+void BusinessRecords::placeArrow() {
+    if (arrowLabel_)
+        arrowLabel_->setPixmap(icons::pixmap(
+            layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow-back") : QStringLiteral("arrow"),
+            icons::kBrand, 20));
 }
 
 void BusinessRecords::render() {
@@ -430,7 +447,8 @@ void BusinessRecords::recordFiling(const QString& quarterStart) {
     more.done = [this] { setFiling(false); };
     const QString base = root();
     auto body = [this, base, day = *day](Guard alive) -> QCoro::Task<> {
-        const Json vatReturn = co_await alive(api_.request(base + QStringLiteral("/vat/") + Api::segment(day)));
+        const Json vatReturn =
+            co_await alive(api_.request(base + QStringLiteral("/vat/") + Api::segment(day)));
         if (json::text(vatReturn, "status") == QLatin1String("FILED")) {
             say(this, [] {
                 return l10n::tr("Deze aangifte is al vastgelegd.", "This return is already recorded.",
@@ -441,7 +459,8 @@ void BusinessRecords::recordFiling(const QString& quarterStart) {
         const std::optional<QString> reference = co_await alive(records::askFilingReference(this, vatReturn));
         if (!reference)
             co_return;
-        const Json filing{{"date", json::utf8(day)}, {"reference", json::utf8(*reference)}, {"confirmSubmitted", true}};
+        const Json filing{
+            {"date", json::utf8(day)}, {"reference", json::utf8(*reference)}, {"confirmSubmitted", true}};
         co_await alive(api_.request(base + QStringLiteral("/vat-filings"), QStringLiteral("POST"), filing));
         say(this, [] {
             return l10n::tr("Vastgelegd. De periode is afgesloten.", "Recorded. The period is closed.",

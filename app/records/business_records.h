@@ -67,6 +67,7 @@ class BusinessRecords : public Screen {
     QCoro::Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void build();
@@ -83,6 +84,7 @@ class BusinessRecords : public Screen {
     void chooseRow(const records::Row& row);
     void setFiling(bool on);
     void sayNotADate();
+    void placeArrow();
 
     Api& api_;
     Json organization_;

@@ -144,7 +144,8 @@ QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInde
     return {width, rowHeight(*row, width, option.font)};
 }
 
-void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const {
     const auto* model = qobject_cast<const RowModel*>(index.model());
     const Row* row = model ? model->row(index.row()) : nullptr;
     if (!row)

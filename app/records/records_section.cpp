@@ -5,6 +5,7 @@
 #include "core/widgets.h"
 #include "records/records_list.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTransform>
@@ -96,11 +97,18 @@ QString RecordsSection::stateText() const {
     return {};
 }
 
+void RecordsSection::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        render();
+}
+
 void RecordsSection::retext() {
     failed_->setText(l10n::tr("Kon deze gegevens niet laden. Vernieuw om het opnieuw te proberen.",
                               "Could not load these records. Refresh to retry.",
                               "تعذر تحميل هذه السجلات. حدّث الصفحة لإعادة المحاولة."));
-    empty_->setText(l10n::tr("Hier staan nog geen gegevens.", "No records here yet.", "لا توجد سجلات هنا بعد."));
+    empty_->setText(
+        l10n::tr("Hier staan nog geen gegevens.", "No records here yet.", "لا توجد سجلات هنا بعد."));
     render();
 }
 

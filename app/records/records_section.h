@@ -40,6 +40,9 @@ class RecordsSection : public QFrame {
     // The text shown open: the failure's, the empty text or none.
     QString stateText() const;
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
     void retext();
     void render();

@@ -5,6 +5,7 @@
 #include "documents/archive.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
 
 #include <functional>
@@ -27,6 +28,18 @@ std::int64_t recordsSpelledCents(const Json& value) {
     return json::wholeNumber(value).value_or(0);
 }
 
+// A booking date, or a time with its offset, as the Dutch calendar day.
+QString recordsBookingDay(const QString& text) {
+    if (!text.contains(QLatin1Char('T')))
+        return text;
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return text;
+    if (time.timeSpec() == Qt::LocalTime)
+        return text.left(text.indexOf(QLatin1Char('T')));
+    return main::amsterdamToday(time.toUTC());
+}
+
 QList<Row> recordsFirstRows(const Json& answer, const std::function<Row(const Json&)>& make) {
     QList<Row> rows;
     for (const Json* row : objectRows(answer)) {
@@ -40,10 +53,14 @@ QList<Row> recordsFirstRows(const Json& answer, const std::function<Row(const Js
 } // namespace
 
 const QStringList& sectionKeys() {
-    static const QStringList keys{QStringLiteral("archive"),          QStringLiteral("sales"),
-                                  QStringLiteral("bank"),             QStringLiteral("supplierInvoices"),
-                                  QStringLiteral("customerInvoices"), QStringLiteral("supplierRefunds"),
-                                  QStringLiteral("customerRefunds"),  QStringLiteral("pnl"),
+    static const QStringList keys{QStringLiteral("archive"),
+                                  QStringLiteral("sales"),
+                                  QStringLiteral("bank"),
+                                  QStringLiteral("supplierInvoices"),
+                                  QStringLiteral("customerInvoices"),
+                                  QStringLiteral("supplierRefunds"),
+                                  QStringLiteral("customerRefunds"),
+                                  QStringLiteral("pnl"),
                                   QStringLiteral("vat")};
     return keys;
 }
@@ -151,7 +168,7 @@ QList<Row> bankRows(const Json& transactions) {
             row.title = json::text(line, "description").trimmed();
         if (row.title.isEmpty())
             row.title = kRecordsDash;
-        row.subtitle = json::text(line, "booking_date");
+        row.subtitle = recordsBookingDay(json::text(line, "booking_date"));
         const QString iban = json::text(line, "own_iban");
         if (iban.size() >= 4)
             row.subtitle += QStringLiteral(" · •••• ") + iban.right(4);
@@ -161,7 +178,8 @@ QList<Row> bankRows(const Json& transactions) {
 }
 
 QStringList blockReasons(const Json& transactions) {
-    static const QStringList order{QStringLiteral("MULTIPLE_ACCOUNTS"), QStringLiteral("ACCOUNT_NOT_IDENTIFIED"),
+    static const QStringList order{QStringLiteral("MULTIPLE_ACCOUNTS"),
+                                   QStringLiteral("ACCOUNT_NOT_IDENTIFIED"),
                                    QStringLiteral("MIXED_ACCOUNT_IDENTITIES")};
     QStringList present;
     for (const Json* line : objectRows(transactions)) {

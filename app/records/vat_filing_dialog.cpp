@@ -53,10 +53,11 @@ VatFilingDialog::VatFilingDialog(const Json& vatReturn, QWidget* parent) : QDial
     alignLeading(warning);
     layout->addWidget(warning);
 
-    auto* fieldLabel = plainLabel(this,
-                                  l10n::tr("Kenmerk uit Mijn Belastingdienst", "Reference from Mijn Belastingdienst",
-                                           "المرجع من Mijn Belastingdienst"),
-                                  {}, QStringLiteral("referenceLabel"));
+    auto* fieldLabel =
+        plainLabel(this,
+                   l10n::tr("Kenmerk uit Mijn Belastingdienst", "Reference from Mijn Belastingdienst",
+                            "المرجع من Mijn Belastingdienst"),
+                   {}, QStringLiteral("referenceLabel"));
     alignLeading(fieldLabel);
     layout->addWidget(fieldLabel);
     reference_ = new QLineEdit(this);
@@ -65,8 +66,8 @@ VatFilingDialog::VatFilingDialog(const Json& vatReturn, QWidget* parent) : QDial
     fieldLabel->setBuddy(reference_);
     layout->addWidget(reference_);
 
-    tick_ = new QCheckBox(l10n::tr("Ik heb deze aangifte ingediend", "I submitted this return", "لقد قدّمت هذا الإقرار"),
-                          this);
+    tick_ = new QCheckBox(
+        l10n::tr("Ik heb deze aangifte ingediend", "I submitted this return", "لقد قدّمت هذا الإقرار"), this);
     tick_->setObjectName(QStringLiteral("submittedTick"));
     layout->addWidget(tick_);
 

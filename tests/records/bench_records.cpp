@@ -21,8 +21,12 @@ namespace {
 constexpr int kDocuments = 5000;
 
 Json bigArchive() {
-    return rectest::archive(kDocuments, Json{{"PURCHASES", 2100}, {"RECEIPTS", 1400}, {"SALES", 900},
-                                             {"OFFICIAL", 150}, {"PAYROLL", 300}, {"OTHER", 150}});
+    return rectest::archive(kDocuments, Json{{"PURCHASES", 2100},
+                                             {"RECEIPTS", 1400},
+                                             {"SALES", 900},
+                                             {"OFFICIAL", 150},
+                                             {"PAYROLL", 300},
+                                             {"OTHER", 150}});
 }
 
 Json salesYear() {
@@ -50,16 +54,15 @@ struct BigBusiness {
 
     BusinessRecords::Answers answers() const {
         BusinessRecords::Answers a;
-        const std::pair<const char*, const Json*> all[] = {
-            {"archive", &archive},
-            {"sales", &sales},
-            {"bank", &bank},
-            {"supplierInvoices", &supplierInvoices},
-            {"customerInvoices", &customerInvoices},
-            {"supplierRefunds", &supplierRefunds},
-            {"customerRefunds", &customerRefunds},
-            {"pnl", &pnl},
-            {"vat", &vat}};
+        const std::pair<const char*, const Json*> all[] = {{"archive", &archive},
+                                                           {"sales", &sales},
+                                                           {"bank", &bank},
+                                                           {"supplierInvoices", &supplierInvoices},
+                                                           {"customerInvoices", &customerInvoices},
+                                                           {"supplierRefunds", &supplierRefunds},
+                                                           {"customerRefunds", &customerRefunds},
+                                                           {"pnl", &pnl},
+                                                           {"vat", &vat}};
         for (const auto& [key, value] : all)
             a[QString::fromLatin1(key)] = std::make_shared<const Json>(*value);
         return a;

@@ -40,8 +40,8 @@ inline QString route(const QString& key, const QString& today = kwantel::main::a
 }
 
 inline QStringList keys() {
-    return {"archive",         "sales",           "bank", "supplierInvoices", "customerInvoices",
-            "supplierRefunds", "customerRefunds", "pnl",  "vat"};
+    return {"archive",         "sales", "bank", "supplierInvoices", "customerInvoices", "supplierRefunds",
+            "customerRefunds", "pnl",   "vat"};
 }
 
 inline Json archive(int items, Json counts = Json{{"PURCHASES", 3}, {"RECEIPTS", 0}, {"SALES", 1}}) {

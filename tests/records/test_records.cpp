@@ -4,6 +4,7 @@
 // filed VAT return, also against the stand-in, where it closes the period.
 #include "account/partners.h"
 #include "core/api.h"
+#include "core/entry.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "core/widgets.h"
@@ -19,6 +20,7 @@
 #include "support/test_main.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,17 +62,27 @@ class RecordsViewTest : public QObject {
     void previousQuarterDay_data() {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("day");
-        QTest::newRow("spring, a 23-hour day") << "2024-04-01" << "2024-03-31";
-        QTest::newRow("new year") << "2025-01-01" << "2024-12-31";
-        QTest::newRow("leap day") << "2024-03-01" << "2024-02-29";
-        QTest::newRow("autumn, a 25-hour day") << "2024-10-28" << "2024-10-27";
-        QTest::newRow("no such month") << "2024-13-01" << "";
-        QTest::newRow("no such day") << "2023-02-29" << "";
-        QTest::newRow("short form") << "2024-4-1" << "";
-        QTest::newRow("with a time") << "2024-04-01T00:00:00" << "";
-        QTest::newRow("text") << "Q2 2024" << "";
+        QTest::newRow("spring, a 23-hour day") << "2024-04-01"
+                                               << "2024-03-31";
+        QTest::newRow("new year") << "2025-01-01"
+                                  << "2024-12-31";
+        QTest::newRow("leap day") << "2024-03-01"
+                                  << "2024-02-29";
+        QTest::newRow("autumn, a 25-hour day") << "2024-10-28"
+                                               << "2024-10-27";
+        QTest::newRow("no such month") << "2024-13-01"
+                                       << "";
+        QTest::newRow("no such day") << "2023-02-29"
+                                     << "";
+        QTest::newRow("short form") << "2024-4-1"
+                                    << "";
+        QTest::newRow("with a time") << "2024-04-01T00:00:00"
+                                     << "";
+        QTest::newRow("text") << "Q2 2024"
+                              << "";
         QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("٢٠٢٤-٠٤-٠١") << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void previousQuarterDay() {
         QFETCH(QString, start);
@@ -86,11 +98,24 @@ class RecordsViewTest : public QObject {
         QTest::newRow("account shown") << R"({"counterparty":"KPN","booking_date":"2026-12-01",
             "own_iban":"NL91ABNA0417164300","amount_cents":-2500})"
                                        << "KPN" << QString::fromUtf8("2026-12-01 · •••• 4300") << "-€25,00";
-        QTest::newRow("short account") << R"({"description":"Rent","booking_date":"2026-12-02","own_iban":"NL9",
-            "amount_cents":100})" << "Rent" << "2026-12-02" << "€1,00";
-        QTest::newRow("nothing") << R"({"amount_cents":"x"})" << QString::fromUtf8("—") << "" << QString::fromUtf8("—");
-        QTest::newRow("account only") << R"({"counterparty":"A","own_iban":"1234"})" << "A"
-                                      << QString::fromUtf8(" · •••• 1234") << QString::fromUtf8("—");
+        QTest::newRow("short account")
+            << R"({"description":"Rent","booking_date":"2026-12-02","own_iban":"NL9",
+            "amount_cents":100})"
+            << "Rent"
+            << "2026-12-02"
+            << "€1,00";
+        QTest::newRow("a time with an offset, in Dutch time")
+            << R"({"counterparty":"KPN","booking_date":"2026-03-03T23:30:00-02:00","amount_cents":1})"
+            << "KPN"
+            << "2026-03-04" << QString::fromUtf8("€0,01");
+        QTest::newRow("a time without an offset")
+            << R"({"counterparty":"KPN","booking_date":"2026-03-03T23:30:00"})"
+            << "KPN"
+            << "2026-03-03" << QString::fromUtf8("—");
+        QTest::newRow("nothing") << R"({"amount_cents":"x"})" << QString::fromUtf8("—") << ""
+                                 << QString::fromUtf8("—");
+        QTest::newRow("account only") << R"({"counterparty":"A","own_iban":"1234"})"
+                                      << "A" << QString::fromUtf8(" · •••• 1234") << QString::fromUtf8("—");
     }
     void bankRows() {
         QFETCH(QString, line);
@@ -131,15 +156,19 @@ class RecordsViewTest : public QObject {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("supplier invoice") << "supplierInvoices" << R"({"supplier":"Makro","invoice_number":"F-1",
-            "remaining_cents":1000})" << QString::fromUtf8("Makro · F-1") << "Still to pay";
-        QTest::newRow("customer invoice") << "customerInvoices" << R"({"customer":"Zon","invoice_number":"2026-1"})"
+        QTest::newRow("supplier invoice") << "supplierInvoices"
+                                          << R"({"supplier":"Makro","invoice_number":"F-1",
+            "remaining_cents":1000})" << QString::fromUtf8("Makro · F-1")
+                                          << "Still to pay";
+        QTest::newRow("customer invoice") << "customerInvoices"
+                                          << R"({"customer":"Zon","invoice_number":"2026-1"})"
                                           << QString::fromUtf8("Zon · 2026-1") << "Still to collect";
-        QTest::newRow("supplier refund") << "supplierRefunds" << R"({"supplier":"KPN","credit_number":"CN-1"})"
+        QTest::newRow("supplier refund") << "supplierRefunds"
+                                         << R"({"supplier":"KPN","credit_number":"CN-1"})"
                                          << QString::fromUtf8("KPN · CN-1") << "Still to collect";
-        QTest::newRow("customer refund, nothing named")
-            << "customerRefunds" << R"({"customer":null,"invoice_number":"wrong key"})"
-            << QString::fromUtf8("— · —") << "Still to refund";
+        QTest::newRow("customer refund, nothing named") << "customerRefunds"
+                                                        << R"({"customer":null,"invoice_number":"wrong key"})"
+                                                        << QString::fromUtf8("— · —") << "Still to refund";
     }
     void openItemsNameBothSides() {
         QFETCH(QString, key);
@@ -153,7 +182,8 @@ class RecordsViewTest : public QObject {
     }
 
     void documentGroupsAndLatest() {
-        Json answer = rectest::archive(7, Json{{"PURCHASES", 3}, {"RECEIPTS", 0}, {"OTHER", "2"}, {"SALES", nullptr}});
+        Json answer =
+            rectest::archive(7, Json{{"PURCHASES", 3}, {"RECEIPTS", 0}, {"OTHER", "2"}, {"SALES", nullptr}});
         answer["items"][0].erase("amountCents");
         answer["items"][1].erase("subtitle");
         const auto rows = rv::documentRows(answer);
@@ -165,7 +195,8 @@ class RecordsViewTest : public QObject {
         QCOMPARE(rows[3].subtitle, QString::fromUtf8("Makro · 2026-11-10"));
         QCOMPARE(rows[4].subtitle, QStringLiteral("2026-11-11"));
         QVERIFY(rows[3].kind == rv::Row::Kind::document);
-        QCOMPARE(QString::fromStdString(rows[3].document["path"].get<std::string>()), QStringLiteral("/documents/0"));
+        QCOMPARE(QString::fromStdString(rows[3].document["path"].get<std::string>()),
+                 QStringLiteral("/documents/0"));
 
         // Groups only: no "Latest"; nothing at all: no rows.
         QCOMPARE(titles(rv::documentRows(rectest::archive(0))), QStringList({"Purchase invoices", "Sales"}));
@@ -212,7 +243,9 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         return page;
     }
     rv::RecordsSection* section(const char* key) { return page->section(QString::fromLatin1(key)); }
-    QPushButton* button(const char* name) { return testing::child<QPushButton>(page, QString::fromLatin1(name)); }
+    QPushButton* button(const char* name) {
+        return testing::child<QPushButton>(page, QString::fromLatin1(name));
+    }
     QString previousDay() { return kRoot + "/vat/2026-09-30"; }
     // Clicks "I filed the previous return" and waits for the dialog.
     QDialog* startRecording() {
@@ -263,7 +296,8 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         QCOMPARE(page->failures().size(), size_t(1));
         QCOMPARE(section("customerInvoices")->title(), QStringLiteral("Customer invoices due (0)"));
         section("customerInvoices")->setExpanded(true);
-        QCOMPARE(section("customerInvoices")->stateText(), QStringLiteral("Could not load these records. Refresh to retry."));
+        QCOMPARE(section("customerInvoices")->stateText(),
+                 QStringLiteral("Could not load these records. Refresh to retry."));
         QVERIFY(!section("customerInvoices")->list()->isVisible());
         // The others show their data.
         QCOMPARE(section("archive")->title(), QStringLiteral("Documents (2)"));
@@ -330,11 +364,16 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         QTest::addColumn<bool>("partners");
         QTest::addColumn<bool>("filing");
         QTest::addColumn<bool>("accuracy");
-        QTest::newRow("owner, sole trader") << "OWNER" << "EENMANSZAAK" << false << true << true;
-        QTest::newRow("owner, partnership") << "OWNER" << "VOF" << true << true << true;
-        QTest::newRow("manager, partnership") << "MANAGER" << "MAATSCHAP" << true << false << true;
-        QTest::newRow("reviewer") << "REVIEWER" << "CV" << true << false << false;
-        QTest::newRow("data entry") << "DATA_ENTRY" << "OTHER" << false << false << false;
+        QTest::newRow("owner, sole trader") << "OWNER"
+                                            << "EENMANSZAAK" << false << true << true;
+        QTest::newRow("owner, partnership") << "OWNER"
+                                            << "VOF" << true << true << true;
+        QTest::newRow("manager, partnership") << "MANAGER"
+                                              << "MAATSCHAP" << true << false << true;
+        QTest::newRow("reviewer") << "REVIEWER"
+                                  << "CV" << true << false << false;
+        QTest::newRow("data entry") << "DATA_ENTRY"
+                                    << "OTHER" << false << false << false;
     }
     void whatEachRoleIsOffered() {
         QFETCH(QString, role);
@@ -400,7 +439,8 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         service->onJson("GET", rectest::route("vat"), Json{{"message", "DOWN"}}, 500);
         QVERIFY(openLoaded());
         section("vat")->setExpanded(true);
-        QCOMPARE(section("vat")->stateText(), QStringLiteral("Could not load these records. Refresh to retry."));
+        QCOMPARE(section("vat")->stateText(),
+                 QStringLiteral("Could not load these records. Refresh to retry."));
         for (const char* name : {"fileStepByStep", "filedPrevious", "aiAccuracy", "vatExtra"})
             QVERIFY2(!button(name)->isVisible(), name);
     }
@@ -461,7 +501,8 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         QVERIFY(openLoaded());
         QDialog* dialog = startRecording();
         QVERIFY(dialog);
-        QCOMPARE(plainText(dialog->findChild<QLabel*>("dialogTitle")->text()), QStringLiteral("Record return Q3 2026"));
+        QCOMPARE(plainText(dialog->findChild<QLabel*>("dialogTitle")->text()),
+                 QStringLiteral("Record return Q3 2026"));
         QCOMPARE(plainText(dialog->findChild<QLabel*>("toPay")->text()), QString::fromUtf8("To pay (5g): —"));
         dialog->reject();
         QTRY_VERIFY(!page->filing());
@@ -497,7 +538,8 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         QVERIFY(testing::settle());
         const auto posts = service->requestsTo("POST", kRoot + "/vat-filings");
         QCOMPARE(posts.size(), 1);
-        QCOMPARE(posts[0].json, (Json{{"date", "2026-09-30"}, {"reference", "AB-12345"}, {"confirmSubmitted", true}}));
+        QCOMPARE(posts[0].json,
+                 (Json{{"date", "2026-09-30"}, {"reference", "AB-12345"}, {"confirmSubmitted", true}}));
         // The overview refreshes after the recording.
         QTRY_COMPARE(service->count("GET", rectest::route("vat")), 2);
         QTRY_VERIFY(!page->filing());
@@ -538,7 +580,8 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         section("vat")->setExpanded(true);
         QVERIFY(button("filedPrevious")->isVisible());
         QTest::mouseClick(button("filedPrevious"), Qt::LeftButton);
-        QCOMPARE(messenger->lastText(), QStringLiteral("The start of the VAT quarter is not a date; nothing was recorded."));
+        QCOMPARE(messenger->lastText(),
+                 QStringLiteral("The start of the VAT quarter is not a date; nothing was recorded."));
         QTest::mouseClick(button("fileStepByStep"), Qt::LeftButton);
         QVERIFY(testing::settle());
         QCOMPARE(int(service->requests().size()), 9);
@@ -581,7 +624,8 @@ class RecordsStandInTest : public QObject {
         testing::installFakePlatform();
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
         QString error;
-        QVERIFY2(standIn.start(KWANTEL_LOCALSERVICE_DATA, "http://127.0.0.1:9", &error, 0), qPrintable(error));
+        QVERIFY2(standIn.start(KWANTEL_LOCALSERVICE_DATA, "http://127.0.0.1:9", &error, 0),
+                 qPrintable(error));
         nav = std::make_unique<kwantel::Navigator>();
         nav->setBase(new QWidget);
         nav->resize(900, 1200);
@@ -594,14 +638,76 @@ class RecordsStandInTest : public QObject {
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
     }
 
+    // With KWANTEL_SCREENSHOTS set: the overview in every language, narrow
+    // and wide, closed and with its sections open.
+    void screenshots() {
+        const QString dir = qEnvironmentVariable("KWANTEL_SCREENSHOTS");
+        if (dir.isEmpty())
+            QSKIP("KWANTEL_SCREENSHOTS is not set");
+        QDir().mkpath(dir);
+        kwantel::applyStyle(*qApp);
+        const Json organizations = testing::runTask(standIn.api->request("/organizations"));
+        Json organization = organizations[0];
+        organization["role"] = "OWNER";
+        organization["legal_form"] = "VOF";
+        organization["is_demo"] = true;
+        QPointer<BusinessRecords> page = new BusinessRecords(*standIn.api, organization);
+        nav->show(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->loading() && page->answers().size() == 9, 20000);
+        const QStringList lists{"archive", "bank", "customerInvoices"};
+        const QStringList figures{"supplierRefunds", "pnl", "vat"};
+        for (const QString state : {"closed", "lists", "figures"}) {
+            for (const QString& key : kwantel::records::sectionKeys())
+                page->section(key)->setExpanded(
+                    state == "lists" ? lists.contains(key) : figures.contains(key) && state == "figures");
+            const bool open = state != "closed";
+            for (const auto& [language, code] :
+                 {std::pair{kwantel::AppLanguage::nl, "nl"}, std::pair{kwantel::AppLanguage::en, "en"},
+                  std::pair{kwantel::AppLanguage::ar, "ar"}}) {
+                kwantel::l10n::appLanguage().set(language);
+                // As the root does.
+                QGuiApplication::setLayoutDirection(kwantel::l10n::rightToLeft() ? Qt::RightToLeft
+                                                                                 : Qt::LeftToRight);
+                for (int width : {420, 1400}) {
+                    nav->resize(width, open ? 2600 : 1000);
+                    for (int i = 0; i < 5; ++i)
+                        QCoreApplication::processEvents();
+                    nav->grab().save(QStringLiteral("%1/records-%2-%3-%4.png")
+                                         .arg(dir, state, QLatin1String(code))
+                                         .arg(width));
+                }
+            }
+        }
+        // The filing dialog, over the narrow window.
+        nav->resize(420, 1000);
+        for (const auto& [language, code] :
+             {std::pair{kwantel::AppLanguage::en, "en"}, std::pair{kwantel::AppLanguage::ar, "ar"}}) {
+            kwantel::l10n::appLanguage().set(language);
+            QGuiApplication::setLayoutDirection(kwantel::l10n::rightToLeft() ? Qt::RightToLeft
+                                                                             : Qt::LeftToRight);
+            page->recordFiling(kwantel::json::text(page->answer("vat"), "start"));
+            QDialog* dialog = testing::waitForDialog("vatFilingDialog");
+            QVERIFY(dialog);
+            QTest::keyClicks(dialog->findChild<QLineEdit*>("reference"), "BD-2026");
+            QCoreApplication::processEvents();
+            dialog->grab().save(QStringLiteral("%1/records-dialog-%2.png").arg(dir, QLatin1String(code)));
+            dialog->reject();
+            QTRY_VERIFY(!page->filing());
+        }
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
     void recordingClosesThePeriod() {
         const Json organizations = testing::runTask(standIn.api->request("/organizations"));
         Json organization = organizations.is_array() ? organizations[0] : organizations["organizations"][0];
         organization["role"] = "OWNER";
         QPointer<BusinessRecords> page = new BusinessRecords(*standIn.api, organization);
         nav->show(page);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->loading() && page->answers().size() + page->failures().size() == 9, 20000);
-        QVERIFY2(page->failures().empty(), qPrintable(page->failures().empty() ? QString() : page->failures().begin()->second));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->loading() && page->answers().size() + page->failures().size() == 9,
+                                 20000);
+        QVERIFY2(page->failures().empty(),
+                 qPrintable(page->failures().empty() ? QString() : page->failures().begin()->second));
         for (const char* key : {"customerInvoices", "supplierRefunds", "customerRefunds", "sales"})
             QVERIFY2(rv::titleCount(key, page->answer(key)) > 0, key);
         QVERIFY(page->answer("pnl").contains("profit"));
