@@ -402,25 +402,35 @@ void BusinessRecords::chooseRow(const records::Row& row) {
 
 // ---- the VAT filing --------------------------------------------------------------------
 
-void BusinessRecords::sayNotADate() {
-    say(this, [] {
-        return l10n::tr("Het begin van het btw-kwartaal is geen datum; er is niets vastgelegd.",
-                        "The start of the VAT quarter is not a date; nothing was recorded.",
-                        "بداية ربع ضريبة القيمة المضافة ليست تاريخًا؛ لم يُسجَّل شيء.");
-    });
+// Starts a filing action for the quarter starting on `quarterStart`: its
+// previous quarter's last day, or nothing (and nothing starts) while another
+// filing runs or when `quarterStart` is not a date.
+std::optional<QString> BusinessRecords::beginFiling(const QString& quarterStart) {
+    if (filing_)
+        return std::nullopt;
+    const std::optional<QString> day = records::previousQuarterDay(quarterStart);
+    if (!day) {
+        say(this, [] {
+            return l10n::tr("Het begin van het btw-kwartaal is geen datum; er is niets vastgelegd.",
+                            "The start of the VAT quarter is not a date; nothing was recorded.",
+                            "بداية ربع ضريبة القيمة المضافة ليست تاريخًا؛ لم يُسجَّل شيء.");
+        });
+        return std::nullopt;
+    }
+    setFiling(true);
+    return day;
+}
+
+ActionUi BusinessRecords::filingUi() {
+    ActionUi more;
+    more.done = [this] { setFiling(false); };
+    return more;
 }
 
 void BusinessRecords::openGuide(const QString& quarterStart) {
-    if (filing_)
+    const std::optional<QString> day = beginFiling(quarterStart);
+    if (!day)
         return;
-    const std::optional<QString> day = records::previousQuarterDay(quarterStart);
-    if (!day) {
-        sayNotADate();
-        return;
-    }
-    setFiling(true);
-    ActionUi more;
-    more.done = [this] { setFiling(false); };
     const QString path = root() + QStringLiteral("/vat/") + Api::segment(*day);
     auto body = [this, path, quarterStart](Guard alive) -> QCoro::Task<> {
         const Json vatReturn = co_await alive(api_.request(path));
@@ -431,20 +441,13 @@ void BusinessRecords::openGuide(const QString& quarterStart) {
                     {{QStringLiteral("vatReturn"), QString::fromUtf8(json::dump(vatReturn))}}, false,
                     whileAlive(this, [this, quarterStart] { recordFiling(quarterStart); }));
     };
-    start(std::move(body), {}, std::move(more));
+    start(std::move(body), {}, filingUi());
 }
 
 void BusinessRecords::recordFiling(const QString& quarterStart) {
-    if (filing_)
+    const std::optional<QString> day = beginFiling(quarterStart);
+    if (!day)
         return;
-    const std::optional<QString> day = records::previousQuarterDay(quarterStart);
-    if (!day) {
-        sayNotADate();
-        return;
-    }
-    setFiling(true);
-    ActionUi more;
-    more.done = [this] { setFiling(false); };
     const QString base = root();
     auto body = [this, base, day = *day](Guard alive) -> QCoro::Task<> {
         const Json vatReturn =
@@ -469,7 +472,7 @@ void BusinessRecords::recordFiling(const QString& quarterStart) {
         setFiling(false);
         co_await alive(reload());
     };
-    start(std::move(body), {}, std::move(more));
+    start(std::move(body), {}, filingUi());
 }
 
 } // namespace kwantel

@@ -83,7 +83,8 @@ class BusinessRecords : public Screen {
                               std::function<void()> onDone = {});
     void chooseRow(const records::Row& row);
     void setFiling(bool on);
-    void sayNotADate();
+    std::optional<QString> beginFiling(const QString& quarterStart);
+    ActionUi filingUi();
     void placeArrow();
 
     Api& api_;

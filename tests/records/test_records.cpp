@@ -5,6 +5,7 @@
 #include "account/partners.h"
 #include "core/api.h"
 #include "core/entry.h"
+#include "core/features.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "core/widgets.h"
@@ -270,6 +271,23 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         if (auto* d = QApplication::activeModalWidget())
             d->close();
         closeBench();
+    }
+
+    // The shell's records section and the home screen's "View my records".
+    void theRegistryBuildsTheOverview() {
+        const kwantel::Feature* feature = kwantel::features::find("records");
+        QVERIFY(feature);
+        kwantel::FeatureContext context;
+        context.api = api.get();
+        context.organizationId = "7";
+        context.organization = Json{{"name", "Zon"}, {"role", "OWNER"}};
+        std::unique_ptr<kwantel::Page> built(kwantel::features::build(*feature, context));
+        auto* records = qobject_cast<BusinessRecords*>(built.get());
+        QVERIFY(records);
+        QCOMPARE(records->title(), QStringLiteral("My records"));
+        rectest::scriptAll(*service);
+        nav->show(built.release());
+        QTRY_COMPARE(service->count("GET", kRoot + "/archive"), 1);
     }
 
     void nineLoadsAtOnceOneFailing() {
