@@ -1,6 +1,6 @@
 #pragma once
 // One collapsible card of the records overview: a header with the section's
-// icon and bold title that opens and closes it (click, Enter or Space),
+// icon and bold title that opens and closes it (a click or Space),
 // collapsed at first; open, it shows why its list could not be loaded, or
 // its content, or "No records here yet." when it has none.
 #include <QFrame>
