@@ -5,6 +5,7 @@
 #include "account/partners.h"
 #include "core/api.h"
 #include "core/entry.h"
+#include "core/errors.h"
 #include "core/features.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
@@ -714,6 +715,42 @@ class RecordsStandInTest : public QObject {
         }
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
+    // The stand-in takes a filing only with a reference and the
+    // confirmation, once per quarter, from the owner.
+    void theStandInChecksFilings() {
+        const Json organizations = testing::runTask(standIn.api->request("/organizations"));
+        const QString root = kwantel::Api::organizationPath(kwantel::json::display(organizations[0]["id"]));
+        const QString today = kwantel::main::amsterdamToday();
+        const QString start =
+            kwantel::json::text(testing::runTask(standIn.api->request(root + "/vat/" + today)), "start");
+        const QString day = rv::previousQuarterDay(start).value();
+        QCOMPARE(kwantel::json::text(testing::runTask(standIn.api->request(root + "/vat/" + day)), "status"),
+                 QStringLiteral("DRAFT"));
+        const auto refused = [&](const Json& body) -> QString {
+            try {
+                testing::runTask(standIn.api->request(root + "/vat-filings", "POST", body));
+            } catch (const kwantel::ApiError& e) {
+                return e.code();
+            }
+            return {};
+        };
+        const std::string d = day.toStdString();
+        QCOMPARE(refused(Json{{"date", d}, {"reference", " AB "}, {"confirmSubmitted", true}}),
+                 QStringLiteral("REFERENCE_REQUIRED"));
+        QCOMPARE(refused(Json{{"date", d}, {"reference", "ABC"}}), QStringLiteral("CONFIRMATION_REQUIRED"));
+        QCOMPARE(refused(Json{{"date", "2026-02-30"}, {"reference", "ABC"}, {"confirmSubmitted", true}}),
+                 QStringLiteral("INVALID_DATE"));
+        QCOMPARE(refused(Json{{"date", d}, {"reference", "ABC"}, {"confirmSubmitted", true}}), QString());
+        QCOMPARE(refused(Json{{"date", d}, {"reference", "ABC"}, {"confirmSubmitted", true}}),
+                 QStringLiteral("VAT_RETURN_ALREADY_FILED"));
+        QCOMPARE(kwantel::json::text(testing::runTask(standIn.api->request(root + "/vat/" + day)), "status"),
+                 QStringLiteral("FILED"));
+        // The current quarter is not touched.
+        QCOMPARE(
+            kwantel::json::text(testing::runTask(standIn.api->request(root + "/vat/" + today)), "status"),
+            QStringLiteral("DRAFT"));
     }
 
     void recordingClosesThePeriod() {
