@@ -143,6 +143,9 @@ QLabel[role="tileNumber"][tone="amber"] { color: #B26A00; }
 QLabel[role="tileNumber"][tone="green"] { color: #1E7D4F; }
 QLabel[role="tileNumber"][tone="grey"] { color: #53635C; }
 QLabel[role="info"] { color: #1E7D4F; }
+QWidget[role="sectionHeader"] { background: transparent; border: 2px solid transparent; border-radius: 10px; }
+QWidget[role="sectionHeader"]:hover { background: #EEF4F1; }
+QWidget[role="sectionHeader"]:focus { border-color: #0B5D4B; }
 QListView#officeClients { background: transparent; }
 QListView#teamMembers { background: transparent; }
 QFrame[role="pendingCard"] { background: #E8F4EE; border: 1px solid #BFDCCB; border-radius: 12px; }
