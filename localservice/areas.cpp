@@ -49,9 +49,9 @@ const AreaFactory kAreas[] = {
     make<PayrollArea>,       // employees, agreement, pay months, payroll settings and agency hirers
     make<AdminArea>,         // the platform operators' review of customer organisations
     make<QuestionsArea>,     // open questions, AI accuracy and autonomy
-    make<EmployeeArea>, // one employee's payroll file: payslips, sickness, ending, contracts, links, inputs
-    make<AccountArea>,  // business details, partners, handover path, address look-up
-    make<RecordsArea>,  // open customer invoices and refunds, the year's result, recorded VAT filings
+    make<EmployeeArea>,  // one employee's payroll file: payslips, sickness, ending, contracts, links, inputs
+    make<AccountArea>,   // business details, partners, handover path, address look-up
+    make<RecordsArea>,   // open customer invoices and refunds, the year's result, recorded VAT filings
     make<AutopilotArea>, // the automatic processing: status, runs and their undo
 };
 
