@@ -17,6 +17,7 @@
 #include "questions_area.h"
 #include "router.h"
 #include "site_area.h"
+#include "staff_area.h"
 
 namespace localservice {
 
@@ -49,6 +50,7 @@ const AreaFactory kAreas[] = {
     make<QuestionsArea>,     // open questions, AI accuracy and autonomy
     make<EmployeeArea>, // one employee's payroll file: payslips, sickness, ending, contracts, links, inputs
     make<AccountArea>,  // business details, partners, handover path, address look-up
+    make<StaffArea>,    // new employees, identity reading, minimum wages, hours and their approval
 };
 
 } // namespace

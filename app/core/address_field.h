@@ -18,6 +18,7 @@ class QNetworkAccessManager;
 class QProgressBar;
 class QTimer;
 class QToolButton;
+class QUrl;
 
 namespace kwantel {
 
@@ -26,6 +27,11 @@ namespace address {
 // The build's address-location service ("https://host"), below which the
 // search API lives.
 QString defaultServiceBase();
+// Whether a request may go to `url`: HTTPS always; plain HTTP only in a
+// build for the local stand-in (`forStandIn`) and only to this computer.
+bool serviceAllowed(const QUrl& url, bool forStandIn);
+// The same for this build.
+bool serviceAllowed(const QUrl& url);
 // "1012 ab" as "1012AB" when it is four digits and two letters; none otherwise.
 std::optional<QString> postcode(const QString& text);
 struct HouseNumber {

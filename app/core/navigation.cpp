@@ -195,6 +195,11 @@ void Page::close(QVariant result) {
         deleteLater();
 }
 
+void Page::setBackEnabled(bool on) {
+    if (back_)
+        back_->setEnabled(on);
+}
+
 Navigator* Page::navigator() const {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* nav = qobject_cast<Navigator*>(w))
@@ -262,6 +267,8 @@ bool Navigator::back() {
     Page* page = pages_.last();
     if (!page->canGoBack())
         return false;
+    if (page->backStep_ && page->backStep_())
+        return true;
     page->close();
     return true;
 }
@@ -519,6 +526,25 @@ QDialog* bottomSheet(QWidget* context, const QString& objectName) {
         });
     }
     return dialog;
+}
+
+QCoro::Task<QVariant> runPage(QWidget* context, Page* page) {
+    QDialog* sheet = bottomSheet(context, page->objectName() + QStringLiteral("Sheet"));
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page->setParent(sheet);
+    layout->addWidget(page);
+    if (QWidget* window = context ? context->window() : nullptr) {
+        sheet->setMaximumHeight(window->height());
+        sheet->resize(sheet->width(), std::min(page->sizeHint().height() + 8, window->height()));
+    }
+    auto result = std::make_shared<QVariant>();
+    QObject::connect(page, &Page::closed, sheet, [sheet, result](const QVariant& value) {
+        *result = value;
+        sheet->accept();
+    });
+    co_await run(sheet);
+    co_return *result;
 }
 
 } // namespace dialogs

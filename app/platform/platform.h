@@ -163,6 +163,9 @@ class ImagePicker {
     // A JPEG of the chosen image, at most `maxWidth` pixels wide at `quality`,
     // written to a private temporary file; nothing when the user cancelled.
     virtual std::optional<PickedFile> pickImage(Source source, int maxWidth, int quality) = 0;
+    // The same JPEG kept in memory only, never written to a file: for
+    // pictures that must not reach the disk (identity documents).
+    virtual std::optional<QByteArray> pickImageBytes(Source source, int maxWidth, int quality) = 0;
 };
 
 // Creating passkeys through the platform authenticator: not offered here.

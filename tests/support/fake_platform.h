@@ -64,11 +64,14 @@ class QueuedPicker final : public kwantel::platform::FilePicker,
                                         const QStringList&) override;
     std::optional<QString> openLocation(const QString&, const QStringList&) override;
     std::optional<kwantel::platform::PickedFile> pickImage(Source source, int maxWidth, int quality) override;
+    std::optional<QByteArray> pickImageBytes(Source source, int maxWidth, int quality) override;
 
     QList<std::optional<kwantel::platform::PickedFile>> files;
     QList<std::optional<QString>> locations;
     QStringList suggestedNames;
     QList<std::pair<int, int>> imageRequests; // (maxWidth, quality)
+    // The pictures that pickImageBytes gives, in turn (none: cancelled).
+    QList<std::optional<QByteArray>> images;
 };
 
 // Drops every registration and installs fresh fakes.
