@@ -34,10 +34,17 @@ using fields::text;
 
 Json staffSubmission(const char* id, const char* employee, const char* name, std::int64_t minutes,
                      const char* kind, const char* from, const char* status) {
-    return Json{{"id", id},          {"employee_id", employee},  {"full_name", name},
-                {"minutes", minutes}, {"period_kind", kind},     {"from_date", from},
-                {"note", nullptr},   {"existingMinutes", nullptr}, {"status", status},
-                {"approved_minutes", nullptr}, {"decision_note", nullptr}};
+    return Json{{"id", id},
+                {"employee_id", employee},
+                {"full_name", name},
+                {"minutes", minutes},
+                {"period_kind", kind},
+                {"from_date", from},
+                {"note", nullptr},
+                {"existingMinutes", nullptr},
+                {"status", status},
+                {"approved_minutes", nullptr},
+                {"decision_note", nullptr}};
 }
 
 void staffSeed(StaffOrgData& d) {
@@ -74,9 +81,9 @@ std::int64_t staffStatutoryMinimum(int age) {
 // What an agreement's job scale adds to the statutory minimum.
 std::int64_t staffJobStep(const std::string& job) {
     static const std::map<std::string, std::int64_t> steps = {
-        {"Kok", 180},         {"Bediening", 60}, {"Afwasser", 0},     {"Slager", 210},
-        {"Verkoper vlees", 90}, {"Kaasverkoper", 70}, {"Verkoper", 40}, {"Monteur", 260},
-        {"Verkoper auto's", 150}};
+        {"Kok", 180},     {"Bediening", 60},      {"Afwasser", 0},
+        {"Slager", 210},  {"Verkoper vlees", 90}, {"Kaasverkoper", 70},
+        {"Verkoper", 40}, {"Monteur", 260},       {"Verkoper auto's", 150}};
     const auto it = steps.find(job);
     return it == steps.end() ? 0 : it->second;
 }
@@ -139,7 +146,8 @@ void StaffArea::addRoutes(Router& router) {
     });
 
     // ---- staff settings: the workplace address ------------------------------
-    router.get("/organizations/{orgId}/staff/settings", [dataOf](Call& call) { return ok(dataOf(call).settings); });
+    router.get("/organizations/{orgId}/staff/settings",
+               [dataOf](Call& call) { return ok(dataOf(call).settings); });
     router.post("/organizations/{orgId}/staff/settings", [dataOf](Call& call) {
         call.requireRole({"OWNER"});
         StaffOrgData& d = dataOf(call);
@@ -161,7 +169,8 @@ void StaffArea::addRoutes(Router& router) {
         if (!on.isValid())
             on = QDate::currentDate();
         int age = on.year() - birth.year();
-        if (QDate(on.year(), birth.month(), std::min(birth.day(), QDate(on.year(), birth.month(), 1).daysInMonth())) > on)
+        if (QDate(on.year(), birth.month(),
+                  std::min(birth.day(), QDate(on.year(), birth.month(), 1).daysInMonth())) > on)
             --age;
         const std::string job = q.queryItemValue(QStringLiteral("job"), QUrl::FullyDecoded).toStdString();
         const int prior = std::clamp(q.queryItemValue(QStringLiteral("prior")).toInt(), 0, 5);
@@ -176,7 +185,8 @@ void StaffArea::addRoutes(Router& router) {
         StaffOrgData& d = dataOf(call);
         const Json& b = call.body();
         const std::string name = text(b, "fullName");
-        if (name.size() < 2 || !staffDay(text(b, "birthDate")).isValid() || !staffDay(text(b, "startOn")).isValid())
+        if (name.size() < 2 || !staffDay(text(b, "birthDate")).isValid() ||
+            !staffDay(text(b, "startOn")).isValid())
             throw ApiError{400, "INVALID_FIELD"};
         std::int64_t wage = 1440;
         const QString typed = QString::fromStdString(text(b, "hourlyWage"));
@@ -230,7 +240,8 @@ void StaffArea::addRoutes(Router& router) {
         const std::string kind = text(b, "kind");
         const QDate from = staffDay(text(b, "from")), to = staffDay(text(b, "to"));
         const Json& m = b.contains("minutes") ? b.at("minutes") : Json();
-        if ((kind != "DAY" && kind != "WEEK" && kind != "MONTH") || !from.isValid() || !to.isValid() || to < from)
+        if ((kind != "DAY" && kind != "WEEK" && kind != "MONTH") || !from.isValid() || !to.isValid() ||
+            to < from)
             throw ApiError{400, "INVALID_PERIOD"};
         if (!m.is_number_integer() || m.get<std::int64_t>() <= 0)
             throw ApiError{400, "INVALID_HOURS"};
@@ -254,14 +265,16 @@ void StaffArea::addRoutes(Router& router) {
         dataOf(call);
         const Json& b = call.body();
         const Json& id = b.contains("employeeId") ? b.at("employeeId") : Json();
-        const Json& e = staffEmployee(call, id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString());
+        const Json& e =
+            staffEmployee(call, id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString());
         QString net = QString::fromStdString(text(b, "net")).remove(QLatin1Char(' '));
         net.replace(QLatin1Char(','), QLatin1Char('.'));
         bool number = false;
         const double euros = net.toDouble(&number);
         if (!number || euros <= 0)
             throw ApiError{400, "INVALID_AMOUNT"};
-        const std::int64_t hourly = std::max<std::int64_t>(1, e.value("hourly_wage_cents", std::int64_t(1440)));
+        const std::int64_t hourly =
+            std::max<std::int64_t>(1, e.value("hourly_wage_cents", std::int64_t(1440)));
         // Net is a fixed 85% of gross here.
         const std::int64_t wanted = std::llround(euros * 100);
         const std::int64_t minutes = std::llround(double(wanted) / 0.85 / double(hourly) * 60.0);

@@ -89,8 +89,8 @@ QCoro::Task<Json> employee_simple::uploadBytes(Api& api, QString path, QByteArra
     if (r.status >= 400 || r.tooLarge) {
         const int status = r.status;
         throw Failure(Failure::Wording([status] {
-            return l10n::tr("Uploaden mislukt (", "Upload failed (", "فشل الرفع (") + QString::number(status) +
-                   QLatin1Char(')');
+            return l10n::tr("Uploaden mislukt (", "Upload failed (", "فشل الرفع (") +
+                   QString::number(status) + QLatin1Char(')');
         }));
     }
     Json answer = co_await Api::parseAnswer(r.body);
@@ -250,14 +250,14 @@ SimpleAddEmployeePage::SimpleAddEmployeePage(Api& api, QString organizationId, Q
     l2->addWidget(ui.bsn);
     l2->addWidget(ui.bsnHelp);
     l2->addWidget(ui.bsnError);
-    ui.home = new AddressField(
-        api_.network(), l10n::tr("Woonadres", "Home address", "عنوان السكن"), std::nullopt,
-        whileAlive(this,
-                   [this](const std::optional<QString>& v) {
-                       homeAddress_ = v;
-                       render();
-                   }),
-        two);
+    ui.home =
+        new AddressField(api_.network(), l10n::tr("Woonadres", "Home address", "عنوان السكن"), std::nullopt,
+                         whileAlive(this,
+                                    [this](const std::optional<QString>& v) {
+                                        homeAddress_ = v;
+                                        render();
+                                    }),
+                         two);
     ui.home->setObjectName(QStringLiteral("homeAddress"));
     l2->addWidget(ui.home);
     ui.steps.append(two);
@@ -267,17 +267,16 @@ SimpleAddEmployeePage::SimpleAddEmployeePage(Api& api, QString organizationId, Q
     auto* three = new QWidget(this);
     auto* l3 = new QVBoxLayout(three);
     l3->setContentsMargins(0, 0, 0, 0);
-    ui.workplace = new AddressField(
-        api_.network(),
-        l10n::tr("Uw bedrijfsadres (werkplek)", "Your business address (workplace)",
-                 "عنوان عملك (مكان العمل)"),
-        std::nullopt,
-        whileAlive(this,
-                   [this](const std::optional<QString>& v) {
-                       workAddress_ = v;
-                       render();
-                   }),
-        three);
+    ui.workplace = new AddressField(api_.network(),
+                                    l10n::tr("Uw bedrijfsadres (werkplek)",
+                                             "Your business address (workplace)", "عنوان عملك (مكان العمل)"),
+                                    std::nullopt,
+                                    whileAlive(this,
+                                               [this](const std::optional<QString>& v) {
+                                                   workAddress_ = v;
+                                                   render();
+                                               }),
+                                    three);
     ui.workplace->setObjectName(QStringLiteral("workAddress"));
     l3->addWidget(ui.workplace);
     ui.agreement =
@@ -441,12 +440,13 @@ void SimpleAddEmployeePage::applyCao(const Json& cao) {
     if (agency() && !ui.hirer) {
         const Json& options = json::member(cao_, "hirerOptions");
         ui.hirer = new HirerPicker(api_, organizationId_, options.is_array() ? options : Json::array(),
-                                   Json::object(), whileAlive(this,
-                                                              [this](const Json& choice) {
-                                                                  hirer_ = choice;
-                                                                  loadMinimum();
-                                                                  render();
-                                                              }),
+                                   Json::object(),
+                                   whileAlive(this,
+                                              [this](const Json& choice) {
+                                                  hirer_ = choice;
+                                                  loadMinimum();
+                                                  render();
+                                              }),
                                    ui.steps[2]);
         ui.hirer->setObjectName(QStringLiteral("hirerPicker"));
         ui.hirerSlot->addWidget(ui.hirer);
@@ -460,8 +460,7 @@ QCoro::Task<> SimpleAddEmployeePage::loadMinimum() {
         co_return;
     const bool isAgency = agency();
     const QString job = isAgency ? json::text(hirer_, "caoJob") : caoJob_.value_or(QString());
-    const long long prior =
-        isAgency ? json::integer(hirer_, "prior", 0) : wizardWhole(ui_->prior->text());
+    const long long prior = isAgency ? json::integer(hirer_, "prior", 0) : wizardWhole(ui_->prior->text());
     QString query = QStringLiteral("?job=") + Api::queryValue(job) + QStringLiteral("&birthDate=") +
                     wizardIso(*birthDate_) + QStringLiteral("&skilled=true&on=") + wizardIso(firstDay_) +
                     QStringLiteral("&start=") + wizardIso(firstDay_) + QStringLiteral("&prior=") +
@@ -564,7 +563,8 @@ QCoro::Task<> SimpleAddEmployeePage::pickDate(bool birth) {
     const Guard alive(this);
     const QDate first = birth ? QDate(1940, 1, 1) : QDate(2026, 1, 1);
     const QDate initial = birth ? birthDate_.value_or(QDate(2000, 1, 1)) : firstDay_;
-    const std::optional<QDate> picked = co_await payroll::pickDate(this, first, QDate(2035, 12, 31), initial, {});
+    const std::optional<QDate> picked =
+        co_await payroll::pickDate(this, first, QDate(2035, 12, 31), initial, {});
     if (!alive.ok() || !picked)
         co_return;
     if (birth)
@@ -616,9 +616,11 @@ QCoro::Task<> SimpleAddEmployeePage::photo(bool front) {
         ui_->scanBar->setVisible(on);
     };
     const auto run = [this, path, picture](Guard guard) -> QCoro::Task<> {
-        const Json scan = co_await guard(employee_simple::uploadBytes(api_, path, picture, QStringLiteral("id.jpg")));
+        const Json scan =
+            co_await guard(employee_simple::uploadBytes(api_, path, picture, QStringLiteral("id.jpg")));
         const auto dateOf = [](const Json& v) -> std::optional<QDate> {
-            const QDate day = QDate::fromString(QString::fromStdString(v.get<std::string>()).left(10), Qt::ISODate);
+            const QDate day =
+                QDate::fromString(QString::fromStdString(v.get<std::string>()).left(10), Qt::ISODate);
             return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
         };
         const Json& name = json::member(scan, "fullName");
@@ -633,11 +635,12 @@ QCoro::Task<> SimpleAddEmployeePage::photo(bool front) {
         const Json& acceptable = json::member(scan, "acceptableForEmployerVerification");
         if (acceptable.is_boolean() && !acceptable.get<bool>())
             showError([] {
-                return l10n::tr("Dit lijkt geen paspoort, identiteitskaart of verblijfsdocument. Een rijbewijs is "
-                                "niet genoeg voor werk.",
-                                "This does not look like a passport, ID card or residence document. A driving "
-                                "licence is not enough for work.",
-                                "لا يبدو هذا جواز سفر أو بطاقة هوية أو وثيقة إقامة. رخصة القيادة لا تكفي للعمل.");
+                return l10n::tr(
+                    "Dit lijkt geen paspoort, identiteitskaart of verblijfsdocument. Een rijbewijs is "
+                    "niet genoeg voor werk.",
+                    "This does not look like a passport, ID card or residence document. A driving "
+                    "licence is not enough for work.",
+                    "لا يبدو هذا جواز سفر أو بطاقة هوية أو وثيقة إقامة. رخصة القيادة لا تكفي للعمل.");
             });
         render();
         co_await guard(loadMinimum());
@@ -725,12 +728,13 @@ QCoro::Task<> SimpleAddEmployeePage::save() {
         // request already succeeded with the same content is not sent again,
         // and the employee is never created twice.
         if (workplace && workplaceSent_ != workplace) {
-            co_await guard(api_.request(staffPath(QStringLiteral("/settings")), QStringLiteral("POST"), *workplace));
+            co_await guard(
+                api_.request(staffPath(QStringLiteral("/settings")), QStringLiteral("POST"), *workplace));
             workplaceSent_ = workplace;
         }
         if (!createdId_) {
-            const Json created =
-                co_await guard(api_.request(staffPath(QStringLiteral("/employees")), QStringLiteral("POST"), employee));
+            const Json created = co_await guard(
+                api_.request(staffPath(QStringLiteral("/employees")), QStringLiteral("POST"), employee));
             const QString id = json::display(json::member(created, "id"));
             if (id.isEmpty())
                 throw json::formatError();
@@ -738,8 +742,8 @@ QCoro::Task<> SimpleAddEmployeePage::save() {
         }
         const QString employeePath = QStringLiteral("/employees/") + Api::segment(*createdId_);
         if (profile && profileSent_ != profile) {
-            co_await guard(api_.request(payPath(employeePath + QStringLiteral("/profile")), QStringLiteral("POST"),
-                                        *profile));
+            co_await guard(api_.request(payPath(employeePath + QStringLiteral("/profile")),
+                                        QStringLiteral("POST"), *profile));
             profileSent_ = profile;
         }
         if (taxSent_ != tax) {
@@ -777,14 +781,15 @@ void SimpleAddEmployeePage::retext() {
     ui.scanNote->setText(l10n::tr(
         "De AI leest alleen naam, geboortedatum en vervaldatum. De AI-dienst bewaart de foto niet; de kopie "
         "blijft in uw loonadministratie, zoals de wet vraagt.",
-        "The AI reads only name, birth date and expiry date. The photo is not kept by the AI service; the copy "
+        "The AI reads only name, birth date and expiry date. The photo is not kept by the AI service; the "
+        "copy "
         "stays in your payroll records, as the law requires.",
         "يقرأ الذكاء الاصطناعي الاسم وتاريخ الميلاد وتاريخ الانتهاء فقط. لا تحتفظ خدمة الذكاء الاصطناعي "
         "بالصورة؛ تبقى النسخة في سجلات الرواتب لديك كما يقتضي القانون."));
     ui.nameLabel->setText(l10n::tr("Volledige naam", "Full name", "الاسم الكامل"));
     ui.name->setAccessibleName(ui.nameLabel->text());
-    ui.bsnLabel->setText(l10n::tr("BSN (burgerservicenummer)", "BSN (citizen service number)",
-                                  "BSN (رقم الخدمة المدنية)"));
+    ui.bsnLabel->setText(
+        l10n::tr("BSN (burgerservicenummer)", "BSN (citizen service number)", "BSN (رقم الخدمة المدنية)"));
     ui.bsn->setAccessibleName(ui.bsnLabel->text());
     ui.bsnHelp->setText(l10n::tr("Op de achterkant van de identiteitskaart of in het paspoort.",
                                  "On the back of the ID card or in the passport.",
@@ -808,11 +813,12 @@ void SimpleAddEmployeePage::retext() {
     ui.onCall->setText(l10n::tr("Oproepbasis", "On call", "عند الطلب"));
     ui.hoursLabel->setText(l10n::tr("Uren per week", "Hours per week", "ساعات في الأسبوع"));
     ui.hours->setAccessibleName(ui.hoursLabel->text());
-    ui.minimumHelp->setText(l10n::tr("Het minimum voor deze functie en leeftijd; de app gebruikt het automatisch.",
-                                     "The minimum for this job and age; the app uses it automatically.",
-                                     "الحد الأدنى لهذه الوظيفة والعمر؛ يستخدمه التطبيق تلقائياً."));
-    ui.payMore->setText(
-        l10n::tr("Ik betaal meer dan het minimum", "I pay more than the minimum", "أدفع أكثر من الحد الأدنى"));
+    ui.minimumHelp->setText(
+        l10n::tr("Het minimum voor deze functie en leeftijd; de app gebruikt het automatisch.",
+                 "The minimum for this job and age; the app uses it automatically.",
+                 "الحد الأدنى لهذه الوظيفة والعمر؛ يستخدمه التطبيق تلقائياً."));
+    ui.payMore->setText(l10n::tr("Ik betaal meer dan het minimum", "I pay more than the minimum",
+                                 "أدفع أكثر من الحد الأدنى"));
     ui.wageLabel->setText(l10n::tr("Uurloon (€)", "Hourly wage (€)", "الأجر بالساعة (€)"));
     ui.wage->setAccessibleName(ui.wageLabel->text());
     showPhoto(true);
@@ -841,8 +847,9 @@ void SimpleAddEmployeePage::render() {
     // Step 1.
     ui.scanNote->setVisible(scanEnabled_);
     ui.scanBar->setVisible(scanning_);
-    ui.birth->setText(l10n::tr("Geboortedatum", "Birth date", "تاريخ الميلاد") +
-                      (birthDate_ ? QStringLiteral(": ") + main::isolateLtr(wizardIso(*birthDate_)) : QString()));
+    ui.birth->setText(
+        l10n::tr("Geboortedatum", "Birth date", "تاريخ الميلاد") +
+        (birthDate_ ? QStringLiteral(": ") + main::isolateLtr(wizardIso(*birthDate_)) : QString()));
     ui.expiry->setVisible(expiryDate_.has_value());
     if (expiryDate_) {
         ui.expiry->setText(l10n::tr("Geldig tot", "Valid until", "صالح حتى") + QLatin1Char(' ') +
@@ -857,7 +864,9 @@ void SimpleAddEmployeePage::render() {
     // Step 2.
     const QString digits = wizardDigits(ui.bsn->text());
     if (digits.size() == 9 && !employee_simple::validBsn(digits))
-        ui.bsnError->setMessage([] { return l10n::tr("Dit BSN is niet geldig", "This BSN is not valid", "رقم BSN هذا غير صالح"); });
+        ui.bsnError->setMessage([] {
+            return l10n::tr("Dit BSN is niet geldig", "This BSN is not valid", "رقم BSN هذا غير صالح");
+        });
     else
         ui.bsnError->clear();
 
@@ -874,8 +883,8 @@ void SimpleAddEmployeePage::render() {
     ui.priorLabel->setVisible(prior);
     ui.prior->setVisible(prior);
     ui.priorHelp->setVisible(prior);
-    ui.firstDay->setText(l10n::tr("Eerste werkdag", "First working day", "أول يوم عمل") + QStringLiteral(": ") +
-                         main::isolateLtr(wizardIso(firstDay_)));
+    ui.firstDay->setText(l10n::tr("Eerste werkdag", "First working day", "أول يوم عمل") +
+                         QStringLiteral(": ") + main::isolateLtr(wizardIso(firstDay_)));
     ui.onCall->setVisible(!json::flag(cao_, "noZeroHours"));
     const bool fixedHours = employmentType_ == QLatin1String("PART_TIME");
     ui.hoursLabel->setVisible(fixedHours);
@@ -888,8 +897,9 @@ void SimpleAddEmployeePage::render() {
     ui.wageLabel->setVisible(ui.payMore->isChecked());
     ui.wage->setVisible(ui.payMore->isChecked());
 
-    ui.action->setText(step_ < kWizardSteps - 1 ? l10n::tr("Volgende", "Next", "التالي")
-                                                : l10n::tr("Medewerker opslaan", "Save employee", "حفظ الموظف"));
+    ui.action->setText(step_ < kWizardSteps - 1
+                           ? l10n::tr("Volgende", "Next", "التالي")
+                           : l10n::tr("Medewerker opslaan", "Save employee", "حفظ الموظف"));
     ui.action->setEnabled(!working && !scanning_ && canNext());
 }
 

@@ -82,8 +82,8 @@ QString HourApprovalsPage::loadFailureText(const std::exception& e) const {
 }
 
 QCoro::Task<> HourApprovalsPage::load(Guard alive) {
-    const Json answer = co_await alive(api_.request(Api::organizationPath(organizationId_) +
-                                                    QStringLiteral("/staff/hour-submissions")));
+    const Json answer = co_await alive(
+        api_.request(Api::organizationPath(organizationId_) + QStringLiteral("/staff/hour-submissions")));
     const Json& list = json::member(answer, "submissions");
     submissions_ = list.is_array() ? list : Json::array();
     loaded_ = true;
@@ -204,7 +204,7 @@ void HourApprovalsPage::rebuild() {
 }
 
 QCoro::Task<std::optional<HourApprovalsPage::Answer>> HourApprovalsPage::ask(Json submission,
-                                                                            QString decision) {
+                                                                             QString decision) {
     const bool adjusting = decision == QLatin1String("ADJUST");
     auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("decisionDialog"));
@@ -217,8 +217,8 @@ QCoro::Task<std::optional<HourApprovalsPage::Answer>> HourApprovalsPage::ask(Jso
                                  QStringLiteral("heading"), QStringLiteral("decisionTitle")));
     QLineEdit* hours = nullptr;
     if (adjusting) {
-        auto* label = plainLabel(dialog, l10n::tr("Juist aantal uren", "Correct number of hours",
-                                                  "العدد الصحيح للساعات"));
+        auto* label = plainLabel(
+            dialog, l10n::tr("Juist aantal uren", "Correct number of hours", "العدد الصحيح للساعات"));
         hours = new QLineEdit(hoursText(approvalMinutes(submission, "minutes").value_or(0)), dialog);
         hours->setObjectName(QStringLiteral("decisionHours"));
         hours->setLayoutDirection(Qt::LeftToRight);
@@ -228,11 +228,11 @@ QCoro::Task<std::optional<HourApprovalsPage::Answer>> HourApprovalsPage::ask(Jso
         layout->addWidget(label);
         layout->addWidget(hours);
     }
-    auto* noteLabel = plainLabel(dialog, adjusting ? l10n::tr("Uitleg voor de medewerker",
-                                                              "Explanation for the employee", "توضيح للموظف")
-                                                   : l10n::tr("Reden (de medewerker ziet dit)",
-                                                              "Reason (the employee sees this)",
-                                                              "السبب (يراه الموظف)"));
+    auto* noteLabel =
+        plainLabel(dialog, adjusting ? l10n::tr("Uitleg voor de medewerker", "Explanation for the employee",
+                                                "توضيح للموظف")
+                                     : l10n::tr("Reden (de medewerker ziet dit)",
+                                                "Reason (the employee sees this)", "السبب (يراه الموظف)"));
     auto* note = new QLineEdit(dialog);
     note->setObjectName(QStringLiteral("decisionNote"));
     note->setMaxLength(kApprovalNoteLength);

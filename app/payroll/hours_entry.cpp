@@ -52,7 +52,8 @@ Days Days::from(const QDate& today) {
 
 Period periodOf(Option option, const Days& days) {
     const auto monthOf = [](const QDate& first) {
-        return Period{QStringLiteral("MONTH"), first, QDate(first.year(), first.month(), first.daysInMonth())};
+        return Period{QStringLiteral("MONTH"), first,
+                      QDate(first.year(), first.month(), first.daysInMonth())};
     };
     switch (option) {
     case Option::today:
@@ -372,10 +373,11 @@ QCoro::Task<bool> HoursEntrySheet::send(bool replace, std::shared_ptr<std::optio
 QCoro::Task<> HoursEntrySheet::askReplace(long long recorded, QString typed) {
     const Guard alive(this);
     const QString title = l10n::tr("Uren al vastgelegd", "Hours already recorded", "الساعات مسجّلة مسبقاً");
-    const QString text = l10n::tr("Deze periode heeft al ", "This period already has ", "لهذه الفترة ") +
-                         main::isolateLtr(hoursText(recorded)) +
-                         l10n::tr(" uur. Vervangen door ", " hours. Replace with ", " ساعة مسجّلة. استبدالها بـ ") +
-                         main::isolateLtr(typed) + l10n::tr(" uur?", " hours?", " ساعة؟");
+    const QString text =
+        l10n::tr("Deze periode heeft al ", "This period already has ", "لهذه الفترة ") +
+        main::isolateLtr(hoursText(recorded)) +
+        l10n::tr(" uur. Vervangen door ", " hours. Replace with ", " ساعة مسجّلة. استبدالها بـ ") +
+        main::isolateLtr(typed) + l10n::tr(" uur?", " hours?", " ساعة؟");
     QList<dialogs::Choice> choices;
     choices.append({l10n::tr("Annuleren", "Cancel", "إلغاء"), false});
     choices.append({l10n::tr("Vervangen", "Replace", "استبدال"), true, true});

@@ -21,7 +21,7 @@ namespace hours_entry {
 
 // The six choices, in the order the sheet shows them.
 enum class Option { today, otherDay, thisWeek, otherWeek, thisMonth, otherMonth };
-inline constexpr Option kOptions[] = {Option::today,    Option::otherDay,  Option::thisWeek,
+inline constexpr Option kOptions[] = {Option::today,     Option::otherDay,  Option::thisWeek,
                                       Option::otherWeek, Option::thisMonth, Option::otherMonth};
 QString optionLabel(Option option);
 
