@@ -613,7 +613,7 @@ QCoro::Task<> SimpleAddEmployeePage::photo(bool front) {
     ActionUi more;
     more.busy = [this](bool on) {
         scanning_ = on;
-        ui_->scanBar->setVisible(on);
+        render();
     };
     const auto run = [this, path, picture](Guard guard) -> QCoro::Task<> {
         const Json scan =
