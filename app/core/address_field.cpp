@@ -287,6 +287,11 @@ void AddressField::retext() {
     manualField_->setAccessibleName(manualField_->placeholderText());
 }
 
+void AddressField::setLabel(const QString& label) {
+    labelText_ = label;
+    label_->setText(labelText_);
+}
+
 void AddressField::showView() {
     chosenView_->setVisible(chosen_.has_value());
     entryView_->setVisible(!chosen_);

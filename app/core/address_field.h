@@ -65,6 +65,8 @@ class AddressField : public QWidget {
     QStringList suggestions() const { return suggestions_; }
     // Chooses `text` (none: back to the entry fields) and tells the caller.
     void set(const std::optional<QString>& text);
+    // The caption in the current language (after a language change).
+    void setLabel(const QString& label);
 
   protected:
     void changeEvent(QEvent* event) override;

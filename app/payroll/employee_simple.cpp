@@ -786,6 +786,9 @@ void SimpleAddEmployeePage::retext() {
         "stays in your payroll records, as the law requires.",
         "يقرأ الذكاء الاصطناعي الاسم وتاريخ الميلاد وتاريخ الانتهاء فقط. لا تحتفظ خدمة الذكاء الاصطناعي "
         "بالصورة؛ تبقى النسخة في سجلات الرواتب لديك كما يقتضي القانون."));
+    ui.home->setLabel(l10n::tr("Woonadres", "Home address", "عنوان السكن"));
+    ui.workplace->setLabel(l10n::tr("Uw bedrijfsadres (werkplek)", "Your business address (workplace)",
+                                    "عنوان عملك (مكان العمل)"));
     ui.nameLabel->setText(l10n::tr("Volledige naam", "Full name", "الاسم الكامل"));
     ui.name->setAccessibleName(ui.nameLabel->text());
     ui.bsnLabel->setText(

@@ -2,7 +2,6 @@
 
 #include "core/api.h"
 #include "core/errors.h"
-#include "core/flow_layout.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/widgets.h"
@@ -12,6 +11,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,9 +149,11 @@ HoursEntrySheet::HoursEntrySheet(Api& api, QString organizationId, Json employee
     alignLeading(ui.name);
     col->addWidget(ui.name);
 
+    // A grid of three columns, which mirrors in Arabic.
     auto* chips = new QWidget(this);
-    auto* flow = new FlowLayout(chips, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new QGridLayout(chips);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
     ui.choices = new QButtonGroup(this);
     int index = 0;
     for (Option option : hours_entry::kOptions) {
@@ -159,8 +161,8 @@ HoursEntrySheet::HoursEntrySheet(Api& api, QString organizationId, Json employee
         chip->setObjectName(QStringLiteral("hoursOption%1").arg(index));
         chip->setProperty("role", "filterChip");
         chip->setCheckable(true);
+        grid->addWidget(chip, index / 3, index % 3);
         ui.choices->addButton(chip, index++);
-        flow->addWidget(chip);
         connect(chip, &QPushButton::clicked, this, [this, option] { choose(option); });
     }
     col->addWidget(chips);

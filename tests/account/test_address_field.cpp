@@ -9,9 +9,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkReply>
 #include <QListWidget>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -245,7 +245,8 @@ class AddressFieldTest : public QObject {
         QTRY_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
         QCoreApplication::processEvents();
         QCOMPARE(field->chosen(), std::optional<QString>("Oudegracht 5, 3511LX Utrecht"));
-        QCOMPARE(changes, QList<std::optional<QString>>{std::optional<QString>("Oudegracht 5, 3511LX Utrecht")});
+        QCOMPARE(changes,
+                 QList<std::optional<QString>>{std::optional<QString>("Oudegracht 5, 3511LX Utrecht")});
     }
 
     void staleSearchIsDropped() {

@@ -633,7 +633,8 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         QTest::addColumn<QByteArray>("code");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("a refused BSN") << QByteArray("INVALID_BSN") << 400 << "Check the BSN and the details.";
+        QTest::newRow("a refused BSN")
+            << QByteArray("INVALID_BSN") << 400 << "Check the BSN and the details.";
         QTest::newRow("another failure") << QByteArray("BROKEN") << 500 << "Exception: Action failed (500)";
         QTest::newRow("no right") << QByteArray("FORBIDDEN") << 403 << "Exception: Action failed (403)";
     }
@@ -642,7 +643,8 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         QFETCH(int, status);
         QFETCH(QString, shown);
         open(employee(), true);
-        service->onJson("PUT", "/organizations/12/payroll/employees/7", {{"message", code.toStdString()}}, status);
+        service->onJson("PUT", "/organizations/12/payroll/employees/7", {{"message", code.toStdString()}},
+                        status);
         auto* messenger = new kwantel::Messenger(nav.get());
         QTRY_VERIFY(find<QPushButton>("taxSave")->isEnabled());
         find<QPushButton>("taxSave")->click();

@@ -104,10 +104,12 @@ class StaffRulesTest : public QObject {
                                                << "WEEK" << QDate(2026, 3, 2) << QDate(2026, 3, 8);
         QTest::newRow("another week") << QDate(2026, 3, 8) << int(hours_entry::Option::otherWeek) << "WEEK"
                                       << QDate(2026, 2, 23) << QDate(2026, 3, 1);
-        QTest::newRow("this month, leap February") << QDate(2028, 2, 10) << int(hours_entry::Option::thisMonth)
-                                                   << "MONTH" << QDate(2028, 2, 1) << QDate(2028, 2, 29);
-        QTest::newRow("another month in January") << QDate(2027, 1, 15) << int(hours_entry::Option::otherMonth)
-                                                  << "MONTH" << QDate(2026, 12, 1) << QDate(2026, 12, 31);
+        QTest::newRow("this month, leap February")
+            << QDate(2028, 2, 10) << int(hours_entry::Option::thisMonth) << "MONTH" << QDate(2028, 2, 1)
+            << QDate(2028, 2, 29);
+        QTest::newRow("another month in January")
+            << QDate(2027, 1, 15) << int(hours_entry::Option::otherMonth) << "MONTH" << QDate(2026, 12, 1)
+            << QDate(2026, 12, 31);
     }
     void periods() {
         QFETCH(QDate, today);
@@ -142,12 +144,15 @@ class StaffRulesTest : public QObject {
         QCOMPARE(hours_entry::recordedMinutes(QStringLiteral("HOURS_EXIST")), 0);
         QCOMPARE(hours_entry::startDate(Json{{"start_on", "2026-03-02T00:00:00Z"}}), QDate(2026, 3, 2));
         QCOMPARE(hours_entry::startDate(Json::object()), QDate(2026, 1, 1));
-        QCOMPARE(kwantel::hour_approvals::adjustedMinutes(QStringLiteral("7,5")), std::optional<long long>(450));
+        QCOMPARE(kwantel::hour_approvals::adjustedMinutes(QStringLiteral("7,5")),
+                 std::optional<long long>(450));
         QCOMPARE(kwantel::hour_approvals::adjustedMinutes(QStringLiteral("acht")), std::nullopt);
-        QCOMPARE(hours_entry::netNote(Json{{"netCents", 30000}, {"hourlyCents", 1406}, {"differenceCents", 0}}),
-                 QStringLiteral("€300,00 net at €14,06 an hour."));
-        QCOMPARE(hours_entry::netNote(Json{{"netCents", 30012}, {"hourlyCents", 1406}, {"differenceCents", 12}}),
-                 QStringLiteral("€300,12 net at €14,06 an hour (difference €0,12)."));
+        QCOMPARE(
+            hours_entry::netNote(Json{{"netCents", 30000}, {"hourlyCents", 1406}, {"differenceCents", 0}}),
+            QStringLiteral("€300,00 net at €14,06 an hour."));
+        QCOMPARE(
+            hours_entry::netNote(Json{{"netCents", 30012}, {"hourlyCents", 1406}, {"differenceCents", 12}}),
+            QStringLiteral("€300,12 net at €14,06 an hour (difference €0,12)."));
     }
 };
 
@@ -320,7 +325,8 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
                                       {"birthDate", "2005-04-12"},
                                       {"expiryDate", "2031-06-30"},
                                       {"acceptableForEmployerVerification", true}}
-                              << "" << "Sanne de Wit";
+                              << ""
+                              << "Sanne de Wit";
         QTest::newRow("a driving licence")
             << 200 << Json{{"fullName", "Jan Rijder"}, {"acceptableForEmployerVerification", false}}
             << "This does not look like a passport, ID card or residence document. A driving licence is not "
@@ -347,10 +353,11 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         QCOMPARE(find<QLineEdit>("employeeName")->text(), name);
         QCOMPARE(service->requestsTo("POST", kStaffOrg + "/staff/identity-scan")[0].part("file")->fileName,
                  QByteArray("id.jpg"));
-        QVERIFY(!service->requestsTo("POST", kStaffOrg + "/staff/identity-scan")[0].hasHeader("content-type") ||
-                service->requestsTo("POST", kStaffOrg + "/staff/identity-scan")[0]
-                    .header("content-type")
-                    .startsWith("multipart/form-data"));
+        QVERIFY(
+            !service->requestsTo("POST", kStaffOrg + "/staff/identity-scan")[0].hasHeader("content-type") ||
+            service->requestsTo("POST", kStaffOrg + "/staff/identity-scan")[0]
+                .header("content-type")
+                .startsWith("multipart/form-data"));
         if (status == 200 && answer.contains("birthDate")) {
             QCOMPARE(find<QPushButton>("birthDate")->text().contains(QStringLiteral("2005-04-12")), true);
             QVERIFY(find<QLabel>("idExpiry")->isVisible());
@@ -366,7 +373,8 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
 
     void open(const QDate& today) {
         sheet = new kwantel::HoursEntrySheet(
-            *api, QStringLiteral("12"), Json{{"id", 7}, {"full_name", "Lotte Bakker"}, {"start_on", "2024-03-01"}});
+            *api, QStringLiteral("12"),
+            Json{{"id", 7}, {"full_name", "Lotte Bakker"}, {"start_on", "2024-03-01"}});
         sheet->setToday(today);
         pushedNow = &staffPushes().emplace_back();
         testing::pushAndRecord(nav.get(), sheet, pushedNow);
@@ -386,11 +394,20 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<Json>("body");
         QTest::newRow("a day") << int(hours_entry::Option::today) << "7,5"
-                               << Json{{"kind", "DAY"}, {"from", "2026-03-08"}, {"to", "2026-03-08"}, {"minutes", 450}};
+                               << Json{{"kind", "DAY"},
+                                       {"from", "2026-03-08"},
+                                       {"to", "2026-03-08"},
+                                       {"minutes", 450}};
         QTest::newRow("a week") << int(hours_entry::Option::thisWeek) << "32"
-                                << Json{{"kind", "WEEK"}, {"from", "2026-03-02"}, {"to", "2026-03-08"}, {"minutes", 1920}};
+                                << Json{{"kind", "WEEK"},
+                                        {"from", "2026-03-02"},
+                                        {"to", "2026-03-08"},
+                                        {"minutes", 1920}};
         QTest::newRow("a month") << int(hours_entry::Option::otherMonth) << "120.25"
-                                 << Json{{"kind", "MONTH"}, {"from", "2026-02-01"}, {"to", "2026-02-28"}, {"minutes", 7215}};
+                                 << Json{{"kind", "MONTH"},
+                                         {"from", "2026-02-01"},
+                                         {"to", "2026-02-28"},
+                                         {"minutes", 7215}};
     }
     void sendsThePeriod() {
         QFETCH(int, option);
@@ -424,8 +441,9 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
     }
 
     void netAmountFillsTheHours() {
-        service->onJson("POST", kStaffOrg + "/payroll/net-to-hours",
-                        {{"minutes", 451}, {"netCents", 30000}, {"hourlyCents", 1406}, {"differenceCents", 0}});
+        service->onJson(
+            "POST", kStaffOrg + "/payroll/net-to-hours",
+            {{"minutes", 451}, {"netCents", 30000}, {"hourlyCents", 1406}, {"differenceCents", 0}});
         service->onJson("POST", path, Json::object());
         open(QDate(2026, 3, 8));
         sheet->choose(hours_entry::Option::otherMonth);
@@ -437,7 +455,8 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(hours()->text(), QStringLiteral("7.52"));
         QCOMPARE(service->requestsTo("POST", kStaffOrg + "/payroll/net-to-hours")[0].json,
                  (Json{{"employeeId", 7}, {"month", "2026-02"}, {"net", "300,00"}}));
-        QCOMPARE(testing::child<QLabel>(sheet, "hoursNetNote")->text(), QStringLiteral("€300,00 net at €14,06 an hour."));
+        QCOMPARE(testing::child<QLabel>(sheet, "hoursNetNote")->text(),
+                 QStringLiteral("€300,00 net at €14,06 an hour."));
         // Untouched, the service's exact minutes go.
         testing::child<QPushButton>(sheet, "hoursSave")->click();
         QTRY_VERIFY(pushedNow->closed);
@@ -509,9 +528,14 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
     void cleanup() { closeBench(); }
 
     void showsPendingAndReviewed() {
-        Json reviewed{{"id", "s2"},          {"full_name", "Ahmed"},   {"minutes", 450},
-                      {"approved_minutes", 480}, {"period_kind", "WEEK"}, {"from_date", "2026-03-02"},
-                      {"status", "ADJUSTED"},  {"decision_note", "With the break"}};
+        Json reviewed{{"id", "s2"},
+                      {"full_name", "Ahmed"},
+                      {"minutes", 450},
+                      {"approved_minutes", 480},
+                      {"period_kind", "WEEK"},
+                      {"from_date", "2026-03-02"},
+                      {"status", "ADJUSTED"},
+                      {"decision_note", "With the break"}};
         open(Json::array({pendingOne(), reviewed}));
         QTRY_COMPARE(page->findChildren<QWidget*>("pendingHours").size(), 1);
         QVERIFY(!page->findChild<QWidget*>("allReviewed"));
@@ -521,7 +545,8 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
         QCOMPARE(page->findChild<QLabel*>("pendingPeriod")->text(), QStringLiteral("2 March 2026"));
         auto* rows = page->findChild<QAbstractItemView*>("reviewedList");
         QVERIFY(rows);
-        QCOMPARE(rows->model()->index(0, 0).data().toString(), QStringLiteral("Ahmed · week of 2 March 2026"));
+        QCOMPARE(rows->model()->index(0, 0).data().toString(),
+                 QStringLiteral("Ahmed · week of 2 March 2026"));
         QCOMPARE(rows->model()->index(0, 0).data(Qt::UserRole + 2).toString(),
                  QStringLiteral("Adjusted · 8 h · \u2068With the break\u2069"));
     }

@@ -27,8 +27,10 @@ class StaffRoadTest : public QObject {
     testing::LocalStandIn local;
     std::unique_ptr<kwantel::Navigator> nav;
 
-    Json call(const QString& path, const QString& method = QStringLiteral("GET"), std::optional<Json> body = {}) {
-        return testing::runTask(local.api->request(QStringLiteral("/organizations/101") + path, method, body));
+    Json call(const QString& path, const QString& method = QStringLiteral("GET"),
+              std::optional<Json> body = {}) {
+        return testing::runTask(
+            local.api->request(QStringLiteral("/organizations/101") + path, method, body));
     }
     QString failure(const QString& path, const QString& method, std::optional<Json> body = {}) {
         try {
@@ -49,13 +51,18 @@ class StaffRoadTest : public QObject {
              {std::pair{kwantel::AppLanguage::nl, "nl"}, std::pair{kwantel::AppLanguage::en, "en"},
               std::pair{kwantel::AppLanguage::ar, "ar"}}) {
             kwantel::l10n::appLanguage().set(language);
+            // As the root does for the program.
+            QGuiApplication::setLayoutDirection(kwantel::l10n::rightToLeft() ? Qt::RightToLeft
+                                                                             : Qt::LeftToRight);
             for (int width : {420, 1400}) {
                 window->resize(width, 1000);
                 QCoreApplication::processEvents();
-                window->grab().save(QStringLiteral("%1/%2-%3-%4.png").arg(dir, name, QLatin1String(code)).arg(width));
+                window->grab().save(
+                    QStringLiteral("%1/%2-%3-%4.png").arg(dir, name, QLatin1String(code)).arg(width));
             }
         }
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         window->resize(900, 1000);
     }
 
@@ -63,8 +70,8 @@ class StaffRoadTest : public QObject {
     void init() {
         testing::installFakePlatform();
         QString error;
-        QVERIFY2(local.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA), QStringLiteral("http://127.0.0.1:8787"),
-                             &error, 0),
+        QVERIFY2(local.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA),
+                             QStringLiteral("http://127.0.0.1:8787"), &error, 0),
                  qPrintable(error));
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
         nav = std::make_unique<kwantel::Navigator>();
@@ -80,26 +87,30 @@ class StaffRoadTest : public QObject {
 
     void minimumByAgeAndJob() {
         const auto minimum = [this](const char* birth, const char* job) {
-            return call(QStringLiteral("/payroll/cao/minimum?job=%1&birthDate=%2&skilled=true&on=2026-12-01&start="
-                                       "2026-12-01&prior=0")
+            return call(QStringLiteral(
+                            "/payroll/cao/minimum?job=%1&birthDate=%2&skilled=true&on=2026-12-01&start="
+                            "2026-12-01&prior=0")
                             .arg(QLatin1String(job), QLatin1String(birth)))
                 .value("minimumCents", 0);
         };
         QVERIFY(minimum("2009-05-01", "") < minimum("2000-05-01", ""));
         QVERIFY(minimum("2000-05-01", "Kok") > minimum("2000-05-01", ""));
-        QCOMPARE(failure("/payroll/cao/minimum?job=&birthDate=x", "GET"), QStringLiteral("INVALID_BIRTH_DATE"));
+        QCOMPARE(failure("/payroll/cao/minimum?job=&birthDate=x", "GET"),
+                 QStringLiteral("INVALID_BIRTH_DATE"));
     }
 
     void hoursAndTheirApproval() {
         const Json body{{"kind", "DAY"}, {"from", "2026-12-14"}, {"to", "2026-12-14"}, {"minutes", 450}};
-        QCOMPARE(failure("/staff/employees/e-1/hours-period", "POST", body), QStringLiteral("HOURS_EXIST:480"));
+        QCOMPARE(failure("/staff/employees/e-1/hours-period", "POST", body),
+                 QStringLiteral("HOURS_EXIST:480"));
         Json replace = body;
         replace["replace"] = true;
         QCOMPARE(call("/staff/employees/e-1/hours-period", "POST", replace).value("minutes", 0), 450);
         Json zero = body;
         zero["minutes"] = 0;
         QCOMPARE(failure("/staff/employees/e-1/hours-period", "POST", zero), QStringLiteral("INVALID_HOURS"));
-        const Json net = call("/payroll/net-to-hours", "POST", Json{{"employeeId", "e-1"}, {"month", "2026-11"}, {"net", "300,00"}});
+        const Json net = call("/payroll/net-to-hours", "POST",
+                              Json{{"employeeId", "e-1"}, {"month", "2026-11"}, {"net", "300,00"}});
         QVERIFY(net.value("minutes", 0) > 0);
         QCOMPARE(net.value("hourlyCents", 0), 1650);
 
@@ -128,11 +139,13 @@ class StaffRoadTest : public QObject {
         shoot("wizard-scanned");
         page->next();
         QTest::keyClicks(page->findChild<QLineEdit*>("bsn"), QStringLiteral("111222333"));
-        page->findChild<kwantel::AddressField*>("homeAddress")->set(QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
         shoot("wizard-bsn");
+        page->findChild<kwantel::AddressField*>("homeAddress")
+            ->set(QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
         page->next();
         QCOMPARE(page->step(), 2);
-        page->findChild<kwantel::AddressField*>("workAddress")->set(QStringLiteral("Damstraat 12, 1012AB Amsterdam"));
+        page->findChild<kwantel::AddressField*>("workAddress")
+            ->set(QStringLiteral("Damstraat 12, 1012AB Amsterdam"));
         QTest::keyClicks(page->findChild<QLineEdit*>("weeklyHours"), QStringLiteral("24"));
         QTRY_VERIFY(page->minimum().has_value());
         shoot("wizard-work");
