@@ -34,17 +34,7 @@ namespace payroll = kwantel::payroll;
 namespace employee_page = kwantel::employee_page;
 
 namespace {
-// Runs `fn` on the modal dialog named `name` once it shows.
-void whenDialog(QObject* owner, const QString& name, std::function<void(QDialog*)> fn) {
-    QTimer::singleShot(0, owner, [owner, name, fn] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || dialog->objectName() != name) {
-            whenDialog(owner, name, fn);
-            return;
-        }
-        fn(dialog);
-    });
-}
+using testing::whenDialog;
 
 void click(QDialog* dialog, const QString& button) {
     auto* b = dialog->findChild<QPushButton*>(button);

@@ -35,18 +35,6 @@ namespace {
 const QString kStaffOrg = QStringLiteral("/organizations/12");
 const QByteArray kStaffPhoto("\xFF\xD8\xFF\xE0 demo identity photo");
 
-// Runs `fn` on the modal dialog named `name` once it shows.
-void staffWhenDialog(QObject* owner, const QString& name, std::function<void(QDialog*)> fn) {
-    QTimer::singleShot(0, owner, [owner, name, fn] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || dialog->objectName() != name) {
-            staffWhenDialog(owner, name, fn);
-            return;
-        }
-        fn(dialog);
-    });
-}
-
 // Where each pushed page reports how it closed. A page closed when its bench
 // goes reports a moment later, after its test object may be gone: the
 // records stay for the program's life.
@@ -447,7 +435,7 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
         service->onJson("POST", path, Json::object());
         open(QDate(2026, 3, 8));
         sheet->choose(hours_entry::Option::otherMonth);
-        staffWhenDialog(this, "netDialog", [](QDialog* d) {
+        testing::whenDialog(this, "netDialog", [](QDialog* d) {
             d->findChild<QLineEdit*>("netAmount")->setText(QStringLiteral(" 300,00 "));
             staffClick(d, "netWorkOut");
         });
@@ -468,7 +456,7 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
         service->onJson("POST", path, Json::object());
         open(QDate(2026, 3, 8));
         QString asked;
-        staffWhenDialog(this, "hoursReplaceDialog", [&asked](QDialog* d) {
+        testing::whenDialog(this, "hoursReplaceDialog", [&asked](QDialog* d) {
             asked = d->findChild<QLabel*>("dialogText")->text();
             testing::buttonWithText(d, QStringLiteral("Replace"))->click();
         });
@@ -578,7 +566,7 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
         service->onJson("POST", decide, {{"employeeNotified", false}});
         open(Json::array({pendingOne()}));
         bool refused = false;
-        staffWhenDialog(this, "decisionDialog", [this, &refused](QDialog* d) {
+        testing::whenDialog(this, "decisionDialog", [this, &refused](QDialog* d) {
             auto* field = d->findChild<QLineEdit*>("decisionHours");
             QCOMPARE(field->text(), QStringLiteral("7,5"));
             field->setText(QStringLiteral("acht"));
@@ -604,7 +592,7 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
     void rejectRefusalInASnackBar() {
         service->onJson("POST", decide, {{"message", "REASON_REQUIRED"}}, 400);
         open(Json::array({pendingOne()}));
-        staffWhenDialog(this, "decisionDialog", [](QDialog* d) {
+        testing::whenDialog(this, "decisionDialog", [](QDialog* d) {
             QVERIFY(!d->findChild<QLineEdit*>("decisionHours"));
             staffClick(d, "decisionConfirm");
         });
@@ -617,7 +605,7 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
 
     void cancelSendsNothing() {
         open(Json::array({pendingOne()}));
-        staffWhenDialog(this, "decisionDialog", [](QDialog* d) { staffClick(d, "decisionCancel"); });
+        testing::whenDialog(this, "decisionDialog", [](QDialog* d) { staffClick(d, "decisionCancel"); });
         page->findChild<QPushButton*>("rejectHours")->click();
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(testing::settle());

@@ -3,7 +3,6 @@
 // KWANTEL_SCREENSHOTS set to a folder, the three are also written there as
 // pictures in the three languages, narrow and wide.
 #include "core/address_field.h"
-#include "core/entry.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "payroll/employee_simple.h"
@@ -12,10 +11,10 @@
 #include "support/fake_platform.h"
 #include "support/local_stand_in.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/test_main.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -40,32 +39,6 @@ class StaffRoadTest : public QObject {
         }
         return {};
     }
-    void shoot(const QString& name, QWidget* target = nullptr) {
-        const QString dir = qEnvironmentVariable("KWANTEL_SCREENSHOTS");
-        if (dir.isEmpty())
-            return;
-        QWidget* window = target ? target : nav.get();
-        QDir().mkpath(dir);
-        kwantel::applyStyle(*qApp);
-        for (const auto& [language, code] :
-             {std::pair{kwantel::AppLanguage::nl, "nl"}, std::pair{kwantel::AppLanguage::en, "en"},
-              std::pair{kwantel::AppLanguage::ar, "ar"}}) {
-            kwantel::l10n::appLanguage().set(language);
-            // As the root does for the program.
-            QGuiApplication::setLayoutDirection(kwantel::l10n::rightToLeft() ? Qt::RightToLeft
-                                                                             : Qt::LeftToRight);
-            for (int width : {420, 1400}) {
-                window->resize(width, 1000);
-                QCoreApplication::processEvents();
-                window->grab().save(
-                    QStringLiteral("%1/%2-%3-%4.png").arg(dir, name, QLatin1String(code)).arg(width));
-            }
-        }
-        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-        window->resize(900, 1000);
-    }
-
   private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
@@ -132,14 +105,14 @@ class StaffRoadTest : public QObject {
         testing::Pushed* pushed = new testing::Pushed; // reported into after the page goes
         testing::pushAndRecord(nav.get(), page, pushed);
         QTRY_VERIFY(page->findChild<QWidget*>("scanNote")->isVisible());
-        shoot("wizard-identity");
+        testing::shoot(nav.get(), "wizard-identity");
         page->findChild<QPushButton*>("idFront")->click();
         QTRY_COMPARE(page->findChild<QLineEdit*>("employeeName")->text(), QStringLiteral("Sanne de Wit"));
         QTRY_VERIFY(page->findChild<QPushButton*>("wizardAction")->isEnabled());
-        shoot("wizard-scanned");
+        testing::shoot(nav.get(), "wizard-scanned");
         page->next();
         QTest::keyClicks(page->findChild<QLineEdit*>("bsn"), QStringLiteral("111222333"));
-        shoot("wizard-bsn");
+        testing::shoot(nav.get(), "wizard-bsn");
         page->findChild<kwantel::AddressField*>("homeAddress")
             ->set(QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
         page->next();
@@ -148,7 +121,7 @@ class StaffRoadTest : public QObject {
             ->set(QStringLiteral("Damstraat 12, 1012AB Amsterdam"));
         QTest::keyClicks(page->findChild<QLineEdit*>("weeklyHours"), QStringLiteral("24"));
         QTRY_VERIFY(page->minimum().has_value());
-        shoot("wizard-work");
+        testing::shoot(nav.get(), "wizard-work");
         page->findChild<QPushButton*>("wizardAction")->click();
         QTRY_VERIFY(pushed->closed);
         QCOMPARE(pushed->result, QVariant(true));
@@ -167,13 +140,13 @@ class StaffRoadTest : public QObject {
         auto* sheet = new kwantel::HoursEntrySheet(*local.api, QStringLiteral("101"), employee);
         sheet->choose(kwantel::hours_entry::Option::otherMonth);
         nav->show(sheet);
-        shoot("hours-month");
+        testing::shoot(nav.get(), "hours-month");
         sheet->choose(kwantel::hours_entry::Option::otherWeek);
-        shoot("hours-week");
+        testing::shoot(nav.get(), "hours-week");
         auto* approvals = new kwantel::HourApprovalsPage(*local.api, QStringLiteral("101"));
         nav->show(approvals);
         QTRY_COMPARE(approvals->findChildren<QWidget*>("pendingHours").size(), 2);
-        shoot("approvals");
+        testing::shoot(nav.get(), "approvals");
     }
 };
 
