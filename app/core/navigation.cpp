@@ -535,8 +535,22 @@ QCoro::Task<QVariant> runPage(QWidget* context, Page* page) {
     page->setParent(sheet);
     layout->addWidget(page);
     if (QWidget* window = context ? context->window() : nullptr) {
+        // As tall as the page's content (its scrolling column at the sheet's
+        // width), at most the window's height.
+        page->ensurePolished();
+        page->layout()->activate();
+        int wanted = page->sizeHint().height();
+        if (auto* scroll = page->findChild<QScrollArea*>(); scroll && scroll->widget()) {
+            QWidget* inner = scroll->widget();
+            inner->ensurePolished();
+            if (inner->layout())
+                inner->layout()->activate();
+            const int content = inner->hasHeightForWidth() ? inner->heightForWidth(sheet->width())
+                                                           : inner->sizeHint().height();
+            wanted += std::max(0, content - scroll->sizeHint().height());
+        }
         sheet->setMaximumHeight(window->height());
-        sheet->resize(sheet->width(), std::min(page->sizeHint().height() + 8, window->height()));
+        sheet->resize(sheet->width(), std::min(wanted + 8, window->height()));
     }
     auto result = std::make_shared<QVariant>();
     QObject::connect(page, &Page::closed, sheet, [sheet, result](const QVariant& value) {

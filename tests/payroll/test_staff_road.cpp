@@ -3,6 +3,7 @@
 // KWANTEL_SCREENSHOTS set to a folder, the three are also written there as
 // pictures in the three languages, narrow and wide.
 #include "core/address_field.h"
+#include "core/features.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "payroll/employee_simple.h"
@@ -15,6 +16,7 @@
 #include "support/test_main.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -143,6 +145,26 @@ class StaffRoadTest : public QObject {
         testing::shoot(nav.get(), "hours-month");
         sheet->choose(kwantel::hours_entry::Option::otherWeek);
         testing::shoot(nav.get(), "hours-week");
+        // From the employee page the registry opens it as a sheet over the window.
+        kwantel::FeatureContext context;
+        context.api = local.api.get();
+        context.organizationId = QStringLiteral("101");
+        context.options.insert(QStringLiteral("employee"), QString::fromUtf8(kwantel::json::dump(employee)));
+        std::optional<QVariant> result;
+        const auto open = [](QWidget* from, kwantel::FeatureContext c,
+                             std::optional<QVariant>* out) -> QCoro::Task<> {
+            *out = co_await kwantel::features::openForResult(from, QStringLiteral("hoursEntry"), c);
+        };
+        open(sheet, context, &result);
+        QDialog* dialog = testing::waitForDialog(QStringLiteral("hoursEntrySheet"));
+        QVERIFY(dialog);
+        QVERIFY(dialog->findChild<kwantel::HoursEntrySheet*>());
+        if (!qEnvironmentVariable("KWANTEL_SCREENSHOTS").isEmpty())
+            dialog->grab().save(qEnvironmentVariable("KWANTEL_SCREENSHOTS") +
+                                QStringLiteral("/hours-sheet.png"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(!result->isValid());
         auto* approvals = new kwantel::HourApprovalsPage(*local.api, QStringLiteral("101"));
         nav->show(approvals);
         QTRY_COMPARE(approvals->findChildren<QWidget*>("pendingHours").size(), 2);

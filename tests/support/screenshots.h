@@ -28,7 +28,8 @@ inline void shoot(QWidget* window, const QString& name) {
         for (int width : {420, 1400}) {
             window->resize(width, 1000);
             QCoreApplication::processEvents();
-            window->grab().save(QStringLiteral("%1/%2-%3-%4.png").arg(dir, name, QLatin1String(code)).arg(width));
+            window->grab().save(
+                QStringLiteral("%1/%2-%3-%4.png").arg(dir, name, QLatin1String(code)).arg(width));
         }
     }
     kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
