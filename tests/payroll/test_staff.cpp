@@ -4,11 +4,14 @@
 // amount, and the approval of submitted hours; their pure rules.
 #include "core/address_field.h"
 #include "core/api.h"
+#include "core/home_tiles.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
+#include "payroll/employee_page.h"
 #include "payroll/employee_simple.h"
 #include "payroll/hour_approvals.h"
 #include "payroll/hours_entry.h"
+#include "payroll/payroll_page.h"
 #include "payroll/staff_flows.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
@@ -613,7 +616,67 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
     }
 };
 
+// The overview and the employee page open these screens through the registry.
+class StaffOpenersTest : public QObject, public testing::ScreenBench {
+    Q_OBJECT
+    kwantel::Messenger* messenger = nullptr;
+
+    void scriptOverview() {
+        service->onJson("GET", kStaffOrg + "/staff/employees", Json::array());
+        service->onJson("GET", kStaffOrg + "/payroll/runs", Json::array());
+        service->onJson("GET", kStaffOrg + "/payroll/settings", Json{{"wage_tax_number", "1"}});
+        service->onJson("GET", kStaffOrg + "/staff/hour-submissions",
+                        Json{{"pending", 2}, {"submissions", Json::array()}});
+        service->onJson("GET", kStaffOrg + "/payroll/cao", Json{{"id", "NONE"}});
+    }
+
+  private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        openBench({900, 1000});
+        messenger = new kwantel::Messenger(nav.get());
+    }
+    void cleanup() { closeBench(); }
+
+    void overviewOpensTheWizardAndReloadsAfterASave() {
+        scriptOverview();
+        auto* overview = new kwantel::PayrollPage(*api, Json{{"id", 12}, {"role", "OWNER"}});
+        nav->show(overview);
+        QTRY_VERIFY(testing::child<QWidget>(overview, "hoursWaiting")->isVisible());
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        testing::child<QPushButton>(overview, "addEmployee")->click();
+        QTRY_VERIFY(qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top()));
+        auto* wizard = qobject_cast<kwantel::Page*>(nav->top());
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        wizard->close(true);
+        QTRY_COMPARE(service->count("GET", kStaffOrg + "/staff/employees"), 2);
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        testing::child<kwantel::Tile>(overview, "hoursWaiting")->clicked();
+        QTRY_VERIFY(qobject_cast<kwantel::HourApprovalsPage*>(nav->top()));
+    }
+
+    void employeePageSaysHoursSaved() {
+        service->onJson("POST", kStaffOrg + "/staff/employees/7/hours-period", Json::object());
+        auto* page = new kwantel::EmployeePage(
+            *api, QStringLiteral("12"),
+            Json{{"id", 7}, {"full_name", "Lotte Bakker"}, {"status", "ACTIVE"}, {"start_on", "2024-03-01"}},
+            true);
+        nav->show(page);
+        testing::whenDialog(this, "hoursEntrySheet", [](QDialog* d) {
+            QTest::keyClicks(d->findChild<QLineEdit*>("hoursField"), QStringLiteral("8"));
+            d->findChild<QPushButton*>("hoursSave")->click();
+        });
+        QTRY_VERIFY(testing::child<QWidget>(page, "employeeHours")->isVisible());
+        testing::child<QPushButton>(page, "employeeHours")->click();
+        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Hours saved"));
+        QCOMPARE(service->requestsTo("POST", kStaffOrg + "/staff/employees/7/hours-period")[0].json.value(
+                     "minutes", 0),
+                 480);
+    }
+};
+
 KWANTEL_TEST(StaffRulesTest)
+KWANTEL_TEST(StaffOpenersTest)
 KWANTEL_TEST(AddEmployeeTest)
 KWANTEL_TEST(HoursEntryTest)
 KWANTEL_TEST(HourApprovalsTest)
