@@ -175,6 +175,7 @@ class TestHost : public QObject {
     void prepareImage();
     void prepareImageRefuses_data();
     void prepareImageRefuses();
+    void prepareImageBytesStaysInMemory();
     void privateFolderIsOwnerOnly();
 
     void mailto_data();
@@ -836,6 +837,22 @@ void TestHost::prepareImage() {
         QVERIFY(qGray(written.pixel(100, 100)) > 240); // transparent parts turn white
     QCOMPARE(QFileInfo(picked.path).permissions() & (QFile::ReadGroup | QFile::ReadOther),
              QFile::Permissions());
+}
+
+// An identity photo: the JPEG comes back in memory, and no file is written
+// beside the source.
+void TestHost::prepareImageBytesStaysInMemory() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("passport.png"));
+    QImage image(QSize(3000, 1500), QImage::Format_RGB32);
+    image.fill(QColor(20, 120, 90));
+    QVERIFY(image.save(path));
+    const QByteArray bytes = host::prepareImageBytes(path, 2200, 85);
+    QVERIFY(bytes.startsWith("\xFF\xD8\xFF"));
+    QCOMPARE(QImage::fromData(bytes, "JPEG").size(), QSize(2200, 1100));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("passport.png")});
+    QVERIFY_THROWS_EXCEPTION(Failure,
+                             host::prepareImageBytes(folder.filePath(QStringLiteral("none.png")), 2200, 85));
 }
 
 void TestHost::prepareImageRefuses_data() {
