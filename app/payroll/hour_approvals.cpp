@@ -128,6 +128,7 @@ void HourApprovalsPage::rebuild() {
         if (!note.isEmpty()) {
             auto* quoted = textLabel(card, {}, QStringLiteral("pendingNote"));
             quoted->setText(QStringLiteral("“") + bidi::isolate(note) + QStringLiteral("”"));
+            alignLeading(quoted);
             card->layout()->addWidget(quoted);
         }
         const long long existing = approvalMinutes(s, "existingMinutes").value_or(0);
@@ -184,7 +185,8 @@ void HourApprovalsPage::rebuild() {
         for (const Json& s : reviewed) {
             payroll::CardRow r;
             r.key = QString::number(index++);
-            r.title = json::text(s, "full_name") + QStringLiteral(" · ") +
+            // The name in its own direction, so the row reads in the interface's.
+            r.title = bidi::isolate(json::text(s, "full_name")) + QStringLiteral(" · ") +
                       periodText(json::text(s, "period_kind"), json::text(s, "from_date"));
             const long long minutes =
                 approvalMinutes(s, "approved_minutes").value_or(approvalMinutes(s, "minutes").value_or(0));

@@ -537,7 +537,7 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
         auto* rows = page->findChild<QAbstractItemView*>("reviewedList");
         QVERIFY(rows);
         QCOMPARE(rows->model()->index(0, 0).data().toString(),
-                 QStringLiteral("Ahmed · week of 2 March 2026"));
+                 QStringLiteral("\u2068Ahmed\u2069 · week of 2 March 2026"));
         QCOMPARE(rows->model()->index(0, 0).data(Qt::UserRole + 2).toString(),
                  QStringLiteral("Adjusted · 8 h · \u2068With the break\u2069"));
     }
