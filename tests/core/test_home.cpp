@@ -433,6 +433,8 @@ class HomeTest : public QObject {
                 QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("documentsPage"));
             } else if (name == QLatin1String("employeesTile")) {
                 QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("payrollPage"));
+            } else if (name == QLatin1String("viewRecords") || name == QLatin1String("cashHalf")) {
+                QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("recordsPage"));
             } else if (h.navigator->top()->objectName() == QLatin1String("accountPage") ||
                        h.navigator->top()->objectName() == QLatin1String("handoverPage")) {
                 // The account page and the handover are built screens now.
