@@ -252,8 +252,6 @@ QCoro::Task<> Home::open(QString id, QVariantMap options) {
 
 void Home::retext() {
     retextNarrow();
-    if (wideOverview_)
-        retextOverview(*wideOverview_);
     if (shell_) {
         shell_->setHeader(json::text(organization_, "name"),
                           demo() ? l10n::t(QStringLiteral("تجربة ببيانات غير حقيقية")) : QString());
@@ -264,7 +262,11 @@ void Home::retext() {
 void Home::render() {
     if (narrow_ && narrow_->root) {
         if (narrow_->spinner)
-            narrow_->spinner->setVisible(refreshing_ > 0);
+            narrow_->spinner->setVisible(refreshing_ > 0 || !exports_.empty());
+        if (narrow_->exportStatus) {
+            narrow_->exportStatus->setText(exportStatus());
+            narrow_->exportStatus->setVisible(!exports_.empty());
+        }
         if (narrow_->error)
             narrow_->error->setMessage(errorText_.value_or(QString()));
         if (personalPilot())

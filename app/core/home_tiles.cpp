@@ -29,6 +29,11 @@ std::optional<std::int64_t> home_tiles::estimate(const Json& withdrawable) {
     const Json* value = &json::member(withdrawable, "netCents");
     if (value->is_null())
         value = &json::member(withdrawable, "cents");
+    return wholeNumber(*value);
+}
+
+std::optional<std::int64_t> home_tiles::wholeNumber(const Json& number) {
+    const Json* value = &number;
     if (value->is_number_unsigned() && value->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
         return std::nullopt; // does not fit
     if (value->is_number_integer())
@@ -268,14 +273,20 @@ HomeTiles::HomeTiles(Api& api, QString organizationId, std::function<void()> onP
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
+    // The "My books" card, made anew whenever the overview's date changes.
+    bannerSlot_ = new QVBoxLayout;
+    bannerSlot_->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(bannerSlot_);
+    renewBooksBanner();
+    if (const auto& uploadCard = features::neighbours().uploadCard)
+        layout->addWidget(uploadCard(api_, organizationId_, onRefresh_, this));
+
     TileParts documents = makeTile(this, QStringLiteral("documentsTile"), QStringLiteral("bank"), "blue",
                                    QColor(0x1E, 0x5A, 0xA8));
     documentsTitle_ = documents.title;
     documentsText_ = documents.text;
     layout->addWidget(documents.tile);
     connect(documents.tile, &Tile::clicked, this, [this] { openDocuments(); });
-    if (const auto& uploadCard = features::neighbours().uploadCard)
-        layout->addWidget(uploadCard(api_, organizationId_, onRefresh_, this));
 
     auto* cash = new QFrame(this);
     cash->setObjectName(QStringLiteral("cashCard"));
@@ -345,7 +356,27 @@ HomeTiles::~HomeTiles() = default;
 
 void HomeTiles::setSummary(const std::optional<Json>& summary) {
     summary_ = summary;
+    renewBooksBanner();
     retext();
+}
+
+void HomeTiles::renewBooksBanner() {
+    const Json none;
+    const QString key = QStringLiteral("books-") + organizationId_ + QLatin1Char('-') +
+                        json::display(json::member(summary_ ? *summary_ : none, "asOf"));
+    if (bannerKey_ == key)
+        return;
+    bannerKey_ = key;
+    if (booksBanner_) {
+        booksBanner_->hide();
+        booksBanner_->deleteLater();
+    }
+    const auto& make = features::neighbours().booksBanner;
+    booksBanner_ = make ? make(api_, organizationId_, onRefresh_, this) : nullptr;
+    if (booksBanner_) {
+        booksBanner_->setProperty("bannerKey", key);
+        bannerSlot_->addWidget(booksBanner_);
+    }
 }
 
 void HomeTiles::retext() {

@@ -1,12 +1,13 @@
 #pragma once
-// The block in the middle of the home screen's business layout: a tile for
-// the documents, the cash card (bank and cash, and what can safely be
-// withdrawn) and a tile for the employees; and the sheet that explains the
-// withdrawable amount.
+// The block in the middle of the home screen's business layout: the "My
+// books" card, the smart upload card, a tile for the documents, the cash card
+// (bank and cash, and what can safely be withdrawn) and a tile for the
+// employees; and the sheet that explains the withdrawable amount.
 #include "core/json.h"
 
 #include <QCoroTask>
 #include <QFrame>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -25,6 +26,8 @@ namespace home_tiles {
 // The estimate of a withdrawable object: the whole number its `netCents`
 // reads as, or its `cents` when `netCents` is absent; none otherwise.
 std::optional<std::int64_t> estimate(const Json& withdrawable);
+// A number, or a text of digits, as a whole number; none for anything else.
+std::optional<std::int64_t> wholeNumber(const Json& value);
 // A negative estimate.
 bool shortfall(const Json& withdrawable);
 // Opens the explanation of the withdrawable amount as a bottom sheet.
@@ -72,9 +75,14 @@ class HomeTiles : public QWidget {
     // The last owner overview; none until the first good reload.
     void setSummary(const std::optional<Json>& summary);
 
+    // The "My books" card (none when this build has none); its property
+    // "bannerKey" is the identity it was made for.
+    QWidget* booksBanner() const { return booksBanner_; }
+
   private:
     QCoro::Task<> openDocuments();
     void retext();
+    void renewBooksBanner();
 
     Api& api_;
     QString organizationId_;
@@ -82,6 +90,9 @@ class HomeTiles : public QWidget {
     std::function<void()> onRecords_;
     std::function<void()> onRefresh_;
     std::optional<Json> summary_;
+    QVBoxLayout* bannerSlot_ = nullptr;
+    QPointer<QWidget> booksBanner_;
+    std::optional<QString> bannerKey_;
 
     QLabel* documentsTitle_ = nullptr;
     QLabel* documentsText_ = nullptr;

@@ -85,6 +85,10 @@ QLabel[role="cashLabel"] { color: #B9D3C9; }
 QLabel[role="cashAmount"] { color: #E9F5EF; font-size: 18pt; font-weight: 700; }
 QLabel[role="withdrawableAmount"] { color: #E0A040; font-size: 18pt; font-weight: 700; }
 QLabel[role="withdrawableAmount"][shortfall="true"] { color: #F08A80; }
+QLabel[role="figureAmount"] { font-size: 18pt; font-weight: 700; color: #0B5D4B; }
+QLabel[role="figureAmount"][tone="amber"] { color: #A0590C; }
+QLabel[role="figureAmount"][tone="red"] { color: #B3261E; }
+QLabel[role="rowMedium"] { font-weight: 500; }
 QLabel[role="sheetAmount"] { font-weight: 700; }
 QLabel[role="sheetResult"] { font-size: 16pt; font-weight: 700; }
 QLabel[role="sheetResult"][shortfall="true"] { color: #B3261E; }
