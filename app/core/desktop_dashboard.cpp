@@ -83,7 +83,7 @@ void dashboardRepolish(QWidget* widget) {
 Card* dashboardCard(QWidget* parent, const QString& objectName, QLabel** title) {
     auto* card = new Card(parent);
     card->setObjectName(objectName);
-    *title = textLabel(card, QStringLiteral("heading"), objectName + QStringLiteral("Title"));
+    *title = textLabel(card, QStringLiteral("tileTitle"), objectName + QStringLiteral("Title"));
     card->layout()->addWidget(*title);
     return card;
 }
@@ -179,6 +179,7 @@ DesktopDashboard::Figure DesktopDashboard::makeFigure(QWidget* parent, const QSt
     column->addLayout(top);
     column->addWidget(f.amount);
     column->addWidget(f.caption);
+    column->addStretch(1);
     return f;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/main.h"
 #include "core/navigation.h"
+#include "core/passkey_auth.h"
 #include "core/temp_files.h"
 #include "platform/platform.h"
 
@@ -80,7 +81,10 @@ QCoro::Task<> Home::showAccountMenu() {
                        "All records and original documents (ZIP)", "كل السجلات والمستندات الأصلية (ZIP)"));
     if (features::isOffered(QStringLiteral("admin"), here))
         entry(QStringLiteral("admin"), QStringLiteral("shield"), kControlPanel(), QString());
-    entry(QStringLiteral("passkeys"), QStringLiteral("fingerprint"), kPasskeys(), QString());
+    entry(QStringLiteral("passkeys"), QStringLiteral("fingerprint"),
+          l10n::tr("Inloggen met ", "Sign in with ", "تسجيل الدخول باستخدام ") +
+              passkey_auth::biometricLabel(),
+          QString());
     entry(QStringLiteral("twostep"), QStringLiteral("lock"), kTwoStep(), QString());
     entry(QStringLiteral("signout"), QStringLiteral("logout"), kSignOut(), QString());
     Row remove = entry(QStringLiteral("delete"), QStringLiteral("delete"), kDeleteAccount(), QString());

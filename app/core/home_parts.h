@@ -25,8 +25,6 @@ namespace home_parts {
 inline const l10n::Text kMyAccount{"Mijn account", "My account", "حسابي"};
 inline const l10n::Text kTeam{"Team en boekhouder", "Team and bookkeeper", "الفريق والمحاسب"};
 inline const l10n::Text kControlPanel{"Beheerpaneel", "Control panel", "لوحة التحكم"};
-inline const l10n::Text kPasskeys{"Inloggen met vingerafdruk", "Sign in with fingerprint",
-                                  "تسجيل الدخول ببصمة الإصبع"};
 inline const l10n::Text kTwoStep{"Inloggen in twee stappen", "Two-step sign-in", "تسجيل الدخول بخطوتين"};
 inline const l10n::Text kSignOut{"Uitloggen", "Sign out", "تسجيل الخروج"};
 inline const l10n::Text kDeleteAccount{"Account verwijderen", "Delete account", "حذف الحساب"};

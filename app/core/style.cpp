@@ -74,6 +74,8 @@ QLabel[role="paragraph"] { line-height: 150%; }
 QFrame[role="tile"] { background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 12px; }
 QFrame[role="tile"]:hover, QFrame[role="listRow"]:hover, QFrame[role="menuRow"]:hover { background: #EEF4F1; }
 QFrame[role="listRow"], QFrame[role="menuRow"], QFrame[role="menuInfo"] { border-radius: 8px; }
+QFrame[role="listRow"], QFrame[role="menuRow"] { border: 2px solid transparent; }
+QFrame[role="listRow"]:focus, QFrame[role="menuRow"]:focus { border: 2px solid #9DB8AE; }
 QLabel[role="tileIcon"] { border-radius: 10px; }
 QLabel[role="tileIcon"][tint="blue"] { background: rgba(30, 90, 168, 31); }
 QLabel[role="tileIcon"][tint="purple"] { background: rgba(107, 63, 160, 31); }

@@ -96,8 +96,9 @@ class HomeHubTest : public QObject {
         service->onJson("GET", "/auth/security", {{"required", false}, {"strong", true}});
         service->onJson("GET", "/auth/profile", {{"email", "a@b.nl"}, {"emailVerified", true}});
         service->onJson("GET", "/organizations/101/owner-overview", overview);
-        service->onJson("GET", "/organizations/101/documents",
-                        Json::array({{{"id", 9}, {"original_name", "bon.jpg"}, {"ai_state", "READY_FOR_REVIEW"}}}));
+        service->onJson(
+            "GET", "/organizations/101/documents",
+            Json::array({{{"id", 9}, {"original_name", "bon.jpg"}, {"ai_state", "READY_FOR_REVIEW"}}}));
         service->onJson("GET", "/organizations/101/connections",
                         {{"available", {{"bank", {{"providers", {"EB"}}}}}}});
         service->on("GET", "/organizations/101/export.zip",
@@ -117,15 +118,14 @@ class HomeHubTest : public QObject {
                       {"knownDueCents", 431000},
                       {"taxReserveCents", 821220}}},
                     {"missing", {{"unreviewedDocuments", 2}, {"openBankLines", 5}}},
-                    {"dueGroups",
-                     Json::array({{{"key", "VAT"}, {"items", {1, 2, 3}}, {"cents", 250000}},
-                                  {{"key", "WAGES"}, {"items", Json::array()}, {"cents", 0}},
-                                  {{"key", "PENSION"}, {"items", {1}}, {"cents", -5}},
-                                  {{"key", "PAYROLL_TAX"}, {"items", {1}}, {"cents", "abc"}},
-                                  {{"key", "SUPPLIER_REVIEW"}, {"cents", "1250"}},
-                                  {{"key", "SOMETHING_NEW"}, {"items", {1, 2}}, {"cents", 9}},
-                                  {{"key", 7}, {"items", {1}}, {"cents", 100}},
-                                  "not a group"})}};
+                    {"dueGroups", Json::array({{{"key", "VAT"}, {"items", {1, 2, 3}}, {"cents", 250000}},
+                                               {{"key", "WAGES"}, {"items", Json::array()}, {"cents", 0}},
+                                               {{"key", "PENSION"}, {"items", {1}}, {"cents", -5}},
+                                               {{"key", "PAYROLL_TAX"}, {"items", {1}}, {"cents", "abc"}},
+                                               {{"key", "SUPPLIER_REVIEW"}, {"cents", "1250"}},
+                                               {{"key", "SOMETHING_NEW"}, {"items", {1, 2}}, {"cents", 9}},
+                                               {{"key", 7}, {"items", {1}}, {"cents", 100}},
+                                               "not a group"})}};
     }
 
     // Opens the account menu of whichever layout is shown.
@@ -205,7 +205,8 @@ class HomeHubTest : public QObject {
                         entries << "photographInvoice>page:chatPage"
                                 << "askDocuments>page:chatPage"
                                 << "document-0>page:chatPage";
-                        absent << "homeRefresh>" << "documentsTile>";
+                        absent << "homeRefresh>"
+                               << "documentsTile>";
                     } else if (!wide) {
                         entries << "documentsTile>page:documentsPage"
                                 << "employeesTile>page:payrollPage"
@@ -214,15 +215,17 @@ class HomeHubTest : public QObject {
                                 << "askAccountant>page:chatPage"
                                 << "viewRecords>page:recordsPage";
                         QStringList ownerRows{"bankConnections>page:bankConnectionsPage",
-                                              "handover>page:handoverPage", "rentDeposit>page:rentDepositPage"};
+                                              "handover>page:handoverPage",
+                                              "rentDeposit>page:rentDepositPage"};
                         (owner ? entries : absent) << ownerRows;
                     } else {
-                        for (const char* id : {"purchases", "sales", "bankbook", "ledger", "journal", "pnl",
-                                               "balance", "vat", "books", "questions", "documents", "chat",
-                                               "staff", "records", "overview"})
+                        for (const char* id :
+                             {"purchases", "sales", "bankbook", "ledger", "journal", "pnl", "balance", "vat",
+                              "books", "questions", "documents", "chat", "staff", "records", "overview"})
                             entries << QStringLiteral("nav-%1>section:%1").arg(QLatin1String(id));
                         for (const char* id : {"handover", "deposit", "bank"})
-                            (owner ? entries : absent) << QStringLiteral("nav-%1>section:%1").arg(QLatin1String(id));
+                            (owner ? entries : absent)
+                                << QStringLiteral("nav-%1>section:%1").arg(QLatin1String(id));
                         absent << "nav-partners>";
                         entries << "goto-chat>section:chat"
                                 << "goto-purchases>section:purchases"
@@ -343,6 +346,9 @@ class HomeHubTest : public QObject {
         Home* home = h.show(*api, org);
         QTRY_VERIFY(home->shell());
         QDialog* menu = openMenu(home);
+        QCOMPARE(menu->findChild<QLabel*>("menu-passkeysTitle")->text(),
+                 QStringLiteral("Sign in with fingerprint"));
+        QCOMPARE(menu->findChild<QLabel*>("menu-signoutTitle")->text(), QStringLiteral("Sign out"));
         QTest::mouseClick(menu->findChild<QWidget*>("menu-signout"), Qt::LeftButton);
         QDialog* confirm = waitForDialog("signOutDialog");
         QVERIFY(confirm);
@@ -429,13 +435,30 @@ class HomeHubTest : public QObject {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("tone");
         QTest::addColumn<bool>("tappable");
-        QTest::newRow("a shortfall of one cent") << R"({"netCents":-1})" << "Shortfall" << "-€0,01" << "red" << true;
-        QTest::newRow("zero") << R"({"netCents":0})" << "Withdrawable" << "€0,00" << "amber" << true;
-        QTest::newRow("cents without net") << R"({"cents":1250})" << "Withdrawable" << "€12,50" << "amber" << true;
-        QTest::newRow("digits as text") << R"({"netCents":"1250"})" << "Withdrawable" << "€12,50" << "amber"
-                                        << true;
-        QTest::newRow("not whole") << R"({"netCents":"12.5"})" << "Withdrawable" << "—" << "amber" << true;
-        QTest::newRow("none") << "null" << "Withdrawable" << "—" << "amber" << false;
+        QTest::newRow("a shortfall of one cent") << R"({"netCents":-1})"
+                                                 << "Shortfall"
+                                                 << "-€0,01"
+                                                 << "red" << true;
+        QTest::newRow("zero") << R"({"netCents":0})"
+                              << "Withdrawable"
+                              << "€0,00"
+                              << "amber" << true;
+        QTest::newRow("cents without net") << R"({"cents":1250})"
+                                           << "Withdrawable"
+                                           << "€12,50"
+                                           << "amber" << true;
+        QTest::newRow("digits as text") << R"({"netCents":"1250"})"
+                                        << "Withdrawable"
+                                        << "€12,50"
+                                        << "amber" << true;
+        QTest::newRow("not whole") << R"({"netCents":"12.5"})"
+                                   << "Withdrawable"
+                                   << "—"
+                                   << "amber" << true;
+        QTest::newRow("none") << "null"
+                              << "Withdrawable"
+                              << "—"
+                              << "amber" << false;
     }
     void dashboardWithdrawable() {
         QFETCH(QString, withdrawable);
@@ -485,9 +508,12 @@ class HomeHubTest : public QObject {
         QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
         QVERIFY(d->findChild<kwantel::Spinner*>("refreshing")->isVisible());
         for (const char* key : {"bankAndCash", "withdrawable", "knownDue", "profit"})
-            QCOMPARE(d->findChild<QWidget*>(QStringLiteral("figure-") + key)->findChild<QLabel*>("figureAmount")->text(),
+            QCOMPARE(d->findChild<QWidget*>(QStringLiteral("figure-") + key)
+                         ->findChild<QLabel*>("figureAmount")
+                         ->text(),
                      euroText("—"));
-        QVERIFY(!d->findChild<QWidget*>("figure-bankAndCash")->findChild<QLabel*>("figureCaption")->isVisible());
+        QVERIFY(
+            !d->findChild<QWidget*>("figure-bankAndCash")->findChild<QLabel*>("figureCaption")->isVisible());
         QVERIFY(!d->findChild<kwantel::Tile*>("figure-withdrawable")->clickable());
         QVERIFY(!d->findChild<QWidget*>("stillToProcess")->isVisible());
         QCOMPARE(d->findChild<QLabel*>("nothingOwed")->text(), QStringLiteral("Nothing outstanding."));
@@ -531,7 +557,8 @@ class HomeHubTest : public QObject {
         auto* tiles = home->findChild<kwantel::HomeTiles*>();
         QTRY_VERIFY(tiles->booksBanner());
         QCOMPARE(made, 2); // before the overview, and for its date
-        QCOMPARE(tiles->booksBanner()->property("bannerKey").toString(), QStringLiteral("books-101-2026-03-02"));
+        QCOMPARE(tiles->booksBanner()->property("bannerKey").toString(),
+                 QStringLiteral("books-101-2026-03-02"));
         // It stands first among the tiles.
         auto* column = qobject_cast<QVBoxLayout*>(tiles->layout());
         QCOMPARE(column->itemAt(0)->layout()->itemAt(0)->widget(), tiles->booksBanner());
@@ -546,7 +573,8 @@ class HomeHubTest : public QObject {
         service->onJson("GET", "/organizations/101/owner-overview", next);
         QTest::mouseClick(home->findChild<QToolButton*>("homeRefresh"), Qt::LeftButton);
         QTRY_COMPARE(made, 3);
-        QCOMPARE(tiles->booksBanner()->property("bannerKey").toString(), QStringLiteral("books-101-2026-03-03"));
+        QCOMPARE(tiles->booksBanner()->property("bannerKey").toString(),
+                 QStringLiteral("books-101-2026-03-03"));
     }
 
     // The name of the records export carries the computer's own date, also
@@ -556,18 +584,26 @@ class HomeHubTest : public QObject {
         QTest::addColumn<QString>("zone");
         QTest::addColumn<QString>("utc");
         QTest::addColumn<QString>("name");
-        QTest::newRow("Amsterdam winter 23:59") << "Europe/Amsterdam" << "2026-12-16T22:59:59Z"
+        QTest::newRow("Amsterdam winter 23:59") << "Europe/Amsterdam"
+                                                << "2026-12-16T22:59:59Z"
                                                 << "kwantel-export-2026-12-16.zip";
-        QTest::newRow("Amsterdam winter 00:59") << "Europe/Amsterdam" << "2026-12-16T23:59:59Z"
+        QTest::newRow("Amsterdam winter 00:59") << "Europe/Amsterdam"
+                                                << "2026-12-16T23:59:59Z"
                                                 << "kwantel-export-2026-12-17.zip";
-        QTest::newRow("Amsterdam winter 01:00") << "Europe/Amsterdam" << "2026-12-17T00:00:00Z"
+        QTest::newRow("Amsterdam winter 01:00") << "Europe/Amsterdam"
+                                                << "2026-12-17T00:00:00Z"
                                                 << "kwantel-export-2026-12-17.zip";
-        QTest::newRow("Amsterdam summer 00:59") << "Europe/Amsterdam" << "2026-06-30T22:59:00Z"
+        QTest::newRow("Amsterdam summer 00:59") << "Europe/Amsterdam"
+                                                << "2026-06-30T22:59:00Z"
                                                 << "kwantel-export-2026-07-01.zip";
-        QTest::newRow("Amsterdam summer 01:00") << "Europe/Amsterdam" << "2026-06-30T23:00:00Z"
+        QTest::newRow("Amsterdam summer 01:00") << "Europe/Amsterdam"
+                                                << "2026-06-30T23:00:00Z"
                                                 << "kwantel-export-2026-07-01.zip";
-        QTest::newRow("UTC at 00:59 Dutch") << "UTC" << "2026-12-16T23:59:00Z" << "kwantel-export-2026-12-16.zip";
-        QTest::newRow("New York at 01:00 Dutch") << "America/New_York" << "2026-12-17T00:00:00Z"
+        QTest::newRow("UTC at 00:59 Dutch") << "UTC"
+                                            << "2026-12-16T23:59:00Z"
+                                            << "kwantel-export-2026-12-16.zip";
+        QTest::newRow("New York at 01:00 Dutch") << "America/New_York"
+                                                 << "2026-12-17T00:00:00Z"
                                                  << "kwantel-export-2026-12-16.zip";
     }
     void exportFileName() {
