@@ -391,6 +391,11 @@ void DesktopDashboard::setHeading(const QString& title) {
 }
 
 void DesktopDashboard::setSummary(const std::optional<Json>& summary, const std::optional<QString>& error) {
+    // Home pushes its state on every change of its own; the page is drawn
+    // again only when the overview or the error changed.
+    if (rendered_ && summary == summary_ && error.value_or(QString()) == error_->text())
+        return;
+    rendered_ = true;
     summary_ = summary;
     error_->setMessage(error.value_or(QString()));
     render();

@@ -64,6 +64,7 @@ class DesktopDashboard : public Page {
     QString organizationId_;
     QString title_;
     std::optional<Json> summary_;
+    bool rendered_ = false;
     std::function<void()> onRefresh_;
     std::function<void(const QString&)> onOpenSection_;
 

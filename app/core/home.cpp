@@ -2,6 +2,7 @@
 
 #include "core/coming_later.h"
 #include "core/home_parts.h"
+#include "core/main.h"
 #include "platform/platform.h"
 
 #include <QTimer>
@@ -264,7 +265,13 @@ void Home::render() {
         if (narrow_->spinner)
             narrow_->spinner->setVisible(refreshing_ > 0 || !exports_.empty());
         if (narrow_->exportStatus) {
-            narrow_->exportStatus->setText(exportStatus());
+            // The narrow bar has room for the share only; the whole line is
+            // its tooltip.
+            const std::optional<int> percent = exportPercent();
+            narrow_->exportStatus->setText(
+                percent ? main::isolateLtrAlways(QString::number(*percent) + QLatin1Char('%')) : QString());
+            narrow_->exportStatus->setToolTip(exportStatus());
+            narrow_->exportStatus->setAccessibleName(exportStatus());
             narrow_->exportStatus->setVisible(!exports_.empty());
         }
         if (narrow_->error)

@@ -117,6 +117,8 @@ class Home : public Page {
     // What the running exports have received, for the busy line; empty when
     // none runs.
     QString exportStatus() const;
+    // The least share received of the running exports whose size is known.
+    std::optional<int> exportPercent() const;
     // The business home's figures and actions into `parts`; `go` opens what
     // a tile or a row leads to.
     QWidget* buildOverview(Overview& parts, QWidget* parent, int spacing, std::function<void(QString)> go);

@@ -185,20 +185,22 @@ QString Home::exportFileName(const QDateTime& now, const QTimeZone& zone) {
            QStringLiteral(".zip");
 }
 
+std::optional<int> Home::exportPercent() const {
+    std::optional<int> least;
+    for (const auto& [ticket, percent] : exports_)
+        if (percent >= 0)
+            least = std::min(least.value_or(100), percent);
+    return least;
+}
+
 QString Home::exportStatus() const {
     if (exports_.empty())
         return {};
-    int least = 100;
-    bool known = false;
-    for (const auto& [ticket, percent] : exports_)
-        if (percent >= 0) {
-            known = true;
-            least = std::min(least, percent);
-        }
     const QString text = l10n::tr("Administratie downloaden", "Downloading your books", "جارٍ تنزيل دفاترك");
-    return known ? text + QStringLiteral(" ") +
-                       main::isolateLtrAlways(QString::number(least) + QLatin1Char('%'))
-                 : text + QStringLiteral("…");
+    const std::optional<int> percent = exportPercent();
+    return percent ? text + QStringLiteral(" ") +
+                         main::isolateLtrAlways(QString::number(*percent) + QLatin1Char('%'))
+                   : text + QStringLiteral("…");
 }
 
 namespace {

@@ -677,7 +677,7 @@ class HomeHubTest : public QObject {
         QTRY_COMPARE(service->count("GET", "/organizations/101/export.zip"), 1);
         auto* status = home->findChild<QLabel*>("exportStatus");
         QTRY_VERIFY(status->isVisible());
-        QVERIFY(status->text().startsWith("Downloading your books"));
+        QVERIFY(status->toolTip().startsWith("Downloading your books"));
         QVERIFY(home->findChild<kwantel::Spinner*>("refreshing")->isVisible());
         QCOMPARE(service->release("GET", "/organizations/101/export.zip"), 1);
         QTRY_COMPARE(h.messenger->lastText(), QStringLiteral("Exception: Download failed (403)"));
