@@ -102,9 +102,8 @@ struct Neighbours {
     std::function<QWidget*(Api&, const QString& organizationId, std::function<void()> onChanged,
                            QWidget* parent)>
         questionsBanner;
-    // The "My books" card of the home tiles and the dashboard; `onChanged`
-    // runs each time the screen that it opened has closed. Not set: the
-    // places that show it leave it out.
+    // The card "My books" of the home tiles and the dashboard; `onChanged`
+    // runs after each visit to the page it opens.
     std::function<QWidget*(Api&, const QString& organizationId, std::function<void()> onChanged,
                            QWidget* parent)>
         booksBanner;
