@@ -232,14 +232,13 @@ QCoro::Task<> Home::exportBooks() {
         }
     };
     auto save = [this, ticket](Guard alive) -> QCoro::Task<> {
-        const QString name = exportFileName(QDateTime::currentDateTime());
         // A folder only this user can enter.
         auto folder = std::make_shared<HomeExportFolder>();
         folder->path = temp_files::newFolder();
         if (folder->path.isEmpty())
             throw Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
                                    "تعذّر تجهيز الملف"));
-        const QString target = folder->path + QLatin1Char('/') + name;
+        const QString received = folder->path + QStringLiteral("/export.zip");
         // Named first: GCC 12 frees a lambda made inside a co_await twice.
         std::function<void(qint64, qint64)> progress =
             whileAlive(this, [this, ticket](qint64 got, qint64 total) {
@@ -254,11 +253,17 @@ QCoro::Task<> Home::exportBooks() {
             });
         // The whole file or a failure; past the size limit it fails too.
         QCoro::Task<> download =
-            api_.downloadFile(Api::organizationPath(id()) + QStringLiteral("/export.zip"), target,
+            api_.downloadFile(Api::organizationPath(id()) + QStringLiteral("/export.zip"), received,
                               Api::kMaxDownloadBytes, std::move(progress));
         co_await alive(std::move(download));
         exports_.erase(ticket);
         render();
+        // Named by the date on which it arrived.
+        const QString name = exportFileName(QDateTime::currentDateTime());
+        const QString target = folder->path + QLatin1Char('/') + name;
+        if (!QFile::rename(received, target))
+            throw Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
+                                   "تعذّر تجهيز الملف"));
         // A program that was handed the file may still read it: it then
         // stays until the program quits; otherwise it goes now.
         folder->keep =
