@@ -6,6 +6,7 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/owner_overview.h"
 #include "core/screen.h"
 #include "core/widgets.h"
 
@@ -248,11 +249,8 @@ DesktopDashboard::DesktopDashboard(Api& api, QString organizationId, QString tit
     }
     col->addLayout(figures);
     connect(figures_[1]->card, &Tile::clicked, this, [this] {
-        if (!summary_)
-            return;
-        const Json& withdrawable = json::member(*summary_, "withdrawable");
-        if (withdrawable.is_object())
-            home_tiles::showWithdrawableSheet(this, withdrawable);
+        if (overview_ && overview_->withdrawable)
+            home_tiles::showWithdrawableSheet(this, *overview_->withdrawable);
     });
 
     // The cards that start work, beside what is still to process.
@@ -397,6 +395,7 @@ void DesktopDashboard::setSummary(const std::optional<Json>& summary, const std:
         return;
     rendered_ = true;
     summary_ = summary;
+    overview_ = summary ? std::optional<OwnerOverview>(OwnerOverview::read(*summary)) : std::nullopt;
     error_->setMessage(error.value_or(QString()));
     render();
 }
@@ -408,18 +407,16 @@ void DesktopDashboard::setBusy(bool refreshing, const QString& status) {
 }
 
 void DesktopDashboard::render() {
-    static const Json none;
-    const Json& summary = summary_ ? *summary_ : none;
-    const QString asOf =
-        summary_ && json::member(summary, "asOf").is_string() ? json::text(summary, "asOf") : QString();
-    asOf_->setText(asOf.isEmpty()
+    static const OwnerOverview none;
+    const OwnerOverview& o = overview_ ? *overview_ : none;
+    asOf_->setText(o.asOf.isEmpty()
                        ? QString()
-                       : l10n::tr("Stand per ", "As of ", "حتى تاريخ ") + main::isolateLtrAlways(asOf));
-    asOf_->setVisible(!asOf.isEmpty());
+                       : l10n::tr("Stand per ", "As of ", "حتى تاريخ ") + main::isolateLtrAlways(o.asOf));
+    asOf_->setVisible(!o.asOf.isEmpty());
 
-    const Json& withdrawable = json::member(summary, "withdrawable");
-    const auto estimate = home_tiles::estimate(withdrawable);
-    const bool shortfall = estimate && *estimate < 0;
+    const std::optional<std::int64_t> estimate =
+        o.withdrawable ? o.withdrawable->estimate : std::optional<std::int64_t>();
+    const bool shortfall = o.withdrawable && o.withdrawable->shortfall();
     const auto show = [](Figure& f, const QString& label, const QString& amount, const QString& caption,
                          const char* tone) {
         f.label->setText(label);
@@ -433,11 +430,10 @@ void DesktopDashboard::render() {
         }
     };
     show(*figures_[0], l10n::tr("Bank + contant", "Bank + cash", "البنك + الكاش"),
-         home_tiles::money(json::member(summary, "bankAndCashCents")),
-         summary_
-             ? l10n::tr("Bank ", "Bank ", "البنك ") + home_tiles::money(json::member(summary, "bankCents")) +
-                   QStringLiteral(" · ") + l10n::tr("Contant ", "Cash ", "الكاش ") +
-                   home_tiles::money(json::member(summary, "cashCents"))
+         home_tiles::money(o.bankAndCashCents),
+         overview_
+             ? l10n::tr("Bank ", "Bank ", "البنك ") + home_tiles::money(o.bankCents) + QStringLiteral(" · ") +
+                   l10n::tr("Contant ", "Cash ", "الكاش ") + home_tiles::money(o.cashCents)
              : QString(),
          "green");
     show(*figures_[1],
@@ -448,50 +444,36 @@ void DesktopDashboard::render() {
                   "بعد الديون واحتياطي الضرائب"),
          shortfall ? "red" : "amber");
     show(*figures_[2], l10n::tr("Al verschuldigd", "Already owed", "مستحق بالفعل"),
-         home_tiles::money(json::member(summary, "knownDueCents")),
+         home_tiles::money(o.knownDueCents),
          l10n::tr("Btw, lonen en leveranciers", "VAT, wages and suppliers", "الضريبة والأجور والموردون"),
          "green");
     show(*figures_[3], l10n::tr("Winst dit jaar", "Profit this year", "ربح هذا العام"),
-         home_tiles::money(json::member(summary, "preTaxProfitYearCents")),
+         home_tiles::money(o.preTaxProfitYearCents),
          l10n::tr("Voor inkomstenbelasting", "Before income tax", "قبل ضريبة الدخل"), "green");
     // Only an overview with a withdrawable object can explain it.
-    figures_[1]->card->setClickable(withdrawable.is_object());
-    figures_[1]->info->setVisible(withdrawable.is_object());
+    figures_[1]->card->setClickable(o.withdrawable.has_value());
+    figures_[1]->info->setVisible(o.withdrawable.has_value());
 
-    const Json& missing = json::member(summary, "missing");
-    stillCard_->setVisible(missing.is_object());
-    if (missing.is_object()) {
-        stillDocumentsCount_->setText(json::display(json::member(missing, "unreviewedDocuments")));
-        stillBankCount_->setText(json::display(json::member(missing, "openBankLines")));
+    stillCard_->setVisible(o.missing.has_value());
+    if (o.missing) {
+        stillDocumentsCount_->setText(o.missing->unreviewedDocuments);
+        stillBankCount_->setText(o.missing->openBankLines);
     }
-    renderDue();
+    renderDue(o.dueGroups);
 }
 
-void DesktopDashboard::renderDue() {
+void DesktopDashboard::renderDue(const QList<DueGroup>& groups) {
     clearLayout(dueRows_);
     int shown = 0;
-    static const Json none;
-    const Json& groups = summary_ ? json::member(*summary_, "dueGroups") : none;
-    if (groups.is_array()) {
-        for (const Json& group : groups) {
-            if (!group.is_object())
-                continue;
-            const auto cents = home_tiles::wholeNumber(json::member(group, "cents"));
-            if (!cents || *cents <= 0)
-                continue;
-            const Json& key = json::member(group, "key");
-            const Json& items = json::member(group, "items");
-            DashboardRow row = dashboardRow(dueRows_->parentWidget(), QStringLiteral("due-%1").arg(shown),
-                                            QString(), false, false);
-            row.title->setText(
-                desktop_shell::dueLabel(key.is_string() ? json::asText(key) : json::display(key)));
-            row.subtitle->setText(QString::number(items.is_array() ? items.size() : 0) +
-                                  l10n::tr(" posten", " items", " بنود"));
-            row.subtitle->show();
-            row.value->setText(home_tiles::money(Json(*cents)));
-            dueRows_->addWidget(row.tile);
-            ++shown;
-        }
+    for (const DueGroup& group : groups) {
+        DashboardRow row = dashboardRow(dueRows_->parentWidget(), QStringLiteral("due-%1").arg(shown),
+                                        QString(), false, false);
+        row.title->setText(desktop_shell::dueLabel(group.key));
+        row.subtitle->setText(QString::number(group.items) + l10n::tr(" posten", " items", " بنود"));
+        row.subtitle->show();
+        row.value->setText(home_tiles::money(Json(group.cents)));
+        dueRows_->addWidget(row.tile);
+        ++shown;
     }
     if (shown == 0) {
         auto* nothing =

@@ -8,6 +8,7 @@
 // comes from the home screen; the embedded cards load their own data.
 #include "core/json.h"
 #include "core/navigation.h"
+#include "core/owner_overview.h"
 
 #include <QList>
 #include <QPointer>
@@ -57,13 +58,15 @@ class DesktopDashboard : public Page {
     struct Figure;
     void retext();
     void render();
-    void renderDue();
+    void renderDue(const QList<DueGroup>& groups);
     Figure makeFigure(QWidget* parent, const QString& key, const QString& icon);
 
     Api& api_;
     QString organizationId_;
     QString title_;
     std::optional<Json> summary_;
+    // The overview read once for the figures.
+    std::optional<OwnerOverview> overview_;
     bool rendered_ = false;
     std::function<void()> onRefresh_;
     std::function<void(const QString&)> onOpenSection_;

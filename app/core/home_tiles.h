@@ -21,17 +21,16 @@ class QVBoxLayout;
 namespace kwantel {
 
 class Api;
+struct WithdrawableEstimate;
 
 namespace home_tiles {
 // The estimate of a withdrawable object: the whole number its `netCents`
 // reads as, or its `cents` when `netCents` is absent; none otherwise.
 std::optional<std::int64_t> estimate(const Json& withdrawable);
-// A number, or a text of digits, as a whole number; none for anything else.
-std::optional<std::int64_t> wholeNumber(const Json& value);
 // A negative estimate.
 bool shortfall(const Json& withdrawable);
 // Opens the explanation of the withdrawable amount as a bottom sheet.
-QDialog* showWithdrawableSheet(QWidget* context, const Json& withdrawable);
+QDialog* showWithdrawableSheet(QWidget* context, const WithdrawableEstimate& withdrawable);
 // Cents as money text that stays left to right in Arabic.
 QString money(const Json& cents);
 
