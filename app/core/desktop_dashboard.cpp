@@ -131,7 +131,7 @@ struct DashboardShortcut {
     l10n::Text label;
 };
 const DashboardShortcut kDashboardShortcuts[] = {
-    {"chat", "chat", {"Vraag het je AI-boekhouder", "Ask your AI accountant", "اسأل محاسبك الذكي"}},
+    {"chat", "chat", {"Stel uw AI-boekhouder een vraag", "Ask your AI accountant", "اسأل محاسبك الذكي"}},
     {"purchases", "receipt", {"Inkoopfacturen", "Purchase invoices", "فواتير المشتريات"}},
     {"bankbook", "bank", {"Bankregels", "Bank lines", "الحركات البنكية"}},
     {"pnl", "trend", {"Winst en verlies", "Profit and loss", "الأرباح والخسائر"}},
