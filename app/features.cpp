@@ -9,12 +9,14 @@
 #include "books/features.h"
 #include "payroll/features.h"
 #include "questions/features.h"
+#include "records/features.h"
 
 #include "core/api.h"
 #include "core/passkey_auth.h"
 #include "core/two_step.h"
 #include "documents/archive_page.h"
 #include "documents/chat.h"
+#include "documents/document_viewer.h"
 #include "documents/documents_page.h"
 #include "documents/invoice_review.h"
 #include "documents/rent_deposit.h"
@@ -82,9 +84,29 @@ void compose() {
         Feature documents = section("documents", "archive", {"Documenten", "Documents", "المستندات"}, 1100);
         documents.pageName = QStringLiteral("archivePage");
         documents.build = [](const FeatureContext& c) -> Page* {
-            return new ArchivePage(*c.api, c.organizationId);
+            // "group": the document group to start with.
+            std::optional<QString> group;
+            if (c.options.contains(QStringLiteral("group")))
+                group = c.options.value(QStringLiteral("group")).toString();
+            return new ArchivePage(*c.api, c.organizationId, group);
         };
         add(documents);
+    }
+    {
+        // One stored document; "document" is its record (an archive item) as JSON text.
+        Feature viewer;
+        viewer.id = QStringLiteral("documentViewer");
+        viewer.icon = QStringLiteral("document");
+        viewer.title = l10n::Text{"Document", "Document", "مستند"};
+        viewer.place = Place::page;
+        viewer.pageName = QStringLiteral("documentViewer");
+        viewer.build = [](const FeatureContext& c) -> Page* {
+            const Json record =
+                json::tryParse(c.options.value(QStringLiteral("document")).toString().toUtf8())
+                    .value_or(Json::object());
+            return new DocumentViewer(*c.api, c.organizationId, DocumentRef::fromJson(record));
+        };
+        add(viewer);
     }
     {
         // The documents page of the home tiles and My books.
@@ -207,6 +229,7 @@ void compose() {
 
     bank_vat::registerFeatures();
     questions::registerFeatures();
+    records::registerFeatures();
     // The folders give their registered sections their screens.
     books::provideFeatures();
     payroll::registerFeatures();

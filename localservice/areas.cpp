@@ -15,6 +15,7 @@
 #include "organizations_area.h"
 #include "payroll_area.h"
 #include "questions_area.h"
+#include "records_area.h"
 #include "router.h"
 #include "site_area.h"
 
@@ -49,6 +50,7 @@ const AreaFactory kAreas[] = {
     make<QuestionsArea>,     // open questions, AI accuracy and autonomy
     make<EmployeeArea>, // one employee's payroll file: payslips, sickness, ending, contracts, links, inputs
     make<AccountArea>,  // business details, partners, handover path, address look-up
+    make<RecordsArea>,  // open customer invoices and refunds, the year's result, recorded VAT filings
 };
 
 } // namespace

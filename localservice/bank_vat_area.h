@@ -5,7 +5,10 @@
 #include "area.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace localservice {
 
@@ -18,6 +21,8 @@ class BankVatArea : public Area {
     void addRoutes(Router& router) override;
     // How many bank lines of the call's organisation wait to be booked.
     std::size_t openLines(Call& call);
+    // The books' open bank lines that the owner booked in the bank review.
+    std::set<std::string> bookedLines(std::int64_t orgId) const;
 
     struct Store;
 

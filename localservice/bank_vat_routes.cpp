@@ -1,16 +1,19 @@
 // The bank and VAT area of the stand-in: bank connections through a sandbox
 // consent page on loopback, the open bank lines with booking suggestions and
-// the lists they refer to, the VAT return of each quarter and the other VAT
-// filings. Canned figures per organisation, made on first use; booking a line
-// removes it from the open list.
+// the lists they refer to (all taken from the demo books, so that the review,
+// the bank book and home agree), the VAT return of each quarter and the other
+// VAT filings. Booking a line books it in the bank book too.
 #include "archive_area.h"
 #include "bank_vat_area.h"
+#include "books_data.h"
 #include "router.h"
 
 #include <QDate>
 #include <QUrl>
 
+#include <map>
 #include <memory>
+#include <set>
 
 namespace localservice {
 
@@ -27,10 +30,12 @@ constexpr char kBadLinkBank[] = "Demo Bank (bad link)";
 // What the area holds per organisation.
 struct BankVatOrgData {
     Json connections = Json::array();
-    Json transactions = Json::array();
-    Json partners = Json::array();
-    Json invoices = Json::array();
-    Json missing = Json::array();
+    // The open lines come from the books; these are the ones a sync added.
+    Json synced = Json::array();
+    // The books' open lines the owner has booked here.
+    std::set<std::string> booked;
+    // What was paid here on the books' open invoices, per invoice id.
+    std::map<std::string, std::int64_t> paidOnInvoices;
     Json kor;
     Json corrections = Json::array();
     int nextLine = 1;
@@ -45,87 +50,44 @@ namespace {
 using Store = BankVatArea::Store;
 using OrgData = BankVatOrgData;
 
-Json line(OrgData& d, const char* counterparty, const char* description, const char* date, std::int64_t cents,
-          Json suggestion = Json(), const char* blockReason = nullptr) {
-    Json t{{"id", "bt-" + std::to_string(d.nextLine++)},
-           {"status", "OPEN"},
-           {"counterparty", counterparty},
-           {"description", description},
-           {"booking_date", date},
-           {"amount_cents", cents},
-           {"own_iban", "NL91ABNA0417164300"},
-           {"bookingBlocked", blockReason != nullptr}};
-    if (blockReason)
-        t["bookingBlockReason"] = blockReason;
-    if (!suggestion.is_null())
-        t["suggestion"] = std::move(suggestion);
+// A line that a bank sync brought in after the books were made.
+Json syncedLine(OrgData& d, const char* counterparty, const char* description, const std::string& date,
+                std::int64_t cents, Json suggestion) {
+    return Json{{"id", "bt-" + std::to_string(d.nextLine++)},
+                {"status", "OPEN"},
+                {"counterparty", counterparty},
+                {"description", description},
+                {"booking_date", date},
+                {"amount_cents", cents},
+                {"own_iban", "NL91ABNA0417164300"},
+                {"bookingBlocked", false},
+                {"suggestion", std::move(suggestion)}};
+}
+
+// Lines the service cannot place in the books because it cannot tell whose
+// account they are from: their booking is paused, one per reason, and the
+// bank book does not hold them.
+Json pausedLine(OrgData& d, const char* counterparty, const char* description, int daysAgo,
+                std::int64_t cents, const char* reason, const char* iban, Json suggestion = Json()) {
+    Json t = syncedLine(d, counterparty, description,
+                        toStd(QDate::currentDate().addDays(-daysAgo).toString(Qt::ISODate)), cents,
+                        std::move(suggestion));
+    if (t["suggestion"].is_null())
+        t.erase("suggestion");
+    t["own_iban"] = iban;
+    t["bookingBlocked"] = true;
+    t["bookingBlockReason"] = reason;
     return t;
 }
 
 void seed(OrgData& d) {
-    d.partners = Json::array({Json{{"id", "p-1"}, {"full_name", "Sanne de Zon"}},
-                              Json{{"id", "p-2"}, {"full_name", "Joost de Zon"}}});
-    d.invoices = Json::array({
-        Json{{"id", "inv-1"},
-             {"supplier", "Hanos"},
-             {"invoice_number", "H-24017"},
-             {"remaining_cents", 48390}},
-        Json{{"id", "inv-2"},
-             {"supplier", "Meelfabriek Noord"},
-             {"invoice_number", "2026-118"},
-             {"remaining_cents", 126000}},
-        Json{
-            {"id", "inv-3"}, {"supplier", "Eneco"}, {"invoice_number", "E-9981"}, {"remaining_cents", 21475}},
-        Json{{"id", "cinv-1"},
-             {"supplier", "Hotel Zeezicht"},
-             {"invoice_number", "V-2026-031"},
-             {"remaining_cents", 86000}},
-    });
-    auto s = [](const char* category, const char* confidence, Json extra = Json::object()) {
-        Json j{{"category", category}, {"confidence", confidence}};
-        for (auto& [k, v] : extra.items())
-            j[k] = v;
-        return j;
-    };
-    Json& t = d.transactions;
-    t.push_back(line(d, "Hanos", "Factuur H-24017", "2026-03-03T09:12:00+01:00", -48390,
-                     s("SUPPLIER_INVOICE", "high", {{"invoiceId", "inv-1"}})));
-    t.push_back(
-        line(d, "Adyen", "Uitbetaling pinomzet 02-03", "2026-03-04", 231455, s("CARD_SETTLEMENT", "high")));
-    t.push_back(line(d, "L. Bakker", "Salaris februari", "2026-02-28", -185000,
-                     s("WAGES", "high", {{"employeeId", "e-1"}})));
-    t.push_back(line(d, "S. de Zon", "Privé", "2026-03-05", -50000,
-                     s("PARTNER_DRAWING", "high", {{"partnerId", "p-1"}})));
-    t.push_back(line(d, "Meelfabriek Noord", "Factuur 2026-118", "2026-03-06", -126000,
-                     s("SUPPLIER_INVOICE", "high", {{"invoiceId", "inv-2"}})));
-    // Certain, but the invoice it names is no longer open: the run reports it.
-    t.push_back(line(d, "Bakkersgroothandel", "Factuur BG-77", "2026-03-06", -9900,
-                     s("SUPPLIER_INVOICE", "high", {{"invoiceId", "inv-gone"}})));
-    t.push_back(line(d, "Shell", "Tankstation A7", "2026-03-07T17:40:00", -8450,
-                     s("EXPENSE", "high", {{"expenseCode", "6600"}})));
-    t.push_back(line(d, "Eneco", "Termijn maart", "2026-03-08", -21475,
-                     s("SUPPLIER_INVOICE", "medium", {{"invoiceId", "inv-3"}})));
-    t.push_back(line(d, "J. de Zon", "Overboeking", "2026-03-09", -30000,
-                     s("PARTNER_DRAWING", "medium", {{"partnerId", "p-2"}})));
-    t.push_back(line(d, "Hotel Zeezicht", "Factuur V-2026-031", "2026-03-10", 86000,
-                     s("CUSTOMER_INVOICE", "medium", {{"invoiceId", "cinv-1"}})));
-    t.push_back(line(d, "Bol.com", "Retour bestelling", "2026-03-10", 2499,
-                     s("COST_REFUND", "medium", {{"expenseCode", "6000"}})));
-    t.push_back(line(d, "", "Geldautomaat Markt 12", "2026-03-11", -20000));
-    t.push_back(line(d, "Belastingdienst", "Btw 4e kwartaal", "2026-03-11", -312000));
-    t.push_back(line(d, "Mollie", "Uitbetaling webwinkel", "2026-03-12", 45010));
-    t.push_back(line(d, "Rabobank", "Pakketkosten", "2026-03-01", -1295,
-                     s("EXPENSE", "high", {{"expenseCode", "6500"}}), "MULTIPLE_ACCOUNTS"));
-    t.push_back(line(d, "Onbekend", "Storting", "2026-03-02", 10000, Json(), "ACCOUNT_NOT_IDENTIFIED"));
-    t.push_back(line(d, "A. El Amrani", "Salaris februari", "2026-02-28", -164000,
-                     s("WAGES", "high", {{"employeeId", "e-2"}}), "MIXED_ACCOUNT_IDENTITIES"));
-    d.missing = Json::array({
-        Json{{"counterparty", "Shell"},
-             {"count", 3},
-             {"dates", {"2026-01-14", "2026-02-11", "2026-03-07"}},
-             {"totalCents", 25350}},
-        Json{{"counterparty", "Bol.com"}, {"count", 1}, {"dates", {"2026-02-20"}}, {"totalCents", 4999}},
-    });
+    d.synced = Json::array(
+        {pausedLine(d, "Rabobank", "Pakketkosten", 1, -1295, "MULTIPLE_ACCOUNTS", "NL44RABO0123456789",
+                    Json{{"category", "EXPENSE"}, {"confidence", "high"}, {"expenseCode", "6500"}}),
+         pausedLine(d, "Onbekend", "Storting", 2, 10000, "ACCOUNT_NOT_IDENTIFIED", ""),
+         pausedLine(d, "A. El Amrani", "Salaris", 2, -164000, "MIXED_ACCOUNT_IDENTITIES",
+                    "NL02INGB0001234567",
+                    Json{{"category", "WAGES"}, {"confidence", "high"}, {"employeeId", "e-2"}})});
     d.kor = Json{
         {"turnoverCents", 1720000}, {"limitCents", 2000000}, {"active", false}, {"status", "NEAR_LIMIT"}};
     // The service's own order of the boxes, not sorted.
@@ -153,6 +115,31 @@ Json* findById(Json& list, const std::string& id, const char* key = "id") {
         if (j.is_object() && j.value(key, Json()).is_string() && j.value(key, "") == id)
             return &j;
     return nullptr;
+}
+
+std::int64_t orgIdOf(Call& call) {
+    return call.organization().at("id").get<std::int64_t>();
+}
+
+// The open lines: the books' own, then the ones a sync brought in.
+Json openTransactions(OrgData& d, Call& call) {
+    Json out = books::openBankLines(books::booksOf(call.state, orgIdOf(call)));
+    for (const Json& t : d.synced)
+        out.push_back(t);
+    return out;
+}
+
+// The books' open purchase invoices, less what was paid on them here.
+Json openInvoices(OrgData& d, Call& call) {
+    Json out = Json::array();
+    for (Json inv : books::openPurchaseInvoices(books::booksOf(call.state, orgIdOf(call)))) {
+        const auto paid = d.paidOnInvoices.find(inv.value("id", ""));
+        if (paid != d.paidOnInvoices.end())
+            inv["remaining_cents"] = inv.value("remaining_cents", std::int64_t(0)) - paid->second;
+        if (inv.value("remaining_cents", std::int64_t(0)) > 0)
+            out.push_back(std::move(inv));
+    }
+    return out;
 }
 
 // The quarter of a "YYYY-MM-DD" date: its first and last day; 400 otherwise.
@@ -191,7 +178,12 @@ BankVatArea::BankVatArea(State& state) : Area(state), store_(std::make_shared<St
 BankVatArea::~BankVatArea() = default;
 
 std::size_t BankVatArea::openLines(Call& call) {
-    return dataOf(*store_, call).transactions.size();
+    return openTransactions(dataOf(*store_, call), call).size();
+}
+
+std::set<std::string> BankVatArea::bookedLines(std::int64_t orgId) const {
+    const auto it = store_->orgs.find(orgId);
+    return it == store_->orgs.end() ? std::set<std::string>() : it->second.booked;
 }
 
 void BankVatArea::addRoutes(Router& router) {
@@ -235,10 +227,9 @@ void BankVatArea::addRoutes(Router& router) {
         if (!c || c->value("status", "") != "LINKED")
             throw ApiError{404, "NOT_FOUND"};
         (*c)["last_synced_at"] = isoNow();
-        d.transactions.push_back(
-            line(d, "Albert Heijn", "Boodschappen kantine",
-                 toStd(QDate::currentDate().toString(Qt::ISODate)).c_str(), -2312,
-                 Json{{"category", "EXPENSE"}, {"confidence", "medium"}, {"expenseCode", "6100"}}));
+        d.synced.push_back(syncedLine(
+            d, "Albert Heijn", "Boodschappen kantine", toStd(QDate::currentDate().toString(Qt::ISODate)),
+            -2312, Json{{"category", "EXPENSE"}, {"confidence", "medium"}, {"expenseCode", "6100"}}));
         return ok(Json{{"fetched", 1}});
     });
     router.post("/organizations/{orgId}/connections/{connectionId}/disconnect", [store](Call& call) {
@@ -288,47 +279,49 @@ void BankVatArea::addRoutes(Router& router) {
         // Without a status: the movements the rent deposit check looks at.
         if (!call.request.query.hasQueryItem(QStringLiteral("status")))
             return ArchiveArea::depositMovements(call);
-        OrgData& d = dataOf(*store, call);
-        return ok(d.transactions); // only open lines are kept
+        return ok(openTransactions(dataOf(*store, call), call));
     });
     // The partners are served by the account area, the employees by the
     // payroll area.
-    router.get("/organizations/{orgId}/invoices/open", [store](Call& call) {
-        Json supplier = Json::array();
-        for (const Json& inv : dataOf(*store, call).invoices)
-            if (inv.value("id", "").rfind("cinv-", 0) != 0)
-                supplier.push_back(inv);
-        return ok(supplier);
+    router.get("/organizations/{orgId}/invoices/open",
+               [store](Call& call) { return ok(openInvoices(dataOf(*store, call), call)); });
+    router.get("/organizations/{orgId}/bank/missing-documents", [store](Call& call) {
+        dataOf(*store, call);
+        return ok(books::missingDocuments(books::booksOf(call.state, orgIdOf(call))));
     });
-    router.get("/organizations/{orgId}/bank/missing-documents",
-               [store](Call& call) { return ok(dataOf(*store, call).missing); });
     router.post("/organizations/{orgId}/bank/transactions/{transactionId}/book", [store](Call& call) {
         if (std::optional<httpkit::Response> deposit = ArchiveArea::bookDeposit(call))
             return *deposit;
         OrgData& d = dataOf(*store, call);
         const std::string id = toStd(call.param("transactionId"));
-        auto it = d.transactions.begin();
-        while (it != d.transactions.end() && it->value("id", "") != id)
-            ++it;
-        if (it == d.transactions.end())
+        const Json open = openTransactions(d, call);
+        const Json* line = nullptr;
+        for (const Json& t : open)
+            if (t.value("id", "") == id)
+                line = &t;
+        if (!line)
             throw ApiError{404, "NOT_FOUND"};
-        if (it->value("bookingBlocked", false))
+        if (line->value("bookingBlocked", false))
             throw ApiError{409, "BOOKING_BLOCKED"};
         const std::string category = call.text("category");
         if (category.empty())
             throw ApiError{400, "CATEGORY_REQUIRED"};
         if (category == "SUPPLIER_INVOICE" || category == "CUSTOMER_INVOICE") {
-            Json* invoice = findById(d.invoices, call.text("invoiceId"));
-            if (!invoice)
+            const std::string invoiceId = call.text("invoiceId");
+            bool isOpen = false;
+            for (const Json& inv : openInvoices(d, call))
+                isOpen = isOpen || inv.value("id", "") == invoiceId;
+            if (!isOpen)
                 throw ApiError{409, "INVOICE_NOT_OPEN"};
-            const std::int64_t paid = std::abs(it->value("amount_cents", std::int64_t(0)));
-            const std::int64_t left = invoice->value("remaining_cents", std::int64_t(0)) - paid;
-            if (left <= 0)
-                d.invoices.erase(d.invoices.begin() + (invoice - &d.invoices[0]));
-            else
-                (*invoice)["remaining_cents"] = left;
+            d.paidOnInvoices[invoiceId] += std::abs(line->value("amount_cents", std::int64_t(0)));
         }
-        d.transactions.erase(it);
+        auto synced = d.synced.begin();
+        while (synced != d.synced.end() && synced->value("id", "") != id)
+            ++synced;
+        if (synced != d.synced.end())
+            d.synced.erase(synced);
+        else
+            d.booked.insert(id);
         return ok(Json{{"booked", true}});
     });
 

@@ -1,5 +1,6 @@
 #include "books_data.h"
 
+#include "bank_vat_area.h"
 #include "documents_area.h"
 
 #include <algorithm>
@@ -103,7 +104,8 @@ struct SalesDayRow {
 
 struct BankRow {
     QDate date;
-    int order = 0;
+    int order = 0; // unique within a day
+    bool filler = false;
     std::string counterparty, description, status, invoices, bookedTo;
     std::int64_t amount = 0;
 };
@@ -245,6 +247,14 @@ std::vector<SalesDayRow> generateSales(const Books& b, QDate from, QDate toExclu
 constexpr std::array kShops{"Albert Heijn", "Shell Station", "Bol.com", "Gamma",       "Parkeren Amsterdam",
                             "Makro",        "Hanos",         "PostNL",  "NS Zakelijk", "Action"};
 
+// How long a bank line waits for the owner before the books book it.
+constexpr int kBooksOpenDays = 3;
+
+// The id of a bank line: its day and its place in the day.
+std::string booksBankLineId(const QDate& date, int order) {
+    return "bl-" + std::to_string(date.toJulianDay()) + "-" + std::to_string(order);
+}
+
 // Small card payments and fees up to the day's volume (the payments of
 // invoices and the payout come to about one more than the invoices of a day).
 std::vector<BankRow> generateFillers(const Books& b, QDate from, QDate to) {
@@ -258,12 +268,15 @@ std::vector<BankRow> generateFillers(const Books& b, QDate from, QDate to) {
             BankRow row;
             row.date = d;
             row.order = 10 + i;
+            row.filler = true;
             row.counterparty = kShops[std::size_t(r.in(0, kShops.size() - 1))];
             row.description = "Betaalautomaat " + iso(d) + " pas 042";
             row.amount = -r.in(150, 6000);
             const int age = int(d.daysTo(b.today));
             const int roll = int(r.in(0, 99));
-            row.status = roll == 0 ? "REVIEW_DUPLICATE" : (age > 10 && roll > 3) ? "BOOKED" : "OPEN";
+            row.status = roll == 0 ? "REVIEW_DUPLICATE" : age > kBooksOpenDays ? "BOOKED" : "OPEN";
+            if (row.status == "OPEN" && b.bookedLines.count(booksBankLineId(d, row.order)))
+                row.status = "BOOKED"; // booked by the owner in the bank review
             if (row.status == "BOOKED")
                 row.bookedTo = "6100 Algemene kosten";
             out.push_back(std::move(row));
@@ -348,7 +361,9 @@ std::vector<BankRow> generateBank(const Books& b, QDate from, QDate to) {
         row.counterparty = s.source == "Kassa" ? "Worldline Betaalautomaat" : "Thuisbezorgd.nl";
         row.description = "Uitbetaling " + iso(s.date);
         row.amount = s.source == "Kassa" ? s.card : s.online;
-        row.status = d.daysTo(b.today) > 3 ? "BOOKED" : "OPEN";
+        row.status = d.daysTo(b.today) > kBooksOpenDays || b.bookedLines.count(booksBankLineId(d, row.order))
+                         ? "BOOKED"
+                         : "OPEN";
         row.bookedTo = "1100 Bank / omzet " + iso(s.date);
         out.push_back(std::move(row));
     }
@@ -524,6 +539,7 @@ Books booksOf(State& state, std::int64_t orgId) {
     b.orgId = orgId;
     b.volume = volumeOf(orgId);
     b.today = QDate::currentDate();
+    b.bookedLines = state.area<BankVatArea>().bookedLines(orgId);
     DocumentsArea& documents = state.area<DocumentsArea>();
     for (const Json& inv : documents.invoices(orgId)) {
         const Json& journalId = inv.value("journal_id", Json());
@@ -578,6 +594,92 @@ Json bankLines(const Books& b, QDate from, QDate to) {
             line["booked_to"] = r.bookedTo;
         out.push_back(std::move(line));
     }
+    return out;
+}
+
+namespace {
+
+// Shops whose card payments always go to the same costs: their suggestion
+// is certain. The others are proposed with less confidence.
+bool booksSteadyShop(const std::string& shop) {
+    return shop == "Shell Station" || shop == "Parkeren Amsterdam" || shop == "NS Zakelijk" ||
+           shop == "PostNL";
+}
+
+// Shops that send an invoice for a card payment.
+bool booksInvoicingShop(const std::string& shop) {
+    return shop == "Bol.com" || shop == "Makro" || shop == "Hanos" || shop == "Gamma";
+}
+
+// How far back the bank review asks for missing invoices.
+constexpr int kBooksMissingDays = 30;
+
+} // namespace
+
+Json openBankLines(const Books& b) {
+    Json out = Json::array();
+    const auto rows = generateBank(b, b.today.addDays(-kBooksOpenDays - 1), b.today);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const BankRow& r = *it;
+        if (r.status != "OPEN")
+            continue;
+        Json suggestion;
+        if (r.amount > 0)
+            suggestion = Json{{"category", "CARD_SETTLEMENT"}, {"confidence", "high"}};
+        else if (r.filler && r.counterparty != "Action") // a shop of everything: the owner says what it was
+            suggestion = Json{{"category", "EXPENSE"},
+                              {"confidence", booksSteadyShop(r.counterparty) ? "high" : "medium"},
+                              {"expenseCode", "6100"}};
+        Json line{{"id", booksBankLineId(r.date, r.order)},
+                  {"status", "OPEN"},
+                  {"counterparty", r.counterparty},
+                  {"description", r.description},
+                  {"booking_date", iso(r.date)},
+                  {"amount_cents", r.amount},
+                  {"own_iban", "NL91ABNA0417164300"},
+                  {"bookingBlocked", false}};
+        if (!suggestion.is_null())
+            line["suggestion"] = std::move(suggestion);
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+Json openPurchaseInvoices(const Books& b) {
+    Json out = Json::array();
+    // Older invoices are paid in full (or reversed) by the books' own rules.
+    for (const Purchase& p : generatePurchases(b, b.today.addDays(-2 * kPaymentDays), b.today)) {
+        if (p.reversed || p.paid >= p.gross)
+            continue;
+        out.push_back(Json{{"id", "pi-" + std::to_string(p.date.toJulianDay() * 1000 + p.index)},
+                           {"supplier", p.supplier},
+                           {"invoice_number", p.number},
+                           {"invoice_date", iso(p.date)},
+                           {"remaining_cents", p.gross - p.paid}});
+    }
+    return out;
+}
+
+Json missingDocuments(const Books& b) {
+    struct Group {
+        int count = 0;
+        std::vector<std::string> dates;
+        std::int64_t total = 0;
+    };
+    std::map<std::string, Group> groups;
+    for (const BankRow& r : generateFillers(b, b.today.addDays(-kBooksMissingDays), b.today)) {
+        if (!booksInvoicingShop(r.counterparty) || r.status == "REVIEW_DUPLICATE")
+            continue;
+        Group& g = groups[r.counterparty];
+        ++g.count;
+        g.total += -r.amount;
+        if (g.dates.empty() || g.dates.back() != iso(r.date))
+            g.dates.push_back(iso(r.date));
+    }
+    Json out = Json::array();
+    for (const auto& [shop, g] : groups)
+        out.push_back(
+            Json{{"counterparty", shop}, {"count", g.count}, {"dates", g.dates}, {"totalCents", g.total}});
     return out;
 }
 

@@ -10,6 +10,8 @@
 #include <QDate>
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace localservice::books {
@@ -32,6 +34,8 @@ struct Books {
     Volume volume;
     Json chatInvoices = Json::array();
     QDate today;
+    // The open bank lines the owner has booked since (ids of openBankLines).
+    std::set<std::string> bookedLines;
 };
 Books booksOf(State& state, std::int64_t orgId);
 
@@ -49,6 +53,14 @@ Json trialBalance(const Books& b, QDate from, QDate to);
 Json accountLines(const Books& b, const std::string& code, QDate from, QDate to);
 Json journals(const Books& b, QDate from, QDate to);
 Json vatReturn(const Books& b, QDate day);
+
+// The bank review's lists, taken from the same books: the bank book's open
+// lines (the newest first), each with an id and the booking the service
+// proposes; the purchase invoices with something left to pay; and the card
+// payments of the last weeks at shops that send invoices, per shop.
+Json openBankLines(const Books& b);
+Json openPurchaseInvoices(const Books& b);
+Json missingDocuments(const Books& b);
 
 // The figures of the home screen, as the books hold them today.
 struct Figures {

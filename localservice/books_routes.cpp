@@ -2,6 +2,7 @@
 // of a quarter, all generated from the demo books.
 #include "books_area.h"
 #include "books_data.h"
+#include "records_area.h"
 #include "router.h"
 
 namespace localservice {
@@ -41,6 +42,12 @@ void BooksArea::addRoutes(Router& router) {
         return ok(books::bankLines(booksOf(call), from, to));
     });
     router.get("/organizations/{orgId}/sales-days", [](Call& call) {
+        // Without a period: the last 30 days.
+        const auto& query = call.request.query;
+        if (!query.hasQueryItem(QStringLiteral("from")) && !query.hasQueryItem(QStringLiteral("to"))) {
+            const books::Books b = booksOf(call);
+            return ok(books::salesDays(b, b.today.addDays(-30), b.today.addDays(1)));
+        }
         auto [from, to] = period(call);
         return ok(books::salesDays(booksOf(call), from, to));
     });
@@ -60,7 +67,10 @@ void BooksArea::addRoutes(Router& router) {
         const QDate day = QDate::fromString(call.param("day"), Qt::ISODate);
         if (!day.isValid())
             return error(400, "INVALID_DATE");
-        return ok(books::vatReturn(booksOf(call), day));
+        const books::Books b = booksOf(call);
+        Json vat = books::vatReturn(b, day);
+        call.area<RecordsArea>().markFiling(b.orgId, vat, b.today);
+        return ok(vat);
     });
 }
 

@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
 
 namespace kwantel {
@@ -27,6 +29,19 @@ namespace kwantel {
 namespace {
 
 constexpr int kMaxFailureLines = 5;
+
+// The arrow of a section that opens: towards the end of the line while
+// closed (mirrored in Arabic), down while open. Drawn, so that it shows in
+// both directions.
+QIcon bankReviewChevron(bool open) {
+    const QPixmap arrow = icons::pixmap(QStringLiteral("chevron"), icons::kBrand, 18);
+    QTransform turn;
+    if (open)
+        turn.rotate(90);
+    else if (l10n::rightToLeft())
+        turn.scale(-1, 1);
+    return QIcon(arrow.transformed(turn, Qt::SmoothTransformation));
+}
 
 struct Text {
     const char* nl;
@@ -231,8 +246,7 @@ void BankReviewPage::render() {
     missingCard_->setVisible(!missing_.isEmpty());
     missingToggle_->setText(l10n::tr("Facturen opvragen (%1)", "Ask for invoices (%1)", "طلب الفواتير (%1)")
                                 .arg(missing_.size()));
-    missingToggle_->setArrowType(missingOpen_ ? Qt::DownArrow
-                                              : (l10n::rightToLeft() ? Qt::LeftArrow : Qt::RightArrow));
+    missingToggle_->setIcon(bankReviewChevron(missingOpen_));
     missingBody_->setVisible(missingOpen_);
     QStringList lines;
     for (const bank::MissingGroup& g : missing_)

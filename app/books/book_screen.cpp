@@ -12,19 +12,38 @@
 
 namespace kwantel {
 
+namespace {
+// The margin of a book on every side.
+constexpr int kBookPageMargin = 16;
+// The loading bar's height over the book's top edge.
+constexpr int kBookLoadingBarHeight = 2;
+// Below this width the period control shows its name without the dates.
+constexpr int kBookCompactWidth = 640;
+} // namespace
+
 BookScreen::BookScreen(Api& api, QString orgId, l10n::Text title, std::optional<l10n::Text> subtitle,
                        QWidget* parent)
     : Screen(Bar::titled, parent), api_(api), orgId_(std::move(orgId)), title_(title),
       subtitleText_(std::move(subtitle)) {
     setProperty("role", "bookPage");
     dataPeriod_ = desktop_books::bookPeriod().value();
-    subtitle_ = textLabel(this, QStringLiteral("muted"), QStringLiteral("bookSubtitle"));
+    // The book keeps the page's margins: its table, totals and buttons never
+    // touch the window's edge. The loading bar above it runs edge to edge.
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("bookPage"));
+    page_ = page;
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(kBookPageMargin, 4, kBookPageMargin, kBookPageMargin);
+    pageLayout->setSpacing(8);
+    body()->addWidget(page, 1);
+    subtitle_ = textLabel(page, QStringLiteral("muted"), QStringLiteral("bookSubtitle"));
     subtitle_->setVisible(subtitleText_.has_value());
-    body()->insertWidget(0, subtitle_);
+    alignLeading(subtitle_);
+    pageLayout->addWidget(subtitle_);
     errorLine()->setObjectName(QStringLiteral("bookError"));
-    body()->addWidget(errorLine());
+    pageLayout->addWidget(errorLine());
 
-    stack_ = new QStackedWidget(this);
+    stack_ = new QStackedWidget(page);
     stack_->setObjectName(QStringLiteral("bookBody"));
     spinnerPage_ = new QWidget(stack_);
     auto* spinnerLayout = new QVBoxLayout(spinnerPage_);
@@ -38,7 +57,15 @@ BookScreen::BookScreen(Api& api, QString orgId, l10n::Text title, std::optional<
     stack_->addWidget(spinnerPage_);
     stack_->addWidget(failureLabel_);
     stack_->addWidget(content_);
-    body()->addWidget(stack_, 1);
+    pageLayout->addWidget(stack_, 1);
+
+    // A reload of figures on screen shows a thin bar lying over the top edge
+    // of the book, outside the layout, so that nothing below it moves; the
+    // first load shows the spinner instead.
+    body()->removeWidget(loadingBar());
+    loadingBar()->setParent(page);
+    loadingBar()->setFixedHeight(kBookLoadingBarHeight);
+    loadingBar()->hide();
 
     auto* heading = new QWidget(this);
     heading_ = new QHBoxLayout(heading);
@@ -85,6 +112,17 @@ QString BookScreen::figuresKey(const BookPeriod& p) const {
 
 QString BookScreen::orgPath(const QString& below) const {
     return Api::organizationPath(orgId_) + below;
+}
+
+void BookScreen::resizeEvent(QResizeEvent* event) {
+    const bool compact = width() < kBookCompactWidth;
+    if (compact != compact_) {
+        compact_ = compact;
+        picker_->setCompact(compact);
+        render();
+    }
+    Screen::resizeEvent(event);
+    loadingBar()->setGeometry(0, 0, page_->width(), kBookLoadingBarHeight);
 }
 
 void BookScreen::showEvent(QShowEvent* event) {
@@ -139,6 +177,11 @@ QString BookScreen::loadFailureText(const std::exception& e) const {
 }
 
 void BookScreen::render() {
+    loadingBar()->setVisible(loading() && hasData_);
+    if (loadingBar()->isVisible()) {
+        loadingBar()->setGeometry(0, 0, page_->width(), kBookLoadingBarHeight);
+        loadingBar()->raise();
+    }
     if (hasData_)
         stack_->setCurrentWidget(content_);
     else if (!failure_.isEmpty() && !loading())

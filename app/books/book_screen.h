@@ -58,6 +58,8 @@ class BookScreen : public Screen {
 
     // Whether figures are shown.
     bool hasData() const { return hasData_; }
+    // Whether the window is narrow: the heading shows short forms.
+    bool compact() const { return compact_; }
     // The text shown in place of the body after a failed load with nothing
     // to show; empty otherwise.
     QString failure() const { return failure_; }
@@ -98,6 +100,7 @@ class BookScreen : public Screen {
     void retext() override;
     QString loadFailureText(const std::exception& e) const override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     Api& api_;
@@ -117,6 +120,9 @@ class BookScreen : public Screen {
     BookPeriod dataPeriod_;
     QString failure_;
     bool shown_ = false;
+    bool compact_ = false;
+    // The book's area below the heading; the loading bar lies over its top.
+    QWidget* page_ = nullptr;
 };
 
 } // namespace kwantel

@@ -30,6 +30,8 @@ namespace {
 
 constexpr int kRowHeight = 34;
 constexpr int kSearchPauseMs = 150;
+// The search field's width when the tools fit on one line.
+constexpr int kSearchWidth = 280;
 const QColor kRowLine(0xE3, 0xEB, 0xE7);
 const QColor kTint(0xF4, 0xF8, 0xF6);
 const QColor kHeaderTint(0xEE, 0xF4, 0xF1);
@@ -93,25 +95,35 @@ BookTable::BookTable(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setSpacing(10);
+    // The tools' row does not hold the window wide: below the width of one
+    // line it puts each part on a line of its own (see fitToolbar).
+    auto* tools = new QWidget(this);
+    tools->setObjectName(QStringLiteral("bookTools"));
+    tools->setMinimumWidth(1);
+    toolbar_ = new QBoxLayout(QBoxLayout::LeftToRight, tools);
+    toolbar_->setContentsMargins(0, 0, 0, 0);
+    toolbar_->setSpacing(10);
     search_->setObjectName(QStringLiteral("bookSearch"));
-    search_->setFixedWidth(280);
     search_->setClearButtonEnabled(true);
-    toolbar->addWidget(search_);
+    search_->addAction(icons::icon(QStringLiteral("search"), icons::kMuted, 18), QLineEdit::LeadingPosition);
+    toolbar_->addWidget(search_);
     filtersSlot_ = new QHBoxLayout;
     filtersSlot_->setContentsMargins(0, 0, 0, 0);
-    toolbar->addLayout(filtersSlot_);
-    toolbar->addStretch(1);
+    toolbar_->addLayout(filtersSlot_);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    actions->addStretch(1);
     count_->setObjectName(QStringLiteral("bookCount"));
     count_->setProperty("role", "muted");
-    toolbar->addWidget(count_);
+    actions->addWidget(count_);
     export_->setObjectName(QStringLiteral("bookExport"));
     export_->setProperty("role", "outlined");
     export_->setIcon(icons::icon(QStringLiteral("download"), icons::kBrand, 18));
     export_->setCursor(Qt::PointingHandCursor);
-    toolbar->addWidget(export_);
-    column->addLayout(toolbar);
+    actions->addWidget(export_);
+    toolbar_->addLayout(actions, 1);
+    column->addWidget(tools);
+    fitToolbar();
 
     auto* card = new Card(this);
     card->setObjectName(QStringLiteral("bookCard"));
@@ -123,6 +135,8 @@ BookTable::BookTable(QWidget* parent)
     view_->setAlternatingRowColors(true);
     view_->setMouseTracking(true);
     view_->setHorizontalHeader(new FocusHeader(Qt::Horizontal, view_));
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     auto* header = view_->horizontalHeader();
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
@@ -165,11 +179,33 @@ BookTable::BookTable(QWidget* parent)
     connect(header, &QHeaderView::sectionClicked, this, &BookTable::clickHeader);
     connect(view_, &QAbstractItemView::clicked, this, &BookTable::tap);
     connect(export_, &QPushButton::clicked, this, &BookTable::exportCsv);
-    // The totals row follows the table's columns and its scroll bar's room.
+    // The totals row follows the table's columns, its sideways scrolling and
+    // its scroll bar's room.
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, totalsView_->horizontalScrollBar(),
+            &QScrollBar::setValue);
     connect(header, &QHeaderView::sectionResized, this,
             [this](int i, int, int size) { totalsView_->setColumnWidth(i, size); });
 
     l10n::live(this, [this] { retext(); });
+}
+
+void BookTable::fitToolbar() {
+    int oneLine = kSearchWidth + count_->sizeHint().width() + export_->sizeHint().width() + 3 * 10;
+    if (filters_)
+        oneLine += filters_->sizeHint().width();
+    const bool narrow = width() < oneLine;
+    toolbar_->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    if (narrow) {
+        search_->setMinimumWidth(0);
+        search_->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+        search_->setFixedWidth(kSearchWidth);
+    }
+}
+
+void BookTable::resizeEvent(QResizeEvent* event) {
+    fitToolbar();
+    QWidget::resizeEvent(event);
 }
 
 void BookTable::retext() {
@@ -178,6 +214,7 @@ void BookTable::retext() {
     empty_->setText(l10n::tr("Geen gegevens in deze periode.", "No data in this period.",
                              "لا توجد بيانات في هذه الفترة."));
     refreshShown();
+    fitToolbar();
 }
 
 void BookTable::setBook(QList<Col> columns, std::vector<BookRow> rows) {
@@ -211,7 +248,8 @@ void BookTable::setFilters(QWidget* filters) {
         filters_->deleteLater();
     filters_ = filters;
     if (filters)
-        filtersSlot_->addWidget(filters);
+        filtersSlot_->addWidget(filters, 0, Qt::AlignLeading | Qt::AlignVCenter);
+    fitToolbar();
 }
 
 void BookTable::clickHeader(int column) {
@@ -299,6 +337,9 @@ void BookTable::layOutColumns() {
         // Too narrow: amounts and short texts (a date, a code) keep their
         // width, the long texts share the rest and are cut.
         constexpr int kShort = 110;
+        // Narrower than this a name says nothing: the table scrolls sideways
+        // instead, its totals row with it.
+        constexpr int kNarrowText = 96;
         const auto keeps = [&](int c) { return cols[c].numeric || need[c] <= kShort; };
         int kept = 0;
         int texts = 0;
@@ -306,7 +347,8 @@ void BookTable::layOutColumns() {
             (keeps(c) ? kept : texts) += need[c];
         const int left = std::max(0, width - kept);
         for (int c = 0; c < n; ++c)
-            widths[c] = keeps(c) ? need[c] : std::max(40, texts ? need[c] * left / texts : 40);
+            widths[c] =
+                keeps(c) ? need[c] : std::max(kNarrowText, texts ? need[c] * left / texts : kNarrowText);
     }
     int used = 0;
     for (int c = 0; c < n; ++c) {

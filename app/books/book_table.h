@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -64,6 +65,7 @@ class BookTable : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void retext();
@@ -76,6 +78,10 @@ class BookTable : public QWidget {
     BookModel* totalsModel_;
     QLineEdit* search_;
     QHBoxLayout* filtersSlot_;
+    // Search, filters and the export on one line, or each on a line of its
+    // own when the window is too narrow for one.
+    QBoxLayout* toolbar_ = nullptr;
+    void fitToolbar();
     QPointer<QWidget> filters_;
     QLabel* count_;
     QPushButton* export_;

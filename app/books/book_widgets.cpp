@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -190,6 +191,9 @@ void StatementView::setStatement(const Statement& statement) {
         content->addWidget(note);
     }
     content->addStretch(1);
+    // Shown in this frame (a layout shows a new widget only with a later
+    // event), so that a language switch never paints an empty card.
+    area_->show();
 }
 
 // ---- journal
@@ -261,8 +265,14 @@ class JournalDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // The first line of an entry carries the headings of its columns.
+    static constexpr int kJournalHeadingHeight = 20;
+    // Below this width a row leaves its source out.
+    static constexpr int kJournalNarrowWidth = 560;
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {option.rect.width(), JournalModel::lineOf(index) < 0 ? 40 : 28};
+        const int line = JournalModel::lineOf(index);
+        return {option.rect.width(), line < 0 ? 40 : line == 0 ? 28 + kJournalHeadingHeight : 28};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -293,29 +303,73 @@ class JournalDelegate : public QStyledItemDelegate {
         QFont small = base;
         small.setPointSizeF(base.pointSizeF() * 0.85);
         const int width = r.width();
+        // On a narrow window the source is left out and the memo (and the
+        // lines under it) move up to the date.
+        const bool narrow = width < kJournalNarrowWidth;
+        const int memo = narrow ? 128 : 244;
         if (JournalModel::lineOf(index) < 0 && texts.size() == 4) {
             p->setPen(QColor(0xE3, 0xEB, 0xE7));
             p->drawLine(r.topLeft(), r.topRight());
             const auto* model = static_cast<const JournalModel*>(index.model());
             const bool reversed = model->entries()[std::size_t(index.row())].reversed;
-            draw(box(16, 100), texts[0], semi, 0xFF143F34, false);
-            draw(box(124, 112), texts[1], base, 0xFF5C766E, false);
+            // The arrow that opens the entry: to the end of the line while
+            // closed, down while open.
+            const bool open = option.state & QStyle::State_Open;
+            const QRect arrowBox = box(12, 12);
+            const QPointF c = QRectF(arrowBox).center();
+            QPainterPath arrow;
+            if (open) {
+                arrow.moveTo(c + QPointF(-4, -2));
+                arrow.lineTo(c + QPointF(0, 2));
+                arrow.lineTo(c + QPointF(4, -2));
+            } else {
+                const qreal d = rtl ? -1 : 1;
+                arrow.moveTo(c + QPointF(-2 * d, -4));
+                arrow.lineTo(c + QPointF(2 * d, 0));
+                arrow.lineTo(c + QPointF(-2 * d, 4));
+            }
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(QPen(QColor::fromRgba(0xFF5C766E), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p->setBrush(Qt::NoBrush);
+            p->drawPath(arrow);
+            draw(box(32, 92), texts[0], semi, 0xFF143F34, false);
+            if (!narrow)
+                draw(box(128, 108), texts[1], base, 0xFF5C766E, false);
             const int totalWidth = 130;
             const int markWidth = reversed ? 90 : 0;
-            draw(box(244, std::max(40, width - 244 - totalWidth - markWidth - 40)), texts[2], base,
+            draw(box(memo, std::max(40, width - memo - totalWidth - markWidth - 40)), texts[2], base,
                  0xFF143F34, false);
             if (reversed)
                 draw(box(width - totalWidth - markWidth - 32, markWidth),
                      l10n::tr("Teruggedraaid", "Reversed", "معكوسة"), small, 0xFFB3261E, false);
             draw(box(width - totalWidth - 24, totalWidth), texts[3], bold, 0xFF143F34, true);
         } else if (texts.size() == 4) {
-            // Lines start under the memo and stop 56 short of the end.
-            const int right = width - 56;
-            const int amount = 110;
-            draw(box(244, 60), texts[0], base, 0xFF5C766E, false);
-            draw(box(310, std::max(40, right - 310 - 2 * amount - 16)), texts[1], base, 0xFF143F34, false);
-            draw(box(right - 2 * amount - 8, amount), texts[2], base, 0xFF143F34, true);
-            draw(box(right - amount, amount), texts[3], base, 0xFF143F34, true);
+            // Lines start under the memo and stop 56 short of the end; on a
+            // narrow window they start under the date, with narrower amounts.
+            const int right = width - (narrow ? 16 : 56);
+            const int amount = narrow ? 84 : 110;
+            const int start = narrow ? 32 : memo;
+            const int nameWidth = std::max(40, right - start - 66 - 2 * amount - 16);
+            if (JournalModel::lineOf(index) == 0) {
+                // The headings of the entry's columns, above its first line.
+                const QRect all = r;
+                const QRect strip(all.left(), all.top(), all.width(), kJournalHeadingHeight);
+                auto heading = [&](int start, int w, const QString& text, bool amountColumn) {
+                    QRect b = box(start, w);
+                    b.setTop(strip.top() + 4);
+                    b.setHeight(strip.height() - 4);
+                    draw(b, text, small, 0xFF5C766E, amountColumn);
+                };
+                heading(start, 60 + 6 + nameWidth, l10n::tr("Rekening", "Account", "الحساب"), false);
+                heading(right - 2 * amount - 8, amount, l10n::tr("Debet", "Debit", "مدين"), true);
+                heading(right - amount, amount, l10n::tr("Credit", "Credit", "دائن"), true);
+            }
+            const int top = JournalModel::lineOf(index) == 0 ? kJournalHeadingHeight : 0;
+            auto lineBox = [&](int start, int w) { return box(start, w).adjusted(0, top, 0, 0); };
+            draw(lineBox(start, 60), texts[0], base, 0xFF5C766E, false);
+            draw(lineBox(start + 66, nameWidth), texts[1], base, 0xFF143F34, false);
+            draw(lineBox(right - 2 * amount - 8, amount), texts[2], base, 0xFF143F34, true);
+            draw(lineBox(right - amount, amount), texts[3], base, 0xFF143F34, true);
         }
         p->restore();
     }
@@ -356,20 +410,24 @@ VatReturnView::VatReturnView(QWidget* parent)
     period_->setObjectName(QStringLiteral("vatPeriod"));
     due_->setObjectName(QStringLiteral("vatDue"));
     chip_->setObjectName(QStringLiteral("vatStatus"));
+    // The period over its due date, the status at the end: narrow enough
+    // for a phone-sized window.
     auto* heading = new QHBoxLayout;
-    heading->addWidget(period_);
-    heading->addSpacing(12);
-    heading->addWidget(due_);
+    auto* dates = new QVBoxLayout;
+    dates->setSpacing(2);
+    dates->addWidget(period_);
+    dates->addWidget(due_);
+    heading->addLayout(dates);
     heading->addStretch(1);
-    heading->addWidget(chip_);
+    heading->addWidget(chip_, 0, Qt::AlignTop);
     column->addLayout(heading);
 
-    grid_->setHorizontalSpacing(16);
+    grid_->setHorizontalSpacing(12);
     grid_->setVerticalSpacing(8);
-    grid_->setColumnMinimumWidth(0, 36);
+    grid_->setColumnMinimumWidth(0, 32);
     grid_->setColumnStretch(1, 1);
-    grid_->setColumnMinimumWidth(2, 110);
-    grid_->setColumnMinimumWidth(3, 110);
+    grid_->setColumnMinimumWidth(2, 84);
+    grid_->setColumnMinimumWidth(3, 84);
     auto* baseHead = amountLabel(this, "columnHead");
     auto* vatHead = amountLabel(this, "columnHead");
     grid_->addWidget(baseHead, 0, 2);
@@ -381,6 +439,8 @@ VatReturnView::VatReturnView(QWidget* parent)
         QList<QLabel*> row = {plain(this, "strong"), plain(this, total ? "strong" : QString()),
                               amountLabel(this, QString()), amountLabel(this, total ? "strong" : QString())};
         row[0]->setText(QString::fromLatin1(box.code));
+        // A box's name wraps on a narrow window, its amounts stay whole.
+        row[1]->setWordWrap(true);
         row[2]->setObjectName(QStringLiteral("vatBase_") + QLatin1String(box.code));
         row[3]->setObjectName(QStringLiteral("vatAmount_") + QLatin1String(box.code));
         for (int c = 0; c < row.size(); ++c)

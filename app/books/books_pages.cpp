@@ -27,6 +27,9 @@ QString range(const BookPeriod& p) {
            Api::queryValue(p.to);
 }
 
+// The widest a statement's card grows.
+constexpr int kStatementWidth = 880;
+
 QVBoxLayout* fill(QWidget* content) {
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -175,13 +178,18 @@ BankBook::BankBook(Api& api, QString orgId, QWidget* parent)
 }
 
 void BankBook::retext() {
-    bookButton_->setText(l10n::tr("Open regels boeken", "Book open lines", "قيّد الحركات المفتوحة"));
     GridBook::retext();
 }
 
 void BankBook::render() {
     GridBook::render();
     bookButton_->setEnabled(!busy());
+    // On a narrow window the button is its icon; the label stays its tooltip
+    // and its name for screen readers.
+    const QString label = l10n::tr("Open regels boeken", "Book open lines", "قيّد الحركات المفتوحة");
+    bookButton_->setText(compact() ? QString() : label);
+    bookButton_->setToolTip(label);
+    bookButton_->setAccessibleName(label);
 }
 
 QString BankBook::requestPath(const BookPeriod& p) const {
@@ -395,10 +403,22 @@ StatementBook::StatementBook(Api& api, QString orgId, Kind kind, QWidget* parent
     auto* scroll = new QScrollArea(content());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto* card = new Card;
+    // The statement is a card as tall as its lines, at a width that keeps
+    // names and amounts together, on the page's background.
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("statementSheet"));
+    auto* sheetLayout = new QVBoxLayout(sheet);
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    auto* card = new Card(sheet);
+    card->setMaximumWidth(kStatementWidth);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     view_ = new StatementView(card);
     card->layout()->addWidget(view_);
-    scroll->setWidget(card);
+    sheetLayout->addWidget(card, 0, Qt::AlignLeading | Qt::AlignTop);
+    sheetLayout->addStretch(1);
+    scroll->setWidget(sheet);
+    scroll->viewport()->setAutoFillBackground(false);
+    sheet->setAutoFillBackground(false);
     fill(content())->addWidget(scroll);
     ready();
 }

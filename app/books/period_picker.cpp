@@ -76,7 +76,10 @@ PeriodPicker::PeriodPicker(QWidget* parent) : QToolButton(parent) {
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setPopupMode(QToolButton::InstantPopup);
     setCursor(Qt::PointingHandCursor);
-    setIcon(icons::icon(QStringLiteral("list"), icons::kBrand, 18));
+    setIcon(icons::icon(QStringLiteral("calendar"), icons::kBrand, 18));
+    // The name and the dates read left to right in every language, like the
+    // dates themselves.
+    setLayoutDirection(Qt::LeftToRight);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("periodMenu"));
     for (const QString& key : desktop_books::periodKeys()) {
@@ -93,11 +96,28 @@ PeriodPicker::PeriodPicker(QWidget* parent) : QToolButton(parent) {
 void PeriodPicker::retext() {
     const BookPeriod& p = desktop_books::bookPeriod().value();
     // The dates stay left to right in every language.
-    setText(desktop_books::periodLabel(p.key) + QStringLiteral("  ·  ") +
-            main::isolateLtr(p.from + QStringLiteral(" – ") + p.to));
-    setToolTip(l10n::tr("Periode", "Period", "الفترة"));
+    const QString dates = main::isolateLtr(p.from + QStringLiteral(" – ") + p.to);
+    setText(compact_ ? desktop_books::periodLabel(p.key)
+                     : desktop_books::periodLabel(p.key) + QStringLiteral("  ·  ") + dates);
+    setToolTip(l10n::tr("Periode", "Period", "الفترة") + QStringLiteral(": ") + dates);
+    setAccessibleName(desktop_books::periodLabel(p.key) + QStringLiteral(", ") + dates);
     for (QAction* action : menu()->actions())
         action->setText(desktop_books::periodLabel(action->data().toString()));
+}
+
+void PeriodPicker::setCompact(bool compact) {
+    if (compact == compact_)
+        return;
+    compact_ = compact;
+    retext();
+}
+
+QSize PeriodPicker::minimumSizeHint() const {
+    QSize size = QToolButton::minimumSizeHint();
+    const QString name = desktop_books::periodLabel(desktop_books::bookPeriod().value().key);
+    // The name, the icon, the menu arrow and the padding around them.
+    size.setWidth(std::min(size.width(), fontMetrics().horizontalAdvance(name) + iconSize().width() + 52));
+    return size;
 }
 
 void PeriodPicker::choose(const QString& key) {

@@ -39,9 +39,15 @@ class PeriodPicker : public QToolButton {
 
     // What a menu entry does.
     void choose(const QString& key);
+    // Compact: the period's name only, its dates in the tooltip (a narrow
+    // window).
+    void setCompact(bool compact);
+    // The compact form's: the control never holds a narrow window wide.
+    QSize minimumSizeHint() const override;
 
   private:
     void retext();
+    bool compact_ = false;
     void openRange();
 };
 

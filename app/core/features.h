@@ -42,6 +42,9 @@ struct FeatureContext {
     // What the opener asks of this one opening (the chat's "camera" and
     // "documentId").
     QVariantMap options;
+    // Called by the opened page once it has done what it was opened for (the
+    // VAT filing guide's "I submitted the return"), after it has closed.
+    std::function<void()> onDone;
 
     QString legalForm() const;
 };

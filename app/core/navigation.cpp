@@ -51,6 +51,8 @@ Page::Page(Bar bar, QWidget* parent) : QWidget(parent) {
         title_->setObjectName(QStringLiteral("pageTitle"));
         title_->setProperty("role", "heading");
         title_->setTextFormat(Qt::PlainText);
+        // A long title wraps rather than holding a narrow window wide.
+        title_->setWordWrap(true);
         // A title from the service ("1100 Bank", "Adyen") reads in its own
         // direction and still stands on the leading side, by the back arrow.
         alignLeading(title_);

@@ -154,7 +154,7 @@ QCoro::Task<bool> Screen::reload() {
     const int ticket = loadGeneration_.next();
     const Guard guard(this, loadGeneration_, ticket);
     QPointer<Screen> self(this);
-    ++loads_;
+    loadingTicket_ = ticket;
     loadingBar_->show();
     clearError();
     render();
@@ -173,8 +173,11 @@ QCoro::Task<bool> Screen::reload() {
     }
     if (!self)
         co_return false;
-    --loads_;
-    loadingBar_->setVisible(loads_ > 0);
+    // The newest load decides: its end ends the loading state, the end of an
+    // older one changes nothing.
+    if (loadingTicket_ == ticket)
+        loadingTicket_ = 0;
+    loadingBar_->setVisible(loading());
     render();
     co_return ok;
 }

@@ -32,7 +32,8 @@ class Screen : public Page {
     // answers. Gives true when this load succeeded (false also when it was
     // superseded or the screen went).
     QCoro::Task<bool> reload();
-    bool loading() const { return loads_ > 0; }
+    // True while the newest load runs (older ones still under way no longer count).
+    bool loading() const { return loadingTicket_ != 0; }
     // True while any action or load of the screen runs.
     bool busy() const { return busy_ > 0; }
 
@@ -88,7 +89,7 @@ class Screen : public Page {
     MessageLine* errorLine_ = nullptr;
     QProgressBar* loadingBar_ = nullptr;
     Generation loadGeneration_;
-    int loads_ = 0;
+    int loadingTicket_ = 0;
     int busy_ = 0;
     bool loadOnShow_ = true;
     bool shownOnce_ = false;

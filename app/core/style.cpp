@@ -20,6 +20,7 @@ QFrame[role="card"] {
 QLabel[role="title"] { font-size: 20pt; font-weight: 600; color: #0B5D4B; }
 QLabel[role="heading"] { font-size: 14pt; font-weight: 600; }
 QLabel[role="muted"] { color: #53635C; }
+QWidget[role="bookPage"] QLabel[role="muted"] { color: #5C766E; }
 QLabel[role="error"] { color: #B3261E; }
 QLabel[role="chip"] {
     background: #DCEBE4; color: #0B5D4B; border-radius: 10px; padding: 2px 10px;
@@ -148,6 +149,9 @@ QLabel[role="tileNumber"][tone="amber"] { color: #B26A00; }
 QLabel[role="tileNumber"][tone="green"] { color: #1E7D4F; }
 QLabel[role="tileNumber"][tone="grey"] { color: #53635C; }
 QLabel[role="info"] { color: #1E7D4F; }
+QWidget[role="sectionHeader"] { background: transparent; border: 2px solid transparent; border-radius: 10px; }
+QWidget[role="sectionHeader"]:hover { background: #EEF4F1; }
+QWidget[role="sectionHeader"]:focus { border-color: #0B5D4B; }
 QListView#officeClients { background: transparent; }
 QListView#teamMembers { background: transparent; }
 QFrame[role="pendingCard"] { background: #E8F4EE; border: 1px solid #BFDCCB; border-radius: 12px; }

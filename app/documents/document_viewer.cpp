@@ -315,10 +315,13 @@ void DocumentViewer::build() {
     p->save->setObjectName(QStringLiteral("viewerSave"));
     p->save->setAutoRaise(true);
     p->save->setIcon(icons::icon(QStringLiteral("download"), icons::kBrand));
+    // Labelled: a bare icon does not say what it does.
+    p->save->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     p->share = new QToolButton(this);
     p->share->setObjectName(QStringLiteral("viewerShare"));
     p->share->setAutoRaise(true);
     p->share->setIcon(icons::icon(QStringLiteral("send"), icons::kBrand));
+    p->share->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     p->save->setEnabled(false);
     p->share->setEnabled(false);
     addAction(p->save);
@@ -430,10 +433,12 @@ void DocumentViewer::retext() {
     if (!p)
         return;
     setTitle(document_.title);
-    p->save->setToolTip(l10n::tr("Opslaan", "Save", "حفظ"));
-    p->save->setAccessibleName(p->save->toolTip());
-    p->share->setToolTip(l10n::tr("Delen", "Share", "مشاركة"));
-    p->share->setAccessibleName(p->share->toolTip());
+    p->save->setText(l10n::tr("Opslaan", "Save", "حفظ"));
+    p->save->setToolTip(p->save->text());
+    p->save->setAccessibleName(p->save->text());
+    p->share->setText(l10n::tr("Delen", "Share", "مشاركة"));
+    p->share->setToolTip(p->share->text());
+    p->share->setAccessibleName(p->share->text());
     p->open->setText(l10n::tr("Openen of delen", "Open or share", "فتح أو مشاركة"));
     p->fileName->setText(document_.fileName);
 }

@@ -27,6 +27,43 @@ namespace {
 // The most payment lines a card shows.
 constexpr int kShownLines = 8;
 
+// The card's own layout remembers its height for the last few widths until
+// something inside the card changes. A list of hundreds of cards lays itself
+// out again whenever one card comes or goes, and asks every card for its
+// height at more than one width: without this, each pass measures the text
+// of every card again.
+class QuestionCardLayout final : public QVBoxLayout {
+  public:
+    using QVBoxLayout::QVBoxLayout;
+    int heightForWidth(int width) const override {
+        return remembered(heights_, width, [this](int w) { return QVBoxLayout::heightForWidth(w); });
+    }
+    int minimumHeightForWidth(int width) const override {
+        return remembered(minimumHeights_, width,
+                          [this](int w) { return QVBoxLayout::minimumHeightForWidth(w); });
+    }
+    void invalidate() override {
+        heights_.clear();
+        minimumHeights_.clear();
+        QVBoxLayout::invalidate();
+    }
+
+  private:
+    using Remembered = QList<std::pair<int, int>>;
+    template <typename Measure> static int remembered(Remembered& cache, int width, Measure measure) {
+        for (const auto& [w, h] : std::as_const(cache))
+            if (w == width)
+                return h;
+        const int h = measure(width);
+        cache.prepend({width, h});
+        if (cache.size() > 4)
+            cache.removeLast();
+        return h;
+    }
+    mutable Remembered heights_;
+    mutable Remembered minimumHeights_;
+};
+
 } // namespace
 
 QuestionCard::QuestionCard(Api& api, QString orgId, Json question, OnDone onDone, QWidget* parent)
@@ -34,7 +71,7 @@ QuestionCard::QuestionCard(Api& api, QString orgId, Json question, OnDone onDone
       onDone_(std::move(onDone)) {
     setObjectName(QStringLiteral("questionCard"));
     setProperty("role", "card");
-    outer_ = new QVBoxLayout(this);
+    outer_ = new QuestionCardLayout(this);
     outer_->setContentsMargins(18, 16, 18, 16);
     initialise();
     // Built now and again in each new language.
@@ -144,6 +181,11 @@ void QuestionCard::build() {
     column->addWidget(errorLine_);
     buildHint();
     render();
+    // A layout shows a widget added to a visible card only with a later
+    // event: shown and laid out now, a language switch or a changed question
+    // is on screen in this frame rather than as an empty card.
+    content_->show();
+    outer_->activate();
 }
 
 void QuestionCard::buildHint() {

@@ -107,6 +107,7 @@ void QuestionsPage::placeCards() {
     for (auto it = cards_.begin(); it != cards_.end();) {
         if (!byId.contains(it.key())) {
             if (QuestionCard* card = it.value()) {
+                listLayout_->removeWidget(card);
                 card->hide();
                 card->deleteLater();
             }
@@ -115,11 +116,11 @@ void QuestionsPage::placeCards() {
             ++it;
         }
     }
-    // The layout is filled again in the service's order; cards that stay are
-    // only moved.
-    while (QLayoutItem* item = listLayout_->takeAt(0))
-        delete item;
-    for (const QString& id : std::as_const(order)) {
+    // The layout follows the service's order. Cards that keep their place
+    // keep their layout item, and with it its measured size: one answer
+    // among hundreds of cards lays out only what changed.
+    for (int i = 0; i < order.size(); ++i) {
+        const QString& id = order.at(i);
         QPointer<QuestionCard>& card = cards_[id];
         if (card) {
             card->setQuestion(*byId.value(id));
@@ -135,7 +136,12 @@ void QuestionsPage::placeCards() {
                 list_);
             card->setProperty("questionId", id);
         }
-        listLayout_->addWidget(card);
+        QLayoutItem* here = listLayout_->itemAt(i);
+        if (!here || here->widget() != card) {
+            listLayout_->removeWidget(card);
+            listLayout_->insertWidget(i, card);
+        }
+        card->show(); // in this frame, not with a later event of the layout
     }
     order_ = order;
 }

@@ -119,6 +119,10 @@ class TcpServer : public QTcpServer {
             delete socket;
             return;
         }
+        // An answer goes out in more than one write (head, then body): without
+        // this, the body of a small answer waits for the client's delayed
+        // acknowledgement, some 40 ms on loopback.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, socket, [socket] { noteRequestLine(socket); });
         addPendingConnection(socket);
     }

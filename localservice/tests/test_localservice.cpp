@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <set>
 
 using namespace localservice;
 
@@ -805,6 +806,76 @@ class TestLocalService : public QObject {
         for (const Json& l : send("GET", root + "/books/bank-lines" + period, token).json)
             QVERIFY(QDate::fromString(QString::fromStdString(l.at("booking_date").get<std::string>()),
                                       Qt::ISODate) <= today);
+    }
+
+    // The bank review lists the bank book's open lines, each with the
+    // booking proposed for it; the invoices it can settle are the books'
+    // unpaid ones. Booking a line books it in the bank book too, and home
+    // counts one line less.
+    void bankReviewListsTheBooksOpenLines() {
+        const QString token = signIn(QStringLiteral("owner@kwantel.test"));
+        QVERIFY(!token.isEmpty());
+        const QDate today = QDate::currentDate();
+        const QString root = QStringLiteral("/organizations/101");
+        const QString period =
+            QStringLiteral("?from=%1&to=%2")
+                .arg(today.addDays(-30).toString(Qt::ISODate), today.toString(Qt::ISODate));
+        const auto openInBook = [&] {
+            std::multiset<std::string> out;
+            for (const Json& l : send("GET", root + "/books/bank-lines" + period, token).json)
+                if (l.at("status").get<std::string>() == "OPEN")
+                    out.insert(l.at("booking_date").get<std::string>() + " " +
+                               l.at("counterparty").get<std::string>() + " " +
+                               std::to_string(l.at("amount_cents").get<std::int64_t>()));
+            return out;
+        };
+        const Json open = send("GET", root + "/bank/transactions?status=OPEN", token).json;
+        QVERIFY(open.size() >= 5);
+        std::multiset<std::string> listed;
+        const Json* payout = nullptr;
+        for (const Json& t : open) {
+            // Lines from an account the service cannot place are paused and
+            // not in the bank book.
+            if (t.at("bookingBlocked").get<bool>()) {
+                QVERIFY(t.contains("bookingBlockReason"));
+                continue;
+            }
+            listed.insert(t.at("booking_date").get<std::string>() + " " +
+                          t.at("counterparty").get<std::string>() + " " +
+                          std::to_string(t.at("amount_cents").get<std::int64_t>()));
+            if (t.at("amount_cents").get<std::int64_t>() > 0) {
+                QCOMPARE(t.at("suggestion").at("category").get<std::string>(),
+                         std::string("CARD_SETTLEMENT"));
+                payout = &t;
+            }
+        }
+        QCOMPARE(listed, openInBook());
+        QVERIFY(payout);
+        for (const Json& inv : send("GET", root + "/invoices/open", token).json)
+            QVERIFY(inv.at("remaining_cents").get<std::int64_t>() > 0);
+        QVERIFY(send("GET", root + "/bank/missing-documents", token).json.is_array());
+
+        const std::string id = payout->at("id").get<std::string>();
+        const auto booked = send("POST", root + "/bank/transactions/" + QString::fromStdString(id) + "/book",
+                                 token, Json{{"category", "CARD_SETTLEMENT"}});
+        QCOMPARE(booked.status, 200);
+        const Json after = send("GET", root + "/bank/transactions?status=OPEN", token).json;
+        QCOMPARE(after.size(), open.size() - 1);
+        for (const Json& t : after)
+            QVERIFY(t.at("id").get<std::string>() != id);
+        QCOMPARE(openInBook().size(), listed.size() - 1);
+        QCOMPARE(send("GET", root + "/owner-overview", token)
+                     .json.at("missing")
+                     .at("openBankLines")
+                     .get<std::size_t>(),
+                 after.size());
+        // An invoice that is not open is refused.
+        const auto refused =
+            send("POST",
+                 root + "/bank/transactions/" +
+                     QString::fromStdString(after.at(0).at("id").get<std::string>()) + "/book",
+                 token, Json{{"category", "SUPPLIER_INVOICE"}, {"invoiceId", "pi-none"}});
+        QCOMPARE(refused.status, 409);
     }
 
     void officeListsItsClients() {

@@ -66,14 +66,15 @@ class BankVatLocalRoadTest : public QObject {
         int sure = 0;
         for (const auto& t : page->model().rows())
             sure += t.sure();
-        QVERIFY(sure >= 3);
+        // At least the payouts of the last days are certain.
+        QVERIFY(sure >= 2);
         QTest::mouseClick(page->findChild<QPushButton*>("bookAllSure"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!page->busy() && !page->waiting(), 5000);
-        // One certain line names an invoice that is no longer open.
-        QCOMPARE(page->findChild<QLabel*>("message")->text(), QStringLiteral("%1 booked.").arg(sure - 1));
-        QCOMPARE(page->findChild<QLabel*>("error")->text(),
-                 QStringLiteral("Bakkersgroothandel: Exception: Action failed (409)"));
-        QCOMPARE(page->model().rowCount(), before - (sure - 1));
+        QCOMPARE(page->findChild<QLabel*>("message")->text(), QStringLiteral("%1 booked.").arg(sure));
+        QCOMPARE(page->findChild<QLabel*>("error")->text(), QString());
+        QCOMPARE(page->model().rowCount(), before - sure);
+        for (const auto& t : page->model().rows())
+            QVERIFY(!t.sure());
     }
 
     void sandboxConsentLinksTheBank() {

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -478,6 +479,43 @@ class BooksScreensTest : public QObject {
         QCOMPARE(child<QLabel>(book, "quarterName")->text(), QString("Q4 2025"));
     }
 
+    // A book keeps the page's margins at every width, and a narrow window
+    // (a phone's width) is not held wider by it: the tools go onto lines of
+    // their own, the period control shows its name only.
+    void bookFitsEveryWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("oneLine");
+        QTest::addColumn<QString>("period");
+        QTest::newRow("wide") << 1300 << true << "Custom period  ·  2026-03-01 – 2026-03-31";
+        QTest::newRow("narrow") << 420 << false << "Custom period";
+    }
+    void bookFitsEveryWidth() {
+        QFETCH(int, width);
+        QFETCH(bool, oneLine);
+        QFETCH(QString, period);
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
+        auto* book = open(new PurchasesBook(*bench.api, "7"));
+        QTRY_COMPARE(countText(book), QString("3 rows"));
+        // Resized as a user drags the window's edge: in steps.
+        for (int w = 1300; w >= width; w -= 110) {
+            bench.nav->resize(w, 800);
+            QVERIFY(testing::settle());
+        }
+        bench.nav->resize(width, 800);
+        QVERIFY(testing::settle());
+        QCOMPARE(bench.nav->width(), width);
+        const auto inBook = [book](QWidget* w) { return QRect(w->mapTo(book, QPoint(0, 0)), w->size()); };
+        auto* exportButton = child<QPushButton>(book, "bookExport");
+        auto* search = child<QLineEdit>(book, "bookSearch");
+        for (QWidget* w : {static_cast<QWidget*>(exportButton), static_cast<QWidget*>(search),
+                           child<QWidget>(book, "bookCard")}) {
+            QVERIFY2(inBook(w).left() >= 16, qPrintable(w->objectName()));
+            QVERIFY2(inBook(w).right() < book->width() - 15, qPrintable(w->objectName()));
+        }
+        QCOMPARE(inBook(exportButton).top() > inBook(search).bottom(), !oneLine);
+        QCOMPARE(child<PeriodPicker>(book, "periodPicker")->text(), period);
+    }
+
     void periodControlSetsThePeriodForEveryBook() {
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", Json::array());
         bench.service->onJson("GET", kOrg + "/books/bank-lines", Json::array());
@@ -487,7 +525,7 @@ class BooksScreensTest : public QObject {
         QTRY_COMPARE(countText(purchases), QString("0 rows"));
         auto* picker = child<PeriodPicker>(bank, "periodPicker");
         QCOMPARE(picker->text(), QString("Custom period  ·  2026-03-01 – 2026-03-31"));
-        QCOMPARE(picker->toolTip(), QString("Period"));
+        QCOMPARE(picker->toolTip(), QString("Period: 2026-03-01 – 2026-03-31"));
         const QList<QAction*> entries = picker->menu()->actions();
         QCOMPARE(entries.size(), 7);
         QCOMPARE(entries[3]->text(), QString("Last quarter"));
@@ -532,6 +570,37 @@ class BooksScreensTest : public QObject {
         QCOMPARE(desktop_books::bookPeriod().value().to, QString("2026-02-20"));
         QCOMPARE(desktop_books::bookPeriod().value().key, QString("custom"));
         QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 2);
+    }
+
+    // Loading figures again keeps the book where it is: a thin bar lies over
+    // its top edge while the old figures stay; the first load shows only the
+    // spinner.
+    void reloadKeepsTheBookInPlace() {
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
+        bench.service->hold("GET", kOrg + "/books/purchase-invoices", 1);
+        auto* book = open(new PurchasesBook(*bench.api, "7"));
+        QTRY_COMPARE(bench.service->held("GET", kOrg + "/books/purchase-invoices"), 1);
+        auto* bar = book->findChild<QProgressBar*>("loadingBar");
+        QVERIFY(bar);
+        QVERIFY(!bar->isVisible());
+        bench.service->release("GET", kOrg + "/books/purchase-invoices");
+        QTRY_COMPARE(countText(book), QString("3 rows"));
+        QVERIFY(!bar->isVisible());
+        auto* card = child<QWidget>(book, "bookCard");
+        const QPoint before = card->mapTo(book, QPoint(0, 0));
+
+        bench.service->hold("GET", kOrg + "/books/purchase-invoices", 1);
+        book->reload();
+        QTRY_COMPARE(bench.service->held("GET", kOrg + "/books/purchase-invoices"), 1);
+        QVERIFY(testing::settle());
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->height(), 2);
+        QCOMPARE(bar->width(), child<QWidget>(book, "bookPage")->width());
+        QCOMPARE(card->mapTo(book, QPoint(0, 0)), before);
+        QCOMPARE(countText(book), QString("3 rows"));
+        bench.service->release("GET", kOrg + "/books/purchase-invoices");
+        QTRY_VERIFY(!bar->isVisible());
+        QCOMPARE(card->mapTo(book, QPoint(0, 0)), before);
     }
 
     void closingABookWhileItLoads() {

@@ -25,6 +25,7 @@
 #include "getting_started/onboarding.h"
 #include "organisation/office.h"
 #include "organisation/team.h"
+#include "records/business_records.h"
 #include "router.h"
 #include "support/fake_platform.h"
 #include "support/run_task.h"
@@ -354,6 +355,7 @@ QList<QPair<const char*, Factory>> screens(const QString& baseUrl) {
              return new kwantel::AdminOrganization(api, customer, true);
          }},
         {"chat", [](Api& api, const Json& org) { return new kwantel::Chat(api, org); }},
+        {"records", [](Api& api, const Json& org) { return new kwantel::BusinessRecords(api, org); }},
         {"dashboard",
          [orgId](Api& api, const Json& org) {
              return new kwantel::DesktopDashboard(

@@ -992,6 +992,33 @@ class QuestionsPageTest : public QuestionsTest {
         QCOMPARE(service->count("GET", kRoot + "/questions"), 2);
     }
 
+    // A language switch words every card again at once: right after the
+    // switch, before any other event, each card shows its title and answer
+    // buttons in the new language, laid out inside the card.
+    void languageSwitchRewordsTheCardsAtOnce() {
+        service->onJson("GET", kRoot + "/questions", three());
+        auto* page = new kwantel::QuestionsPage(*api, QStringLiteral("7"));
+        nav->show(page);
+        QTRY_COMPARE(page->cards().size(), 2);
+        QTRY_VERIFY(page->card(QStringLiteral("a"))->findChild<QLabel*>("cardTitle")->isVisible());
+        const QString english = page->card(QStringLiteral("a"))->findChild<QLabel*>("cardTitle")->text();
+        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+        for (QuestionCard* c : page->cards()) {
+            auto* title = c->findChild<QLabel*>("cardTitle");
+            QVERIFY(title);
+            QVERIFY2(title->isVisible(), qPrintable(c->kind()));
+            QCOMPARE(title->text(), q::title(c->kind(), c->facts()));
+            QVERIFY(title->width() > 0 && title->height() > 0);
+            QVERIFY(c->rect().contains(title->mapTo(c, title->rect().bottomRight())));
+        }
+        QCOMPARE(page->card(QStringLiteral("a"))->findChild<QLabel*>("cardTitle")->text(),
+                 q::title(QStringLiteral("VEHICLE"), Json::object()));
+        auto* yes = page->card(QStringLiteral("a"))->findChild<QPushButton*>("option-YES");
+        QVERIFY(yes && yes->isVisible());
+        QCOMPARE(yes->text(), QStringLiteral("Ja"));
+        QVERIFY(english != q::title(QStringLiteral("VEHICLE"), Json::object()));
+    }
+
     void failedReloadKeepsTheList() {
         scriptOk();
         service->onJson("GET", kRoot + "/questions", three());
