@@ -108,6 +108,11 @@ struct Neighbours {
     std::function<QWidget*(Api&, const QString& organizationId, std::function<void()> onChanged,
                            QWidget* parent)>
         questionsBanner;
+    // The card "My books" of the home tiles and the dashboard; `onChanged`
+    // runs after each visit to the page it opens.
+    std::function<QWidget*(Api&, const QString& organizationId, std::function<void()> onChanged,
+                           QWidget* parent)>
+        booksBanner;
 };
 
 namespace features {

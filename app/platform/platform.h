@@ -132,6 +132,14 @@ class ShareSheet {
     virtual void shareText(const QString& text, const QString& subject) = 0;
     // `path` is a file in a private temporary folder; the sheet may copy it.
     virtual void shareFile(const QString& path, const QString& mimeType, const QString& subject) = 0;
+    // Offers the file like shareFile and tells whether another program was
+    // handed its path (opened with it, attached to a mail): that program may
+    // still read it later, so it must stay until the program quits. Otherwise
+    // (saved as a copy, cancelled) the caller may remove it at once.
+    virtual bool offerFile(const QString& path, const QString& mimeType, const QString& subject) {
+        shareFile(path, mimeType, subject);
+        return true;
+    }
 };
 
 // Present but not offered on this desktop build.

@@ -965,6 +965,8 @@ void TestHost::shareFileSave() {
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), QByteArray("%PDF-1.4 content"));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    // A saved copy is the user's own: the shared file itself may go.
+    QVERIFY(!dialog.handedOver());
 }
 
 void TestHost::shareFileSaveFailureKeepsTheOldFile() {
@@ -1012,6 +1014,8 @@ void TestHost::shareFileByMail() {
     QVERIFY(opened.isEmpty());
     QCOMPARE(dialog.result(), started ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QCOMPARE(dialog.problem().isEmpty(), started);
+    // The mail program reads the attached file later.
+    QCOMPARE(dialog.handedOver(), started);
 }
 
 void TestHost::shareFileOpenFails() {
@@ -1027,6 +1031,11 @@ void TestHost::shareFileOpenFails() {
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(source)});
     QVERIFY(!dialog.problem().isEmpty());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!dialog.handedOver());
+    // Opened after all: the other program reads it from now on.
+    dialog.openUrl = [](const QUrl&) { return true; };
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("shareOpen")), Qt::LeftButton);
+    QVERIFY(dialog.handedOver());
 }
 
 // The dialog names the file once: a subject that is the file's name (or
