@@ -4,6 +4,7 @@
 #include "core/l10n.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -55,7 +56,10 @@ platform::PickedFile describeFile(const QString& path) {
     return {info.absoluteFilePath(), info.fileName(), info.size()};
 }
 
-platform::PickedFile prepareImage(const QString& source, int maxWidth, int quality, const QString& folder) {
+namespace {
+// The picture at `source`, read within bounds, at most `maxWidth` wide and
+// without transparency.
+QImage hostScaledImage(const QString& source, int maxWidth) {
     const QFileInfo info(source);
     if (!info.isFile())
         throw Failure(l10n::tr("De afbeelding kon niet worden gelezen", "The image could not be read",
@@ -86,6 +90,13 @@ platform::PickedFile prepareImage(const QString& source, int maxWidth, int quali
         image = flat;
     }
 
+    return image;
+}
+} // namespace
+
+platform::PickedFile prepareImage(const QString& source, int maxWidth, int quality, const QString& folder) {
+    const QFileInfo info(source);
+    const QImage image = hostScaledImage(source, maxWidth);
     if (folder.isEmpty())
         throw Failure(l10n::tr("De afbeelding kon niet worden weggeschreven",
                                "The image could not be written", "تعذّرت كتابة الصورة"));
@@ -144,6 +155,28 @@ std::optional<QString> DialogFilePanels::openLocation(const QString& title, cons
     if (path.isEmpty())
         return std::nullopt;
     return path;
+}
+
+QByteArray prepareImageBytes(const QString& source, int maxWidth, int quality) {
+    const QImage image = hostScaledImage(source, maxWidth);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(std::clamp(quality, 0, 100));
+    if (!writer.write(image))
+        throw Failure(l10n::tr("De afbeelding kon niet worden gelezen", "The image could not be read",
+                               "تعذّرت قراءة الصورة"));
+    return bytes;
+}
+
+std::optional<QByteArray> DialogImagePicker::pickImageBytes(Source, int maxWidth, int quality) {
+    const QString title = l10n::tr("Kies een afbeelding", "Choose an image", "اختر صورة");
+    const QString path =
+        QFileDialog::getOpenFileName(dialogParent(), title, QString(), QString::fromLatin1(kImageFilter));
+    if (path.isEmpty())
+        return std::nullopt;
+    return prepareImageBytes(path, maxWidth, quality);
 }
 
 std::optional<platform::PickedFile> DialogImagePicker::pickImage(Source, int maxWidth, int quality) {

@@ -20,6 +20,8 @@ platform::PickedFile describeFile(const QString& path);
 // (keeping its shape) and writes it as a JPEG of `quality` into `folder`.
 // Throws Failure when the file is too large or is no readable image.
 platform::PickedFile prepareImage(const QString& source, int maxWidth, int quality, const QString& folder);
+// The same JPEG in memory, written nowhere.
+QByteArray prepareImageBytes(const QString& source, int maxWidth, int quality);
 
 class DialogFilePicker final : public platform::FilePicker {
   public:
@@ -38,6 +40,7 @@ class DialogFilePanels final : public platform::FilePanels {
 class DialogImagePicker final : public platform::ImagePicker {
   public:
     std::optional<platform::PickedFile> pickImage(Source source, int maxWidth, int quality) override;
+    std::optional<QByteArray> pickImageBytes(Source source, int maxWidth, int quality) override;
 };
 
 } // namespace kwantel::host

@@ -161,6 +161,7 @@ void ShareDialog::openFile() {
                              "لم يتمكن أي برنامج من فتح الملف."));
         return;
     }
+    handedOver_ = true;
     accept();
 }
 
@@ -182,6 +183,7 @@ void ShareDialog::mail() {
                 save_->setFocus();
             return;
         }
+        handedOver_ = true;
         accept();
         return;
     }
@@ -200,9 +202,14 @@ void DialogShareSheet::shareText(const QString& text, const QString& subject) {
 }
 
 void DialogShareSheet::shareFile(const QString& path, const QString& mimeType, const QString& subject) {
+    offerFile(path, mimeType, subject);
+}
+
+bool DialogShareSheet::offerFile(const QString& path, const QString& mimeType, const QString& subject) {
     ShareDialog dialog({QString(), path, mimeType, subject}, QApplication::activeWindow());
     dialogs::dimBehind(&dialog);
     dialog.exec();
+    return dialog.handedOver();
 }
 
 } // namespace kwantel::host

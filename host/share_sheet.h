@@ -46,12 +46,15 @@ class ShareDialog : public QDialog {
 
     // The last problem shown, empty when there was none.
     QString problem() const;
+    // Whether another program was given the file's path (opened or mailed).
+    bool handedOver() const { return handedOver_; }
 
   private:
     void retext();
     void showProblem(const QString& text);
 
     ShareRequest request_;
+    bool handedOver_ = false;
     QLabel* subject_ = nullptr;
     QLabel* problem_ = nullptr;
     QPushButton* copy_ = nullptr;
@@ -65,6 +68,7 @@ class DialogShareSheet final : public platform::ShareSheet {
   public:
     void shareText(const QString& text, const QString& subject) override;
     void shareFile(const QString& path, const QString& mimeType, const QString& subject) override;
+    bool offerFile(const QString& path, const QString& mimeType, const QString& subject) override;
 };
 
 } // namespace kwantel::host

@@ -122,7 +122,12 @@ const Address kAddresses[] = {
     {"3511LX", 5, "", "", "Oudegracht 5, 3511LX Utrecht"},
     {"2011KL", 30, "", "", "Grote Markt 30, 2011KL Haarlem"},
     {"8011VA", 7, "B", "", "Diezerstraat 7B, 8011VA Zwolle"},
+    // Answered late (see kSlowAddressMs): for trying an answer that a newer
+    // look-up has overtaken.
+    {"9999ZZ", 1, "", "", "Traagweg 1, 9999ZZ Laatdorp"},
 };
+constexpr int kSlowAddressMs = 3000;
+const QString kSlowPostcode = QStringLiteral("9999ZZ");
 
 Json addressDoc(const Address& a, bool withParts) {
     Json doc{{"weergavenaam", a.display}};
@@ -145,6 +150,8 @@ httpkit::Response addressFree(Call& call) {
         for (const Address& a : kAddresses)
             if (m.captured(1) == QLatin1String(a.postcode) && m.captured(2).toInt() == a.number)
                 docs.push_back(addressDoc(a, true));
+    if (m.hasMatch() && m.captured(1) == kSlowPostcode)
+        call.replyDelayMs = kSlowAddressMs;
     return ok(Json{{"response", {{"numFound", docs.size()}, {"docs", docs}}}});
 }
 

@@ -19,6 +19,7 @@
 #include "records_area.h"
 #include "router.h"
 #include "site_area.h"
+#include "staff_area.h"
 
 namespace localservice {
 
@@ -52,6 +53,7 @@ const AreaFactory kAreas[] = {
     make<EmployeeArea>,  // one employee's payroll file: payslips, sickness, ending, contracts, links, inputs
     make<AccountArea>,   // business details, partners, handover path, address look-up
     make<RecordsArea>,   // open customer invoices and refunds, the year's result, recorded VAT filings
+    make<StaffArea>,     // new employees, identity reading, minimum wages, hours and their approval
     make<AutopilotArea>, // the automatic processing: status, runs and their undo
 };
 

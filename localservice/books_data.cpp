@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <mutex>
 
 namespace localservice::books {
 
@@ -715,7 +716,45 @@ Json trialBalance(const Books& b, QDate from, QDate to) {
     return Json{{"from", iso(from)}, {"to", iso(to)}, {"accounts", accounts}};
 }
 
+namespace {
+
+// The figures of the large demo books take seconds to add up from 2015 on,
+// and home asks for them on every visit: they are kept per state of the books.
+struct FiguresMemo {
+    std::mutex mutex;
+    std::map<std::string, Figures> byBooks;
+};
+
+std::string figuresKey(const Books& b) {
+    std::string key = std::to_string(b.orgId) + '|' + iso(b.today) + '|' + b.chatInvoices.dump() + '|';
+    for (const std::string& line : b.bookedLines)
+        key += line + ',';
+    return key;
+}
+
+Figures addUpFigures(const Books& b);
+
+} // namespace
+
 Figures figures(const Books& b) {
+    static FiguresMemo memo;
+    const std::string key = figuresKey(b);
+    {
+        const std::lock_guard lock(memo.mutex);
+        if (const auto it = memo.byBooks.find(key); it != memo.byBooks.end())
+            return it->second;
+    }
+    const Figures f = addUpFigures(b);
+    const std::lock_guard lock(memo.mutex);
+    if (memo.byBooks.size() > 64)
+        memo.byBooks.clear();
+    memo.byBooks.emplace(key, f);
+    return f;
+}
+
+namespace {
+
+Figures addUpFigures(const Books& b) {
     const QDate yearStart(b.today.year(), 1, 1);
     auto totals = balances(entriesUpTo(b, b.today), yearStart, b.today);
     const auto closing = [&](const char* code) {
@@ -732,6 +771,8 @@ Figures figures(const Books& b) {
             f.profitYear -= closing(a.code);
     return f;
 }
+
+} // namespace
 
 Json accountLines(const Books& b, const std::string& code, QDate from, QDate to) {
     const auto entries = entriesUpTo(b, to);

@@ -21,7 +21,6 @@ struct PayrollOrgData {
     Json settings = Json::object();
     Json allowances = Json::array();
     Json cao = Json::object();
-    int pending = 0;
     int nextId = 1;
 };
 
@@ -232,7 +231,6 @@ void seedOrg(PayrollOrgData& d, std::int64_t orgId) {
         d.employees[1]["cao_job"] = "Kok";
         d.employees[1]["prior_experience_years"] = 3;
     }
-    d.pending = 2;
     // 2026 so far: January and February posted, March replaced and posted
     // again, April calculated.
     d.runs.push_back(calculate(d, monthText(1), "POSTED"));
@@ -318,9 +316,6 @@ void PayrollArea::addRoutes(Router& router) {
 
     router.get("/organizations/{orgId}/staff/employees",
                [dataOf](Call& call) { return ok(dataOf(call).employees); });
-    router.get("/organizations/{orgId}/staff/hour-submissions", [dataOf](Call& call) {
-        return ok(Json{{"pending", dataOf(call).pending}, {"items", Json::array()}});
-    });
     router.get("/organizations/{orgId}/payroll/runs", [dataOf](Call& call) {
         Json out = Json::array();
         for (const Json& run : dataOf(call).runs)

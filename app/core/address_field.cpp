@@ -27,6 +27,11 @@
 #ifndef KWANTEL_ADDRESS_SERVICE
 #define KWANTEL_ADDRESS_SERVICE "http://127.0.0.1:8787"
 #endif
+// Only a build for the local stand-in takes the address service over plain
+// HTTP (and then only on this computer).
+#ifndef KWANTEL_FOR_STAND_IN
+#define KWANTEL_FOR_STAND_IN 0
+#endif
 
 namespace kwantel {
 
@@ -36,21 +41,11 @@ constexpr const char* kSearchPath = "/bzk/locatieserver/search/v3_1";
 // An address answer is small; anything larger is no answer of this service.
 constexpr qint64 kMaxAnswerBytes = 256 * 1024;
 
-// Plain HTTP only to this computer (the stand-in); anything else over HTTPS.
-bool allowed(const QUrl& url) {
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    QHostAddress address;
-    return url.scheme() == QLatin1String("http") &&
-           (url.host() == QLatin1String("localhost") ||
-            (address.setAddress(url.host()) && address.isLoopback()));
-}
-
 // GET `url` without any of the service's headers or session; the decoded
 // documents of `response.docs`; throws for anything else.
 QCoro::Task<QList<QVariantMap>> fetchDocs(QNetworkAccessManager* network, QString url) {
     const QUrl target(url);
-    if (!network || !allowed(target))
+    if (!network || !address::serviceAllowed(target))
         throw std::runtime_error("address service refused");
     QNetworkRequest request(target);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -109,6 +104,20 @@ namespace address {
 
 QString defaultServiceBase() {
     return QStringLiteral(KWANTEL_ADDRESS_SERVICE);
+}
+
+bool serviceAllowed(const QUrl& url, bool forStandIn) {
+    if (url.scheme() == QLatin1String("https"))
+        return !url.host().isEmpty();
+    if (!forStandIn || url.scheme() != QLatin1String("http"))
+        return false;
+    QHostAddress address;
+    return url.host() == QLatin1String("localhost") ||
+           (address.setAddress(url.host()) && address.isLoopback());
+}
+
+bool serviceAllowed(const QUrl& url) {
+    return serviceAllowed(url, KWANTEL_FOR_STAND_IN != 0);
 }
 
 std::optional<QString> postcode(const QString& text) {
@@ -276,6 +285,11 @@ void AddressField::retext() {
     search_->setAccessibleName(search_->placeholderText());
     manualField_->setPlaceholderText(l10n::tr("Adres (met de hand)", "Address (by hand)", "العنوان (يدوياً)"));
     manualField_->setAccessibleName(manualField_->placeholderText());
+}
+
+void AddressField::setLabel(const QString& label) {
+    labelText_ = label;
+    label_->setText(labelText_);
 }
 
 void AddressField::showView() {

@@ -18,6 +18,7 @@ class QNetworkAccessManager;
 class QProgressBar;
 class QTimer;
 class QToolButton;
+class QUrl;
 
 namespace kwantel {
 
@@ -26,6 +27,11 @@ namespace address {
 // The build's address-location service ("https://host"), below which the
 // search API lives.
 QString defaultServiceBase();
+// Whether a request may go to `url`: HTTPS always; plain HTTP only in a
+// build for the local stand-in (`forStandIn`) and only to this computer.
+bool serviceAllowed(const QUrl& url, bool forStandIn);
+// The same for this build.
+bool serviceAllowed(const QUrl& url);
 // "1012 ab" as "1012AB" when it is four digits and two letters; none otherwise.
 std::optional<QString> postcode(const QString& text);
 struct HouseNumber {
@@ -59,6 +65,8 @@ class AddressField : public QWidget {
     QStringList suggestions() const { return suggestions_; }
     // Chooses `text` (none: back to the entry fields) and tells the caller.
     void set(const std::optional<QString>& text);
+    // The caption in the current language (after a language change).
+    void setLabel(const QString& label);
 
   protected:
     void changeEvent(QEvent* event) override;

@@ -111,13 +111,20 @@ Page* build(const Feature& feature, const FeatureContext& context, const QString
     return page;
 }
 
-QCoro::Task<bool> open(QWidget* context, const QString& id, const FeatureContext& featureContext) {
+QCoro::Task<std::optional<QVariant>> openForResult(QWidget* context, const QString& id,
+                                                   const FeatureContext& featureContext) {
     const Feature* feature = find(id);
     Navigator* navigator = context ? Navigator::of(context) : nullptr;
     if (!feature || !navigator)
-        co_return false;
-    co_await navigator->push(build(*feature, featureContext));
-    co_return true;
+        co_return std::nullopt;
+    if (feature->sheet && feature->build)
+        co_return co_await dialogs::runPage(context, build(*feature, featureContext));
+    co_return co_await navigator->push(build(*feature, featureContext));
+}
+
+QCoro::Task<bool> open(QWidget* context, const QString& id, const FeatureContext& featureContext) {
+    const std::optional<QVariant> result = co_await openForResult(context, id, featureContext);
+    co_return result.has_value();
 }
 
 } // namespace features

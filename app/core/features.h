@@ -75,6 +75,9 @@ struct Feature {
     QString pageName;
     // The sidebar's label when it differs from the page title.
     std::optional<l10n::Text> label;
+    // A page feature opened as a bottom sheet over the window instead of on
+    // the navigation stack (a short form about one record).
+    bool sheet = false;
 
     QString sidebarLabel() const { return label ? (*label)() : title(); }
 };
@@ -133,6 +136,10 @@ Page* build(const Feature& feature, const FeatureContext& context, const QString
 // Pushes the page of feature `id` on the navigator nearest to `context` and
 // waits until it closes; gives false when there is no such feature or navigator.
 QCoro::Task<bool> open(QWidget* context, const QString& id, const FeatureContext& featureContext);
+// The same, giving what the page closed with (invalid when it was closed
+// without a result), or nothing when it could not be opened.
+QCoro::Task<std::optional<QVariant>> openForResult(QWidget* context, const QString& id,
+                                                   const FeatureContext& featureContext);
 
 // Fills the registry and the neighbours; defined by the composition file
 // outside core.

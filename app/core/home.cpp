@@ -2,6 +2,7 @@
 
 #include "core/coming_later.h"
 #include "core/home_parts.h"
+#include "core/main.h"
 #include "platform/platform.h"
 
 #include <QTimer>
@@ -252,8 +253,6 @@ QCoro::Task<> Home::open(QString id, QVariantMap options) {
 
 void Home::retext() {
     retextNarrow();
-    if (wideOverview_)
-        retextOverview(*wideOverview_);
     if (shell_) {
         shell_->setHeader(json::text(organization_, "name"),
                           demo() ? l10n::t(QStringLiteral("تجربة ببيانات غير حقيقية")) : QString());
@@ -264,7 +263,17 @@ void Home::retext() {
 void Home::render() {
     if (narrow_ && narrow_->root) {
         if (narrow_->spinner)
-            narrow_->spinner->setVisible(refreshing_ > 0);
+            narrow_->spinner->setVisible(refreshing_ > 0 || !exports_.empty());
+        if (narrow_->exportStatus) {
+            // The narrow bar has room for the share only; the whole line is
+            // its tooltip.
+            const std::optional<int> percent = exportPercent();
+            narrow_->exportStatus->setText(
+                percent ? main::isolateLtrAlways(QString::number(*percent) + QLatin1Char('%')) : QString());
+            narrow_->exportStatus->setToolTip(exportStatus());
+            narrow_->exportStatus->setAccessibleName(exportStatus());
+            narrow_->exportStatus->setVisible(!exports_.empty());
+        }
         if (narrow_->error)
             narrow_->error->setMessage(errorText_.value_or(QString()));
         if (personalPilot())

@@ -13,9 +13,12 @@
 
 #include <QPointer>
 #include <functional>
+#include <map>
 #include <optional>
 
+class QDateTime;
 class QLabel;
+class QTimeZone;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -83,6 +86,10 @@ class Home : public Page {
     QCoro::Task<> confirmLogout();
     QCoro::Task<> requestDeletion();
     QCoro::Task<> exportBooks();
+    // The name of the records export made at `now`: the date in `zone` (the
+    // computer's own zone unless given).
+    static QString exportFileName(const QDateTime& now);
+    static QString exportFileName(const QDateTime& now, const QTimeZone& zone);
 
   private:
     struct Narrow;
@@ -107,14 +114,16 @@ class Home : public Page {
     void updatePersonal();
     void updateDashboard();
     void retextNarrow();
+    // What the running exports have received, for the busy line; empty when
+    // none runs.
+    QString exportStatus() const;
+    // The least share received of the running exports whose size is known.
+    std::optional<int> exportPercent() const;
     // The business home's figures and actions into `parts`; `go` opens what
     // a tile or a row leads to.
     QWidget* buildOverview(Overview& parts, QWidget* parent, int spacing, std::function<void(QString)> go);
     void updateOverview(Overview& parts);
     static void retextOverview(Overview& parts);
-    // From the wide overview: the sidebar's section when there is one, else
-    // the page over the home screen.
-    void openFromWide(const QString& id);
 
     Api& api_;
     Json organization_;
@@ -138,7 +147,10 @@ class Home : public Page {
     QPointer<DesktopDashboard> dashboard_;
     std::optional<std::pair<bool, bool>> dashboardNotices_;
     std::unique_ptr<Narrow> narrow_;
-    std::unique_ptr<Overview> wideOverview_;
+    // The share of the records export received so far, per running export
+    // (-1 while its size is unknown).
+    std::map<int, int> exports_;
+    int exportTickets_ = 0;
 };
 
 } // namespace kwantel

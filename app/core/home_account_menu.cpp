@@ -1,13 +1,17 @@
 // The account menu of the home screen and what its entries do.
 #include "core/home_parts.h"
 
+#include "core/main.h"
 #include "core/navigation.h"
+#include "core/passkey_auth.h"
 #include "core/temp_files.h"
 #include "platform/platform.h"
 
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QTimeZone>
 
 namespace kwantel {
 
@@ -77,7 +81,10 @@ QCoro::Task<> Home::showAccountMenu() {
                        "All records and original documents (ZIP)", "كل السجلات والمستندات الأصلية (ZIP)"));
     if (features::isOffered(QStringLiteral("admin"), here))
         entry(QStringLiteral("admin"), QStringLiteral("shield"), kControlPanel(), QString());
-    entry(QStringLiteral("passkeys"), QStringLiteral("fingerprint"), kPasskeys(), QString());
+    entry(QStringLiteral("passkeys"), QStringLiteral("fingerprint"),
+          l10n::tr("Inloggen met ", "Sign in with ", "تسجيل الدخول باستخدام ") +
+              passkey_auth::biometricLabel(),
+          QString());
     entry(QStringLiteral("twostep"), QStringLiteral("lock"), kTwoStep(), QString());
     entry(QStringLiteral("signout"), QStringLiteral("logout"), kSignOut(), QString());
     Row remove = entry(QStringLiteral("delete"), QStringLiteral("delete"), kDeleteAccount(), QString());
@@ -168,27 +175,101 @@ QCoro::Task<> Home::requestDeletion() {
     co_await runAction(this, {}, std::move(send));
 }
 
+QString Home::exportFileName(const QDateTime& now) {
+    return exportFileName(now, QTimeZone::systemTimeZone());
+}
+
+QString Home::exportFileName(const QDateTime& now, const QTimeZone& zone) {
+    // The computer's own date, not the Dutch one.
+    return QStringLiteral("kwantel-export-") + now.toTimeZone(zone).date().toString(Qt::ISODate) +
+           QStringLiteral(".zip");
+}
+
+std::optional<int> Home::exportPercent() const {
+    std::optional<int> least;
+    for (const auto& [ticket, percent] : exports_)
+        if (percent >= 0)
+            least = std::min(least.value_or(100), percent);
+    return least;
+}
+
+QString Home::exportStatus() const {
+    if (exports_.empty())
+        return {};
+    const QString text = l10n::tr("Administratie downloaden", "Downloading your books", "جارٍ تنزيل دفاترك");
+    const std::optional<int> percent = exportPercent();
+    return percent ? text + QStringLiteral(" ") +
+                         main::isolateLtrAlways(QString::number(*percent) + QLatin1Char('%'))
+                   : text + QStringLiteral("…");
+}
+
+namespace {
+
+// The private folder of one export: removed with everything in it when the
+// export ends, unless another program was handed the file.
+struct HomeExportFolder {
+    QString path;
+    bool keep = false;
+    ~HomeExportFolder() {
+        if (!keep && !path.isEmpty())
+            QDir(path).removeRecursively();
+    }
+};
+
+} // namespace
+
 QCoro::Task<> Home::exportBooks() {
-    // A failure goes to the snack bar as printed.
-    auto save = [this](Guard alive) -> QCoro::Task<> {
-        const QByteArray bytes =
-            co_await alive(api_.download(Api::organizationPath(id()) + QStringLiteral("/export.zip")));
-        const QString date = QDateTime::currentDateTime().toString(Qt::ISODate).left(10);
-        const QString name = QStringLiteral("kwantel-export-") + date + QStringLiteral(".zip");
-        // A folder only this user can enter. It stays until the program
-        // quits: "Open with" may still be starting when the sheet returns.
-        const QString folder = temp_files::newFolder();
-        if (folder.isEmpty())
-            throw Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
-                                   "تعذّر تجهيز الملف"));
-        QFile file(folder + QLatin1Char('/') + name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            throw Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
-                                   "تعذّر تجهيز الملف"));
-        file.close();
-        platform::registry().shareSheet().shareFile(file.fileName(), QStringLiteral("application/zip"), name);
+    // Every export runs on its own (a second tap starts a second one) and
+    // shows what it has received; a failure goes to the snack bar as printed.
+    const int ticket = ++exportTickets_;
+    exports_[ticket] = -1;
+    render();
+    ActionUi ui;
+    ui.busy = [this, ticket](bool on) {
+        if (!on) {
+            exports_.erase(ticket);
+            render();
+        }
     };
-    co_await runAction(this, {}, std::move(save));
+    auto save = [this, ticket](Guard alive) -> QCoro::Task<> {
+        // A folder only this user can enter.
+        auto folder = std::make_shared<HomeExportFolder>();
+        folder->path = temp_files::newFolder();
+        if (folder->path.isEmpty())
+            throw Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
+                                   "تعذّر تجهيز الملف"));
+        const QString received = folder->path + QStringLiteral("/export.zip");
+        // Named first: GCC 12 frees a lambda made inside a co_await twice.
+        std::function<void(qint64, qint64)> progress =
+            whileAlive(this, [this, ticket](qint64 got, qint64 total) {
+                const auto it = exports_.find(ticket);
+                if (it == exports_.end() || total <= 0)
+                    return;
+                const int percent = int(std::clamp<qint64>(got * 100 / total, 0, 100));
+                if (percent != it->second) {
+                    it->second = percent;
+                    render();
+                }
+            });
+        // The whole file or a failure; past the size limit it fails too.
+        QCoro::Task<> download =
+            api_.downloadFile(Api::organizationPath(id()) + QStringLiteral("/export.zip"), received,
+                              Api::kMaxDownloadBytes, std::move(progress));
+        co_await alive(std::move(download));
+        exports_.erase(ticket);
+        render();
+        // Named by the date on which it arrived.
+        const QString name = exportFileName(QDateTime::currentDateTime());
+        const QString target = folder->path + QLatin1Char('/') + name;
+        if (!QFile::rename(received, target))
+            throw Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
+                                   "تعذّر تجهيز الملف"));
+        // A program that was handed the file may still read it: it then
+        // stays until the program quits; otherwise it goes now.
+        folder->keep =
+            platform::registry().shareSheet().offerFile(target, QStringLiteral("application/zip"), name);
+    };
+    co_await runAction(this, std::move(ui), std::move(save));
 }
 
 } // namespace kwantel

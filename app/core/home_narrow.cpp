@@ -34,6 +34,10 @@ QWidget* Home::buildNarrow() {
     n.spinner = new Spinner(bar, 18);
     n.spinner->setObjectName(QStringLiteral("refreshing"));
     n.spinner->hide();
+    n.exportStatus = textLabel(bar, QStringLiteral("small"), QStringLiteral("exportStatus"));
+    n.exportStatus->setWordWrap(false);
+    n.exportStatus->hide();
+    barRow->addWidget(n.exportStatus);
     barRow->addWidget(n.spinner);
     barRow->addWidget(l10n::languagePicker(bar));
     if (!personalPilot()) {

@@ -25,8 +25,6 @@ namespace home_parts {
 inline const l10n::Text kMyAccount{"Mijn account", "My account", "حسابي"};
 inline const l10n::Text kTeam{"Team en boekhouder", "Team and bookkeeper", "الفريق والمحاسب"};
 inline const l10n::Text kControlPanel{"Beheerpaneel", "Control panel", "لوحة التحكم"};
-inline const l10n::Text kPasskeys{"Inloggen met vingerafdruk", "Sign in with fingerprint",
-                                  "تسجيل الدخول ببصمة الإصبع"};
 inline const l10n::Text kTwoStep{"Inloggen in twee stappen", "Two-step sign-in", "تسجيل الدخول بخطوتين"};
 inline const l10n::Text kSignOut{"Uitloggen", "Sign out", "تسجيل الخروج"};
 inline const l10n::Text kDeleteAccount{"Account verwijderen", "Delete account", "حذف الحساب"};
@@ -50,7 +48,8 @@ inline Failure unexpectedAnswer() {
                             "رد غير متوقع من الخدمة"));
 }
 
-// A row of a card or menu: an icon, a title and an optional subtitle.
+// A row of a card or menu: an icon (none when empty), a title and an
+// optional subtitle.
 struct Row {
     Tile* tile;
     QLabel* title;
@@ -65,9 +64,6 @@ inline Row makeRow(QWidget* parent, const QString& objectName, const QString& ic
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(14);
-    auto* iconLabel = new QLabel(tile);
-    iconLabel->setPixmap(icons::pixmap(icon, color, 22));
-    iconLabel->setFixedSize(24, 24);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     auto* title = textLabel(tile, QStringLiteral("rowTitle"), objectName + QStringLiteral("Title"));
@@ -75,16 +71,20 @@ inline Row makeRow(QWidget* parent, const QString& objectName, const QString& ic
     subtitle->hide();
     texts->addWidget(title);
     texts->addWidget(subtitle);
-    row->addWidget(iconLabel, 0, Qt::AlignVCenter);
+    if (!icon.isEmpty()) {
+        auto* iconLabel = new QLabel(tile);
+        iconLabel->setPixmap(icons::pixmap(icon, color, 22));
+        iconLabel->setFixedSize(24, 24);
+        row->addWidget(iconLabel, 0, Qt::AlignVCenter);
+    }
     row->addLayout(texts, 1);
     return {tile, title, subtitle};
 }
 
 } // namespace home_parts
 
-// The figures and actions of the business home: the tiles with the cash
-// card, the line of what is still missing and the card of actions. The
-// narrow column holds one, and so does the wide overview.
+// The figures and actions of the narrow business home: the tiles with the
+// cash card, the line of what is still missing and the card of actions.
 struct Home::Overview {
     QPointer<QWidget> root;
     QPointer<HomeTiles> tiles;
@@ -99,6 +99,7 @@ struct Home::Narrow {
     QPointer<QToolButton> refreshButton;
     QPointer<QToolButton> accountButton;
     QPointer<Spinner> spinner;
+    QPointer<QLabel> exportStatus;
     QPointer<MessageLine> error;
     // business
     QPointer<QVBoxLayout> consentSlot;

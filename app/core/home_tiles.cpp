@@ -6,6 +6,7 @@
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/navigation.h"
+#include "core/owner_overview.h"
 #include "core/widgets.h"
 
 #include <QDialog>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -24,22 +24,8 @@ namespace kwantel {
 // --- helpers ----------------------------------------------------------------------
 
 std::optional<std::int64_t> home_tiles::estimate(const Json& withdrawable) {
-    if (!withdrawable.is_object())
-        return std::nullopt;
-    const Json* value = &json::member(withdrawable, "netCents");
-    if (value->is_null())
-        value = &json::member(withdrawable, "cents");
-    if (value->is_number_unsigned() && value->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
-        return std::nullopt; // does not fit
-    if (value->is_number_integer())
-        return value->get<std::int64_t>();
-    if (value->is_string()) {
-        static const QRegularExpression whole(QStringLiteral("^\\s*[-+]?[0-9]{1,18}\\s*$"));
-        const QString text = json::asText(*value);
-        if (whole.match(text).hasMatch())
-            return text.trimmed().toLongLong();
-    }
-    return std::nullopt;
+    const std::optional<WithdrawableEstimate> read = WithdrawableEstimate::read(withdrawable);
+    return read ? read->estimate : std::nullopt;
 }
 
 bool home_tiles::shortfall(const Json& withdrawable) {
@@ -115,9 +101,9 @@ void home_tiles::Sheet::fit(QWidget* context) const {
     dialog->resize(dialog->width(), std::min(content->sizeHint().height() + 4, room));
 }
 
-QDialog* home_tiles::showWithdrawableSheet(QWidget* context, const Json& withdrawable) {
-    const auto value = estimate(withdrawable);
-    const bool isShortfall = value && *value < 0;
+QDialog* home_tiles::showWithdrawableSheet(QWidget* context, const WithdrawableEstimate& withdrawable) {
+    const auto value = withdrawable.estimate;
+    const bool isShortfall = withdrawable.shortfall();
     const Sheet body = scrollingSheet(context, QStringLiteral("withdrawableSheet"), 24, 12);
     QDialog* sheet = body.dialog;
     QWidget* content = body.content;
@@ -139,18 +125,18 @@ QDialog* home_tiles::showWithdrawableSheet(QWidget* context, const Json& withdra
 
     const QString minus = QString(QChar(0x2212)) + QLatin1Char(' ');
     sheetRow(layout, content, l10n::tr("Bank + contant", "Bank + cash", "البنك + الكاش"),
-             money(json::member(withdrawable, "bankAndCashCents")), QStringLiteral("sheetBankAndCash"));
+             money(withdrawable.bankAndCashCents), QStringLiteral("sheetBankAndCash"));
     sheetRow(layout, content,
              l10n::tr("Wat u al verschuldigd bent (btw, lonen, leveranciers)",
                       "What you already owe (VAT, wages, suppliers)",
                       "ما عليك بالفعل (ضريبة القيمة المضافة، الأجور، الموردون)"),
-             main::isolateLtrAlways(minus + main::euro(json::member(withdrawable, "knownDueCents"))),
+             main::isolateLtrAlways(minus + main::euro(withdrawable.knownDueCents)),
              QStringLiteral("sheetKnownDue"));
     sheetRow(layout, content,
              l10n::tr("Reserve inkomstenbelasting (30% van de winst van dit jaar)",
                       "Income tax reserve (30% of this year’s profit)",
                       "احتياطي ضريبة الدخل (30% من ربح هذا العام)"),
-             main::isolateLtrAlways(minus + main::euro(json::member(withdrawable, "taxReserveCents"))),
+             main::isolateLtrAlways(minus + main::euro(withdrawable.taxReserveCents)),
              QStringLiteral("sheetTaxReserve"));
     auto* divider = new QFrame(content);
     divider->setObjectName(QStringLiteral("divider"));
@@ -267,8 +253,14 @@ HomeTiles::HomeTiles(Api& api, QString organizationId, std::function<void()> onP
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout_ = layout;
-    placeBooksBanner();
+
+    // The "My books" card, made anew whenever the overview's date changes.
+    bannerSlot_ = new QVBoxLayout;
+    bannerSlot_->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(bannerSlot_);
+    renewBooksBanner();
+    if (const auto& uploadCard = features::neighbours().uploadCard)
+        layout->addWidget(uploadCard(api_, organizationId_, onRefresh_, this));
 
     TileParts documents = makeTile(this, QStringLiteral("documentsTile"), QStringLiteral("bank"), "blue",
                                    QColor(0x1E, 0x5A, 0xA8));
@@ -276,8 +268,6 @@ HomeTiles::HomeTiles(Api& api, QString organizationId, std::function<void()> onP
     documentsText_ = documents.text;
     layout->addWidget(documents.tile);
     connect(documents.tile, &Tile::clicked, this, [this] { openDocuments(); });
-    if (const auto& uploadCard = features::neighbours().uploadCard)
-        layout->addWidget(uploadCard(api_, organizationId_, onRefresh_, this));
 
     auto* cash = new QFrame(this);
     cash->setObjectName(QStringLiteral("cashCard"));
@@ -325,9 +315,8 @@ HomeTiles::HomeTiles(Api& api, QString organizationId, std::function<void()> onP
     connect(withdrawableHalf_, &Tile::clicked, this, [this] {
         if (!summary_)
             return;
-        const Json& withdrawable = json::member(*summary_, "withdrawable");
-        if (withdrawable.is_object())
-            home_tiles::showWithdrawableSheet(this, withdrawable);
+        if (const auto withdrawable = WithdrawableEstimate::read(json::member(*summary_, "withdrawable")))
+            home_tiles::showWithdrawableSheet(this, *withdrawable);
     });
 
     TileParts employees = makeTile(this, QStringLiteral("employeesTile"), QStringLiteral("badge"), "purple",
@@ -347,34 +336,35 @@ HomeTiles::~HomeTiles() = default;
 
 void HomeTiles::setSummary(const std::optional<Json>& summary) {
     summary_ = summary;
-    placeBooksBanner();
+    renewBooksBanner();
     retext();
 }
 
-void HomeTiles::placeBooksBanner() {
-    const auto& make = features::neighbours().booksBanner;
-    if (!make)
+void HomeTiles::renewBooksBanner() {
+    const Json none;
+    const QString key = QStringLiteral("books-") + organizationId_ + QLatin1Char('-') +
+                        json::display(json::member(summary_ ? *summary_ : none, "asOf"));
+    if (bannerKey_ == key)
         return;
-    // The card loads its own data when it is made: a new overview date makes
-    // it anew, the same date leaves it as it is.
-    const QString key =
-        organizationId_ + QLatin1Char('-') + (summary_ ? json::text(*summary_, "asOf") : QString());
-    if (booksBannerKey_ == key)
-        return;
-    booksBannerKey_ = key;
+    bannerKey_ = key;
     if (booksBanner_) {
         booksBanner_->hide();
         booksBanner_->deleteLater();
     }
-    booksBanner_ = make(api_, organizationId_, onRefresh_, this);
-    layout_->insertWidget(0, booksBanner_);
+    const auto& make = features::neighbours().booksBanner;
+    booksBanner_ = make ? make(api_, organizationId_, onRefresh_, this) : nullptr;
+    if (booksBanner_) {
+        booksBanner_->setProperty("bannerKey", key);
+        bannerSlot_->addWidget(booksBanner_);
+    }
 }
 
 void HomeTiles::retext() {
     const Json none;
     const Json& summary = summary_ ? *summary_ : none;
-    const Json& withdrawable = json::member(summary, "withdrawable");
-    const auto value = home_tiles::estimate(withdrawable);
+    const std::optional<WithdrawableEstimate> withdrawable =
+        WithdrawableEstimate::read(json::member(summary, "withdrawable"));
+    const auto value = withdrawable ? withdrawable->estimate : std::nullopt;
     const bool isShortfall = value && *value < 0;
 
     documentsTitle_->setText(
@@ -393,7 +383,7 @@ void HomeTiles::retext() {
         repolishTile(withdrawableAmount_);
     }
     // Without a withdrawable object there is nothing to explain.
-    withdrawableHalf_->setClickable(withdrawable.is_object());
+    withdrawableHalf_->setClickable(withdrawable.has_value());
     employeesTitle_->setText(l10n::tr("Medewerkers", "Employees", "الموظفون"));
     employeesText_->setText(l10n::tr("Toevoegen, loonstroken, contracten en uitdiensttreding",
                                      "Add, payslips, contracts and leaving",

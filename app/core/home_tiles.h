@@ -1,8 +1,8 @@
 #pragma once
-// The block in the middle of the home screen's business layout: a tile for
-// the documents, the cash card (bank and cash, and what can safely be
-// withdrawn) and a tile for the employees; and the sheet that explains the
-// withdrawable amount.
+// The block in the middle of the home screen's business layout: the "My
+// books" card, the smart upload card, a tile for the documents, the cash card
+// (bank and cash, and what can safely be withdrawn) and a tile for the
+// employees; and the sheet that explains the withdrawable amount.
 #include "core/json.h"
 
 #include <QCoroTask>
@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace kwantel {
 
 class Api;
+struct WithdrawableEstimate;
 
 namespace home_tiles {
 // The estimate of a withdrawable object: the whole number its `netCents`
@@ -29,7 +30,7 @@ std::optional<std::int64_t> estimate(const Json& withdrawable);
 // A negative estimate.
 bool shortfall(const Json& withdrawable);
 // Opens the explanation of the withdrawable amount as a bottom sheet.
-QDialog* showWithdrawableSheet(QWidget* context, const Json& withdrawable);
+QDialog* showWithdrawableSheet(QWidget* context, const WithdrawableEstimate& withdrawable);
 // Cents as money text that stays left to right in Arabic.
 QString money(const Json& cents);
 
@@ -73,11 +74,14 @@ class HomeTiles : public QWidget {
     // The last owner overview; none until the first good reload.
     void setSummary(const std::optional<Json>& summary);
 
+    // The "My books" card (none when this build has none); its property
+    // "bannerKey" is the identity it was made for.
+    QWidget* booksBanner() const { return booksBanner_; }
+
   private:
     QCoro::Task<> openDocuments();
     void retext();
-    // Makes the books card anew when the overview's date changed.
-    void placeBooksBanner();
+    void renewBooksBanner();
 
     Api& api_;
     QString organizationId_;
@@ -85,6 +89,9 @@ class HomeTiles : public QWidget {
     std::function<void()> onRecords_;
     std::function<void()> onRefresh_;
     std::optional<Json> summary_;
+    QVBoxLayout* bannerSlot_ = nullptr;
+    QPointer<QWidget> booksBanner_;
+    std::optional<QString> bannerKey_;
 
     QLabel* documentsTitle_ = nullptr;
     QLabel* documentsText_ = nullptr;
@@ -95,9 +102,6 @@ class HomeTiles : public QWidget {
     QLabel* withdrawableAmount_ = nullptr;
     QLabel* employeesTitle_ = nullptr;
     QLabel* employeesText_ = nullptr;
-    QVBoxLayout* layout_ = nullptr;
-    QPointer<QWidget> booksBanner_;
-    std::optional<QString> booksBannerKey_;
 };
 
 } // namespace kwantel

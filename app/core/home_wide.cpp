@@ -23,31 +23,13 @@ QList<DesktopSection> Home::sections() {
     overview.maxWidth = 1400;
     overview.builder = [self]() -> QWidget* {
         auto* dashboard = new DesktopDashboard(
-            json::text(self->organization_, "name"), [self] { self->reload(); },
-            [self](const QString& section) {
+            self->api_, self->id(), json::text(self->organization_, "name"),
+            whileAlive(self, [self] { self->reload(); }), whileAlive(self, [self](const QString& section) {
+                // Nothing happens while no shell is shown.
                 if (self->shell_)
                     self->shell_->open(section);
-            });
+            }));
         self->dashboard_ = dashboard;
-        // Until the dashboard's own figures come, the overview shows the
-        // narrow home's figures and actions.
-        self->wideOverview_ = std::make_unique<Overview>();
-        QWidget* overviewParts = self->buildOverview(*self->wideOverview_, dashboard, dashboard->spacing(),
-                                                     [self](const QString& id) { self->openFromWide(id); });
-        QWidget* content = overviewParts;
-        if (const auto& banner = features::neighbours().questionsBanner) {
-            // The open questions stand above the figures; the home screen
-            // reloads after each visit to them.
-            content = new QWidget(dashboard);
-            auto* column = new QVBoxLayout(content);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(dashboard->spacing());
-            column->addWidget(
-                banner(self->api_, self->id(), whileAlive(self, [self] { self->reload(); }), content));
-            overviewParts->setParent(content);
-            column->addWidget(overviewParts);
-        }
-        dashboard->setContent(content);
         self->dashboardNotices_.reset();
         self->updateDashboard();
         return dashboard;
@@ -74,23 +56,11 @@ QList<DesktopSection> Home::sections() {
     return list;
 }
 
-void Home::openFromWide(const QString& id) {
-    if (shell_) {
-        for (const DesktopSection& section : shell_->sections())
-            if (section.id == id) {
-                shell_->open(id);
-                return;
-            }
-    }
-    open(id);
-}
-
 void Home::updateDashboard() {
     if (!dashboard_)
         return;
     dashboard_->setSummary(overview_, errorText_);
-    if (wideOverview_)
-        updateOverview(*wideOverview_);
+    dashboard_->setBusy(refreshing_ > 0, exportStatus());
     const std::pair<bool, bool> flags{pending() && owner(), !demo()};
     if (dashboardNotices_ != flags) {
         dashboardNotices_ = flags;

@@ -197,6 +197,11 @@ void Page::close(QVariant result) {
         deleteLater();
 }
 
+void Page::setBackEnabled(bool on) {
+    if (back_)
+        back_->setEnabled(on);
+}
+
 Navigator* Page::navigator() const {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* nav = qobject_cast<Navigator*>(w))
@@ -264,6 +269,8 @@ bool Navigator::back() {
     Page* page = pages_.last();
     if (!page->canGoBack())
         return false;
+    if (page->backStep_ && page->backStep_())
+        return true;
     page->close();
     return true;
 }
@@ -521,6 +528,39 @@ QDialog* bottomSheet(QWidget* context, const QString& objectName) {
         });
     }
     return dialog;
+}
+
+QCoro::Task<QVariant> runPage(QWidget* context, Page* page) {
+    QDialog* sheet = bottomSheet(context, page->objectName() + QStringLiteral("Sheet"));
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page->setParent(sheet);
+    layout->addWidget(page);
+    if (QWidget* window = context ? context->window() : nullptr) {
+        // As tall as the page's content (its scrolling column at the sheet's
+        // width), at most the window's height.
+        page->ensurePolished();
+        page->layout()->activate();
+        int wanted = page->sizeHint().height();
+        if (auto* scroll = page->findChild<QScrollArea*>(); scroll && scroll->widget()) {
+            QWidget* inner = scroll->widget();
+            inner->ensurePolished();
+            if (inner->layout())
+                inner->layout()->activate();
+            const int content = inner->hasHeightForWidth() ? inner->heightForWidth(sheet->width())
+                                                           : inner->sizeHint().height();
+            wanted += std::max(0, content - scroll->sizeHint().height());
+        }
+        sheet->setMaximumHeight(window->height());
+        sheet->resize(sheet->width(), std::min(wanted + 8, window->height()));
+    }
+    auto result = std::make_shared<QVariant>();
+    QObject::connect(page, &Page::closed, sheet, [sheet, result](const QVariant& value) {
+        *result = value;
+        sheet->accept();
+    });
+    co_await run(sheet);
+    co_return *result;
 }
 
 } // namespace dialogs

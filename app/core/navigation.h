@@ -54,6 +54,12 @@ class Page : public QWidget {
     // Whether the back action may close this page (a mandatory page says no).
     bool canGoBack() const { return canGoBack_; }
     void setCanGoBack(bool can);
+    // A page of several steps: the back action (the app bar's arrow, the
+    // keyboard) first asks `step`, which gives true when it went back one
+    // step itself; then the page stays. False lets the page close.
+    void setBackStep(std::function<bool()> step) { backStep_ = std::move(step); }
+    // Enables or disables the app bar's back arrow (a request under way).
+    void setBackEnabled(bool on);
 
     // Closes the page with a result; the pusher's await returns it.
     void close(QVariant result = {});
@@ -80,6 +86,7 @@ class Page : public QWidget {
     QPointer<QWidget> content_;
     bool canGoBack_ = true;
     bool closing_ = false;
+    std::function<bool()> backStep_;
     std::optional<std::pair<int, int>> barColumn_; // max width, inset
 };
 
@@ -175,6 +182,11 @@ void dimBehind(class QDialog* dialog);
 
 // A bottom sheet: a modal dialog along the bottom of the window.
 class QDialog* bottomSheet(QWidget* context, const QString& objectName = {});
+
+// Shows `page` in a bottom sheet over `context`'s window (at most the
+// window's height, its content scrolling inside the page) until the page
+// closes; gives what it closed with (invalid when the sheet was dismissed).
+QCoro::Task<QVariant> runPage(QWidget* context, Page* page);
 
 } // namespace dialogs
 

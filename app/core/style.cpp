@@ -75,6 +75,8 @@ QLabel[role="paragraph"] { line-height: 150%; }
 QFrame[role="tile"] { background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 12px; }
 QFrame[role="tile"]:hover, QFrame[role="listRow"]:hover, QFrame[role="menuRow"]:hover { background: #EEF4F1; }
 QFrame[role="listRow"], QFrame[role="menuRow"], QFrame[role="menuInfo"] { border-radius: 8px; }
+QFrame[role="listRow"], QFrame[role="menuRow"] { border: 2px solid transparent; }
+QFrame[role="listRow"]:focus, QFrame[role="menuRow"]:focus { border: 2px solid #9DB8AE; }
 QLabel[role="tileIcon"] { border-radius: 10px; }
 QLabel[role="tileIcon"][tint="blue"] { background: rgba(30, 90, 168, 31); }
 QLabel[role="tileIcon"][tint="purple"] { background: rgba(107, 63, 160, 31); }
@@ -86,6 +88,10 @@ QLabel[role="cashLabel"] { color: #B9D3C9; }
 QLabel[role="cashAmount"] { color: #E9F5EF; font-size: 18pt; font-weight: 700; }
 QLabel[role="withdrawableAmount"] { color: #E0A040; font-size: 18pt; font-weight: 700; }
 QLabel[role="withdrawableAmount"][shortfall="true"] { color: #F08A80; }
+QLabel[role="figureAmount"] { font-size: 18pt; font-weight: 700; color: #0B5D4B; }
+QLabel[role="figureAmount"][tone="amber"] { color: #A0590C; }
+QLabel[role="figureAmount"][tone="red"] { color: #B3261E; }
+QLabel[role="rowMedium"] { font-weight: 500; }
 QLabel[role="sheetAmount"] { font-weight: 700; }
 QLabel[role="sheetResult"] { font-size: 16pt; font-weight: 700; }
 QLabel[role="sheetResult"][shortfall="true"] { color: #B3261E; }

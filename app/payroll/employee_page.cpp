@@ -176,7 +176,7 @@ EmployeePage::EmployeePage(Api& api, QString organizationId, Json employee, bool
         context.organizationId = organizationId_;
         context.owner = owner_;
         context.options.insert(QStringLiteral("employee"), QString::fromUtf8(json::dump(employee_)));
-        features::open(this, QStringLiteral("hoursEntry"), context);
+        addHours(context);
     });
     col->addWidget(ui.hours);
     ui.extras = makeButton(this, QStringLiteral("employeeExtras"), "outlined");
@@ -563,6 +563,14 @@ QCoro::Task<bool> EmployeePage::hire() {
         {ui_->hire});
 }
 
+QCoro::Task<> EmployeePage::addHours(FeatureContext context) {
+    const Guard alive(this);
+    const std::optional<QVariant> saved =
+        co_await features::openForResult(this, QStringLiteral("hoursEntry"), context);
+    if (alive.ok() && saved && saved->toBool())
+        say(this, l10n::tr("Uren opgeslagen", "Hours saved", "تم حفظ الساعات"));
+}
+
 QCoro::Task<bool> EmployeePage::saveTax() {
     Ui& ui = *ui_;
     if (!formDate_) {
@@ -592,7 +600,12 @@ QCoro::Task<bool> EmployeePage::saveTax() {
     }
     const QString path = payPath(QStringLiteral("/employees/") + Api::segment(employeeId()));
     ActionUi more;
-    more.message = [refused](const std::exception&) { return refused; };
+    // Only the service's refusal of the typed details gets the request to
+    // check them; another failure (no connection, no right) shows its own text.
+    more.message = [refused](const std::exception& e) {
+        const auto* api = dynamic_cast<const ApiError*>(&e);
+        return api && api->code().startsWith(QLatin1String("INVALID_")) ? refused : printedError(e);
+    };
     const auto run = [this, path, body](Guard guard) -> QCoro::Task<> {
         co_await guard(api_.request(path, QStringLiteral("PUT"), body));
         say(this, l10n::tr("Opgeslagen", "Saved", "تم الحفظ"));

@@ -4,6 +4,7 @@
 // days worked on public holidays, an agency worker's hirer, the contract,
 // the personal link for hours, ending the employment and the payroll-tax
 // data. Users who are not the owner see the pay-related sections only.
+#include "core/features.h"
 #include "core/json.h"
 #include "core/screen.h"
 
@@ -45,6 +46,7 @@ class EmployeePage : public Screen {
 
     QCoro::Task<bool> hire();
     QCoro::Task<bool> saveTax();
+    QCoro::Task<> addHours(FeatureContext context);
     QCoro::Task<> annualStatement();
     QCoro::Task<> monthExtras();
     QCoro::Task<> reportSick();

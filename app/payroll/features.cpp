@@ -2,7 +2,10 @@
 
 #include "core/features.h"
 #include "payroll/employee_page.h"
+#include "payroll/employee_simple.h"
 #include "payroll/hirers.h"
+#include "payroll/hour_approvals.h"
+#include "payroll/hours_entry.h"
 #include "payroll/payroll_page.h"
 
 namespace kwantel::payroll {
@@ -31,10 +34,27 @@ void registerFeatures() {
         return new EmployeePage(*c.api, c.organizationId, record, c.owner);
     };
     features::add(employee);
-    features::add(page("hoursEntry", "list", {"Uren vastleggen", "Record hours", "تسجيل الساعات"}));
-    features::add(page("addEmployee", "account", {"Medewerker toevoegen", "Add employee", "إضافة موظف"}));
-    features::add(
-        page("hourApprovals", "list", {"Uren goedkeuren", "Approve hours", "الموافقة على الساعات"}));
+    // An employee's hours: a sheet over the employee page; true once saved.
+    Feature hours = page("hoursEntry", "list", {"Uren vastleggen", "Record hours", "تسجيل الساعات"});
+    hours.sheet = true;
+    hours.build = [](const FeatureContext& c) -> Page* {
+        const Json employee = json::tryParse(c.options.value(QStringLiteral("employee")).toString().toUtf8())
+                                  .value_or(Json::object());
+        return new HoursEntrySheet(*c.api, c.organizationId, employee);
+    };
+    features::add(hours);
+    // Closes with true once the employee was saved.
+    Feature add = page("addEmployee", "account", {"Medewerker toevoegen", "Add employee", "إضافة موظف"});
+    add.build = [](const FeatureContext& c) -> Page* {
+        return new SimpleAddEmployeePage(*c.api, c.organizationId);
+    };
+    features::add(add);
+    Feature approvals =
+        page("hourApprovals", "list", {"Uren goedkeuren", "Approve hours", "الموافقة على الساعات"});
+    approvals.build = [](const FeatureContext& c) -> Page* {
+        return new HourApprovalsPage(*c.api, c.organizationId);
+    };
+    features::add(approvals);
 
     Feature hirer = page("hirerPage", "office", {"Inlener", "Hirer", "الجهة المستفيدة"});
     hirer.build = [](const FeatureContext& c) -> Page* {

@@ -437,8 +437,8 @@ QCoro::Task<> PayrollPage::editSettings() {
         reload();
 }
 
-// The staff screens that other folders' features provide; one not provided
-// yet opens "Not available yet".
+// The staff screens of the registry; the overview reloads after each, or
+// only after one that closed with true (a new employee).
 QCoro::Task<> PayrollPage::openFeature(QString id, QVariantMap options, bool reloadAlways) {
     const Guard alive(this);
     FeatureContext context;
@@ -447,8 +447,8 @@ QCoro::Task<> PayrollPage::openFeature(QString id, QVariantMap options, bool rel
     context.organizationId = organizationId_;
     context.owner = owner_;
     context.options = std::move(options);
-    const bool opened = co_await features::open(this, id, context);
-    if (alive.ok() && opened && reloadAlways)
+    const std::optional<QVariant> result = co_await features::openForResult(this, id, context);
+    if (alive.ok() && result && (reloadAlways || result->toBool()))
         reload();
 }
 

@@ -85,6 +85,7 @@ class MemoryClipboard final : public Clipboard {
 class NoImagePicker final : public ImagePicker {
   public:
     std::optional<PickedFile> pickImage(Source, int, int) override { return std::nullopt; }
+    std::optional<QByteArray> pickImageBytes(Source, int, int) override { return std::nullopt; }
 };
 
 template <typename T, typename Fallback> T& orFallback(std::unique_ptr<T>& slot) {

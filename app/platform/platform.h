@@ -132,6 +132,14 @@ class ShareSheet {
     virtual void shareText(const QString& text, const QString& subject) = 0;
     // `path` is a file in a private temporary folder; the sheet may copy it.
     virtual void shareFile(const QString& path, const QString& mimeType, const QString& subject) = 0;
+    // Offers the file like shareFile and tells whether another program was
+    // handed its path (opened with it, attached to a mail): that program may
+    // still read it later, so it must stay until the program quits. Otherwise
+    // (saved as a copy, cancelled) the caller may remove it at once.
+    virtual bool offerFile(const QString& path, const QString& mimeType, const QString& subject) {
+        shareFile(path, mimeType, subject);
+        return true;
+    }
 };
 
 // Present but not offered on this desktop build.
@@ -163,6 +171,9 @@ class ImagePicker {
     // A JPEG of the chosen image, at most `maxWidth` pixels wide at `quality`,
     // written to a private temporary file; nothing when the user cancelled.
     virtual std::optional<PickedFile> pickImage(Source source, int maxWidth, int quality) = 0;
+    // The same JPEG kept in memory only, never written to a file: for
+    // pictures that must not reach the disk (identity documents).
+    virtual std::optional<QByteArray> pickImageBytes(Source source, int maxWidth, int quality) = 0;
 };
 
 // Creating passkeys through the platform authenticator: not offered here.

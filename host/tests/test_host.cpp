@@ -175,6 +175,7 @@ class TestHost : public QObject {
     void prepareImage();
     void prepareImageRefuses_data();
     void prepareImageRefuses();
+    void prepareImageBytesStaysInMemory();
     void privateFolderIsOwnerOnly();
 
     void mailto_data();
@@ -838,6 +839,22 @@ void TestHost::prepareImage() {
              QFile::Permissions());
 }
 
+// An identity photo: the JPEG comes back in memory, and no file is written
+// beside the source.
+void TestHost::prepareImageBytesStaysInMemory() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("passport.png"));
+    QImage image(QSize(3000, 1500), QImage::Format_RGB32);
+    image.fill(QColor(20, 120, 90));
+    QVERIFY(image.save(path));
+    const QByteArray bytes = host::prepareImageBytes(path, 2200, 85);
+    QVERIFY(bytes.startsWith("\xFF\xD8\xFF"));
+    QCOMPARE(QImage::fromData(bytes, "JPEG").size(), QSize(2200, 1100));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("passport.png")});
+    QVERIFY_THROWS_EXCEPTION(Failure,
+                             host::prepareImageBytes(folder.filePath(QStringLiteral("none.png")), 2200, 85));
+}
+
 void TestHost::prepareImageRefuses_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("missing") << QStringLiteral("missing");
@@ -948,6 +965,8 @@ void TestHost::shareFileSave() {
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), QByteArray("%PDF-1.4 content"));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    // A saved copy is the user's own: the shared file itself may go.
+    QVERIFY(!dialog.handedOver());
 }
 
 void TestHost::shareFileSaveFailureKeepsTheOldFile() {
@@ -995,6 +1014,8 @@ void TestHost::shareFileByMail() {
     QVERIFY(opened.isEmpty());
     QCOMPARE(dialog.result(), started ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QCOMPARE(dialog.problem().isEmpty(), started);
+    // The mail program reads the attached file later.
+    QCOMPARE(dialog.handedOver(), started);
 }
 
 void TestHost::shareFileOpenFails() {
@@ -1010,6 +1031,11 @@ void TestHost::shareFileOpenFails() {
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(source)});
     QVERIFY(!dialog.problem().isEmpty());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!dialog.handedOver());
+    // Opened after all: the other program reads it from now on.
+    dialog.openUrl = [](const QUrl&) { return true; };
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("shareOpen")), Qt::LeftButton);
+    QVERIFY(dialog.handedOver());
 }
 
 // The dialog names the file once: a subject that is the file's name (or

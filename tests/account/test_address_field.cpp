@@ -7,9 +7,11 @@
 #include "support/screens.h"
 #include "support/test_main.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -224,6 +226,74 @@ class AddressFieldTest : public QObject {
                  QStringLiteral("6"));
         edit("addressSearch")->clear();
         QVERIFY(field->suggestions().isEmpty());
+    }
+
+    void staleLookupIsDropped() {
+        service->onJson("GET", kFree, docs(Json::array({doc("Damstraat 12, 1012AB Amsterdam")})));
+        service->onJson("GET", kFree, docs(Json::array({doc("Oudegracht 5, 3511LX Utrecht")})));
+        make();
+        service->hold("GET", kFree, 1);
+        type("1012AB", "12");
+        QTRY_COMPARE(service->held("GET", kFree), 1);
+        // A newer look-up overtakes the one still under way.
+        edit("postcode")->clear();
+        edit("houseNumber")->clear();
+        type("3511LX", "5");
+        QTRY_COMPARE(field->chosen(), std::optional<QString>("Oudegracht 5, 3511LX Utrecht"));
+        QCOMPARE(service->release("GET", kFree), 1);
+        QTRY_COMPARE(service->delivered(), 2);
+        QTRY_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(field->chosen(), std::optional<QString>("Oudegracht 5, 3511LX Utrecht"));
+        QCOMPARE(changes,
+                 QList<std::optional<QString>>{std::optional<QString>("Oudegracht 5, 3511LX Utrecht")});
+    }
+
+    void staleSearchIsDropped() {
+        service->onJson("GET", kSuggest, docs(Json::array({doc("Damstraat 12, 1012AB Amsterdam")})));
+        service->onJson("GET", kSuggest, docs(Json::array({doc("Oudegracht 5, 3511LX Utrecht")})));
+        make();
+        service->hold("GET", kSuggest, 1);
+        QTest::keyClicks(edit("addressSearch"), "Dam");
+        QTRY_COMPARE(service->held("GET", kSuggest), 1);
+        edit("addressSearch")->setText(QStringLiteral("Oudegracht"));
+        QTRY_COMPARE(field->suggestions(), QStringList({"Oudegracht 5, 3511LX Utrecht"}));
+        QCOMPARE(service->release("GET", kSuggest), 1);
+        QTRY_COMPARE(service->delivered(), 2);
+        QTRY_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(field->suggestions(), QStringList({"Oudegracht 5, 3511LX Utrecht"}));
+    }
+
+    void serviceAllowed_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("forStandIn");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https") << "https://api.pdok.nl/bzk" << false << true;
+        QTest::newRow("http on loopback, release") << "http://127.0.0.1:8787/x" << false << false;
+        QTest::newRow("http on loopback, stand-in") << "http://127.0.0.1:8787/x" << true << true;
+        QTest::newRow("localhost, stand-in") << "http://localhost:8787/x" << true << true;
+        QTest::newRow("http elsewhere, stand-in") << "http://api.pdok.nl/x" << true << false;
+        QTest::newRow("another scheme") << "ftp://127.0.0.1/x" << true << false;
+    }
+    void serviceAllowed() {
+        QFETCH(QString, url);
+        QFETCH(bool, forStandIn);
+        QFETCH(bool, allowed);
+        QCOMPARE(address::serviceAllowed(QUrl(url), forStandIn), allowed);
+    }
+
+    void suggestionsArePlainText() {
+        service->onJson("GET", kSuggest, docs(Json::array({doc("<b>Dam</b> 1")})));
+        make();
+        QTest::keyClicks(edit("addressSearch"), "Dam");
+        QTRY_COMPARE(field->suggestions(), QStringList({"<b>Dam</b> 1"}));
+        auto* list = field->findChild<QListWidget*>("addressSuggestions");
+        QCOMPARE(list->item(0)->text(), QStringLiteral("<b>Dam</b> 1"));
+        emit list->itemActivated(list->item(0));
+        auto* chosen = field->findChild<QLabel*>("chosenText");
+        QCOMPARE(chosen->textFormat(), Qt::PlainText);
+        QCOMPARE(chosen->text(), QStringLiteral("<b>Dam</b> 1"));
     }
 
     void blankInitialChoosesNothing() {

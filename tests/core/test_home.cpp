@@ -4,7 +4,6 @@
 #include "core/api.h"
 #include "core/desktop_dashboard.h"
 #include "core/desktop_shell.h"
-#include "core/features.h"
 #include "core/home.h"
 #include "core/home_tiles.h"
 #include "core/l10n.h"
@@ -24,7 +23,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QStyle>
 #include <QTest>
 #include <QTextDocument>
@@ -507,20 +505,6 @@ class HomeTest : public QObject {
     }
 
     void overviewSectionReloads() {
-        // A section whose screen comes later, of this test's own (every real
-        // section may have its screen by now), offered only here.
-        static bool laterOffered = false;
-        if (!kwantel::features::find(QStringLiteral("later"))) {
-            kwantel::Feature later;
-            later.id = QStringLiteral("later");
-            later.icon = QStringLiteral("book");
-            later.title = kwantel::l10n::Text{"Later", "Later", "لاحقًا"};
-            later.place = kwantel::Place::section;
-            later.available = [](const kwantel::FeatureContext&) { return laterOffered; };
-            kwantel::features::add(later);
-        }
-        laterOffered = true;
-        const auto offerNoMore = qScopeGuard([] { laterOffered = false; });
         script(Json::array({organization(101)}));
         Harness h(1280);
         Home* home = h.show(*api, organization(101));
@@ -532,14 +516,12 @@ class HomeTest : public QObject {
         QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 2);
         home->shell()->open("overview");
         QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 3);
-        // Sections whose screens come later say so.
-        home->shell()->open("later");
-        Navigator* later = home->shell()->builtNavigator("later");
-        QVERIFY(later);
-        QVERIFY(later->base()->findChild<QLabel*>("notAvailable"));
-        QCOMPARE(later->base()->findChild<QLabel*>("notAvailable")->text(),
-                 QStringLiteral("Not available yet"));
-        QCOMPARE(qobject_cast<kwantel::Page*>(later->base())->title(), QStringLiteral("Later"));
+        // A section's first page is the feature registered under its id.
+        home->shell()->open("books");
+        Navigator* books = home->shell()->builtNavigator("books");
+        QVERIFY(books);
+        QCOMPARE(books->base()->objectName(), QStringLiteral("section-page-books"));
+        QCOMPARE(service->count("GET", "/organizations/101/owner-overview"), 3);
     }
 
     void sectionsByRoleAndForm_data() {
@@ -716,73 +698,6 @@ class HomeTest : public QObject {
         QCOMPARE(service->requestsTo("POST", "/auth/account-deletion-requests").at(0).json,
                  Json({{"confirm", true}}));
         QCOMPARE(h.signedOut, 0);
-    }
-
-    void exportGoesToTheShareSheet() {
-        script(Json::array({organization(101)}));
-        service->on("GET", "/organizations/101/export.zip",
-                    httpkit::Response::bytes("PK\x03\x04zip", "application/zip"));
-        Harness h;
-        Home* home = h.show(*api, organization(101));
-        testing::runTask(home->exportBooks());
-        QCOMPARE(testing::shareSheet().files.size(), 1);
-        const auto& file = testing::shareSheet().files.at(0);
-        const QString name =
-            "kwantel-export-" + QDateTime::currentDateTime().toString(Qt::ISODate).left(10) + ".zip";
-        QVERIFY(file.path.endsWith("/" + name));
-        QCOMPARE(file.mimeType, QStringLiteral("application/zip"));
-        // The private copy stays while the program runs ("Open with" may
-        // still be starting), in a folder only this user can enter, and goes
-        // when the program quits.
-        QVERIFY(QFile::exists(file.path));
-        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-        const QString folder = QFileInfo(file.path).absolutePath();
-        QCOMPARE(QFileInfo(folder).permissions() & others, QFile::Permissions());
-        QVERIFY(folder.startsWith(kwantel::temp_files::runFolder() + "/"));
-        QCOMPARE(QFileInfo(kwantel::temp_files::runFolder()).permissions() & others, QFile::Permissions());
-        kwantel::temp_files::removeAll();
-        QVERIFY(!QFile::exists(file.path));
-        QVERIFY(!QFileInfo::exists(folder));
-
-        service->on("GET", "/organizations/101/export.zip", httpkit::Response::json("{}", 403));
-        testing::runTask(home->exportBooks());
-        QCOMPARE(h.messenger->lastText(), QStringLiteral("Exception: Download failed (403)"));
-        QCOMPARE(testing::shareSheet().files.size(), 1);
-    }
-
-    // Until the dashboard's own figures come, the wide overview shows the
-    // narrow home's figures and actions; its tiles and rows open the
-    // sidebar's sections.
-    void wideOverviewShowsTheFiguresAndActions() {
-        script(Json::array({organization(101)}));
-        Harness h(1280);
-        Home* home = h.show(*api, organization(101));
-        QTRY_VERIFY(home->dashboard());
-        kwantel::DesktopDashboard* dashboard = home->dashboard();
-        QTRY_VERIFY(home->overview().has_value());
-        QTRY_COMPARE(dashboard->findChild<QLabel*>("cashAmount")->text(),
-                     QChar(0x2066) + QStringLiteral("€18645,20") + QChar(0x2069));
-        QVERIFY(!dashboard->findChild<QLabel*>("withdrawableAmount")->text().contains(QStringLiteral("—")));
-        QVERIFY(!dashboard->findChild<QLabel*>("notAvailable"));
-        QCOMPARE(dashboard->findChildren<kwantel::HomeTiles*>().size(), 1);
-        QCOMPARE(dashboard->findChild<QLabel*>("askAccountantTitle")->text(),
-                 QStringLiteral("Ask your accountant"));
-        QVERIFY(dashboard->findChild<QWidget*>("actionCard")->isVisible());
-        QTRY_VERIFY(shown(dashboard->findChild<QWidget*>("bankConnections")));
-        const QList<std::pair<QString, QString>> openings{
-            {"viewRecords", "records"}, {"cashHalf", "records"},    {"askAccountant", "chat"},
-            {"employeesTile", "staff"}, {"rentDeposit", "deposit"}, {"bankConnections", "bank"}};
-        for (const auto& [name, section] : openings) {
-            home->shell()->open("overview");
-            QCOMPARE(home->shell()->selectedId(), QStringLiteral("overview"));
-            QTest::mouseClick(dashboard->findChild<QWidget*>(name), Qt::LeftButton);
-            QCOMPARE(home->shell()->selectedId(), section);
-            QCOMPARE(h.navigator->depth(), 0);
-        }
-        kwantel::l10n::appLanguage().set(AppLanguage::nl);
-        QCOMPARE(dashboard->findChild<QLabel*>("viewRecordsTitle")->text(),
-                 QStringLiteral("Mijn administratie bekijken"));
     }
 
     void dutchAndArabicTexts() {

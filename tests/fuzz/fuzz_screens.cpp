@@ -357,9 +357,9 @@ QList<QPair<const char*, Factory>> screens(const QString& baseUrl) {
         {"chat", [](Api& api, const Json& org) { return new kwantel::Chat(api, org); }},
         {"records", [](Api& api, const Json& org) { return new kwantel::BusinessRecords(api, org); }},
         {"dashboard",
-         [](Api&, const Json&) {
+         [orgId](Api& api, const Json& org) {
              return new kwantel::DesktopDashboard(
-                 QStringLiteral("Zaak"), [] {}, [](const QString&) {});
+                 api, orgId(org), QStringLiteral("Zaak"), [] {}, [](const QString&) {});
          }},
         {"tiles",
          [orgId](Api& api, const Json& org) { return new kwantel::HomeTiles(api, orgId(org), {}, {}, {}); }},

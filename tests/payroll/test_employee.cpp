@@ -34,17 +34,7 @@ namespace payroll = kwantel::payroll;
 namespace employee_page = kwantel::employee_page;
 
 namespace {
-// Runs `fn` on the modal dialog named `name` once it shows.
-void whenDialog(QObject* owner, const QString& name, std::function<void(QDialog*)> fn) {
-    QTimer::singleShot(0, owner, [owner, name, fn] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || dialog->objectName() != name) {
-            whenDialog(owner, name, fn);
-            return;
-        }
-        fn(dialog);
-    });
-}
+using testing::whenDialog;
 
 void click(QDialog* dialog, const QString& button) {
     auto* b = dialog->findChild<QPushButton*>(button);
@@ -627,6 +617,28 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         QCOMPARE(sent, (Json{{"applyTaxCredit", true},
                              {"taxCreditFormOn", "2026-02-01"},
                              {"previousYearWage", "31000.50"}}));
+    }
+
+    void taxRefusalOnlyForTheDetails_data() {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a refused BSN")
+            << QByteArray("INVALID_BSN") << 400 << "Check the BSN and the details.";
+        QTest::newRow("another failure") << QByteArray("BROKEN") << 500 << "Exception: Action failed (500)";
+        QTest::newRow("no right") << QByteArray("FORBIDDEN") << 403 << "Exception: Action failed (403)";
+    }
+    void taxRefusalOnlyForTheDetails() {
+        QFETCH(QByteArray, code);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        open(employee(), true);
+        service->onJson("PUT", "/organizations/12/payroll/employees/7", {{"message", code.toStdString()}},
+                        status);
+        auto* messenger = new kwantel::Messenger(nav.get());
+        QTRY_VERIFY(find<QPushButton>("taxSave")->isEnabled());
+        find<QPushButton>("taxSave")->click();
+        QTRY_COMPARE(messenger->lastText(), shown);
     }
 
     void wageTypoSendsNothing() {

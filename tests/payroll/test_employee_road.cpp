@@ -12,6 +12,7 @@
 #include "support/fake_platform.h"
 #include "support/local_stand_in.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/test_main.h"
 
 #include <QAbstractItemView>
@@ -36,27 +37,6 @@ class EmployeeRoadTest : public QObject {
                 return e;
         return Json::object();
     }
-    void shoot(QWidget* page, const QString& name) {
-        const QString dir = qEnvironmentVariable("KWANTEL_SCREENSHOTS");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        kwantel::applyStyle(*qApp);
-        for (const auto& [language, code] :
-             {std::pair{kwantel::AppLanguage::nl, "nl"}, std::pair{kwantel::AppLanguage::en, "en"},
-              std::pair{kwantel::AppLanguage::ar, "ar"}}) {
-            kwantel::l10n::appLanguage().set(language);
-            for (int width : {420, 1400}) {
-                nav->resize(width, 1000);
-                QCoreApplication::processEvents();
-                nav->grab().save(
-                    QStringLiteral("%1/%2-%3-%4.png").arg(dir, name, QLatin1String(code)).arg(width));
-            }
-        }
-        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
-        nav->resize(900, 1000);
-    }
-
   private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
@@ -90,12 +70,12 @@ class EmployeeRoadTest : public QObject {
         QTRY_COMPARE(slips->model()->rowCount(), 4);
         QTRY_COMPARE(page->findChildren<QWidget*>("holidayWork").size(), 1);
         QVERIFY(testing::child<QWidget>(page, "employeeInvite")->isVisible());
-        shoot(page, "employee");
+        testing::shoot(nav.get(), "employee");
         auto* sick = new kwantel::EmployeePage(*local.api, orgId, employee("e-2"), true);
         nav->show(sick);
         QTRY_VERIFY(sick->findChild<QLabel*>("sickSince"));
         QCOMPARE(sick->findChildren<QWidget*>("sickStep").size(), 2);
-        shoot(sick, "employee-sick");
+        testing::shoot(nav.get(), "employee-sick");
     }
 
     void endPreview() {
@@ -108,7 +88,7 @@ class EmployeeRoadTest : public QObject {
         QTRY_VERIFY(page->preview().has_value());
         QTRY_VERIFY(testing::child<QWidget>(page, "endRecord")->isVisible());
         QVERIFY(!testing::child<QPushButton>(page, "endRecord")->isEnabled());
-        shoot(page, "end");
+        testing::shoot(nav.get(), "end");
     }
 
     void contract() {
@@ -117,10 +97,10 @@ class EmployeeRoadTest : public QObject {
         QTRY_VERIFY(page->contract().has_value());
         QCOMPARE(kwantel::json::text(*page->contract(), "status"), QStringLiteral("DRAFT"));
         QTRY_VERIFY(page->findChild<QWidget*>("contractDocument"));
-        shoot(page, "contract");
+        testing::shoot(nav.get(), "contract");
         auto* terms = new kwantel::ContractTermsPage(*local.api, orgId, *page->contract());
         nav->show(terms);
-        shoot(terms, "terms");
+        testing::shoot(nav.get(), "terms");
         // The stand-in's draft has nobody who signs for the business yet.
         testing::child<QPushButton>(terms, "termsSave")->click();
         QTRY_COMPARE(testing::child<QLabel>(terms, "termsError")->text(),

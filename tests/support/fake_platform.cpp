@@ -29,6 +29,9 @@ class ImagesProxy final : public kwantel::platform::ImagePicker {
     std::optional<kwantel::platform::PickedFile> pickImage(Source s, int w, int q) override {
         return fakes.files->pickImage(s, w, q);
     }
+    std::optional<QByteArray> pickImageBytes(Source s, int w, int q) override {
+        return fakes.files->pickImageBytes(s, w, q);
+    }
 };
 } // namespace
 
@@ -87,6 +90,11 @@ std::optional<QString> QueuedPicker::openLocation(const QString&, const QStringL
 std::optional<kwantel::platform::PickedFile> QueuedPicker::pickImage(Source, int maxWidth, int quality) {
     imageRequests.append({maxWidth, quality});
     return files.isEmpty() ? std::nullopt : files.takeFirst();
+}
+
+std::optional<QByteArray> QueuedPicker::pickImageBytes(Source, int maxWidth, int quality) {
+    imageRequests.append({maxWidth, quality});
+    return images.isEmpty() ? std::nullopt : images.takeFirst();
 }
 
 void installFakePlatform() {

@@ -2,6 +2,7 @@
 // Fakes of the platform services, installed fresh before each test class.
 #include "platform/platform.h"
 
+#include <QFile>
 #include <QMap>
 
 namespace testing {
@@ -34,13 +35,22 @@ class RecordingShareSheet final : public kwantel::platform::ShareSheet {
   public:
     void shareText(const QString& text, const QString& subject) override { texts.append({text, subject}); }
     void shareFile(const QString& path, const QString& mimeType, const QString& subject) override {
-        files.append({path, mimeType, subject});
+        QFile file(path);
+        files.append(
+            {path, mimeType, subject, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()});
+    }
+    // Records the offer; answers `handOver` (as if opened with another program).
+    bool offerFile(const QString& path, const QString& mimeType, const QString& subject) override {
+        shareFile(path, mimeType, subject);
+        return handOver;
     }
     QList<QPair<QString, QString>> texts;
     struct File {
         QString path, mimeType, subject;
+        QByteArray bytes; // the file's content while it was offered
     };
     QList<File> files;
+    bool handOver = false;
 };
 
 class RecordingLauncher final : public kwantel::platform::UrlLauncher {
@@ -64,11 +74,14 @@ class QueuedPicker final : public kwantel::platform::FilePicker,
                                         const QStringList&) override;
     std::optional<QString> openLocation(const QString&, const QStringList&) override;
     std::optional<kwantel::platform::PickedFile> pickImage(Source source, int maxWidth, int quality) override;
+    std::optional<QByteArray> pickImageBytes(Source source, int maxWidth, int quality) override;
 
     QList<std::optional<kwantel::platform::PickedFile>> files;
     QList<std::optional<QString>> locations;
     QStringList suggestedNames;
     QList<std::pair<int, int>> imageRequests; // (maxWidth, quality)
+    // The pictures that pickImageBytes gives, in turn (none: cancelled).
+    QList<std::optional<QByteArray>> images;
 };
 
 // Drops every registration and installs fresh fakes.

@@ -15,9 +15,11 @@
 #include <QPushButton>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace testing {
@@ -110,6 +112,19 @@ inline bool releaseAndRead(FakeService& service, kwantel::Api& api, const QByteA
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     return done;
+}
+
+// Runs `fn` on the modal dialog named `name` once it shows (a dialog that
+// its opener waits for).
+inline void whenDialog(QObject* owner, const QString& name, std::function<void(QDialog*)> fn) {
+    QTimer::singleShot(0, owner, [owner, name, fn] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != name) {
+            whenDialog(owner, name, fn);
+            return;
+        }
+        fn(dialog);
+    });
 }
 
 struct Pushed {

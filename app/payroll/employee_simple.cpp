@@ -1,0 +1,909 @@
+#include "payroll/employee_simple.h"
+
+#include "core/address_field.h"
+#include "core/api.h"
+#include "core/errors.h"
+#include "core/icons.h"
+#include "core/l10n.h"
+#include "core/main.h"
+#include "core/money.h"
+#include "core/widgets.h"
+#include "payroll/hirers.h"
+#include "payroll/sector_agreement.h"
+#include "payroll/staff_inputs.h"
+#include "platform/platform.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace kwantel {
+
+namespace {
+constexpr int kWizardSteps = 3;
+constexpr int kIdPhotoWidth = 2200;
+constexpr int kIdPhotoQuality = 85;
+
+QString wizardDigits(const QString& text) {
+    QString digits;
+    for (QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    return digits;
+}
+
+QString wizardIso(const QDate& day) {
+    return day.toString(Qt::ISODate).left(10);
+}
+
+// A typed number of hours or euros: comma or point; 0 when it is not one.
+double wizardNumber(const QString& text) {
+    return payroll::readDecimal(text).value_or(0.0);
+}
+
+// A whole number typed in the prior-years field; 0 when it is not one.
+int wizardWhole(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+} // namespace
+
+bool employee_simple::validBsn(const QString& text) {
+    const QString digits = wizardDigits(text);
+    if (digits.size() != 9)
+        return false;
+    int sum = 0;
+    for (int i = 0; i < 8; ++i)
+        sum += digits[i].digitValue() * (9 - i);
+    sum -= digits[8].digitValue();
+    return sum % 11 == 0;
+}
+
+QString employee_simple::wageText(std::int64_t cents) {
+    const QString sign = cents < 0 ? QStringLiteral("-") : QString();
+    const std::int64_t abs = cents < 0 ? -cents : cents;
+    return sign + QString::number(abs / 100) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
+}
+
+QCoro::Task<Json> employee_simple::uploadBytes(Api& api, QString path, QByteArray bytes, QString fileName) {
+    MultipartForm form;
+    form.addFile(QStringLiteral("file"), fileName, bytes, QStringLiteral("application/octet-stream"));
+    const RawResponse r = co_await api.sendForm(path, form);
+    if (r.status == 422)
+        throw Failure(Failure::Wording([] {
+            return l10n::tr("De foto kon niet worden gelezen. Vul de gegevens zelf in.",
+                            "The photo could not be read. Type the details yourself.",
+                            "تعذّرت قراءة الصورة. أدخل البيانات بنفسك.");
+        }));
+    if (r.status >= 400 || r.tooLarge) {
+        const int status = r.status;
+        throw Failure(Failure::Wording([status] {
+            return l10n::tr("Uploaden mislukt (", "Upload failed (", "فشل الرفع (") +
+                   QString::number(status) + QLatin1Char(')');
+        }));
+    }
+    Json answer = co_await Api::parseAnswer(r.body);
+    if (!answer.is_object())
+        throw json::formatError();
+    co_return answer;
+}
+
+struct SimpleAddEmployeePage::Ui {
+    QList<QFrame*> bars;
+    QLabel* heading = nullptr;
+    QList<QWidget*> steps;
+    // Step 1.
+    QLabel* photoIntro = nullptr;
+    QPushButton* frontTile = nullptr;
+    QPushButton* backTile = nullptr;
+    QProgressBar* scanBar = nullptr;
+    QLabel* scanNote = nullptr;
+    QLabel* nameLabel = nullptr;
+    QLineEdit* name = nullptr;
+    QPushButton* birth = nullptr;
+    QLabel* expiry = nullptr;
+    // Step 2.
+    QLabel* bsnLabel = nullptr;
+    QLineEdit* bsn = nullptr;
+    QLabel* bsnHelp = nullptr;
+    MessageLine* bsnError = nullptr;
+    AddressField* home = nullptr;
+    // Step 3.
+    AddressField* workplace = nullptr;
+    SectorAgreementCard* agreement = nullptr;
+    QVBoxLayout* hirerSlot = nullptr;
+    HirerPicker* hirer = nullptr;
+    QLabel* jobLabel = nullptr;
+    QComboBox* job = nullptr;
+    QLabel* priorLabel = nullptr;
+    QLineEdit* prior = nullptr;
+    QLabel* priorHelp = nullptr;
+    QPushButton* firstDay = nullptr;
+    QRadioButton* fixed = nullptr;
+    QRadioButton* onCall = nullptr;
+    QLabel* hoursLabel = nullptr;
+    QLineEdit* hours = nullptr;
+    Card* minimumCard = nullptr;
+    QLabel* minimumText = nullptr;
+    QLabel* minimumHelp = nullptr;
+    QCheckBox* payMore = nullptr;
+    QLabel* wageLabel = nullptr;
+    QLineEdit* wage = nullptr;
+    QPushButton* action = nullptr;
+};
+
+namespace {
+QLabel* wizardFieldLabel(QWidget* parent, const QString& objectName) {
+    return textLabel(parent, {}, objectName);
+}
+QLineEdit* wizardField(QWidget* parent, const QString& objectName, bool leftToRight) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    if (leftToRight)
+        field->setLayoutDirection(Qt::LeftToRight);
+    return field;
+}
+} // namespace
+
+SimpleAddEmployeePage::SimpleAddEmployeePage(Api& api, QString organizationId, QWidget* parent)
+    : Screen(Bar::titled, parent), api_(api), organizationId_(std::move(organizationId)),
+      firstDay_(QDate::currentDate()), ui_(std::make_unique<Ui>()) {
+    setObjectName(QStringLiteral("addEmployeePage"));
+    setBackStep([this] { return stepBack(); });
+    Ui& ui = *ui_;
+    auto* col = column(560);
+    col->addWidget(loadingBar());
+    auto* barsRow = new QHBoxLayout;
+    barsRow->setSpacing(6);
+    for (int i = 0; i < kWizardSteps; ++i) {
+        auto* bar = new QFrame(this);
+        bar->setObjectName(QStringLiteral("wizardBar%1").arg(i));
+        bar->setProperty("role", "stepBar");
+        bar->setFixedHeight(6);
+        ui.bars.append(bar);
+        barsRow->addWidget(bar, 1);
+    }
+    col->addLayout(barsRow);
+    ui.heading = textLabel(this, QStringLiteral("title"), QStringLiteral("wizardHeading"));
+    col->addWidget(ui.heading);
+
+    // Step 1: the identity document.
+    auto* one = new QWidget(this);
+    auto* l1 = new QVBoxLayout(one);
+    l1->setContentsMargins(0, 0, 0, 0);
+    ui.photoIntro = textLabel(one, QStringLiteral("muted"), QStringLiteral("photoIntro"));
+    l1->addWidget(ui.photoIntro);
+    auto* tiles = new QHBoxLayout;
+    const auto tile = [one](const QString& objectName) {
+        auto* b = new QPushButton(one);
+        b->setObjectName(objectName);
+        b->setProperty("role", "outlined");
+        b->setMinimumHeight(120);
+        b->setIconSize(QSize(200, 110));
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        return b;
+    };
+    ui.frontTile = tile(QStringLiteral("idFront"));
+    ui.backTile = tile(QStringLiteral("idBack"));
+    connect(ui.frontTile, &QPushButton::clicked, this, [this] { photo(true); });
+    connect(ui.backTile, &QPushButton::clicked, this, [this] { photo(false); });
+    tiles->addWidget(ui.frontTile, 1);
+    tiles->addWidget(ui.backTile, 1);
+    l1->addLayout(tiles);
+    ui.scanBar = kwantel::loadingBar(one, QStringLiteral("scanBar"));
+    ui.scanBar->hide();
+    l1->addWidget(ui.scanBar);
+    ui.scanNote = textLabel(one, QStringLiteral("small"), QStringLiteral("scanNote"));
+    l1->addWidget(ui.scanNote);
+    ui.nameLabel = wizardFieldLabel(one, QStringLiteral("nameLabel"));
+    ui.name = wizardField(one, QStringLiteral("employeeName"), false);
+    ui.nameLabel->setBuddy(ui.name);
+    connect(ui.name, &QLineEdit::textChanged, this, [this] { render(); });
+    connect(ui.name, &QLineEdit::textEdited, this, [this](const QString& t) {
+        // Words start with a capital as they are typed.
+        QString capped = t;
+        for (int i = 0; i < capped.size(); ++i)
+            if ((i == 0 || capped[i - 1].isSpace()) && capped[i].isLower())
+                capped[i] = capped[i].toUpper();
+        if (capped != t) {
+            const int at = ui_->name->cursorPosition();
+            ui_->name->setText(capped);
+            ui_->name->setCursorPosition(at);
+        }
+    });
+    l1->addWidget(ui.nameLabel);
+    l1->addWidget(ui.name);
+    ui.birth = new QPushButton(one);
+    ui.birth->setObjectName(QStringLiteral("birthDate"));
+    ui.birth->setProperty("role", "outlined");
+    connect(ui.birth, &QPushButton::clicked, this, [this] { pickDate(true); });
+    l1->addWidget(ui.birth);
+    ui.expiry = textLabel(one, {}, QStringLiteral("idExpiry"));
+    l1->addWidget(ui.expiry);
+    ui.steps.append(one);
+    col->addWidget(one);
+
+    // Step 2: the citizen service number and the home address.
+    auto* two = new QWidget(this);
+    auto* l2 = new QVBoxLayout(two);
+    l2->setContentsMargins(0, 0, 0, 0);
+    ui.bsnLabel = wizardFieldLabel(two, QStringLiteral("bsnLabel"));
+    ui.bsn = wizardField(two, QStringLiteral("bsn"), true);
+    ui.bsn->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    ui.bsnLabel->setBuddy(ui.bsn);
+    connect(ui.bsn, &QLineEdit::textChanged, this, [this] { render(); });
+    ui.bsnHelp = textLabel(two, QStringLiteral("small"), QStringLiteral("bsnHelp"));
+    ui.bsnError = new MessageLine(MessageLine::Kind::error, two);
+    ui.bsnError->setObjectName(QStringLiteral("bsnError"));
+    l2->addWidget(ui.bsnLabel);
+    l2->addWidget(ui.bsn);
+    l2->addWidget(ui.bsnHelp);
+    l2->addWidget(ui.bsnError);
+    ui.home =
+        new AddressField(api_.network(), l10n::tr("Woonadres", "Home address", "عنوان السكن"), std::nullopt,
+                         whileAlive(this,
+                                    [this](const std::optional<QString>& v) {
+                                        homeAddress_ = v;
+                                        render();
+                                    }),
+                         two);
+    ui.home->setObjectName(QStringLiteral("homeAddress"));
+    l2->addWidget(ui.home);
+    ui.steps.append(two);
+    col->addWidget(two);
+
+    // Step 3: the work.
+    auto* three = new QWidget(this);
+    auto* l3 = new QVBoxLayout(three);
+    l3->setContentsMargins(0, 0, 0, 0);
+    ui.workplace = new AddressField(api_.network(),
+                                    l10n::tr("Uw bedrijfsadres (werkplek)",
+                                             "Your business address (workplace)", "عنوان عملك (مكان العمل)"),
+                                    std::nullopt,
+                                    whileAlive(this,
+                                               [this](const std::optional<QString>& v) {
+                                                   workAddress_ = v;
+                                                   render();
+                                               }),
+                                    three);
+    ui.workplace->setObjectName(QStringLiteral("workAddress"));
+    l3->addWidget(ui.workplace);
+    ui.agreement =
+        new SectorAgreementCard(api_, organizationId_, whileAlive(this, [this] { loadCao(); }), true, three);
+    l3->addWidget(ui.agreement);
+    ui.hirerSlot = new QVBoxLayout;
+    ui.hirerSlot->setContentsMargins(0, 0, 0, 0);
+    l3->addLayout(ui.hirerSlot);
+    ui.jobLabel = wizardFieldLabel(three, QStringLiteral("jobLabel"));
+    ui.job = new QComboBox(three);
+    ui.job->setObjectName(QStringLiteral("job"));
+    ui.jobLabel->setBuddy(ui.job);
+    connect(ui.job, &QComboBox::activated, this,
+            [this](int row) { chooseJob(ui_->job->itemData(row).toString()); });
+    l3->addWidget(ui.jobLabel);
+    l3->addWidget(ui.job);
+    ui.priorLabel = wizardFieldLabel(three, QStringLiteral("priorLabel"));
+    ui.prior = wizardField(three, QStringLiteral("priorYears"), true);
+    ui.prior->setValidator(new QIntValidator(0, 60, ui.prior));
+    ui.priorLabel->setBuddy(ui.prior);
+    connect(ui.prior, &QLineEdit::textEdited, this, [this] { loadMinimum(); });
+    ui.priorHelp = textLabel(three, QStringLiteral("small"), QStringLiteral("priorHelp"));
+    l3->addWidget(ui.priorLabel);
+    l3->addWidget(ui.prior);
+    l3->addWidget(ui.priorHelp);
+    ui.firstDay = new QPushButton(three);
+    ui.firstDay->setObjectName(QStringLiteral("firstDay"));
+    ui.firstDay->setProperty("role", "outlined");
+    connect(ui.firstDay, &QPushButton::clicked, this, [this] { pickDate(false); });
+    l3->addWidget(ui.firstDay);
+    auto* kinds = new QHBoxLayout;
+    auto* kindGroup = new QButtonGroup(three);
+    ui.fixed = new QRadioButton(three);
+    ui.fixed->setObjectName(QStringLiteral("fixedHours"));
+    ui.onCall = new QRadioButton(three);
+    ui.onCall->setObjectName(QStringLiteral("onCall"));
+    kindGroup->addButton(ui.fixed);
+    kindGroup->addButton(ui.onCall);
+    ui.fixed->setChecked(true);
+    connect(ui.fixed, &QRadioButton::toggled, this, [this](bool on) {
+        employmentType_ = on ? QStringLiteral("PART_TIME") : QStringLiteral("ZERO_HOURS");
+        render();
+    });
+    kinds->addWidget(ui.fixed);
+    kinds->addWidget(ui.onCall);
+    kinds->addStretch(1);
+    l3->addLayout(kinds);
+    ui.hoursLabel = wizardFieldLabel(three, QStringLiteral("hoursLabel"));
+    ui.hours = wizardField(three, QStringLiteral("weeklyHours"), true);
+    ui.hours->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    ui.hoursLabel->setBuddy(ui.hours);
+    connect(ui.hours, &QLineEdit::textChanged, this, [this] { render(); });
+    l3->addWidget(ui.hoursLabel);
+    l3->addWidget(ui.hours);
+    ui.minimumCard = new Card(three);
+    ui.minimumCard->setObjectName(QStringLiteral("minimumCard"));
+    ui.minimumText = textLabel(ui.minimumCard, QStringLiteral("noticeTitle"), QStringLiteral("minimumText"));
+    ui.minimumHelp = textLabel(ui.minimumCard, QStringLiteral("small"), QStringLiteral("minimumHelp"));
+    ui.minimumCard->layout()->addWidget(ui.minimumText);
+    ui.minimumCard->layout()->addWidget(ui.minimumHelp);
+    l3->addWidget(ui.minimumCard);
+    ui.payMore = new QCheckBox(three);
+    ui.payMore->setObjectName(QStringLiteral("payMore"));
+    connect(ui.payMore, &QCheckBox::toggled, this, [this] { render(); });
+    l3->addWidget(ui.payMore);
+    ui.wageLabel = wizardFieldLabel(three, QStringLiteral("wageLabel"));
+    ui.wage = wizardField(three, QStringLiteral("hourlyWage"), true);
+    ui.wage->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    ui.wageLabel->setBuddy(ui.wage);
+    connect(ui.wage, &QLineEdit::textChanged, this, [this] { render(); });
+    l3->addWidget(ui.wageLabel);
+    l3->addWidget(ui.wage);
+    ui.steps.append(three);
+    col->addWidget(three);
+
+    errorLine()->setObjectName(QStringLiteral("wizardError"));
+    col->addWidget(errorLine());
+    ui.action = primaryButton(this, QStringLiteral("wizardAction"));
+    ui.action->setMinimumHeight(48);
+    connect(ui.action, &QPushButton::clicked, this, [this] {
+        if (step_ < kWizardSteps - 1)
+            next();
+        else
+            save();
+    });
+    col->addWidget(ui.action);
+    col->addStretch(1);
+    ready();
+}
+
+SimpleAddEmployeePage::~SimpleAddEmployeePage() = default;
+
+QString SimpleAddEmployeePage::staffPath(const QString& below) const {
+    return Api::organizationPath(organizationId_) + QStringLiteral("/staff") + below;
+}
+
+QString SimpleAddEmployeePage::payPath(const QString& below) const {
+    return Api::organizationPath(organizationId_) + QStringLiteral("/payroll") + below;
+}
+
+bool SimpleAddEmployeePage::agency() const {
+    const Json& a = json::member(cao_, "agency");
+    return a.is_boolean() && a.get<bool>();
+}
+
+std::optional<std::int64_t> SimpleAddEmployeePage::minimum() const {
+    // A look-up under way counts as no minimum yet.
+    return minimumPending_ ? std::nullopt : minimumCents_;
+}
+
+// --- loads ---------------------------------------------------------------------------
+
+QCoro::Task<> SimpleAddEmployeePage::load(Guard alive) {
+    // Side by side; a failed status or settings load leaves its default.
+    auto status = api_.request(staffPath(QStringLiteral("/identity-scan/status")));
+    auto settings = api_.request(staffPath(QStringLiteral("/settings")));
+    loadCao();
+    try {
+        const Json s = co_await alive(std::move(status));
+        const Json& enabled = json::member(s, "enabled");
+        scanEnabled_ = enabled.is_boolean() && enabled.get<bool>();
+    } catch (const Abandoned&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+    try {
+        const Json s = co_await alive(std::move(settings));
+        needsWorkplace_ = json::member(s, "work_address").is_null();
+    } catch (const Abandoned&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+    render();
+}
+
+QCoro::Task<> SimpleAddEmployeePage::loadCao() {
+    const int ticket = caoLoads_.next();
+    const Guard alive(this, caoLoads_, ticket);
+    Json cao;
+    try {
+        cao = co_await alive(api_.request(payPath(QStringLiteral("/cao"))));
+    } catch (...) {
+        co_return; // nothing changes
+    }
+    applyCao(cao.is_object() ? cao : Json::object());
+    co_await loadMinimum();
+}
+
+void SimpleAddEmployeePage::applyCao(const Json& cao) {
+    Ui& ui = *ui_;
+    cao_ = cao;
+    const Json& jobs = json::member(cao_, "jobs");
+    jobs_ = jobs.is_array() ? jobs : Json::array();
+    bool known = false;
+    for (const Json& j : jobs_)
+        known = known || (caoJob_ && json::text(j, "name") == *caoJob_);
+    if (!known)
+        caoJob_.reset();
+    if (json::flag(cao_, "noZeroHours") && employmentType_ == QLatin1String("ZERO_HOURS"))
+        ui.fixed->setChecked(true);
+    if (agency() && !ui.hirer) {
+        const Json& options = json::member(cao_, "hirerOptions");
+        ui.hirer = new HirerPicker(api_, organizationId_, options.is_array() ? options : Json::array(),
+                                   Json::object(),
+                                   whileAlive(this,
+                                              [this](const Json& choice) {
+                                                  hirer_ = choice;
+                                                  loadMinimum();
+                                                  render();
+                                              }),
+                                   ui.steps[2]);
+        ui.hirer->setObjectName(QStringLiteral("hirerPicker"));
+        ui.hirerSlot->addWidget(ui.hirer);
+    }
+    retext(); // the job list in the current language
+    render();
+}
+
+QCoro::Task<> SimpleAddEmployeePage::loadMinimum() {
+    if (!birthDate_)
+        co_return;
+    const bool isAgency = agency();
+    const QString job = isAgency ? json::text(hirer_, "caoJob") : caoJob_.value_or(QString());
+    const long long prior = isAgency ? json::integer(hirer_, "prior", 0) : wizardWhole(ui_->prior->text());
+    QString query = QStringLiteral("?job=") + Api::queryValue(job) + QStringLiteral("&birthDate=") +
+                    wizardIso(*birthDate_) + QStringLiteral("&skilled=true&on=") + wizardIso(firstDay_) +
+                    QStringLiteral("&start=") + wizardIso(firstDay_) + QStringLiteral("&prior=") +
+                    QString::number(prior);
+    if (isAgency) {
+        const QString hirerCao = json::text(hirer_, "hirerCao");
+        if (!hirerCao.isEmpty()) {
+            query += QStringLiteral("&hirerCao=") + Api::queryValue(hirerCao);
+            const QString variant = json::text(hirer_, "hirerVariant");
+            if (!variant.isEmpty())
+                query += QStringLiteral("&hirerVariant=") + Api::queryValue(variant);
+        }
+    }
+    // Only the newest look-up applies; an older answer is dropped.
+    const int ticket = minimumLoads_.next();
+    const Guard alive(this, minimumLoads_, ticket);
+    minimumPending_ = true;
+    render();
+    try {
+        const Json answer = co_await alive(api_.request(payPath(QStringLiteral("/cao/minimum")) + query));
+        minimumCents_ = json::optInteger(answer, "minimumCents");
+    } catch (const Abandoned&) {
+        co_return;
+    } catch (const std::exception&) {
+        // The last known minimum stays.
+    }
+    if (!alive.ok())
+        co_return;
+    minimumPending_ = false;
+    render();
+}
+
+// --- steps ---------------------------------------------------------------------------
+
+bool SimpleAddEmployeePage::canNext() const {
+    const Ui& ui = *ui_;
+    switch (step_) {
+    case 0:
+        return front_.has_value() && ui.name->text().trimmed().size() >= 2 && birthDate_.has_value();
+    case 1:
+        return employee_simple::validBsn(ui.bsn->text()) && homeAddress_.has_value();
+    default: {
+        if (agency()) {
+            const Json& complete = json::member(hirer_, "complete");
+            if (!(complete.is_boolean() && complete.get<bool>()))
+                return false;
+        } else if (!jobs_.empty() && !caoJob_) {
+            return false;
+        }
+        if (employmentType_ == QLatin1String("PART_TIME") && wizardNumber(ui.hours->text()) <= 0)
+            return false;
+        if (needsWorkplace_ && !workAddress_)
+            return false;
+        if (ui.payMore->isChecked() && wizardNumber(ui.wage->text()) <= 0)
+            return false;
+        return true;
+    }
+    }
+}
+
+void SimpleAddEmployeePage::next() {
+    if (!canNext() || busy() || step_ >= kWizardSteps - 1)
+        return;
+    ++step_;
+    clearError();
+    render();
+    ui_->steps[step_]->setFocus();
+}
+
+bool SimpleAddEmployeePage::stepBack() {
+    if (step_ == 0)
+        return false;
+    if (!busy()) {
+        --step_;
+        clearError();
+        render();
+    }
+    return true;
+}
+
+void SimpleAddEmployeePage::setBirthDate(const QDate& day) {
+    birthDate_ = day;
+    render();
+    loadMinimum();
+}
+
+void SimpleAddEmployeePage::setFirstDay(const QDate& day) {
+    firstDay_ = day;
+    render();
+    loadMinimum();
+}
+
+void SimpleAddEmployeePage::chooseJob(const QString& dutchName) {
+    caoJob_ = dutchName.isEmpty() ? std::nullopt : std::optional<QString>(dutchName);
+    render();
+    loadMinimum();
+}
+
+QCoro::Task<> SimpleAddEmployeePage::pickDate(bool birth) {
+    const Guard alive(this);
+    const QDate first = birth ? QDate(1940, 1, 1) : QDate(2026, 1, 1);
+    const QDate initial = birth ? birthDate_.value_or(QDate(2000, 1, 1)) : firstDay_;
+    const std::optional<QDate> picked =
+        co_await payroll::pickDate(this, first, QDate(2035, 12, 31), initial, {});
+    if (!alive.ok() || !picked)
+        co_return;
+    if (birth)
+        setBirthDate(*picked);
+    else
+        setFirstDay(*picked);
+}
+
+void SimpleAddEmployeePage::showPhoto(bool front) {
+    QPushButton* tile = front ? ui_->frontTile : ui_->backTile;
+    const std::optional<QByteArray>& bytes = front ? front_ : back_;
+    QPixmap picture;
+    if (bytes)
+        picture.loadFromData(*bytes, "JPEG");
+    if (picture.isNull()) {
+        tile->setIcon(icons::icon(QStringLiteral("camera"), icons::kBrand, 28));
+        tile->setIconSize(QSize(28, 28));
+    } else {
+        tile->setIcon(QIcon(picture.scaled(QSize(200, 110), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        tile->setIconSize(QSize(200, 110));
+    }
+}
+
+QCoro::Task<> SimpleAddEmployeePage::photo(bool front) {
+    if (busy())
+        co_return;
+    std::optional<QByteArray> bytes;
+    try {
+        // In memory only: the picture of an identity document never goes to disk.
+        bytes = platform::registry().imagePicker().pickImageBytes(platform::ImagePicker::Source::gallery,
+                                                                  kIdPhotoWidth, kIdPhotoQuality);
+    } catch (const std::exception& e) {
+        showError(printedError(e));
+        co_return;
+    }
+    if (!bytes)
+        co_return;
+    (front ? front_ : back_) = *bytes;
+    clearError();
+    showPhoto(front);
+    render();
+    if (!front || !scanEnabled_)
+        co_return;
+    const QString path = staffPath(QStringLiteral("/identity-scan"));
+    const QByteArray picture = *bytes;
+    ActionUi more;
+    more.busy = [this](bool on) {
+        scanning_ = on;
+        render();
+    };
+    const auto run = [this, path, picture](Guard guard) -> QCoro::Task<> {
+        const Json scan =
+            co_await guard(employee_simple::uploadBytes(api_, path, picture, QStringLiteral("id.jpg")));
+        const auto dateOf = [](const Json& v) -> std::optional<QDate> {
+            const QDate day =
+                QDate::fromString(QString::fromStdString(v.get<std::string>()).left(10), Qt::ISODate);
+            return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
+        };
+        const Json& name = json::member(scan, "fullName");
+        if (name.is_string())
+            ui_->name->setText(QString::fromStdString(name.get<std::string>()));
+        const Json& birth = json::member(scan, "birthDate");
+        if (birth.is_string())
+            birthDate_ = dateOf(birth);
+        const Json& expiry = json::member(scan, "expiryDate");
+        if (expiry.is_string())
+            expiryDate_ = dateOf(expiry);
+        const Json& acceptable = json::member(scan, "acceptableForEmployerVerification");
+        if (acceptable.is_boolean() && !acceptable.get<bool>())
+            showError([] {
+                return l10n::tr(
+                    "Dit lijkt geen paspoort, identiteitskaart of verblijfsdocument. Een rijbewijs is "
+                    "niet genoeg voor werk.",
+                    "This does not look like a passport, ID card or residence document. A driving "
+                    "licence is not enough for work.",
+                    "لا يبدو هذا جواز سفر أو بطاقة هوية أو وثيقة إقامة. رخصة القيادة لا تكفي للعمل.");
+            });
+        render();
+        co_await guard(loadMinimum());
+    };
+    const QList<QPointer<QWidget>> disable{ui_->frontTile, ui_->backTile};
+    co_await act(run, disable, std::move(more));
+}
+
+// --- save ----------------------------------------------------------------------------
+
+Json SimpleAddEmployeePage::employeeBody() const {
+    const Ui& ui = *ui_;
+    const bool isAgency = agency();
+    QString jobTitle;
+    if (isAgency)
+        jobTitle = json::text(hirer_, "caoJob");
+    else if (caoJob_)
+        for (const Json& j : jobs_)
+            if (json::text(j, "name") == *caoJob_)
+                jobTitle = *caoJob_;
+    if (jobTitle.isEmpty())
+        jobTitle = l10n::tr("Medewerker", "Employee", "موظف");
+    long long minutes = 0;
+    if (employmentType_ != QLatin1String("ZERO_HOURS"))
+        minutes = payroll::roundHalfAwayFromZero(wizardNumber(ui.hours->text()) * 60.0).value_or(0);
+    Json body = Json::object();
+    body["fullName"] = json::utf8(ui.name->text().trimmed());
+    body["homeAddress"] = json::utf8(homeAddress_.value_or(QString()));
+    body["jobTitle"] = json::utf8(jobTitle);
+    body["employmentType"] = json::utf8(employmentType_);
+    body["termType"] = "INDEFINITE";
+    body["startOn"] = json::utf8(wizardIso(firstDay_));
+    body["birthDate"] = json::utf8(birthDate_ ? wizardIso(*birthDate_) : QString());
+    body["weeklyMinutes"] = minutes;
+    if (ui.payMore->isChecked()) {
+        QString wage = ui.wage->text().trimmed();
+        wage.replace(QLatin1Char(','), QLatin1Char('.'));
+        body["hourlyWage"] = json::utf8(wage);
+    } else if (const std::optional<std::int64_t> known = minimum()) {
+        body["hourlyWage"] = json::utf8(employee_simple::wageText(*known));
+    } else {
+        body["wageMode"] = "STATUTORY_MINIMUM";
+    }
+    return body;
+}
+
+QCoro::Task<> SimpleAddEmployeePage::save() {
+    if (busy() || !canNext())
+        co_return;
+    const Ui& ui = *ui_;
+    const bool isAgency = agency();
+    // Everything the steps send, read from the form before the first await.
+    std::optional<Json> workplace;
+    if (needsWorkplace_)
+        workplace = Json{{"workAddress", json::utf8(workAddress_.value_or(QString()))}};
+    const Json employee = employeeBody();
+    std::optional<Json> profile;
+    if (isAgency) {
+        const auto take = [this](const char* key) {
+            const Json& v = json::member(hirer_, key);
+            return v.is_string() ? v : Json();
+        };
+        profile = Json{{"caoJob", take("caoJob")},
+                       {"skilled", true},
+                       {"residence", "NL"},
+                       {"priorExperienceYears", json::integer(hirer_, "prior", 0)},
+                       {"hirerName", take("hirerName")},
+                       {"hirerCao", take("hirerCao")},
+                       {"hirerVariant", take("hirerVariant")}};
+    } else if (caoJob_) {
+        profile = Json{{"caoJob", json::utf8(*caoJob_)},
+                       {"skilled", true},
+                       {"residence", "NL"},
+                       {"priorExperienceYears", wizardWhole(ui.prior->text())}};
+    }
+    // The BSN goes only into this request body: never logged, never kept elsewhere.
+    const Json tax{{"bsn", json::utf8(wizardDigits(ui.bsn->text()))},
+                   {"applyTaxCredit", true},
+                   {"taxCreditFormOn", json::utf8(wizardIso(firstDay_))}};
+    const QByteArray front = front_.value_or(QByteArray());
+    const std::optional<QByteArray> back = back_;
+
+    const auto run = [this, workplace, employee, profile, tax, front, back](Guard guard) -> QCoro::Task<> {
+        // A retry after a failure goes on from the failed step: a step whose
+        // request already succeeded with the same content is not sent again,
+        // and the employee is never created twice.
+        if (workplace && workplaceSent_ != workplace) {
+            co_await guard(
+                api_.request(staffPath(QStringLiteral("/settings")), QStringLiteral("POST"), *workplace));
+            workplaceSent_ = workplace;
+        }
+        if (!createdId_) {
+            const Json created = co_await guard(
+                api_.request(staffPath(QStringLiteral("/employees")), QStringLiteral("POST"), employee));
+            const QString id = json::display(json::member(created, "id"));
+            if (id.isEmpty())
+                throw json::formatError();
+            createdId_ = id;
+        }
+        const QString employeePath = QStringLiteral("/employees/") + Api::segment(*createdId_);
+        if (profile && profileSent_ != profile) {
+            co_await guard(api_.request(payPath(employeePath + QStringLiteral("/profile")),
+                                        QStringLiteral("POST"), *profile));
+            profileSent_ = profile;
+        }
+        if (taxSent_ != tax) {
+            co_await guard(api_.request(payPath(employeePath), QStringLiteral("PUT"), tax));
+            taxSent_ = tax;
+        }
+        const QString copy = staffPath(employeePath + QStringLiteral("/identity-copy?side="));
+        if (frontSent_ != front) {
+            co_await guard(employee_simple::uploadBytes(api_, copy + QStringLiteral("FRONT"), front,
+                                                        QStringLiteral("id-front.jpg")));
+            frontSent_ = front;
+        }
+        if (back && backSent_ != back) {
+            co_await guard(employee_simple::uploadBytes(api_, copy + QStringLiteral("BACK"), *back,
+                                                        QStringLiteral("id-back.jpg")));
+            backSent_ = back;
+        }
+        close(true);
+    };
+    const QList<QPointer<QWidget>> disable{ui_->action};
+    co_await act(run, disable);
+}
+
+// --- texts and state -----------------------------------------------------------------
+
+void SimpleAddEmployeePage::retext() {
+    Ui& ui = *ui_;
+    setTitle(l10n::tr("Medewerker toevoegen", "Add employee", "إضافة موظف"));
+    ui.photoIntro->setText(l10n::tr("Maak een duidelijke foto van het paspoort, de identiteitskaart of het "
+                                    "verblijfsdocument.",
+                                    "Take a clear photo of the passport, ID card or residence document.",
+                                    "التقط صورة واضحة لجواز السفر أو بطاقة الهوية أو وثيقة الإقامة."));
+    ui.frontTile->setText(l10n::tr("Voorkant", "Front", "الوجه الأمامي"));
+    ui.backTile->setText(l10n::tr("Achterkant (optioneel)", "Back (optional)", "الوجه الخلفي (اختياري)"));
+    ui.scanNote->setText(l10n::tr(
+        "De AI leest alleen naam, geboortedatum en vervaldatum. De AI-dienst bewaart de foto niet; de kopie "
+        "blijft in uw loonadministratie, zoals de wet vraagt.",
+        "The AI reads only name, birth date and expiry date. The photo is not kept by the AI service; the "
+        "copy "
+        "stays in your payroll records, as the law requires.",
+        "يقرأ الذكاء الاصطناعي الاسم وتاريخ الميلاد وتاريخ الانتهاء فقط. لا تحتفظ خدمة الذكاء الاصطناعي "
+        "بالصورة؛ تبقى النسخة في سجلات الرواتب لديك كما يقتضي القانون."));
+    ui.home->setLabel(l10n::tr("Woonadres", "Home address", "عنوان السكن"));
+    ui.workplace->setLabel(l10n::tr("Uw bedrijfsadres (werkplek)", "Your business address (workplace)",
+                                    "عنوان عملك (مكان العمل)"));
+    ui.nameLabel->setText(l10n::tr("Volledige naam", "Full name", "الاسم الكامل"));
+    ui.name->setAccessibleName(ui.nameLabel->text());
+    ui.bsnLabel->setText(
+        l10n::tr("BSN (burgerservicenummer)", "BSN (citizen service number)", "BSN (رقم الخدمة المدنية)"));
+    ui.bsn->setAccessibleName(ui.bsnLabel->text());
+    ui.bsnHelp->setText(l10n::tr("Op de achterkant van de identiteitskaart of in het paspoort.",
+                                 "On the back of the ID card or in the passport.",
+                                 "على ظهر بطاقة الهوية أو في جواز السفر."));
+    ui.jobLabel->setText(l10n::tr("Functie", "Job", "الوظيفة"));
+    ui.job->setPlaceholderText(ui.jobLabel->text());
+    ui.job->clear();
+    for (const Json& j : jobs_) {
+        const QString dutch = json::text(j, "name");
+        const QString shown = l10n::tr(dutch, json::text(j, "en", dutch), json::text(j, "ar", dutch));
+        ui.job->addItem(shown, dutch);
+    }
+    ui.priorLabel->setText(l10n::tr("Jaren ervaring in dit werk bij eerdere werkgevers",
+                                    "Years of experience in this work with earlier employers",
+                                    "سنوات الخبرة في هذا العمل لدى أصحاب عمل سابقين"));
+    ui.prior->setAccessibleName(ui.priorLabel->text());
+    ui.priorHelp->setText(l10n::tr("De cao telt deze jaren mee voor het minimumloon.",
+                                   "The agreement counts these years for the minimum wage.",
+                                   "تحتسب الاتفاقية هذه السنوات للحد الأدنى للأجر."));
+    ui.fixed->setText(l10n::tr("Vaste uren", "Fixed hours", "ساعات ثابتة"));
+    ui.onCall->setText(l10n::tr("Oproepbasis", "On call", "عند الطلب"));
+    ui.hoursLabel->setText(l10n::tr("Uren per week", "Hours per week", "ساعات في الأسبوع"));
+    ui.hours->setAccessibleName(ui.hoursLabel->text());
+    ui.minimumHelp->setText(
+        l10n::tr("Het minimum voor deze functie en leeftijd; de app gebruikt het automatisch.",
+                 "The minimum for this job and age; the app uses it automatically.",
+                 "الحد الأدنى لهذه الوظيفة والعمر؛ يستخدمه التطبيق تلقائياً."));
+    ui.payMore->setText(l10n::tr("Ik betaal meer dan het minimum", "I pay more than the minimum",
+                                 "أدفع أكثر من الحد الأدنى"));
+    ui.wageLabel->setText(l10n::tr("Uurloon (€)", "Hourly wage (€)", "الأجر بالساعة (€)"));
+    ui.wage->setAccessibleName(ui.wageLabel->text());
+    showPhoto(true);
+    showPhoto(false);
+}
+
+void SimpleAddEmployeePage::render() {
+    Ui& ui = *ui_;
+    const bool working = busy();
+    for (int i = 0; i < kWizardSteps; ++i) {
+        const bool filled = i <= step_;
+        if (ui.bars[i]->property("filled") != QVariant(filled)) {
+            ui.bars[i]->setProperty("filled", filled);
+            CardButton::repolish(ui.bars[i]);
+        }
+        ui.steps[i]->setVisible(i == step_);
+    }
+    static const l10n::Text headings[kWizardSteps] = {
+        {"Identiteitsbewijs", "Identity document", "وثيقة الهوية"},
+        {"BSN en adres", "BSN and address", "BSN والعنوان"},
+        {"Het werk", "The work", "العمل"},
+    };
+    ui.heading->setText(headings[step_]());
+    setBackEnabled(!working);
+
+    // Step 1.
+    ui.scanNote->setVisible(scanEnabled_);
+    ui.scanBar->setVisible(scanning_);
+    ui.birth->setText(
+        l10n::tr("Geboortedatum", "Birth date", "تاريخ الميلاد") +
+        (birthDate_ ? QStringLiteral(": ") + main::isolateLtr(wizardIso(*birthDate_)) : QString()));
+    ui.expiry->setVisible(expiryDate_.has_value());
+    if (expiryDate_) {
+        ui.expiry->setText(l10n::tr("Geldig tot", "Valid until", "صالح حتى") + QLatin1Char(' ') +
+                           main::isolateLtr(wizardIso(*expiryDate_)));
+        const bool expired = *expiryDate_ <= QDate::currentDate();
+        if (ui.expiry->property("role") != QVariant(expired ? QStringLiteral("error") : QString())) {
+            ui.expiry->setProperty("role", expired ? QStringLiteral("error") : QString());
+            CardButton::repolish(ui.expiry);
+        }
+    }
+
+    // Step 2.
+    const QString digits = wizardDigits(ui.bsn->text());
+    if (digits.size() == 9 && !employee_simple::validBsn(digits))
+        ui.bsnError->setMessage([] {
+            return l10n::tr("Dit BSN is niet geldig", "This BSN is not valid", "رقم BSN هذا غير صالح");
+        });
+    else
+        ui.bsnError->clear();
+
+    // Step 3.
+    const bool isAgency = agency();
+    ui.workplace->setVisible(needsWorkplace_);
+    if (ui.hirer)
+        ui.hirer->setVisible(isAgency);
+    const bool jobs = !isAgency && !jobs_.empty();
+    ui.jobLabel->setVisible(jobs);
+    ui.job->setVisible(jobs);
+    ui.job->setCurrentIndex(caoJob_ ? ui.job->findData(*caoJob_) : -1);
+    const bool prior = !isAgency && json::flag(cao_, "priorExperience") && caoJob_.has_value();
+    ui.priorLabel->setVisible(prior);
+    ui.prior->setVisible(prior);
+    ui.priorHelp->setVisible(prior);
+    ui.firstDay->setText(l10n::tr("Eerste werkdag", "First working day", "أول يوم عمل") +
+                         QStringLiteral(": ") + main::isolateLtr(wizardIso(firstDay_)));
+    ui.onCall->setVisible(!json::flag(cao_, "noZeroHours"));
+    const bool fixedHours = employmentType_ == QLatin1String("PART_TIME");
+    ui.hoursLabel->setVisible(fixedHours);
+    ui.hours->setVisible(fixedHours);
+    const std::optional<std::int64_t> known = minimum();
+    ui.minimumCard->setVisible(known.has_value());
+    if (known)
+        ui.minimumText->setText(l10n::tr("Uurloon", "Hourly wage", "الأجر بالساعة") + QStringLiteral(": ") +
+                                main::isolateLtr(payroll::euroCents(*known)));
+    ui.wageLabel->setVisible(ui.payMore->isChecked());
+    ui.wage->setVisible(ui.payMore->isChecked());
+
+    ui.action->setText(step_ < kWizardSteps - 1
+                           ? l10n::tr("Volgende", "Next", "التالي")
+                           : l10n::tr("Medewerker opslaan", "Save employee", "حفظ الموظف"));
+    ui.action->setEnabled(!working && !scanning_ && canNext());
+}
+
+} // namespace kwantel

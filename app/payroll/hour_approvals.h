@@ -1,0 +1,55 @@
+#pragma once
+// "Employees' hours": the hours that employees submitted through their
+// personal link, waiting for the employer to approve, adjust or reject them,
+// and below them the recently reviewed ones.
+#include "core/json.h"
+#include "core/screen.h"
+
+#include <QList>
+#include <QPointer>
+
+namespace kwantel {
+
+class Api;
+
+namespace hour_approvals {
+// The label of a submission's status; an unknown one waits for the employer.
+QString statusText(const QString& status);
+// "Correct number of hours" as typed: minutes, or nothing when it does not
+// read as a number.
+std::optional<long long> adjustedMinutes(const QString& typed);
+} // namespace hour_approvals
+
+class HourApprovalsPage : public Screen {
+    Q_OBJECT
+  public:
+    HourApprovalsPage(Api& api, QString organizationId, QWidget* parent = nullptr);
+    ~HourApprovalsPage() override;
+
+    // Asks what the decision needs (Adjust and Reject) and sends it.
+    QCoro::Task<> decide(Json submission, QString decision, QList<QPointer<QWidget>> buttons = {});
+    const Json& submissions() const { return submissions_; }
+
+  protected:
+    QCoro::Task<> load(Guard guard) override;
+    void render() override;
+    void retext() override;
+    QString loadFailureText(const std::exception& e) const override;
+
+  private:
+    void rebuild();
+    // The dialog of Adjust and Reject; the note and the minutes, or nothing
+    // when cancelled.
+    struct Answer {
+        QString note;
+        long long minutes = 0;
+    };
+    QCoro::Task<std::optional<Answer>> ask(Json submission, QString decision);
+
+    Api& api_;
+    QString organizationId_;
+    Json submissions_ = Json::array();
+    bool loaded_ = false;
+};
+
+} // namespace kwantel

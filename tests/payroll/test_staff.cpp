@@ -1,0 +1,684 @@
+// The staff screens of a new employee and of hours: the add-employee wizard
+// (its steps, the minimum-wage look-up and the save that resumes after a
+// failure), the hours entry of a day, a week or a month and from a net
+// amount, and the approval of submitted hours; their pure rules.
+#include "core/address_field.h"
+#include "core/api.h"
+#include "core/home_tiles.h"
+#include "core/l10n.h"
+#include "core/navigation.h"
+#include "payroll/employee_page.h"
+#include "payroll/employee_simple.h"
+#include "payroll/hour_approvals.h"
+#include "payroll/hours_entry.h"
+#include "payroll/payroll_page.h"
+#include "payroll/staff_flows.h"
+#include "support/fake_platform.h"
+#include "support/fake_service.h"
+#include "support/screens.h"
+#include "support/settle.h"
+#include "support/test_main.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <list>
+
+using kwantel::Json;
+namespace hours_entry = kwantel::hours_entry;
+
+namespace {
+const QString kStaffOrg = QStringLiteral("/organizations/12");
+const QByteArray kStaffPhoto("\xFF\xD8\xFF\xE0 demo identity photo");
+
+// Where each pushed page reports how it closed. A page closed when its bench
+// goes reports a moment later, after its test object may be gone: the
+// records stay for the program's life.
+std::list<testing::Pushed>& staffPushes() {
+    static auto* all = new std::list<testing::Pushed>;
+    return *all;
+}
+
+void staffClick(QDialog* dialog, const QString& button) {
+    auto* b = dialog->findChild<QPushButton*>(button);
+    QVERIFY2(b, qPrintable(button));
+    b->click();
+}
+} // namespace
+
+class StaffRulesTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void init() { kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en); }
+    void cleanup() { kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl); }
+
+    void bsn_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("eleven-test") << "111222333" << true;
+        QTest::newRow("blanks") << "111 222 333" << true;
+        QTest::newRow("dots") << "1.1.1.2.2.2.3.3.3" << true;
+        QTest::newRow("last digit off") << "111222334" << false;
+        QTest::newRow("eight digits") << "11122233" << false;
+        QTest::newRow("ten digits") << "1112223330" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void bsn() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(kwantel::employee_simple::validBsn(text), valid);
+    }
+
+    void wageText() {
+        QCOMPARE(kwantel::employee_simple::wageText(1406), QStringLiteral("14.06"));
+        QCOMPARE(kwantel::employee_simple::wageText(1500), QStringLiteral("15.00"));
+    }
+
+    void periods_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("today") << QDate(2026, 3, 4) << int(hours_entry::Option::today) << "DAY"
+                               << QDate(2026, 3, 4) << QDate(2026, 3, 4);
+        QTest::newRow("another day") << QDate(2026, 3, 1) << int(hours_entry::Option::otherDay) << "DAY"
+                                     << QDate(2026, 2, 28) << QDate(2026, 2, 28);
+        QTest::newRow("this week on a Sunday") << QDate(2026, 3, 8) << int(hours_entry::Option::thisWeek)
+                                               << "WEEK" << QDate(2026, 3, 2) << QDate(2026, 3, 8);
+        QTest::newRow("another week") << QDate(2026, 3, 8) << int(hours_entry::Option::otherWeek) << "WEEK"
+                                      << QDate(2026, 2, 23) << QDate(2026, 3, 1);
+        QTest::newRow("this month, leap February")
+            << QDate(2028, 2, 10) << int(hours_entry::Option::thisMonth) << "MONTH" << QDate(2028, 2, 1)
+            << QDate(2028, 2, 29);
+        QTest::newRow("another month in January")
+            << QDate(2027, 1, 15) << int(hours_entry::Option::otherMonth) << "MONTH" << QDate(2026, 12, 1)
+            << QDate(2026, 12, 31);
+    }
+    void periods() {
+        QFETCH(QDate, today);
+        QFETCH(int, option);
+        QFETCH(QString, kind);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        const hours_entry::Period p =
+            hours_entry::periodOf(hours_entry::Option(option), hours_entry::Days::from(today));
+        QCOMPARE(p.kind, kind);
+        QCOMPARE(p.from, from);
+        QCOMPARE(p.to, to);
+    }
+
+    void choiceLists() {
+        // Every day of a year: the week list holds Mondays only, most recent first.
+        for (QDate day(2026, 1, 1); day.year() == 2026; day = day.addDays(1)) {
+            const QList<QDate> weeks = hours_entry::weekChoices(day);
+            QCOMPARE(weeks.size(), 10);
+            QCOMPARE(weeks.first(), kwantel::staff_flows::mondayOf(day).addDays(-7));
+            for (const QDate& monday : weeks)
+                QCOMPARE(monday.dayOfWeek(), 1);
+        }
+        const QList<QDate> months = hours_entry::monthChoices(QDate(2027, 1, 20));
+        QCOMPARE(months.size(), 12);
+        QCOMPARE(months.first(), QDate(2026, 12, 1));
+        QCOMPARE(months.last(), QDate(2026, 1, 1));
+    }
+
+    void smallReaders() {
+        QCOMPARE(hours_entry::recordedMinutes(QStringLiteral("HOURS_EXIST:480")), 480);
+        QCOMPARE(hours_entry::recordedMinutes(QStringLiteral("HOURS_EXIST")), 0);
+        QCOMPARE(hours_entry::startDate(Json{{"start_on", "2026-03-02T00:00:00Z"}}), QDate(2026, 3, 2));
+        QCOMPARE(hours_entry::startDate(Json::object()), QDate(2026, 1, 1));
+        QCOMPARE(kwantel::hour_approvals::adjustedMinutes(QStringLiteral("7,5")),
+                 std::optional<long long>(450));
+        QCOMPARE(kwantel::hour_approvals::adjustedMinutes(QStringLiteral("acht")), std::nullopt);
+        QCOMPARE(
+            hours_entry::netNote(Json{{"netCents", 30000}, {"hourlyCents", 1406}, {"differenceCents", 0}}),
+            QStringLiteral("€300,00 net at €14,06 an hour."));
+        QCOMPARE(
+            hours_entry::netNote(Json{{"netCents", 30012}, {"hourlyCents", 1406}, {"differenceCents", 12}}),
+            QStringLiteral("€300,12 net at €14,06 an hour (difference €0,12)."));
+    }
+};
+
+class AddEmployeeTest : public QObject, public testing::ScreenBench {
+    Q_OBJECT
+    kwantel::SimpleAddEmployeePage* page = nullptr;
+    testing::Pushed* pushedNow = nullptr;
+
+    template <typename T> T* find(const char* name) const { return testing::child<T>(page, name); }
+    QPushButton* action() const { return find<QPushButton>("wizardAction"); }
+
+    void script(bool scan = false, bool minimum = true) {
+        service->onJson("GET", kStaffOrg + "/staff/identity-scan/status", {{"enabled", scan}});
+        service->onJson("GET", kStaffOrg + "/staff/settings", {{"work_address", "Damstraat 12, Amsterdam"}});
+        service->onJson("GET", kStaffOrg + "/payroll/cao", {{"jobs", Json::array()}, {"agency", false}});
+        if (minimum)
+            service->onJson("GET", kStaffOrg + "/payroll/cao/minimum", {{"minimumCents", 1406}});
+    }
+    void open() {
+        page = new kwantel::SimpleAddEmployeePage(*api, QStringLiteral("12"));
+        pushedNow = &staffPushes().emplace_back();
+        testing::pushAndRecord(nav.get(), page, pushedNow);
+        // The wizard and its agreement card each read the agreement.
+        QTRY_VERIFY(service->count("GET", kStaffOrg + "/payroll/cao") >= 1);
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+    }
+    // Fills the first two steps and moves to the last.
+    void fillToLastStep() {
+        testing::picker().images.append(kStaffPhoto);
+        find<QPushButton>("idFront")->click();
+        QTest::keyClicks(find<QLineEdit>("employeeName"), QStringLiteral("sanne de wit"));
+        QCOMPARE(find<QLineEdit>("employeeName")->text(), QStringLiteral("Sanne De Wit"));
+        page->setBirthDate(QDate(2000, 5, 1));
+        QVERIFY(action()->isEnabled());
+        action()->click();
+        QCOMPARE(page->step(), 1);
+        QTest::keyClicks(find<QLineEdit>("bsn"), QStringLiteral("111 222 333"));
+        QVERIFY(!action()->isEnabled()); // no address yet
+        find<kwantel::AddressField>("homeAddress")->set(QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
+        QVERIFY(action()->isEnabled());
+        action()->click();
+        QCOMPARE(page->step(), 2);
+    }
+
+  private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        openBench({900, 1000});
+    }
+    void cleanup() { closeBench(); }
+
+    void stepsFollowTheForm() {
+        script();
+        open();
+        QVERIFY(!action()->isEnabled());
+        testing::picker().images.append(kStaffPhoto);
+        find<QPushButton>("idFront")->click();
+        QTest::keyClicks(find<QLineEdit>("employeeName"), QStringLiteral(" a "));
+        page->setBirthDate(QDate(2000, 5, 1));
+        QVERIFY(!action()->isEnabled()); // a name of one character
+        QTest::keyClicks(find<QLineEdit>("employeeName"), QStringLiteral("b"));
+        QVERIFY(action()->isEnabled());
+        action()->click();
+        // Nine digits that fail the test show the field error; eight show none.
+        QTest::keyClicks(find<QLineEdit>("bsn"), QStringLiteral("11122233"));
+        QVERIFY(!find<QLabel>("bsnError")->isVisible());
+        QTest::keyClicks(find<QLineEdit>("bsn"), QStringLiteral("4"));
+        QCOMPARE(find<QLabel>("bsnError")->text(), QStringLiteral("This BSN is not valid"));
+        QVERIFY(find<QLabel>("bsnError")->isVisible());
+        // Back keeps what was entered.
+        QVERIFY(nav->back());
+        QCOMPARE(page->step(), 0);
+        QVERIFY(!pushedNow->closed);
+        QCOMPARE(find<QLineEdit>("employeeName")->text(), QStringLiteral(" A B"));
+    }
+
+    void saveResumesAfterAFailedStep() {
+        script();
+        service->onJson("POST", kStaffOrg + "/staff/employees", {{"id", "e-9"}}, 201);
+        service->onJson("PUT", kStaffOrg + "/payroll/employees/e-9", {{"message", "BROKEN"}}, 500);
+        service->onJson("PUT", kStaffOrg + "/payroll/employees/e-9", Json::object());
+        service->onJson("POST", kStaffOrg + "/staff/employees/e-9/identity-copy", Json::object());
+        open();
+        fillToLastStep();
+        QTRY_VERIFY(find<QWidget>("minimumCard")->isVisible());
+        QTest::keyClicks(find<QLineEdit>("weeklyHours"), QStringLiteral("32,5"));
+        action()->click();
+        QTRY_COMPARE(find<QLabel>("wizardError")->text(), QStringLiteral("Exception: Action failed (500)"));
+        QVERIFY(!pushedNow->closed);
+        QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 1);
+        QVERIFY(action()->isEnabled());
+        action()->click();
+        QTRY_VERIFY(pushedNow->closed);
+        QCOMPARE(pushedNow->result, QVariant(true));
+        // One employee, the tax data twice (the failed and the retried), one copy.
+        QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 1);
+        QCOMPARE(service->count("PUT", kStaffOrg + "/payroll/employees/e-9"), 2);
+        const auto copies = service->requestsTo("POST", kStaffOrg + "/staff/employees/e-9/identity-copy");
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(copies[0].query.queryItemValue("side"), QStringLiteral("FRONT"));
+        QCOMPARE(copies[0].part("file")->fileName, QByteArray("id-front.jpg"));
+        QCOMPARE(copies[0].part("file")->body, kStaffPhoto);
+        const Json employee = service->requestsTo("POST", kStaffOrg + "/staff/employees")[0].json;
+        QCOMPARE(employee, (Json{{"fullName", "Sanne De Wit"},
+                                 {"homeAddress", "Oudegracht 5, 3511LX Utrecht"},
+                                 {"jobTitle", "Employee"},
+                                 {"employmentType", "PART_TIME"},
+                                 {"termType", "INDEFINITE"},
+                                 {"startOn", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+                                 {"birthDate", "2000-05-01"},
+                                 {"weeklyMinutes", 1950},
+                                 {"hourlyWage", "14.06"}}));
+        QCOMPARE(service->requestsTo("PUT", kStaffOrg + "/payroll/employees/e-9")[1].json,
+                 (Json{{"bsn", "111222333"},
+                       {"applyTaxCredit", true},
+                       {"taxCreditFormOn", QDate::currentDate().toString(Qt::ISODate).toStdString()}}));
+        // No job: no profile.
+        QCOMPARE(service->count("POST", kStaffOrg + "/payroll/employees/e-9/profile"), 0);
+    }
+
+    void staleMinimumIsDropped() {
+        script(false, false);
+        service->onJson("GET", kStaffOrg + "/payroll/cao/minimum", {{"minimumCents", 1406}});
+        service->onJson("GET", kStaffOrg + "/payroll/cao/minimum", {{"minimumCents", 1000}});
+        open();
+        service->hold("GET", kStaffOrg + "/payroll/cao/minimum", 1);
+        page->setBirthDate(QDate(2000, 5, 1));
+        QTRY_COMPARE(service->held("GET", kStaffOrg + "/payroll/cao/minimum"), 1);
+        // A look-up under way counts as no minimum.
+        QCOMPARE(page->minimum(), std::nullopt);
+        page->setBirthDate(QDate(2009, 5, 1));
+        QTRY_COMPARE(page->minimum(), std::optional<std::int64_t>(1000));
+        QVERIFY(testing::releaseAndRead(*service, *api, "GET", kStaffOrg + "/payroll/cao/minimum"));
+        QCOMPARE(page->minimum(), std::optional<std::int64_t>(1000));
+        const auto asked = service->requestsTo("GET", kStaffOrg + "/payroll/cao/minimum");
+        QCOMPARE(asked.last().query.queryItemValue("birthDate"), QStringLiteral("2009-05-01"));
+        QCOMPARE(asked.last().query.queryItemValue("skilled"), QStringLiteral("true"));
+    }
+
+    void pendingMinimumSavesTheStatutoryMode() {
+        script();
+        service->onJson("POST", kStaffOrg + "/staff/employees", {{"id", "e-9"}}, 201);
+        service->onJson("PUT", kStaffOrg + "/payroll/employees/e-9", Json::object());
+        service->onJson("POST", kStaffOrg + "/staff/employees/e-9/identity-copy", Json::object());
+        open();
+        fillToLastStep();
+        QTRY_VERIFY(find<QWidget>("minimumCard")->isVisible());
+        find<QWidget>("onCall")->setFocus();
+        qobject_cast<QAbstractButton*>(find<QWidget>("onCall"))->click();
+        QVERIFY(!find<QWidget>("weeklyHours")->isVisible());
+        service->hold("GET", kStaffOrg + "/payroll/cao/minimum", 1);
+        page->setFirstDay(QDate::currentDate().addDays(3));
+        QTRY_COMPARE(service->held("GET", kStaffOrg + "/payroll/cao/minimum"), 1);
+        QVERIFY(!find<QWidget>("minimumCard")->isVisible());
+        action()->click();
+        QTRY_VERIFY(pushedNow->closed);
+        const Json employee = service->requestsTo("POST", kStaffOrg + "/staff/employees")[0].json;
+        QCOMPARE(employee.value("wageMode", ""), "STATUTORY_MINIMUM");
+        QVERIFY(!employee.contains("hourlyWage"));
+        QCOMPARE(employee.value("weeklyMinutes", -1), 0);
+    }
+
+    void scanFillsTheDetails_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<Json>("answer");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("read") << 200
+                              << Json{{"fullName", "Sanne de Wit"},
+                                      {"birthDate", "2005-04-12"},
+                                      {"expiryDate", "2031-06-30"},
+                                      {"acceptableForEmployerVerification", true}}
+                              << ""
+                              << "Sanne de Wit";
+        QTest::newRow("a driving licence")
+            << 200 << Json{{"fullName", "Jan Rijder"}, {"acceptableForEmployerVerification", false}}
+            << "This does not look like a passport, ID card or residence document. A driving licence is not "
+               "enough for work."
+            << "Jan Rijder";
+        QTest::newRow("unreadable") << 422 << Json{{"message", "UNREADABLE"}}
+                                    << "Exception: The photo could not be read. Type the details yourself."
+                                    << "";
+    }
+    void scanFillsTheDetails() {
+        QFETCH(int, status);
+        QFETCH(Json, answer);
+        QFETCH(QString, error);
+        QFETCH(QString, name);
+        script(true);
+        service->onJson("POST", kStaffOrg + "/staff/identity-scan", answer, status);
+        open();
+        QTRY_VERIFY(find<QWidget>("scanNote")->isVisible());
+        testing::picker().images.append(kStaffPhoto);
+        find<QPushButton>("idFront")->click();
+        QTRY_COMPARE(service->count("POST", kStaffOrg + "/staff/identity-scan"), 1);
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        QTRY_COMPARE(find<QLabel>("wizardError")->text(), error);
+        QCOMPARE(find<QLineEdit>("employeeName")->text(), name);
+        QCOMPARE(service->requestsTo("POST", kStaffOrg + "/staff/identity-scan")[0].part("file")->fileName,
+                 QByteArray("id.jpg"));
+        QVERIFY(
+            !service->requestsTo("POST", kStaffOrg + "/staff/identity-scan")[0].hasHeader("content-type") ||
+            service->requestsTo("POST", kStaffOrg + "/staff/identity-scan")[0]
+                .header("content-type")
+                .startsWith("multipart/form-data"));
+        if (status == 200 && answer.contains("birthDate")) {
+            QCOMPARE(find<QPushButton>("birthDate")->text().contains(QStringLiteral("2005-04-12")), true);
+            QVERIFY(find<QLabel>("idExpiry")->isVisible());
+        }
+    }
+};
+
+class HoursEntryTest : public QObject, public testing::ScreenBench {
+    Q_OBJECT
+    kwantel::HoursEntrySheet* sheet = nullptr;
+    testing::Pushed* pushedNow = nullptr;
+    const QString path = kStaffOrg + "/staff/employees/7/hours-period";
+
+    void open(const QDate& today) {
+        sheet = new kwantel::HoursEntrySheet(
+            *api, QStringLiteral("12"),
+            Json{{"id", 7}, {"full_name", "Lotte Bakker"}, {"start_on", "2024-03-01"}});
+        sheet->setToday(today);
+        pushedNow = &staffPushes().emplace_back();
+        testing::pushAndRecord(nav.get(), sheet, pushedNow);
+    }
+    QLineEdit* hours() const { return testing::child<QLineEdit>(sheet, "hoursField"); }
+    QLabel* error() const { return testing::child<QLabel>(sheet, "hoursError"); }
+
+  private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        openBench({900, 1000});
+    }
+    void cleanup() { closeBench(); }
+
+    void sendsThePeriod_data() {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<Json>("body");
+        QTest::newRow("a day") << int(hours_entry::Option::today) << "7,5"
+                               << Json{{"kind", "DAY"},
+                                       {"from", "2026-03-08"},
+                                       {"to", "2026-03-08"},
+                                       {"minutes", 450}};
+        QTest::newRow("a week") << int(hours_entry::Option::thisWeek) << "32"
+                                << Json{{"kind", "WEEK"},
+                                        {"from", "2026-03-02"},
+                                        {"to", "2026-03-08"},
+                                        {"minutes", 1920}};
+        QTest::newRow("a month") << int(hours_entry::Option::otherMonth) << "120.25"
+                                 << Json{{"kind", "MONTH"},
+                                         {"from", "2026-02-01"},
+                                         {"to", "2026-02-28"},
+                                         {"minutes", 7215}};
+    }
+    void sendsThePeriod() {
+        QFETCH(int, option);
+        QFETCH(QString, typed);
+        QFETCH(Json, body);
+        service->onJson("POST", path, Json::object());
+        open(QDate(2026, 3, 8));
+        sheet->choose(hours_entry::Option(option));
+        QTest::keyClicks(hours(), typed);
+        QTest::keyClick(hours(), Qt::Key_Return);
+        QTRY_VERIFY(pushedNow->closed);
+        QCOMPARE(pushedNow->result, QVariant(true));
+        QCOMPARE(service->requestsTo("POST", path)[0].json, body);
+    }
+
+    void notANumberSendsNothing_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << "";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("words") << "acht";
+    }
+    void notANumberSendsNothing() {
+        QFETCH(QString, typed);
+        open(QDate(2026, 3, 8));
+        hours()->setText(typed);
+        testing::child<QPushButton>(sheet, "hoursSave")->click();
+        QCOMPARE(error()->text(), QStringLiteral("Enter a valid number of hours."));
+        QVERIFY(testing::settle());
+        QCOMPARE(service->count("POST", path), 0);
+        QVERIFY(!pushedNow->closed);
+    }
+
+    void netAmountFillsTheHours() {
+        service->onJson(
+            "POST", kStaffOrg + "/payroll/net-to-hours",
+            {{"minutes", 451}, {"netCents", 30000}, {"hourlyCents", 1406}, {"differenceCents", 0}});
+        service->onJson("POST", path, Json::object());
+        open(QDate(2026, 3, 8));
+        sheet->choose(hours_entry::Option::otherMonth);
+        testing::whenDialog(this, "netDialog", [](QDialog* d) {
+            d->findChild<QLineEdit*>("netAmount")->setText(QStringLiteral(" 300,00 "));
+            staffClick(d, "netWorkOut");
+        });
+        testing::child<QPushButton>(sheet, "hoursFromNet")->click();
+        QTRY_COMPARE(hours()->text(), QStringLiteral("7.52"));
+        QCOMPARE(service->requestsTo("POST", kStaffOrg + "/payroll/net-to-hours")[0].json,
+                 (Json{{"employeeId", 7}, {"month", "2026-02"}, {"net", "300,00"}}));
+        QCOMPARE(testing::child<QLabel>(sheet, "hoursNetNote")->text(),
+                 QStringLiteral("€300,00 net at €14,06 an hour."));
+        // Untouched, the service's exact minutes go.
+        testing::child<QPushButton>(sheet, "hoursSave")->click();
+        QTRY_VERIFY(pushedNow->closed);
+        QCOMPARE(service->requestsTo("POST", path)[0].json.value("minutes", 0), 451);
+    }
+
+    void recordedHoursAskToReplace() {
+        service->onJson("POST", path, {{"message", "HOURS_EXIST:480"}}, 409);
+        service->onJson("POST", path, Json::object());
+        open(QDate(2026, 3, 8));
+        QString asked;
+        testing::whenDialog(this, "hoursReplaceDialog", [&asked](QDialog* d) {
+            asked = d->findChild<QLabel*>("dialogText")->text();
+            testing::buttonWithText(d, QStringLiteral("Replace"))->click();
+        });
+        QTest::keyClicks(hours(), QStringLiteral("7,5"));
+        testing::child<QPushButton>(sheet, "hoursSave")->click();
+        QTRY_VERIFY(pushedNow->closed);
+        QCOMPARE(asked, QStringLiteral("This period already has 8 hours. Replace with 7,5 hours?"));
+        const auto sent = service->requestsTo("POST", path);
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(!sent[0].json.contains("replace"));
+        QCOMPARE(sent[1].json.value("replace", false), true);
+        QCOMPARE(sent[1].json.value("minutes", 0), 450);
+    }
+
+    void refusalIsWorded() {
+        service->onJson("POST", path, {{"message", "FUTURE_PERIOD"}}, 400);
+        open(QDate(2026, 3, 8));
+        QTest::keyClicks(hours(), QStringLiteral("8"));
+        testing::child<QPushButton>(sheet, "hoursSave")->click();
+        QTRY_COMPARE(error()->text(), QStringLiteral("This period has not started yet."));
+        QVERIFY(!pushedNow->closed);
+        QVERIFY(testing::child<QPushButton>(sheet, "hoursSave")->isEnabled());
+    }
+};
+
+class HourApprovalsTest : public QObject, public testing::ScreenBench {
+    Q_OBJECT
+    kwantel::HourApprovalsPage* page = nullptr;
+    kwantel::Messenger* messenger = nullptr;
+    const QString list = kStaffOrg + "/staff/hour-submissions";
+    const QString decide = kStaffOrg + "/staff/hour-submissions/s1/decide";
+
+    Json pendingOne() {
+        return Json{{"id", "s1"},
+                    {"full_name", "Lotte Bakker"},
+                    {"minutes", 450},
+                    {"period_kind", "DAY"},
+                    {"from_date", "2026-03-02"},
+                    {"note", "Late shift"},
+                    {"existingMinutes", 480},
+                    {"status", "SUBMITTED"}};
+    }
+    void open(const Json& submissions) {
+        service->onJson("GET", list, {{"pending", 1}, {"submissions", submissions}});
+        page = new kwantel::HourApprovalsPage(*api, QStringLiteral("12"));
+        messenger = new kwantel::Messenger(nav.get());
+        nav->show(page);
+        QTRY_VERIFY(!page->loading() && service->count("GET", list) == 1);
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+    }
+
+  private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        openBench({900, 1000});
+    }
+    void cleanup() { closeBench(); }
+
+    void showsPendingAndReviewed() {
+        Json reviewed{{"id", "s2"},
+                      {"full_name", "Ahmed"},
+                      {"minutes", 450},
+                      {"approved_minutes", 480},
+                      {"period_kind", "WEEK"},
+                      {"from_date", "2026-03-02"},
+                      {"status", "ADJUSTED"},
+                      {"decision_note", "With the break"}};
+        open(Json::array({pendingOne(), reviewed}));
+        QTRY_COMPARE(page->findChildren<QWidget*>("pendingHours").size(), 1);
+        QVERIFY(!page->findChild<QWidget*>("allReviewed"));
+        QCOMPARE(page->findChild<QLabel*>("pendingNote")->text(), QStringLiteral("“\u2068Late shift\u2069”"));
+        QCOMPARE(page->findChild<QLabel*>("pendingExisting")->text(),
+                 QStringLiteral("Already recorded: 8 h; approving replaces it."));
+        QCOMPARE(page->findChild<QLabel*>("pendingPeriod")->text(), QStringLiteral("2 March 2026"));
+        auto* rows = page->findChild<QAbstractItemView*>("reviewedList");
+        QVERIFY(rows);
+        QCOMPARE(rows->model()->index(0, 0).data().toString(),
+                 QStringLiteral("\u2068Ahmed\u2069 · week of 2 March 2026"));
+        QCOMPARE(rows->model()->index(0, 0).data(Qt::UserRole + 2).toString(),
+                 QStringLiteral("Adjusted · 8 h · \u2068With the break\u2069"));
+    }
+
+    void nothingPending() {
+        open(Json::array());
+        QTRY_VERIFY(page->findChild<QWidget*>("allReviewed"));
+        QVERIFY(!page->findChild<QWidget*>("reviewedList"));
+    }
+
+    void approveSendsOnlyTheDecisionOnce() {
+        service->onJson("POST", decide, {{"employeeNotified", true}});
+        open(Json::array({pendingOne()}));
+        service->hold("POST", decide, 1);
+        auto* approve = page->findChild<QPushButton*>("approveHours");
+        approve->click();
+        QTRY_COMPARE(service->held("POST", decide), 1);
+        QVERIFY(!approve->isEnabled());
+        QVERIFY(!page->findChild<QPushButton*>("rejectHours")->isEnabled());
+        approve->click();
+        QVERIFY(testing::releaseAndRead(*service, *api, "POST", decide));
+        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Saved. \u2068Lotte Bakker\u2069 is informed."));
+        QCOMPARE(service->count("POST", decide), 1);
+        QCOMPARE(service->requestsTo("POST", decide)[0].json, (Json{{"decision", "APPROVE"}}));
+        QTRY_COMPARE(service->count("GET", list), 2);
+    }
+
+    void adjustRefusesANonNumber() {
+        service->onJson("POST", decide, {{"employeeNotified", false}});
+        open(Json::array({pendingOne()}));
+        bool refused = false;
+        testing::whenDialog(this, "decisionDialog", [this, &refused](QDialog* d) {
+            auto* field = d->findChild<QLineEdit*>("decisionHours");
+            QCOMPARE(field->text(), QStringLiteral("7,5"));
+            field->setText(QStringLiteral("acht"));
+            staffClick(d, "decisionConfirm");
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->findChild<QLabel*>("decisionError")->text(),
+                     QStringLiteral("Enter a valid number of hours."));
+            QVERIFY(testing::settle());
+            QCOMPARE(service->count("POST", decide), 0);
+            refused = true;
+            field->setText(QStringLiteral("8"));
+            d->findChild<QLineEdit*>("decisionNote")->setText(QStringLiteral("  With the break "));
+            staffClick(d, "decisionConfirm");
+        });
+        page->findChild<QPushButton*>("adjustHours")->click();
+        QTRY_VERIFY(refused);
+        QTRY_COMPARE(service->count("POST", decide), 1);
+        QCOMPARE(service->requestsTo("POST", decide)[0].json,
+                 (Json{{"decision", "ADJUST"}, {"minutes", 480}, {"note", "With the break"}}));
+        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Saved."));
+    }
+
+    void rejectRefusalInASnackBar() {
+        service->onJson("POST", decide, {{"message", "REASON_REQUIRED"}}, 400);
+        open(Json::array({pendingOne()}));
+        testing::whenDialog(this, "decisionDialog", [](QDialog* d) {
+            QVERIFY(!d->findChild<QLineEdit*>("decisionHours"));
+            staffClick(d, "decisionConfirm");
+        });
+        page->findChild<QPushButton*>("rejectHours")->click();
+        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Write the reason briefly."));
+        QCOMPARE(service->requestsTo("POST", decide)[0].json, (Json{{"decision", "REJECT"}}));
+        QVERIFY(testing::settle());
+        QCOMPARE(service->count("GET", list), 1); // not reloaded
+    }
+
+    void cancelSendsNothing() {
+        open(Json::array({pendingOne()}));
+        testing::whenDialog(this, "decisionDialog", [](QDialog* d) { staffClick(d, "decisionCancel"); });
+        page->findChild<QPushButton*>("rejectHours")->click();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(testing::settle());
+        QCOMPARE(service->count("POST", decide), 0);
+    }
+};
+
+// The overview and the employee page open these screens through the registry.
+class StaffOpenersTest : public QObject, public testing::ScreenBench {
+    Q_OBJECT
+    kwantel::Messenger* messenger = nullptr;
+
+    void scriptOverview() {
+        service->onJson("GET", kStaffOrg + "/staff/employees", Json::array());
+        service->onJson("GET", kStaffOrg + "/payroll/runs", Json::array());
+        service->onJson("GET", kStaffOrg + "/payroll/settings", Json{{"wage_tax_number", "1"}});
+        service->onJson("GET", kStaffOrg + "/staff/hour-submissions",
+                        Json{{"pending", 2}, {"submissions", Json::array()}});
+        service->onJson("GET", kStaffOrg + "/payroll/cao", Json{{"id", "NONE"}});
+    }
+
+  private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        openBench({900, 1000});
+        messenger = new kwantel::Messenger(nav.get());
+    }
+    void cleanup() { closeBench(); }
+
+    void overviewOpensTheWizardAndReloadsAfterASave() {
+        scriptOverview();
+        auto* overview = new kwantel::PayrollPage(*api, Json{{"id", 12}, {"role", "OWNER"}});
+        nav->show(overview);
+        QTRY_VERIFY(testing::child<QWidget>(overview, "hoursWaiting")->isVisible());
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        testing::child<QPushButton>(overview, "addEmployee")->click();
+        QTRY_VERIFY(qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top()));
+        auto* wizard = qobject_cast<kwantel::Page*>(nav->top());
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        wizard->close(true);
+        QTRY_COMPARE(service->count("GET", kStaffOrg + "/staff/employees"), 2);
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        testing::child<kwantel::Tile>(overview, "hoursWaiting")->clicked();
+        QTRY_VERIFY(qobject_cast<kwantel::HourApprovalsPage*>(nav->top()));
+    }
+
+    void employeePageSaysHoursSaved() {
+        service->onJson("POST", kStaffOrg + "/staff/employees/7/hours-period", Json::object());
+        auto* page = new kwantel::EmployeePage(
+            *api, QStringLiteral("12"),
+            Json{{"id", 7}, {"full_name", "Lotte Bakker"}, {"status", "ACTIVE"}, {"start_on", "2024-03-01"}},
+            true);
+        nav->show(page);
+        testing::whenDialog(this, "hoursEntrySheet", [](QDialog* d) {
+            QTest::keyClicks(d->findChild<QLineEdit*>("hoursField"), QStringLiteral("8"));
+            d->findChild<QPushButton*>("hoursSave")->click();
+        });
+        QTRY_VERIFY(testing::child<QWidget>(page, "employeeHours")->isVisible());
+        testing::child<QPushButton>(page, "employeeHours")->click();
+        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Hours saved"));
+        QCOMPARE(service->requestsTo("POST", kStaffOrg + "/staff/employees/7/hours-period")[0].json.value(
+                     "minutes", 0),
+                 480);
+    }
+};
+
+KWANTEL_TEST(StaffRulesTest)
+KWANTEL_TEST(StaffOpenersTest)
+KWANTEL_TEST(AddEmployeeTest)
+KWANTEL_TEST(HoursEntryTest)
+KWANTEL_TEST(HourApprovalsTest)
+
+#include "test_staff.moc"

@@ -1,0 +1,177 @@
+// The staff area of the stand-in, and the add-employee wizard, the hours
+// entry and the hour approvals on their road against it. With
+// KWANTEL_SCREENSHOTS set to a folder, the three are also written there as
+// pictures in the three languages, narrow and wide.
+#include "core/address_field.h"
+#include "core/features.h"
+#include "core/l10n.h"
+#include "core/navigation.h"
+#include "payroll/employee_simple.h"
+#include "payroll/hour_approvals.h"
+#include "payroll/hours_entry.h"
+#include "support/fake_platform.h"
+#include "support/local_stand_in.h"
+#include "support/screens.h"
+#include "support/screenshots.h"
+#include "support/test_main.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using kwantel::Json;
+
+class StaffRoadTest : public QObject {
+    Q_OBJECT
+    testing::LocalStandIn local;
+    std::unique_ptr<kwantel::Navigator> nav;
+
+    Json call(const QString& path, const QString& method = QStringLiteral("GET"),
+              std::optional<Json> body = {}) {
+        return testing::runTask(
+            local.api->request(QStringLiteral("/organizations/101") + path, method, body));
+    }
+    QString failure(const QString& path, const QString& method, std::optional<Json> body = {}) {
+        try {
+            call(path, method, body);
+        } catch (const kwantel::ApiError& e) {
+            return e.code();
+        }
+        return {};
+    }
+  private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        QString error;
+        QVERIFY2(local.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA),
+                             QStringLiteral("http://127.0.0.1:8787"), &error, 0),
+                 qPrintable(error));
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+        nav = std::make_unique<kwantel::Navigator>();
+        nav->setBase(new QWidget);
+        nav->resize(900, 1000);
+        nav->QWidget::show();
+    }
+    void cleanup() {
+        nav.reset();
+        local.stop();
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
+    }
+
+    void minimumByAgeAndJob() {
+        const auto minimum = [this](const char* birth, const char* job) {
+            return call(QStringLiteral(
+                            "/payroll/cao/minimum?job=%1&birthDate=%2&skilled=true&on=2026-12-01&start="
+                            "2026-12-01&prior=0")
+                            .arg(QLatin1String(job), QLatin1String(birth)))
+                .value("minimumCents", 0);
+        };
+        QVERIFY(minimum("2009-05-01", "") < minimum("2000-05-01", ""));
+        QVERIFY(minimum("2000-05-01", "Kok") > minimum("2000-05-01", ""));
+        QCOMPARE(failure("/payroll/cao/minimum?job=&birthDate=x", "GET"),
+                 QStringLiteral("INVALID_BIRTH_DATE"));
+    }
+
+    void hoursAndTheirApproval() {
+        const Json body{{"kind", "DAY"}, {"from", "2026-12-14"}, {"to", "2026-12-14"}, {"minutes", 450}};
+        QCOMPARE(failure("/staff/employees/e-1/hours-period", "POST", body),
+                 QStringLiteral("HOURS_EXIST:480"));
+        Json replace = body;
+        replace["replace"] = true;
+        QCOMPARE(call("/staff/employees/e-1/hours-period", "POST", replace).value("minutes", 0), 450);
+        Json zero = body;
+        zero["minutes"] = 0;
+        QCOMPARE(failure("/staff/employees/e-1/hours-period", "POST", zero), QStringLiteral("INVALID_HOURS"));
+        const Json net = call("/payroll/net-to-hours", "POST",
+                              Json{{"employeeId", "e-1"}, {"month", "2026-11"}, {"net", "300,00"}});
+        QVERIFY(net.value("minutes", 0) > 0);
+        QCOMPARE(net.value("hourlyCents", 0), 1650);
+
+        const Json before = call("/staff/hour-submissions");
+        QCOMPARE(before.value("pending", 0), 2);
+        QCOMPARE(failure("/staff/hour-submissions/hs-1/decide", "POST", Json{{"decision", "REJECT"}}),
+                 QStringLiteral("REASON_REQUIRED"));
+        QCOMPARE(call("/staff/hour-submissions/hs-1/decide", "POST", Json{{"decision", "APPROVE"}})
+                     .value("employeeNotified", false),
+                 true);
+        QCOMPARE(failure("/staff/hour-submissions/hs-1/decide", "POST", Json{{"decision", "APPROVE"}}),
+                 QStringLiteral("ALREADY_DECIDED"));
+        QCOMPARE(call("/staff/hour-submissions").value("pending", 0), 1);
+    }
+
+    void wizardRoad() {
+        testing::picker().images.append(QByteArray("\xFF\xD8\xFF\xE0 demo identity photo"));
+        auto* page = new kwantel::SimpleAddEmployeePage(*local.api, QStringLiteral("101"));
+        testing::Pushed* pushed = new testing::Pushed; // reported into after the page goes
+        testing::pushAndRecord(nav.get(), page, pushed);
+        QTRY_VERIFY(page->findChild<QWidget*>("scanNote")->isVisible());
+        testing::shoot(nav.get(), "wizard-identity");
+        page->findChild<QPushButton*>("idFront")->click();
+        QTRY_COMPARE(page->findChild<QLineEdit*>("employeeName")->text(), QStringLiteral("Sanne de Wit"));
+        QTRY_VERIFY(page->findChild<QPushButton*>("wizardAction")->isEnabled());
+        testing::shoot(nav.get(), "wizard-scanned");
+        page->next();
+        QTest::keyClicks(page->findChild<QLineEdit*>("bsn"), QStringLiteral("111222333"));
+        testing::shoot(nav.get(), "wizard-bsn");
+        page->findChild<kwantel::AddressField*>("homeAddress")
+            ->set(QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
+        page->next();
+        QCOMPARE(page->step(), 2);
+        page->findChild<kwantel::AddressField*>("workAddress")
+            ->set(QStringLiteral("Damstraat 12, 1012AB Amsterdam"));
+        QTest::keyClicks(page->findChild<QLineEdit*>("weeklyHours"), QStringLiteral("24"));
+        QTRY_VERIFY(page->minimum().has_value());
+        testing::shoot(nav.get(), "wizard-work");
+        page->findChild<QPushButton*>("wizardAction")->click();
+        QTRY_VERIFY(pushed->closed);
+        QCOMPARE(pushed->result, QVariant(true));
+        bool found = false;
+        for (const Json& e : call("/staff/employees"))
+            found = found || e.value("full_name", "") == "Sanne de Wit";
+        QVERIFY(found);
+        QVERIFY(!call("/staff/settings").value("work_address", Json()).is_null());
+    }
+
+    void hoursSheetAndApprovals() {
+        Json employee = Json::object();
+        for (const Json& e : call("/staff/employees"))
+            if (e.value("id", "") == "e-1")
+                employee = e;
+        auto* sheet = new kwantel::HoursEntrySheet(*local.api, QStringLiteral("101"), employee);
+        sheet->choose(kwantel::hours_entry::Option::otherMonth);
+        nav->show(sheet);
+        testing::shoot(nav.get(), "hours-month");
+        sheet->choose(kwantel::hours_entry::Option::otherWeek);
+        testing::shoot(nav.get(), "hours-week");
+        // From the employee page the registry opens it as a sheet over the window.
+        kwantel::FeatureContext context;
+        context.api = local.api.get();
+        context.organizationId = QStringLiteral("101");
+        context.options.insert(QStringLiteral("employee"), QString::fromUtf8(kwantel::json::dump(employee)));
+        std::optional<QVariant> result;
+        const auto open = [](QWidget* from, kwantel::FeatureContext c,
+                             std::optional<QVariant>* out) -> QCoro::Task<> {
+            *out = co_await kwantel::features::openForResult(from, QStringLiteral("hoursEntry"), c);
+        };
+        open(sheet, context, &result);
+        QDialog* dialog = testing::waitForDialog(QStringLiteral("hoursEntrySheet"));
+        QVERIFY(dialog);
+        QVERIFY(dialog->findChild<kwantel::HoursEntrySheet*>());
+        if (!qEnvironmentVariable("KWANTEL_SCREENSHOTS").isEmpty())
+            dialog->grab().save(qEnvironmentVariable("KWANTEL_SCREENSHOTS") +
+                                QStringLiteral("/hours-sheet.png"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(!result->isValid());
+        auto* approvals = new kwantel::HourApprovalsPage(*local.api, QStringLiteral("101"));
+        nav->show(approvals);
+        QTRY_COMPARE(approvals->findChildren<QWidget*>("pendingHours").size(), 2);
+        testing::shoot(nav.get(), "approvals");
+    }
+};
+
+KWANTEL_TEST(StaffRoadTest)
+
+#include "test_staff_road.moc"
