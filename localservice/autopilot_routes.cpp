@@ -46,12 +46,10 @@ Json autopilotRequests(QuestionsArea::OrgData& questions) {
     return Json{{"suppliers", suppliers}, {"staff", staff}};
 }
 
+// Every open question counts, the requests among them too, as the list of
+// questions gives them.
 std::int64_t autopilotOpenQuestions(QuestionsArea::OrgData& questions) {
-    std::int64_t n = 0;
-    for (const Json& q : questions.questions)
-        if (q.value("group", "") != "REQUEST")
-            ++n;
-    return n;
+    return std::int64_t(questions.questions.size());
 }
 
 } // namespace
