@@ -586,6 +586,8 @@ class BooksScreensTest : public QObject {
         bench.service->release("GET", kOrg + "/books/purchase-invoices");
         QTRY_COMPARE(countText(book), QString("3 rows"));
         QVERIFY(!bar->isVisible());
+        // The spinner's room goes on the next layout pass: measure after it.
+        QVERIFY(testing::settle());
         auto* card = child<QWidget>(book, "bookCard");
         const QPoint before = card->mapTo(book, QPoint(0, 0));
 
