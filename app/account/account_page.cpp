@@ -2,10 +2,10 @@
 
 #include "core/address_field.h"
 #include "core/api.h"
-#include "core/coming_later.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
+#include "core/security_setup.h"
 #include "core/widgets.h"
 
 #include <QDialog>

@@ -4,7 +4,6 @@
 #include "books/book_table.h"
 #include "books/book_widgets.h"
 #include "core/api.h"
-#include "core/coming_later.h"
 #include "core/icons.h"
 #include "core/main.h"
 #include "core/widgets.h"

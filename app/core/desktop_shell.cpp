@@ -400,7 +400,9 @@ void DesktopShell::buildSlot(int index) {
     row->addWidget(nav, 1);
     row->addStretch(0);
     nav->setVisible(true);
-    QWidget* first = section.builder ? section.builder() : new QWidget;
+    QWidget* first = section.builder ? section.builder() : nullptr;
+    if (!first)
+        first = new QWidget;
     nav->setBase(first);
     QWidget* old = slotWidgets_.at(index);
     content_->insertWidget(index, holder);

@@ -1,6 +1,5 @@
 #include "core/features.h"
 
-#include "core/coming_later.h"
 #include "core/navigation.h"
 
 #include <QPointer>
@@ -86,25 +85,20 @@ const Feature* find(const QString& id) {
 QList<const Feature*> offered(Place place, const FeatureContext& context) {
     QList<const Feature*> list;
     for (const Feature& feature : all())
-        if (feature.place == place && (!feature.available || feature.available(context)))
+        if (feature.place == place && feature.build && (!feature.available || feature.available(context)))
             list.append(&feature);
     return list;
 }
 
 bool isOffered(const QString& id, const FeatureContext& context) {
     const Feature* feature = find(id);
-    return feature && (!feature->available || feature->available(context));
+    return feature && feature->build && (!feature->available || feature->available(context));
 }
 
-Page* build(const Feature& feature, const FeatureContext& context, const QString& objectName,
-            bool asSection) {
-    Page* page = nullptr;
-    if (feature.build)
-        page = feature.build(context);
-    if (!page) {
-        const l10n::Text title = asSection && feature.label ? *feature.label : feature.title;
-        page = new ComingLater([title] { return title(); });
-    }
+Page* build(const Feature& feature, const FeatureContext& context, const QString& objectName) {
+    Page* page = feature.build ? feature.build(context) : nullptr;
+    if (!page)
+        return nullptr;
     const QString name = !objectName.isEmpty() ? objectName : feature.pageName;
     if (!name.isEmpty())
         page->setObjectName(name);
@@ -117,9 +111,12 @@ QCoro::Task<std::optional<QVariant>> openForResult(QWidget* context, const QStri
     Navigator* navigator = context ? Navigator::of(context) : nullptr;
     if (!feature || !navigator)
         co_return std::nullopt;
-    if (feature->sheet && feature->build)
-        co_return co_await dialogs::runPage(context, build(*feature, featureContext));
-    co_return co_await navigator->push(build(*feature, featureContext));
+    Page* page = build(*feature, featureContext);
+    if (!page)
+        co_return std::nullopt;
+    if (feature->sheet)
+        co_return co_await dialogs::runPage(context, page);
+    co_return co_await navigator->push(page);
 }
 
 QCoro::Task<bool> open(QWidget* context, const QString& id, const FeatureContext& featureContext) {

@@ -3,8 +3,8 @@
 // menu or the wide shell opens is registered here once, with its titles, its
 // icon, its builder and where it appears. `core/` knows no feature folder:
 // each folder registers its own features from its `features.cpp`, and the one
-// composition file (app/features.cpp) calls those in turn. A feature that is
-// registered without a builder opens the "Not available yet" page.
+// composition file (app/features.cpp) calls those in turn. A feature that has
+// no builder (yet) is not offered anywhere.
 #include "core/json.h"
 #include "core/l10n.h"
 
@@ -64,7 +64,7 @@ struct Feature {
     // The sidebar heading this section starts, when it starts a group.
     std::optional<l10n::Text> group;
     int maxWidth = 1100; // the greatest width of the section's pages
-    // Builds the feature's page; empty: the "Not available yet" page.
+    // Builds the feature's page; empty: the feature is not offered.
     std::function<Page*(const FeatureContext&)> build;
     // Whether the feature is offered (roles, legal form, providers); empty: always.
     std::function<bool(const FeatureContext&)> available;
@@ -128,11 +128,9 @@ const Feature* find(const QString& id);
 QList<const Feature*> offered(Place place, const FeatureContext& context);
 bool isOffered(const QString& id, const FeatureContext& context);
 
-// The page of `feature`, named by its pageName (or `objectName` when given).
-// As the first page of a section, a page not available yet is titled by the
-// sidebar's label.
-Page* build(const Feature& feature, const FeatureContext& context, const QString& objectName = {},
-            bool asSection = false);
+// The page of `feature`, named by its pageName (or `objectName` when given);
+// null when the feature has no builder or its builder gave none.
+Page* build(const Feature& feature, const FeatureContext& context, const QString& objectName = {});
 // Pushes the page of feature `id` on the navigator nearest to `context` and
 // waits until it closes; gives false when there is no such feature or navigator.
 QCoro::Task<bool> open(QWidget* context, const QString& id, const FeatureContext& featureContext);

@@ -1,8 +1,8 @@
 #include "core/home.h"
 
-#include "core/coming_later.h"
 #include "core/home_parts.h"
 #include "core/main.h"
+#include "core/security_setup.h"
 #include "platform/platform.h"
 
 #include <QTimer>
@@ -246,7 +246,10 @@ QCoro::Task<> Home::open(QString id, QVariantMap options) {
     const bool reloadAfter = feature->reloadsHome;
     FeatureContext here = context();
     here.options = std::move(options);
-    co_await navigator->push(features::build(*feature, here));
+    Page* page = features::build(*feature, here);
+    if (!page)
+        co_return;
+    co_await navigator->push(page);
     if (alive.ok() && reloadAfter)
         reload();
 }

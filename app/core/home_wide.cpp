@@ -48,8 +48,7 @@ QList<DesktopSection> Home::sections() {
         const QString id = feature->id;
         s.builder = [self, id]() -> QWidget* {
             const Feature* f = features::find(id);
-            return f ? features::build(*f, self->context(), QStringLiteral("section-page-") + id, true)
-                     : nullptr;
+            return f ? features::build(*f, self->context(), QStringLiteral("section-page-") + id) : nullptr;
         };
         list.append(s);
     }

@@ -416,7 +416,8 @@ void Chat::openNextAction(const QString& code) {
     c.demo = isDemo_;
     if (const std::optional<QString> kind = handoverKind(code))
         c.options.insert(QStringLiteral("startKind"), *kind);
-    nav->show(features::build(*handover, c, QStringLiteral("handoverPage")));
+    if (Page* page = features::build(*handover, c, QStringLiteral("handoverPage")))
+        nav->show(page);
 }
 
 } // namespace kwantel

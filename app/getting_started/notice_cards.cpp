@@ -1,12 +1,12 @@
 #include "getting_started/notice_cards.h"
 
 #include "core/api.h"
-#include "core/coming_later.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/navigation.h"
 #include "core/notifiers.h"
+#include "core/security_setup.h"
 #include "core/widgets.h"
 #include "platform/platform.h"
 

@@ -626,8 +626,8 @@ OfficePage::OfficePage(Api& api, std::function<void(const Json&)> onOpen, std::f
             return;
         FeatureContext c;
         c.api = &api_;
-        Page* page = features::build(*account, c, QStringLiteral("accountPage"));
-        nav->show(page);
+        if (Page* page = features::build(*account, c, QStringLiteral("accountPage")))
+            nav->show(page);
     });
 
     ready();

@@ -126,7 +126,9 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(messenger->lastText(), QStringLiteral("Your details are saved."));
         QCOMPARE(service->requestsTo("POST", "/auth/profile").value(0).json,
                  Json({{"firstName", "Sanne"}, {"phone", "0612345678"}}));
-        // After the reload the stored values show again.
+        // After the reload the stored values show again (the rebuilt form is
+        // shown by the next pass of the event loop).
+        QTRY_VERIFY(find<kwantel::AddressField>("home-2"));
         QCOMPARE(find<QLineEdit>("lastName")->text(), QStringLiteral("de Zon"));
         QCOMPARE(find<kwantel::AddressField>("home-2")->chosen(),
                  std::optional<QString>("Damstraat 12, 1012AB Amsterdam"));

@@ -171,11 +171,15 @@ class PartnersTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", kRoot, {{"partners", "none"}});
         page->reload();
         QTRY_VERIFY(!page->loading());
-        bool shown = false;
-        for (auto* line : page->findChildren<kwantel::MessageLine*>())
-            shown = shown || (line->isVisible() && line->text().startsWith("Exception: "));
-        QVERIFY(shown);
-        QVERIFY(find<QWidget>("partner-1"));
+        const auto failureShown = [this] {
+            for (auto* line : page->findChildren<kwantel::MessageLine*>())
+                if (line->isVisible() && line->text().startsWith("Exception: "))
+                    return true;
+            return false;
+        };
+        // The page's rebuilt content is shown by the next pass of the event loop.
+        QTRY_VERIFY(failureShown());
+        QTRY_VERIFY(find<QWidget>("partner-1"));
         QCOMPARE(cardLines(1).value(0), QStringLiteral("Share 33,33%"));
     }
 };

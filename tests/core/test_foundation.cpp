@@ -3,7 +3,6 @@
 #include "books/book_table.h"
 #include "core/async.h"
 #include "core/bidi.h"
-#include "core/coming_later.h"
 #include "core/desktop_shell.h"
 #include "core/entry.h"
 #include "core/errors.h"
@@ -455,21 +454,28 @@ class FoundationTest : public QObject {
         QVERIFY(features::isOffered(QStringLiteral("bank"), owner));
     }
 
-    void featureWithoutBuilderSaysNotAvailable() {
+    void featureWithoutBuilderIsOfferedNowhere() {
         Feature later;
         later.id = QStringLiteral("probe-later");
         later.title = {"Later", "Later", "لاحقاً"};
-        later.label = l10n::Text{"Zijbalk", "Sidebar", "الشريط"};
-        later.pageName = QStringLiteral("laterPage");
+        later.place = Place::section;
         features::add(later);
         const Feature* found = features::find(QStringLiteral("probe-later"));
         QVERIFY(found);
-        std::unique_ptr<Page> page(features::build(*found, FeatureContext{}));
-        QCOMPARE(page->objectName(), QStringLiteral("laterPage"));
-        QVERIFY(qobject_cast<ComingLater*>(page.get()));
-        QCOMPARE(page->title(), QStringLiteral("Later"));
-        std::unique_ptr<Page> section(features::build(*found, FeatureContext{}, QStringLiteral("s"), true));
-        QCOMPARE(section->title(), QStringLiteral("Sidebar"));
+        QVERIFY(!features::build(*found, FeatureContext{}));
+        QVERIFY(!features::isOffered(QStringLiteral("probe-later"), FeatureContext{}));
+        FeatureContext owner;
+        owner.owner = true;
+        for (const Feature* f : features::offered(Place::section, owner))
+            QVERIFY(f->id != QLatin1String("probe-later"));
+    }
+
+    // Every screen of the composition has its builder: nothing opens a
+    // placeholder page.
+    void everyComposedFeatureHasItsScreen() {
+        for (const Feature& f : features::all())
+            if (!f.id.startsWith(QLatin1String("probe-")))
+                QVERIFY2(bool(f.build), qPrintable(f.id));
     }
 
     void aPageDeletedOnTheStackLeavesIt() {

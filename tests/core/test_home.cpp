@@ -439,9 +439,7 @@ class HomeTest : public QObject {
                        h.navigator->top()->objectName() == QLatin1String("handoverPage")) {
                 // The account page and the handover are built screens now.
             } else {
-                QVERIFY(h.navigator->top()->findChild<QLabel*>("notAvailable"));
-                QCOMPARE(h.navigator->top()->findChild<QLabel*>("notAvailable")->text(),
-                         QStringLiteral("Not available yet"));
+                QFAIL(qPrintable(name + QStringLiteral(" opened ") + h.navigator->top()->objectName()));
             }
             h.navigator->back();
             QTRY_COMPARE(h.navigator->depth(), 0);

@@ -405,10 +405,8 @@ class HomeHubTest : public QObject {
                                     "Other liabilities | 2 items | " + euroText("€0,09"),
                                     "Other liabilities | 1 items | " + euroText("€1,00")}));
         QVERIFY(!d->findChild<QLabel*>("nothingOwed"));
-        // The dashboard shows no tiles of the narrow home, and nothing that
-        // is not available.
+        // The dashboard shows no tiles of the narrow home.
         QVERIFY(!d->findChild<kwantel::HomeTiles*>());
-        QVERIFY(!d->findChild<QLabel*>("notAvailable"));
 
         // The withdrawable figure explains itself with the same sheet as the tiles.
         QTest::mouseClick(d->findChild<QWidget*>("figure-withdrawable"), Qt::LeftButton);
