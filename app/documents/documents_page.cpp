@@ -166,6 +166,11 @@ void DocumentsPage::renderStatements() {
     QMap<QString, QPointer<SalesStatementCard>> kept;
     int at = 0;
     for (const Json& statement : statements_) {
+        // Each statement is a card with its own buttons and dialogs, so only
+        // the first ones are built; booking one reloads the page and brings
+        // the next in.
+        if (at == kMaxStatementCards)
+            break;
         const QString id = json::display(json::member(statement, "id"));
         QPointer<SalesStatementCard> card = cards_.value(id);
         if (!card) {
