@@ -531,6 +531,10 @@ class DocumentsPageTest : public QObject {
         b.service->onJson("POST", kRoot + "/handover-evidence", Json{{"id", 9}, {"duplicate", false}});
         auto* page = b.show(new DocumentsPage(*b.api, "101"));
         QTRY_COMPARE(b.service->count("GET", kRoot + "/sales-statements"), 2);
+        testing::child<QToolButton>(page, "documentsAdvanced")->click();
+        testing::child<QToolButton>(page, "kindHeader-BANK_STATEMENT")->click();
+        testing::child<QToolButton>(page, "kindHeader-OTHER")->click();
+        testing::shoot(b.nav.get(), "documents-rows");
         const Pickers pickers = installOfferedPickers();
         const QString plain = QStringLiteral("Documents (*.pdf *.jpg *.jpeg *.png)");
         for (const QString& code : documents::documentKinds()) {
