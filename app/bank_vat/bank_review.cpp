@@ -25,7 +25,6 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
-#include <QTransform>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,19 +34,6 @@ namespace kwantel {
 namespace {
 
 constexpr int kMaxFailureLines = 5;
-
-// The arrow of a section that opens: towards the end of the line while
-// closed (mirrored in Arabic), down while open. Drawn, so that it shows in
-// both directions.
-QIcon bankReviewChevron(bool open) {
-    const QPixmap arrow = icons::pixmap(QStringLiteral("chevron"), icons::kBrand, 18);
-    QTransform turn;
-    if (open)
-        turn.rotate(90);
-    else if (l10n::rightToLeft())
-        turn.scale(-1, 1);
-    return QIcon(arrow.transformed(turn, Qt::SmoothTransformation));
-}
 
 // The payments without an invoice: one painted row per group (the
 // counterparty, the count and dates, the total), never a widget per group.
@@ -303,7 +289,7 @@ void BankReviewPage::render() {
     missingCard_->setVisible(!missing_.isEmpty());
     missingToggle_->setText(l10n::tr("Facturen opvragen (%1)", "Ask for invoices (%1)", "طلب الفواتير (%1)")
                                 .arg(missing_.size()));
-    missingToggle_->setIcon(bankReviewChevron(missingOpen_));
+    missingToggle_->setIcon(icons::disclosure(missingOpen_));
     missingBody_->setVisible(missingOpen_);
 
     // "Everything is booked." only when the lines were really loaded.

@@ -311,7 +311,7 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         auto* scroll = sheet->findChild<QScrollArea*>();
         // Everything the sheet holds is in view: nothing below the fold.
         QTRY_VERIFY(scroll->viewport()->height() >= scroll->widget()->height());
-        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
         const QRect shown = QRect(book->mapTo(sheet, QPoint(0, 0)), book->size());
         QVERIFY(sheet->rect().contains(shown));
     }
