@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/l10n.h"
+#include "core/pictures.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -10,9 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
-#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -32,8 +31,6 @@ QString joinedFilters(const QStringList& filters) {
     return filters.join(QStringLiteral(";;"));
 }
 
-// Keeps decoding bounded even for a small file that claims a huge picture.
-constexpr qint64 kMaxImagePixels = 120'000'000;
 constexpr int kLargestOutputWidth = 10'000;
 } // namespace
 
@@ -68,12 +65,15 @@ QImage hostScaledImage(const QString& source, int maxWidth) {
         throw Failure(l10n::tr("De afbeelding is groter dan 50 MB", "The image is larger than 50 MB",
                                "الصورة أكبر من 50 MB"));
 
-    QImageReader reader(source);
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    if (stored.isValid() && qint64(stored.width()) * stored.height() > kMaxImagePixels)
+    // The viewer's decoder: PNG and JPEG only, within its pixel budget, so
+    // a small file that claims a huge picture is refused before decoding.
+    const pictures::Decoded decoded = pictures::decodePicture(source);
+    if (decoded.refusal == pictures::Refusal::tooLarge)
         throw Failure(l10n::tr("De afbeelding is te groot", "The image is too large", "الصورة كبيرة جداً"));
-    QImage image = reader.read();
+    if (decoded.refusal == pictures::Refusal::notPngOrJpeg)
+        throw Failure(l10n::tr("Kies een PNG- of JPEG-afbeelding", "Choose a PNG or JPEG image",
+                               "اختر صورة PNG أو JPEG"));
+    QImage image = decoded.image;
     if (image.isNull())
         throw Failure(l10n::tr("De afbeelding kon niet worden gelezen", "The image could not be read",
                                "تعذّرت قراءة الصورة"));
@@ -81,15 +81,7 @@ QImage hostScaledImage(const QString& source, int maxWidth) {
     const int width = std::clamp(maxWidth, 1, kLargestOutputWidth);
     if (image.width() > width)
         image = image.scaledToWidth(width, Qt::SmoothTransformation);
-    // JPEG has no transparency: put transparent parts on white.
-    if (image.hasAlphaChannel()) {
-        QImage flat(image.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        flat.setDevicePixelRatio(image.devicePixelRatio());
-        QPainter(&flat).drawImage(0, 0, image);
-        image = flat;
-    }
-
+    // JPEG has no transparency: the decoder put transparent parts on white.
     return image;
 }
 } // namespace
@@ -176,7 +168,7 @@ std::optional<QByteArray> DialogImagePicker::pickImageBytes(Source, int maxWidth
         QFileDialog::getOpenFileName(dialogParent(), title, QString(), QString::fromLatin1(kImageFilter));
     if (path.isEmpty())
         return std::nullopt;
-    return prepareImageBytes(path, maxWidth, quality);
+    return awayFromGui([path, maxWidth, quality] { return prepareImageBytes(path, maxWidth, quality); });
 }
 
 std::optional<platform::PickedFile> DialogImagePicker::pickImage(Source, int maxWidth, int quality) {
@@ -185,7 +177,10 @@ std::optional<platform::PickedFile> DialogImagePicker::pickImage(Source, int max
         QFileDialog::getOpenFileName(dialogParent(), title, QString(), QString::fromLatin1(kImageFilter));
     if (path.isEmpty())
         return std::nullopt;
-    return prepareImage(path, maxWidth, quality, privateFolder());
+    // The folder is made here, on the GUI thread, where it is kept.
+    const QString folder = privateFolder();
+    return awayFromGui(
+        [path, maxWidth, quality, folder] { return prepareImage(path, maxWidth, quality, folder); });
 }
 
 } // namespace kwantel::host

@@ -3,6 +3,7 @@
 #include "bank_vat/book_sheet.h"
 #include "bank_vat/transaction_list.h"
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/errors.h"
 #include "core/icons.h"
 #include "core/l10n.h"
@@ -15,14 +16,18 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
-#include <QTransform>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kwantel {
 
@@ -30,18 +35,33 @@ namespace {
 
 constexpr int kMaxFailureLines = 5;
 
-// The arrow of a section that opens: towards the end of the line while
-// closed (mirrored in Arabic), down while open. Drawn, so that it shows in
-// both directions.
-QIcon bankReviewChevron(bool open) {
-    const QPixmap arrow = icons::pixmap(QStringLiteral("chevron"), icons::kBrand, 18);
-    QTransform turn;
-    if (open)
-        turn.rotate(90);
-    else if (l10n::rightToLeft())
-        turn.scale(-1, 1);
-    return QIcon(arrow.transformed(turn, Qt::SmoothTransformation));
-}
+// The payments without an invoice: one painted row per group (the
+// counterparty, the count and dates, the total), never a widget per group.
+// A row's display text holds its three lines separated by line breaks.
+class MissingGroupDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int kMissingGroupGap = 12;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {1, 3 * QFontMetrics(option.font).height() + kMissingGroupGap};
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QStringList lines = index.data(Qt::DisplayRole).toString().split(QLatin1Char('\n'));
+        const int line = QFontMetrics(option.font).height();
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(QPalette::Text));
+        if (option.state.testFlag(QStyle::State_HasFocus))
+            painter->fillRect(option.rect, option.palette.color(QPalette::AlternateBase));
+        for (int i = 0; i < lines.size() && i < 3; ++i)
+            bidi::drawCell(painter,
+                           QRect(option.rect.left(), option.rect.top() + i * line, option.rect.width(), line),
+                           lines.at(i), option.direction);
+        painter->restore();
+    }
+};
 
 struct Text {
     const char* nl;
@@ -146,15 +166,21 @@ BankReviewPage::BankReviewPage(Api& api, QString orgId, QWidget* parent)
     missingBody_ = new QWidget(missingCard_);
     auto* missingLayout = new QVBoxLayout(missingBody_);
     missingLayout->setContentsMargins(0, 0, 0, 0);
-    auto* missingScroll = new QScrollArea(missingBody_);
-    missingScroll->setFrameShape(QFrame::NoFrame);
-    missingScroll->setWidgetResizable(true);
-    missingScroll->setMaximumHeight(200);
-    missingList_ = textLabel(nullptr, {}, QStringLiteral("missingList"));
-    missingList_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    alignLeading(missingList_);
-    missingScroll->setWidget(missingList_);
-    missingLayout->addWidget(missingScroll);
+    missingModel_ = new QStringListModel(this);
+    missingList_ = new QListView(missingBody_);
+    missingList_->setObjectName(QStringLiteral("missingList"));
+    missingList_->setModel(missingModel_);
+    missingList_->setItemDelegate(new MissingGroupDelegate(missingList_));
+    missingList_->setUniformItemSizes(true);
+    missingList_->setFrameShape(QFrame::NoFrame);
+    missingList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    missingList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    missingList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    missingList_->setSelectionMode(QAbstractItemView::NoSelection);
+    missingList_->setMaximumHeight(200);
+    missingList_->viewport()->setAutoFillBackground(false);
+    missingList_->setAutoFillBackground(false);
+    missingLayout->addWidget(missingList_);
     shareButton_ = new QPushButton(missingBody_);
     shareButton_->setObjectName(QStringLiteral("shareMissing"));
     shareButton_->setProperty("role", QStringLiteral("outlined"));
@@ -216,6 +242,23 @@ void BankReviewPage::retext() {
     shareButton_->setText(l10n::tr("Lijst delen", "Share list", "مشاركة القائمة"));
     emptyText_->setText(l10n::tr("Alles is geboekt.", "Everything is booked.", "تم قيد كل شيء."));
     model_->retext();
+    fillMissing();
+}
+
+// The groups go into the list's model once per load and language, not on
+// every render.
+void BankReviewPage::fillMissing() {
+    QStringList lines;
+    for (const bank::MissingGroup& g : missing_)
+        lines.append(g.counterparty + QLatin1Char('\n') + g.count + QStringLiteral("× · ") +
+                     g.dates.join(QStringLiteral(", ")) + QLatin1Char('\n') +
+                     main::isolateLtr(main::euro(g.totalCents)));
+    if (missingModel_->stringList() != lines)
+        missingModel_->setStringList(lines);
+    // As high as its rows, up to 200 pixels; the rest scrolls.
+    const int rowHeight = missingList_->sizeHintForRow(0);
+    const qsizetype shown = std::min<qsizetype>(lines.size(), 200 / std::max(1, rowHeight) + 1);
+    missingList_->setFixedHeight(std::min(200, std::max(1, rowHeight) * int(std::max<qsizetype>(1, shown))));
 }
 
 void BankReviewPage::render() {
@@ -246,14 +289,8 @@ void BankReviewPage::render() {
     missingCard_->setVisible(!missing_.isEmpty());
     missingToggle_->setText(l10n::tr("Facturen opvragen (%1)", "Ask for invoices (%1)", "طلب الفواتير (%1)")
                                 .arg(missing_.size()));
-    missingToggle_->setIcon(bankReviewChevron(missingOpen_));
+    missingToggle_->setIcon(icons::disclosure(missingOpen_));
     missingBody_->setVisible(missingOpen_);
-    QStringList lines;
-    for (const bank::MissingGroup& g : missing_)
-        lines.append(g.counterparty + QLatin1Char('\n') + g.count + QStringLiteral("× · ") +
-                     g.dates.join(QStringLiteral(", ")) + QLatin1Char('\n') +
-                     main::isolateLtr(main::euro(g.totalCents)));
-    missingList_->setText(lines.join(QStringLiteral("\n\n")));
 
     // "Everything is booked." only when the lines were really loaded.
     const bool none = model_->rowCount() == 0;
@@ -297,6 +334,7 @@ QCoro::Task<> BankReviewPage::load(Guard alive) {
     model_->setRows(std::move(l.rows),
                     bank::Directory(std::move(p.rows), std::move(e.rows), std::move(i.rows)));
     missing_ = std::move(m.rows);
+    fillMissing();
     loaded_ = true;
 }
 

@@ -15,6 +15,7 @@
 class QListView;
 class QProgressBar;
 class QPushButton;
+class QStringListModel;
 class QLabel;
 class QToolButton;
 
@@ -61,6 +62,7 @@ class BankReviewPage : public Screen {
     void retext() override;
 
   private:
+    void fillMissing();
     QString root() const;
 
     Api& api_;
@@ -91,7 +93,8 @@ class BankReviewPage : public Screen {
     QToolButton* missingToggle_;
     QLabel* missingText_;
     QWidget* missingBody_;
-    QLabel* missingList_;
+    QListView* missingList_;
+    QStringListModel* missingModel_;
     QPushButton* shareButton_;
     QLabel* emptyText_;
     QToolButton* refreshButton_;

@@ -1,5 +1,6 @@
 #include "bank_vat/official_sources.h"
 
+#include "core/flow_layout.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -470,10 +470,11 @@ void OfficialSourceGuide::build() {
 
     QPushButton* linkButton = nullptr;
     if (row->login == SourceLogin::bank) {
+        // The chips wrap onto as many lines as the width needs, so a narrow
+        // window never scrolls sideways.
         auto* wrap = new QWidget(this);
-        auto* grid = new QGridLayout(wrap);
-        grid->setContentsMargins(0, 0, 0, 0);
-        int at = 0;
+        auto* chips = new FlowLayout(wrap);
+        chips->setContentsMargins(0, 0, 0, 0);
         for (const BankPage& bank : official_sources::banks()) {
             auto* chip = new QPushButton(bank.name, wrap);
             chip->setObjectName(QStringLiteral("bankChip"));
@@ -481,8 +482,7 @@ void OfficialSourceGuide::build() {
             chip->setIcon(icons::icon(QStringLiteral("bank"), icons::kBrand, 16));
             const QString link = bank.link;
             connect(chip, &QPushButton::clicked, chip, [link] { official_sources::openOfficialUrl(link); });
-            grid->addWidget(chip, at / 4, at % 4);
-            ++at;
+            chips->addWidget(chip);
         }
         layout->addWidget(wrap);
     } else if (!row->link.isEmpty()) {

@@ -1,12 +1,12 @@
 #include "bank_vat/sales_statements.h"
 
 #include "core/api.h"
+#include "core/errors.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/navigation.h"
 #include "core/widgets.h"
-#include "documents/shared.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -372,7 +372,7 @@ QCoro::Task<> SalesStatementCard::correct() {
         const Json answer =
             co_await alive(api_.request(base() + QStringLiteral("/correct"), QStringLiteral("POST"), body));
         if (!answer.is_object())
-            throw JsonFormatError(documents::unexpectedAnswer());
+            throw JsonFormatError(unexpectedAnswerText());
         current_ = answer;
         state_ = json::text(current_, "state");
     };

@@ -136,8 +136,9 @@ void PurchasesBook::open(int row) {
     const QString documentId = records_[std::size_t(record)].documentId;
     if (documentId.isEmpty())
         return;
-    // One document at a time: a second click while the archive is asked is ignored.
-    if (busy())
+    // One document at a time (core/one_opening.h): a second click while the
+    // archive is asked or the viewer is open is ignored.
+    if (opening_.running())
         return;
     // A failure to open is said in the snack bar; the book's error line keeps
     // what it says about the figures.
@@ -146,7 +147,10 @@ void PurchasesBook::open(int row) {
     more.keepError = true;
     start(
         [this, documentId](Guard alive) -> QCoro::Task<> {
-            co_await alive(desktop_books::openDocument(this, api(), orgId(), documentId));
+            auto openIt = [this, documentId] {
+                return desktop_books::openDocument(this, api(), orgId(), documentId);
+            };
+            co_await alive(opening_.run(std::move(openIt)));
         },
         {}, std::move(more));
 }

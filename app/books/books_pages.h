@@ -5,6 +5,7 @@
 #include "books/book_records.h"
 #include "books/book_screen.h"
 #include "books/vat_return.h"
+#include "core/one_opening.h"
 
 #include <QDate>
 
@@ -64,6 +65,7 @@ class PurchasesBook : public GridBook {
     void open(int row);
     std::vector<PurchaseRecord> records_;
     QString filter_ = QStringLiteral("ALL");
+    OneOpening opening_;
 };
 
 class BankBook : public GridBook {

@@ -62,6 +62,10 @@ class NetworkError : public Failure {
 
 // The printed form of any exception caught by a screen.
 QString printedError(const std::exception& e);
+
+// The message for a service answer that lacks what the screen needs, in the
+// current language.
+QString unexpectedAnswerText();
 // A failure of a wrong state of the program's own.
 class BadState : public Failure {
   public:

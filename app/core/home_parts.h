@@ -44,8 +44,7 @@ inline bool isTrue(const Json& value) {
 }
 
 inline Failure unexpectedAnswer() {
-    return Failure(l10n::tr("Onverwacht antwoord van de dienst", "Unexpected answer from the service",
-                            "رد غير متوقع من الخدمة"));
+    return Failure(unexpectedAnswerText());
 }
 
 // A row of a card or menu: an icon (none when empty), a title and an

@@ -1,11 +1,14 @@
 #include "core/icons.h"
 
+#include "core/l10n.h"
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <unordered_map>
 
@@ -158,6 +161,16 @@ QIcon icon(const QString& name, const QColor& color, int size) {
     QIcon out;
     out.addPixmap(pixmap(name, color, size));
     return out;
+}
+
+QIcon disclosure(bool open) {
+    const QPixmap arrow = pixmap(QStringLiteral("chevron"), kBrand, 18);
+    QTransform turn;
+    if (open)
+        turn.rotate(90);
+    else if (l10n::rightToLeft())
+        turn.scale(-1, 1);
+    return QIcon(arrow.transformed(turn, Qt::SmoothTransformation));
 }
 
 QPixmap appIcon(int size) {

@@ -19,6 +19,11 @@ inline const QColor kError{0xB3, 0x26, 0x1E};
 // The icon `name` in `color`, `size` logical pixels square.
 QPixmap pixmap(const QString& name, const QColor& color, int size = 24);
 QIcon icon(const QString& name, const QColor& color, int size = 24);
+// The arrow of a section that opens and closes: towards the end of the line
+// while closed (mirrored in a right-to-left interface), down while open.
+// Drawn, so that it shows in both directions; ask again after a change of
+// language.
+QIcon disclosure(bool open);
 // The app icon with rounded corners, `size` logical pixels square.
 QPixmap appIcon(int size);
 

@@ -308,7 +308,8 @@ QCoro::Task<> ArchivePage::load(Guard alive) {
 void ArchivePage::open(int row) {
     if (row < 0 || row >= model_->rowCount())
         return;
-    openDocument(this, api_, orgId_, DocumentRef::fromJson(model_->itemAt(row).json));
+    const DocumentRef ref = DocumentRef::fromJson(model_->itemAt(row).json);
+    opening_.run([this, ref] { return openDocument(this, api_, orgId_, ref); });
 }
 
 QCoro::Task<> openArchive(QWidget* context, Api& api, QString orgId, std::optional<QString> group) {

@@ -3,6 +3,7 @@
 // service's order, with a heading per month, a chip per document group with
 // its count and a text search. A document opens in the viewer.
 #include "core/json.h"
+#include "core/one_opening.h"
 #include "core/screen.h"
 
 #include <QCoroTask>
@@ -55,6 +56,8 @@ class ArchivePage : public Screen {
     void open(int row);
 
     Api& api_;
+    // A click and the double click after it open one viewer.
+    OneOpening opening_;
     QString orgId_;
     Json counts_ = Json::object();
     bool loading_ = true;

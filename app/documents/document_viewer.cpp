@@ -4,6 +4,7 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/pictures.h"
 #include "core/temp_files.h"
 #include "core/widgets.h"
 #include "core/worker.h"
@@ -11,12 +12,10 @@
 #include "platform/platform.h"
 
 #include <QAbstractListModel>
-#include <QBuffer>
 #include <QCache>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QListView>
 #include <QPaintEvent>
@@ -66,41 +65,6 @@ bool validDocumentPath(const QString& path) {
             return false;
     }
     return true;
-}
-
-namespace {
-QImage decodeFrom(QIODevice& device) {
-    const QByteArray head = device.peek(8);
-    QByteArray format;
-    if (head.startsWith("\x89PNG\r\n\x1a\n"))
-        format = "png";
-    else if (head.startsWith("\xff\xd8\xff"))
-        format = "jpeg";
-    else
-        return {};
-    QImageReader reader(&device, format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(int(kMaxImagePixels * 4 / (1024 * 1024)) + 1);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxImagePixels)
-        return {};
-    return onWhite(reader.read());
-}
-} // namespace
-
-QImage decodePicture(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return decodeFrom(file);
-}
-
-QImage decodePicture(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return decodeFrom(buffer);
 }
 
 namespace {
@@ -523,7 +487,7 @@ void DocumentViewer::startPdf() {
 
 QCoro::Task<> DocumentViewer::startImage() {
     const Guard alive(this);
-    auto decode = [path = *file_] { return decodePicture(path); };
+    auto decode = [path = *file_] { return pictures::decodePicture(path).image; };
     QImage picture = co_await onWorker(std::move(decode));
     if (!alive.ok())
         co_return;

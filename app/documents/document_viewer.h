@@ -45,14 +45,8 @@ bool validDocumentPath(const QString& path);
 
 // The dots per inch a PDF page is drawn at (of the page's own size).
 inline constexpr int kRenderDpi = 110;
-// The most pixels an image document may decode to.
-inline constexpr qint64 kMaxImagePixels = 60'000'000;
-
-// Decodes the PNG or JPEG file at `path` (told apart by its first bytes, not
-// by any stated type) within kMaxImagePixels; a null image otherwise. Safe
-// on a worker thread.
-QImage decodePicture(const QString& path);
-QImage decodePicture(const QByteArray& bytes);
+// Image documents are decoded by core/pictures.h (PNG and JPEG only, within
+// its pixel budget), on a worker thread.
 
 } // namespace documents
 

@@ -59,7 +59,6 @@ void DocumentsPage::build() {
     advanced_->setCheckable(true);
     advanced_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     advanced_->setAutoRaise(true);
-    advanced_->setArrowType(Qt::RightArrow);
     col->addWidget(advanced_);
     kinds_ = new QWidget(this);
     kinds_->setObjectName(QStringLiteral("documentKinds"));
@@ -69,7 +68,7 @@ void DocumentsPage::build() {
     kindsLayout->setSpacing(8);
     connect(advanced_, &QToolButton::toggled, this, [this](bool open) {
         kinds_->setVisible(open);
-        advanced_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        advanced_->setIcon(icons::disclosure(open));
     });
     col->addWidget(kinds_);
 
@@ -83,7 +82,6 @@ void DocumentsPage::build() {
         row.header->setCheckable(true);
         row.header->setAutoRaise(true);
         row.header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        row.header->setArrowType(Qt::RightArrow);
         row.header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         row.subtitle = textLabel(card, QStringLiteral("small"), QStringLiteral("kindCount-") + code);
         row.content = new QWidget(card);
@@ -112,7 +110,7 @@ void DocumentsPage::build() {
         QToolButton* header = row.header;
         connect(row.header, &QToolButton::toggled, this, [body, header](bool open) {
             body->setVisible(open);
-            header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+            header->setIcon(icons::disclosure(open));
         });
         card->layout()->addWidget(row.header);
         card->layout()->addWidget(row.subtitle);
@@ -143,8 +141,11 @@ void DocumentsPage::retext() {
                                     "مبيعات للمراجعة والتسجيل"));
     advanced_->setText(
         l10n::tr("Geavanceerd: per soort document", "Advanced: by document type", "متقدّم: حسب نوع المستند"));
+    // The arrows point towards the end of the line, which the language decides.
+    advanced_->setIcon(icons::disclosure(advanced_->isChecked()));
     for (KindRow& row : rows_) {
         row.header->setText(home_tiles::evidenceTitle(row.code));
+        row.header->setIcon(icons::disclosure(row.header->isChecked()));
         if (row.uploadFile)
             row.uploadFile->setText(l10n::tr("Bestand uploaden", "Upload a file", "ارفع ملفاً"));
         row.photo->setText(
@@ -166,6 +167,11 @@ void DocumentsPage::renderStatements() {
     QMap<QString, QPointer<SalesStatementCard>> kept;
     int at = 0;
     for (const Json& statement : statements_) {
+        // Each statement is a card with its own buttons and dialogs, so only
+        // the first ones are built; booking one reloads the page and brings
+        // the next in.
+        if (at == kMaxStatementCards)
+            break;
         const QString id = json::display(json::member(statement, "id"));
         QPointer<SalesStatementCard> card = cards_.value(id);
         if (!card) {

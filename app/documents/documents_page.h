@@ -25,6 +25,9 @@ class SalesStatementCard;
 class DocumentsPage : public Screen {
     Q_OBJECT
   public:
+    // The most sales statement cards shown at once.
+    static constexpr int kMaxStatementCards = 20;
+
     DocumentsPage(Api& api, QString orgId, QWidget* parent = nullptr);
 
     const Json& received() const { return received_; }

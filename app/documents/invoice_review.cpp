@@ -4,6 +4,7 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/pictures.h"
 #include "core/temp_files.h"
 #include "core/widgets.h"
 #include "core/worker.h"
@@ -164,7 +165,7 @@ void ImageBox::setBytes(const QByteArray& bytes) {
     }
     QPointer<ImageBox> self(this);
     [](QPointer<ImageBox> self, QByteArray bytes, int generation) -> QCoro::Task<> {
-        auto decode = [bytes = std::move(bytes)] { return decodePicture(bytes); };
+        auto decode = [bytes = std::move(bytes)] { return pictures::decodePicture(bytes).image; };
         QImage image = co_await onWorker(std::move(decode));
         if (self && self->generation_ == generation)
             self->showPicture(std::move(image));
@@ -185,7 +186,7 @@ void ImageBox::showPicture(QImage image) {
         pdf_.release()->deleteLater();
     }
     loaded_ = true;
-    image_ = onWhite(image);
+    image_ = pictures::onWhite(image);
     rescale();
     updateGeometry();
     Q_EMIT pictureChanged();

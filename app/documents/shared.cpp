@@ -8,7 +8,6 @@
 #include "platform/platform.h"
 
 #include <QFile>
-#include <QPainter>
 
 namespace kwantel::documents {
 
@@ -42,20 +41,8 @@ void shareBytes(const QByteArray& bytes, const QString& mimeType, const QString&
     platform::registry().shareSheet().shareFile(file.fileName(), mimeType, safe);
 }
 
-QImage onWhite(const QImage& image) {
-    if (!image.hasAlphaChannel())
-        return image;
-    QImage paper(image.size(), QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    QPainter painter(&paper);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    return paper;
-}
-
 QString unexpectedAnswer() {
-    return l10n::tr("Onverwacht antwoord van de dienst", "Unexpected answer from the service",
-                    "رد غير متوقع من الخدمة");
+    return unexpectedAnswerText();
 }
 
 } // namespace kwantel::documents

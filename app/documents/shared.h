@@ -2,7 +2,6 @@
 // Small helpers shared by the document screens.
 #include <QByteArray>
 #include <QColor>
-#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -16,10 +15,6 @@ QPixmap directedPixmap(const QString& name, const QColor& color, int size);
 // safe first), written to this run's private folder (owner only), where it
 // stays until the program ends. Throws when the file cannot be prepared.
 void shareBytes(const QByteArray& bytes, const QString& mimeType, const QString& name);
-
-// `image` drawn on white: a page or photo without a background of its own
-// stands on paper, not on whatever lies behind it.
-QImage onWhite(const QImage& image);
 
 // The message for a service answer that lacks what the screen needs.
 QString unexpectedAnswer();

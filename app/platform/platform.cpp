@@ -1,6 +1,6 @@
 #include "platform/platform.h"
 
-#include "core/errors.h"
+#include <stdexcept>
 
 namespace kwantel::platform {
 
@@ -12,18 +12,20 @@ std::optional<QUrl> AppLinks::takeInitialLink() {
 
 namespace {
 // Stand-ins for services nobody registered: they do nothing and fail softly.
+// The platform layer sits below core/ and includes nothing of it: a missing
+// store fails with a plain exception, printed as "Exception: No secure store".
 class NoStore final : public SecureStore {
   public:
     QCoro::Task<std::optional<QString>> read(QString) override {
-        throw Failure(QStringLiteral("No secure store"));
+        throw std::runtime_error("No secure store");
         co_return std::nullopt;
     }
     QCoro::Task<> write(QString, QString) override {
-        throw Failure(QStringLiteral("No secure store"));
+        throw std::runtime_error("No secure store");
         co_return;
     }
     QCoro::Task<> remove(QString) override {
-        throw Failure(QStringLiteral("No secure store"));
+        throw std::runtime_error("No secure store");
         co_return;
     }
 };

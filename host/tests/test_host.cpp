@@ -1,6 +1,7 @@
 // The desktop program's own parts: the window rules, the services it
 // registers, one program per user, and the desktop services themselves.
 #include "core/errors.h"
+#include "core/l10n.h"
 #include "files.h"
 #include "pdf_pages.h"
 #include "plugins.h"
@@ -13,6 +14,7 @@
 #include "support/run_task.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCoroTask>
 #include <QDir>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSemaphore>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
@@ -35,6 +38,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUuid>
 
@@ -176,6 +180,7 @@ class TestHost : public QObject {
     void prepareImageRefuses_data();
     void prepareImageRefuses();
     void prepareImageBytesStaysInMemory();
+    void awayFromGuiKeepsTheEventLoopRunning();
     void privateFolderIsOwnerOnly();
 
     void mailto_data();
@@ -857,18 +862,48 @@ void TestHost::prepareImageBytesStaysInMemory() {
 
 void TestHost::prepareImageRefuses_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing") << QStringLiteral("missing");
-    QTest::newRow("not an image") << QStringLiteral("text");
-    QTest::newRow("over 50 MB") << QStringLiteral("huge");
+    QTest::addColumn<QString>("message");
+    const QString unreadable = QStringLiteral("Exception: The image could not be read");
+    QTest::newRow("missing") << QStringLiteral("missing") << unreadable;
+    QTest::newRow("not an image") << QStringLiteral("text")
+                                  << QStringLiteral("Exception: Choose a PNG or JPEG image");
+    QTest::newRow("svg named .png") << QStringLiteral("svg")
+                                    << QStringLiteral("Exception: Choose a PNG or JPEG image");
+    QTest::newRow("png cut short") << QStringLiteral("cut") << unreadable;
+    QTest::newRow("huge dimensions") << QStringLiteral("wide")
+                                     << QStringLiteral("Exception: The image is too large");
+    QTest::newRow("over 50 MB") << QStringLiteral("huge")
+                                << QStringLiteral("Exception: The image is larger than 50 MB");
 }
 
 void TestHost::prepareImageRefuses() {
     QFETCH(QString, kind);
+    QFETCH(QString, message);
+    l10n::appLanguage().set(AppLanguage::en);
+    const auto dutchAgain = qScopeGuard([] { l10n::appLanguage().set(AppLanguage::nl); });
     const QString path = scratch_.filePath(kind + QStringLiteral(".png"));
-    if (kind == QLatin1String("text")) {
+    const auto write = [&](const QByteArray& bytes) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("not a picture");
+        QCOMPARE(file.write(bytes), bytes.size());
+    };
+    if (kind == QLatin1String("text")) {
+        write("not a picture");
+    } else if (kind == QLatin1String("svg")) {
+        write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\">"
+              "<rect width=\"20\" height=\"20\" fill=\"red\"/></svg>");
+    } else if (kind == QLatin1String("cut")) {
+        QImage image(200, 200, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, "PNG"));
+        write(bytes.left(40));
+    } else if (kind == QLatin1String("wide")) {
+        // 100,000 by 100,000 pixels in 69 bytes: refused before decoding.
+        write(QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000186a0000186a0080200000027309c9f0000000b"
+                                  "49444154789c6360800100000a00017f80745e0000000049454e44ae426082"));
     } else if (kind == QLatin1String("huge")) {
         // A real PNG head followed by a hole: large on disk, never read.
         QImage(10, 10, QImage::Format_RGB32).save(path);
@@ -877,8 +912,34 @@ void TestHost::prepareImageRefuses() {
         QVERIFY(file.resize(kMaxImageFileBytes + 1));
     }
     QTemporaryDir out;
-    QVERIFY_THROWS_EXCEPTION(Failure, host::prepareImage(path, 2200, 85, out.path()));
+    try {
+        host::prepareImage(path, 2200, 85, out.path());
+        QFAIL("the image was taken");
+    } catch (const Failure& e) {
+        QCOMPARE(e.printed(), message);
+    }
     QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY_THROWS_EXCEPTION(Failure, host::prepareImageBytes(path, 2200, 85));
+}
+
+// The image picker prepares the picture on a worker: the GUI thread goes on
+// handling its events meanwhile (the work here waits for one it posts), and
+// the work's failure reaches the caller.
+void TestHost::awayFromGuiKeepsTheEventLoopRunning() {
+    QThread* const gui = QThread::currentThread();
+    QSemaphore handled;
+    const QThread* ranOn = nullptr;
+    const int answer = host::awayFromGui([&] {
+        ranOn = QThread::currentThread();
+        QMetaObject::invokeMethod(
+            qApp, [&handled] { handled.release(); }, Qt::QueuedConnection);
+        // Bounded only so that a blocked GUI thread fails the test instead of hanging it.
+        return handled.tryAcquire(1, 30'000) ? 42 : 0;
+    });
+    QCOMPARE(answer, 42);
+    QVERIFY(ranOn != gui);
+    QVERIFY_THROWS_EXCEPTION(Failure,
+                             host::awayFromGui([]() -> int { throw Failure(QStringLiteral("no")); }));
 }
 
 void TestHost::privateFolderIsOwnerOnly() {

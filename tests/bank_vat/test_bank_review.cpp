@@ -5,9 +5,11 @@
 #include "bank_vat/transaction_list.h"
 #include "bank_vat_support.h"
 #include "core/l10n.h"
+#include "core/main.h"
 #include "core/widgets.h"
 #include "support/fake_platform.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 
@@ -309,7 +311,7 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         auto* scroll = sheet->findChild<QScrollArea*>();
         // Everything the sheet holds is in view: nothing below the fold.
         QTRY_VERIFY(scroll->viewport()->height() >= scroll->widget()->height());
-        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
         const QRect shown = QRect(book->mapTo(sheet, QPoint(0, 0)), book->size());
         QVERIFY(sheet->rect().contains(shown));
     }
@@ -341,6 +343,32 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         QCOMPARE(
             testing::shareSheet().texts.at(0).first,
             QString::fromUtf8("Missing invoices or receipts:\n- Shell: 2× €84,50 (2026-01-14, 2026-02-11)"));
+    }
+
+    // Many groups without an invoice: one model row each in a list of
+    // bounded height, not a widget or a line of one label per group.
+    void manyMissingGroupsAreRowsOfAList() {
+        Json groups = Json::array();
+        for (int i = 0; i < 3000; ++i)
+            groups.push_back(Json{{"counterparty", "Leverancier " + std::to_string(i)},
+                                  {"count", 1 + i % 4},
+                                  {"dates", {"2026-01-14"}},
+                                  {"totalCents", 100 + i}});
+        service->onJson("GET", kRoot + "/bank/missing-documents", groups);
+        auto* page = openPage(Json::array());
+        auto* toggle = page->findChild<QAbstractButton*>("missingToggle");
+        QCOMPARE(toggle->text(), QStringLiteral("Ask for invoices (3000)"));
+        toggle->click();
+        auto* list = testing::child<QListView>(page, "missingList");
+        QVERIFY(list->isVisibleTo(page));
+        QCOMPARE(list->model()->rowCount(), 3000);
+        QCOMPARE(list->model()->index(2, 0).data().toString(),
+                 QStringLiteral("Leverancier 2\n3× · 2026-01-14\n") +
+                     kwantel::main::isolateLtr(kwantel::main::euro(std::int64_t(102))));
+        QVERIFY(list->height() <= 200);
+        QVERIFY(list->verticalScrollBar()->maximum() > 0);
+        QVERIFY(page->findChildren<QLabel*>().size() < 40);
+        testing::shoot(nav.get(), "bank-missing");
     }
 
     void idIsOneSegment() {

@@ -1,5 +1,7 @@
 // The VAT return filing guide: the boxes in use with their copy chips, the
-// amount to pay, the steps, the portal and the hand-over after filing.
+// amount to pay, the steps, the portal and the hand-over after filing; and
+// the guide card of an official source, per way of signing in.
+#include "bank_vat/official_sources.h"
 #include "bank_vat/vat_filing_guide.h"
 #include "bank_vat/vat_widgets.h"
 #include "bank_vat_support.h"
@@ -9,6 +11,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using kwantel::Json;
@@ -155,5 +158,106 @@ class VatGuideTest : public QObject, private testing::ScreenBench {
     }
 };
 
+// One guide card per way of signing in: what it says about signing in, the
+// safety line only where a password is typed elsewhere, and what its button
+// opens (a web page in the in-app browser, a prepared e-mail in the mail
+// program, or one chip per bank).
+class OfficialSourceGuideTest : public QObject, private testing::ScreenBench {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        openBench({900, 800});
+    }
+    void cleanup() { closeBench(); }
+
+    void bySignInKind_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("signIn");
+        QTest::addColumn<bool>("safety");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("opens");
+        QTest::addColumn<int>("mode");
+        const int browser = int(kwantel::platform::UrlLauncher::Mode::inAppBrowser);
+        const int mail = int(kwantel::platform::UrlLauncher::Mode::externalApplication);
+        QTest::newRow("none") << "KVK_EXTRACT"
+                              << "No sign-in needed" << false << "Order on kvk.nl"
+                              << "/producten-bestellen/uittreksel-handelsregister-digitaal-gewaarmerkt/"
+                              << browser;
+        QTest::newRow("DigiD or eHerkenning")
+            << "VAT_RECEIPT"
+            << "DigiD (sole trader) or eHerkenning (bv, vof)" << true << QString() << QString() << browser;
+        QTest::newRow("eHerkenning") << "UWV_42_WEEKS"
+                                     << "Sign in with eHerkenning" << true << QString()
+                                     << "/nl/ziek/re-integratie/42e-weeksmelding" << browser;
+        QTest::newRow("accountant") << "ACCOUNTANT_EXPORT"
+                                    << "From your previous accountant" << false
+                                    << "Email your previous accountant"
+                                    << "mailto:?subject=" << mail;
+        QTest::newRow("bank") << "BANK_STATEMENT"
+                              << "Your own bank sign-in" << true << QString() << "https://mijn.ing.nl/"
+                              << browser;
+    }
+    void bySignInKind() {
+        QFETCH(QString, code);
+        QFETCH(QString, signIn);
+        QFETCH(bool, safety);
+        QFETCH(QString, button);
+        QFETCH(QString, opens);
+        QFETCH(int, mode);
+        int uploads = 0;
+        auto* guide = new kwantel::OfficialSourceGuide(code, [&uploads] { ++uploads; });
+        nav->setBase(guide);
+        QCOMPARE(testing::child<QLabel>(guide, "sourceLogin")->text(), signIn);
+        QCOMPARE(bool(guide->findChild<QLabel*>("sourceSafety")), safety);
+        if (safety)
+            QCOMPARE(
+                testing::child<QLabel>(guide, "sourceSafety")->text(),
+                QStringLiteral("Kwantel never asks for your DigiD, eHerkenning or bank password. You sign "
+                               "in on the official website only."));
+        QVERIFY(!testing::child<QLabel>(guide, "sourceStep1")->text().isEmpty());
+        QPushButton* open = nullptr;
+        const auto chips = guide->findChildren<QPushButton*>("bankChip");
+        if (code == QLatin1String("BANK_STATEMENT")) {
+            // A chip per bank and no single link.
+            QCOMPARE(chips.size(), kwantel::official_sources::banks().size());
+            QCOMPARE(chips.first()->text(), QStringLiteral("ING"));
+            QVERIFY(!guide->findChild<QPushButton*>("sourceLink"));
+            open = chips.first();
+        } else {
+            QVERIFY(chips.isEmpty());
+            open = testing::child<QPushButton>(guide, "sourceLink");
+            if (!button.isEmpty())
+                QCOMPARE(open->text(), button);
+        }
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCOMPARE(testing::launcher().opened.size(), 1);
+        const auto [url, how] = testing::launcher().opened.first();
+        if (!opens.isEmpty())
+            QVERIFY2(url.toString().startsWith(opens) || url.toString().endsWith(opens),
+                     qPrintable(url.toString()));
+        QCOMPARE(int(how), mode);
+        // The guide's own upload button calls back once per click.
+        auto* upload = testing::child<QPushButton>(guide, "sourceUpload");
+        QCOMPARE(upload->text(), QStringLiteral("Upload the downloaded file"));
+        QTest::mouseClick(upload, Qt::LeftButton);
+        QCOMPARE(uploads, 1);
+    }
+
+    // Without an upload callback the guide has no upload button; a code
+    // without a row shows nothing at all.
+    void withoutUploadOrRow() {
+        auto* guide = new kwantel::OfficialSourceGuide(QStringLiteral("KVK_EXTRACT"));
+        nav->setBase(guide);
+        QVERIFY(!guide->findChild<QPushButton*>("sourceUpload"));
+        auto* none = new kwantel::OfficialSourceGuide(
+            QStringLiteral("OTHER"), [] {}, guide);
+        QVERIFY(none->isHidden());
+        QVERIFY(none->findChildren<QWidget*>().isEmpty());
+    }
+};
+
 KWANTEL_TEST(VatGuideTest)
+KWANTEL_TEST(OfficialSourceGuideTest)
 #include "test_vat_guide.moc"

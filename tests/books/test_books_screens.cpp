@@ -171,6 +171,28 @@ class BooksScreensTest : public QObject {
         QCOMPARE(bench.service->count("GET", kOrg + "/archive"), 2);
     }
 
+    // A double click on a row while the archive is still asked opens one
+    // document: the archive is asked once and one viewer is pushed.
+    void aDoubleClickOpensOneDocument() {
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
+        bench.service->onJson("GET", kOrg + "/archive", archive());
+        auto* book = open(new PurchasesBook(*bench.api, "7"));
+        QTRY_COMPARE(countText(book), QString("3 rows"));
+        bench.service->hold("GET", kOrg + "/archive");
+        QTableView* view = book->table()->view();
+        const QPoint at = view->visualRect(view->model()->index(1, 1)).center();
+        // A double click as the mouse makes it: a click, then the second press.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(bench.service->held("GET", kOrg + "/archive"), 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(testing::releaseAndRead(*bench.service, *bench.api, "GET", kOrg + "/archive"));
+        QTRY_COMPARE(bench.nav->depth(), 2);
+        QVERIFY(testing::settle());
+        QCOMPARE(bench.nav->depth(), 2);
+        QCOMPARE(bench.service->count("GET", kOrg + "/archive"), 1);
+    }
+
     // A document that cannot be opened is said in the snack bar; the book's
     // error line keeps what it said about the figures.
     void documentFailureGoesToTheSnackBar() {

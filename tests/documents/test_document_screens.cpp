@@ -21,6 +21,7 @@
 #include "support/local_stand_in.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 
@@ -39,6 +40,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
+#include <utility>
 
 using namespace kwantel;
 using doctest::kRoot;
@@ -70,6 +74,53 @@ struct Bench : testing::ScreenBench {
         return page;
     }
 };
+
+// A file picker that records the choices each pick offers (its filters),
+// and an image picker of its own; both answer from their queues.
+class OfferedFiles final : public platform::FilePicker {
+  public:
+    std::optional<platform::PickedFile> pickFile(const QString&, const QStringList& filters) override {
+        offered.append(filters.join(QStringLiteral(";;")));
+        return files.isEmpty() ? std::nullopt : files.takeFirst();
+    }
+    QList<platform::PickedFile> pickFiles(const QString&, const QStringList& filters) override {
+        offered.append(filters.join(QStringLiteral(";;")));
+        if (whileOpen)
+            whileOpen(); // what happens while the dialog is open
+        QList<platform::PickedFile> out;
+        for (const auto& file : std::exchange(files, {}))
+            if (file)
+                out << *file;
+        return out;
+    }
+    QList<std::optional<platform::PickedFile>> files;
+    QStringList offered;
+    std::function<void()> whileOpen;
+};
+class QueuedPhotos final : public platform::ImagePicker {
+  public:
+    std::optional<platform::PickedFile> pickImage(Source, int maxWidth, int quality) override {
+        requests.append({maxWidth, quality});
+        return photos.isEmpty() ? std::nullopt : photos.takeFirst();
+    }
+    std::optional<QByteArray> pickImageBytes(Source, int, int) override { return std::nullopt; }
+    QList<std::optional<platform::PickedFile>> photos;
+    QList<std::pair<int, int>> requests;
+};
+struct Pickers {
+    OfferedFiles* files;
+    QueuedPhotos* photos;
+};
+// Puts the two pickers in place of the shared fakes (testing::picker() is
+// not to be used after this, until the next test's set-up).
+Pickers installOfferedPickers() {
+    auto files = std::make_unique<OfferedFiles>();
+    auto photos = std::make_unique<QueuedPhotos>();
+    Pickers out{files.get(), photos.get()};
+    platform::registry().registerFilePicker(std::move(files));
+    platform::registry().registerImagePicker(std::move(photos));
+    return out;
+}
 
 QStringList texts(QWidget* within, const QString& objectName) {
     QStringList out;
@@ -343,6 +394,32 @@ class ArchivePageTest : public QObject {
         QTRY_VERIFY(viewer->file().has_value());
     }
 
+    // A double click (and Enter after it) on a row opens one viewer, which
+    // downloads the document once.
+    void aDoubleClickOpensOneViewer() {
+        b.service->onJson("GET", kRoot + "/archive", answer());
+        b.service->on("GET", kRoot + "/documents/2", httpkit::Response::bytes(pngBytes(), "image/png"));
+        auto* page = b.show(new ArchivePage(*b.api, "101"));
+        QTRY_VERIFY(!page->loading());
+        page->setQuery("shell");
+        QListView* list = page->list();
+        const QModelIndex row = page->model()->index(0);
+        list->setCurrentIndex(row);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<DocumentViewer*>(b.nav->top()));
+        auto* viewer = qobject_cast<DocumentViewer*>(b.nav->top());
+        QTRY_VERIFY(viewer->file().has_value());
+        QCOMPARE(b.nav->depth(), 1);
+        QCOMPARE(b.service->count("GET", kRoot + "/documents/2"), 1);
+        // Once it is closed, the next click opens again.
+        viewer->close();
+        QTRY_COMPARE(b.nav->depth(), 0);
+        QVERIFY(testing::settle()); // the opening hears that its viewer closed
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+        QTRY_COMPARE(b.nav->depth(), 1);
+    }
+
     void openedOnAnEmptyGroup() {
         b.service->onJson("GET", kRoot + "/archive", answer());
         auto* page = b.show(new ArchivePage(*b.api, "101", QStringLiteral("PAYROLL")));
@@ -444,6 +521,105 @@ class DocumentsPageTest : public QObject {
         QCOMPARE(post.part("file")->fileName, QByteArray("export.pdf"));
         // The page loads again after the upload.
         QTRY_COMPARE(b.service->count("GET", kRoot + "/handover-evidence"), 2);
+    }
+
+    // Each row's file choice offers PDF and images, and CSV only on the bank
+    // statements row; a photo is named after the kind it is uploaded as.
+    void rowsOfferFilesAndNamePhotos() {
+        b.service->onJson("GET", kRoot + "/handover-evidence", Json{{"items", Json::array()}});
+        b.service->onJson("GET", kRoot + "/sales-statements", Json::array());
+        b.service->onJson("POST", kRoot + "/handover-evidence", Json{{"id", 9}, {"duplicate", false}});
+        auto* page = b.show(new DocumentsPage(*b.api, "101"));
+        QTRY_COMPARE(b.service->count("GET", kRoot + "/sales-statements"), 2);
+        testing::child<QToolButton>(page, "documentsAdvanced")->click();
+        testing::child<QToolButton>(page, "kindHeader-BANK_STATEMENT")->click();
+        testing::child<QToolButton>(page, "kindHeader-OTHER")->click();
+        testing::shoot(b.nav.get(), "documents-rows");
+        const Pickers pickers = installOfferedPickers();
+        const QString plain = QStringLiteral("Documents (*.pdf *.jpg *.jpeg *.png)");
+        for (const QString& code : documents::documentKinds()) {
+            auto* row = testing::child<QWidget>(page, "kind-" + code);
+            auto* upload = row->findChild<QPushButton*>("sourceUpload");
+            if (!upload)
+                upload = testing::child<QPushButton>(row, "kindUpload-" + code);
+            upload->click(); // cancelled: nothing is sent
+            QCOMPARE(pickers.files->offered.size(), 1);
+            QCOMPARE(pickers.files->offered.takeFirst(),
+                     code == QLatin1String("BANK_STATEMENT")
+                         ? QStringLiteral("Documents (*.pdf *.jpg *.jpeg *.png *.csv)")
+                         : plain);
+        }
+        QVERIFY(testing::settle());
+        QCOMPARE(b.service->count("POST", kRoot + "/handover-evidence"), 0);
+        QCOMPARE(b.service->count("GET", kRoot + "/handover-evidence"), 1);
+
+        const std::pair<QString, QByteArray> photos[] = {{"TAX_LETTER", "tax_letter.jpg"},
+                                                         {"ACCOUNTANT_EXPORT", "other.jpg"},
+                                                         {"BANK_STATEMENT", "bank_statement.jpg"}};
+        for (const auto& [code, name] : photos) {
+            pickers.photos->photos << doctest::photo(dir);
+            testing::child<QPushButton>(page, "kindPhoto-" + code)->click();
+            QTRY_COMPARE(pickers.photos->photos.size(), 0);
+        }
+        QTRY_COMPARE(b.service->count("POST", kRoot + "/handover-evidence"), 3);
+        const auto posts = b.service->requestsTo("POST", kRoot + "/handover-evidence");
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(posts[i].part("file")->fileName, photos[i].second);
+            QCOMPARE(posts[i].part("kind")->body, documents::uploadKind(photos[i].first).toUtf8());
+        }
+        QCOMPARE(pickers.photos->requests, (QList<std::pair<int, int>>(3, {2200, 85})));
+    }
+
+    // What the snack bar says after an upload, and whether the page loads again.
+    void uploadOutcomes_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("duplicate");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("received") << 200 << false << "Received. We will process it for you." << true;
+        QTest::newRow("already received") << 200 << true << "This file was already received" << true;
+        QTest::newRow("refused") << 500 << false << "Exception: Could not save (500)" << false;
+    }
+    void uploadOutcomes() {
+        QFETCH(int, status);
+        QFETCH(bool, duplicate);
+        QFETCH(QString, said);
+        QFETCH(bool, reloads);
+        auto* messenger = new Messenger(b.nav.get());
+        b.service->onJson("GET", kRoot + "/handover-evidence", Json{{"items", Json::array()}});
+        b.service->onJson("GET", kRoot + "/sales-statements", Json::array());
+        b.service->onJson("POST", kRoot + "/handover-evidence",
+                          status == 200 ? Json{{"id", 9}, {"duplicate", duplicate}} : Json{{"message", "X"}},
+                          status);
+        auto* page = b.show(new DocumentsPage(*b.api, "101"));
+        QTRY_COMPARE(b.service->count("GET", kRoot + "/sales-statements"), 2);
+        testing::picker().files << pdfFile(dir, "letter.pdf");
+        testing::child<QPushButton>(page, "kindUpload-OTHER")->click();
+        QTRY_COMPARE(messenger->lastText(), said);
+        QVERIFY(testing::settle());
+        QCOMPARE(b.service->count("GET", kRoot + "/handover-evidence"), reloads ? 2 : 1);
+    }
+
+    // Many statements to check: the first cards show, not one card per
+    // statement without end.
+    void manyStatementsShowTheFirstCards() {
+        Json many = Json::array();
+        for (int i = 1; i <= 45; ++i)
+            many.push_back(statement(i, "PROPOSED"));
+        b.service->onJson("GET", kRoot + "/handover-evidence", Json{{"items", Json::array()}});
+        b.service->onHandler("GET", kRoot + "/sales-statements", [many](const testing::Recorded& r) {
+            const bool proposed = r.query.queryItemValue("state") == QLatin1String("PROPOSED");
+            return httpkit::Response::json(json::dump(proposed ? many : Json::array()));
+        });
+        auto* page = b.show(new DocumentsPage(*b.api, "101"));
+        QTRY_COMPARE(page->statements().size(), std::size_t(45));
+        QCOMPARE(page->findChildren<SalesStatementCard*>().size(), DocumentsPage::kMaxStatementCards);
+        QVERIFY(page->findChild<SalesStatementCard*>("statement-1"));
+        QVERIFY(page->findChild<SalesStatementCard*>("statement-20"));
+        QVERIFY(!page->findChild<SalesStatementCard*>("statement-21"));
+        testing::child<QToolButton>(page, "documentsAdvanced")->click();
+        testing::child<QToolButton>(page, "kindHeader-BANK_STATEMENT")->click();
+        testing::shoot(b.nav.get(), "documents-page");
     }
 
     void hugeFileRefusedBeforeReading() {
@@ -586,6 +762,50 @@ class SmartUploadTest : public QObject {
         testing::runTask(card->addAnything());
         QCOMPARE(done, 0);
         QVERIFY(!card->busy());
+        QVERIFY(b.service->requests().isEmpty());
+    }
+
+    // The card goes while the first of three files is being sent: the other
+    // two are still sent (the card's own comment says so), the completion is
+    // called once, and nothing of the card is touched after it is gone.
+    void closedInTheMiddleOfABatch() {
+        const QString path = kRoot + "/smart-upload";
+        b.service->onJson("POST", path, Json{{"route", "INVOICE"}});
+        b.service->hold("POST", path);
+        int done = 0;
+        QPointer<UploadEverything> card = new UploadEverything(*b.api, "101", [&done] { ++done; });
+        b.nav->setBase(card);
+        testing::picker().files << pdfFile(dir, "a.pdf") << pdfFile(dir, "b.pdf") << pdfFile(dir, "c.pdf");
+        QTest::mouseClick(testing::child<QPushButton>(card, "uploadFiles"), Qt::LeftButton);
+        QTRY_COMPARE(b.service->held("POST", path), 1);
+        QVERIFY(card->busy());
+        QVERIFY(!testing::child<QPushButton>(card, "uploadFiles")->isEnabled());
+        b.nav->setBase(new QWidget);
+        QTRY_VERIFY(!card);
+        QVERIFY(testing::releaseAndRead(*b.service, *b.api, "POST", path));
+        QTRY_COMPARE(done, 1);
+        const auto posts = b.service->requestsTo("POST", path);
+        QCOMPARE(posts.size(), 3);
+        QCOMPARE(posts[2].part("file")->fileName, QByteArray("c.pdf"));
+        QVERIFY(testing::settle());
+        QCOMPARE(done, 1);
+    }
+
+    // Leaving while the picker is still open sends nothing and calls nothing.
+    void closedWhileThePickerIsOpen() {
+        int done = 0;
+        QPointer<UploadEverything> card = new UploadEverything(*b.api, "101", [&done] { ++done; });
+        b.nav->setBase(card);
+        const Pickers pickers = installOfferedPickers();
+        pickers.files->files << pdfFile(dir, "a.pdf");
+        pickers.files->whileOpen = [&card] {
+            card->deleteLater();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        testing::runTask(card->addAnything());
+        QVERIFY(!card);
+        QVERIFY(testing::settle());
+        QCOMPARE(done, 0);
         QVERIFY(b.service->requests().isEmpty());
     }
 
@@ -734,6 +954,113 @@ class RentDepositTest : public QObject {
         QTRY_COMPARE(b.service->count("POST", kRoot + "/bank/transactions/3/book"), 1);
         QVERIFY(page->busy());
         QVERIFY(bar->isVisibleTo(page));
+    }
+
+    // Adding a lease: the sheet's choice, the picked file or photo sent as
+    // a lease, the page loaded again, and the new lease chosen.
+    void addLease_data() {
+        QTest::addColumn<bool>("photo");
+        QTest::newRow("file") << false;
+        QTest::newRow("photo of the clause") << true;
+    }
+    void addLease() {
+        QFETCH(bool, photo);
+        auto* messenger = new Messenger(b.nav.get());
+        script(Json::array({movement(3, -150000)}));
+        b.service->onJson("POST", kRoot + "/handover-evidence", Json{{"id", 12}, {"duplicate", false}});
+        b.service->onJson(
+            "GET", kRoot + "/handover-evidence",
+            Json{{"items",
+                  Json::array({Json{{"id", 8}, {"kind", "LEASE_CONTRACT"}, {"originalName", "a.pdf"}},
+                               Json{{"id", 12}, {"kind", "LEASE_CONTRACT"}, {"originalName", "b.pdf"}}})}});
+        auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
+        QTRY_VERIFY(!page->loading());
+        const Pickers pickers = installOfferedPickers();
+        QTemporaryDir dir;
+        if (photo)
+            pickers.photos->photos << doctest::photo(dir);
+        else
+            pickers.files->files << pdfFile(dir, "huur.pdf");
+        // The refresh after the upload is held: the screen is busy meanwhile.
+        b.service->hold("GET", kRoot + "/bank/transactions");
+        testing::whenDialog(page, "leaseChoice", [photo](QDialog* sheet) {
+            testing::child<QPushButton>(sheet, photo ? "leasePhoto" : "leaseFile")->click();
+        });
+        QTest::mouseClick(testing::child<QPushButton>(page, "depositAddLease"), Qt::LeftButton);
+        QTRY_COMPARE(b.service->held("GET", kRoot + "/bank/transactions"), 1);
+        QVERIFY(page->busy());
+        QVERIFY(!testing::child<QPushButton>(page, "depositAddLease")->isEnabled());
+        const testing::Recorded post = b.service->requestsTo("POST", kRoot + "/handover-evidence").first();
+        QCOMPARE(post.part("kind")->body, QByteArray("LEASE_CONTRACT"));
+        QCOMPARE(post.part("status")->body, QByteArray("UNKNOWN"));
+        QCOMPARE(post.part("file")->fileName,
+                 photo ? QByteArray("huurcontract-clausule.jpg") : QByteArray("huur.pdf"));
+        if (photo) {
+            QCOMPARE(pickers.photos->requests, (QList<std::pair<int, int>>{{2200, 85}}));
+        } else {
+            QCOMPARE(pickers.files->offered, QStringList{"Documents (*.pdf *.jpg *.jpeg *.png)"});
+        }
+        QVERIFY(testing::releaseAndRead(*b.service, *b.api, "GET", kRoot + "/bank/transactions"));
+        QTRY_VERIFY(!page->busy());
+        QCOMPARE(page->decision().leaseId.value_or(QString()), QStringLiteral("12"));
+        QVERIFY(!page->decision().confirmed);
+        QCOMPARE(page->leases().size(), std::size_t(2));
+        QCOMPARE(messenger->lastText(),
+                 QStringLiteral("Lease received. Its contents have not been checked yet."));
+        QVERIFY(page->message().isEmpty());
+    }
+
+    // A lease over 10 MB is refused before it is read; a refused upload says
+    // the same. Nothing else changes.
+    void leaseRefused_data() {
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("over 10 MB") << true;
+        QTest::newRow("service refuses") << false;
+    }
+    void leaseRefused() {
+        QFETCH(bool, tooLarge);
+        script(Json::array({movement(3, -150000)}));
+        b.service->onJson("POST", kRoot + "/handover-evidence", Json{{"message", "NO"}}, 422);
+        auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
+        QTRY_VERIFY(!page->loading());
+        const Pickers pickers = installOfferedPickers();
+        QTemporaryDir dir;
+        pickers.files->files << (tooLarge ? platform::PickedFile{dir.filePath("absent.pdf"), "huge.pdf",
+                                                                 main::kMaxEvidenceBytes + 1}
+                                          : pdfFile(dir, "huur.pdf"));
+        testing::whenDialog(page, "leaseChoice",
+                            [](QDialog* sheet) { testing::child<QPushButton>(sheet, "leaseFile")->click(); });
+        QCOMPARE(testing::runTask(page->addLease()), false);
+        QCOMPARE(page->message(),
+                 QStringLiteral("Could not save the lease. Choose a PDF or image up to 10 MB."));
+        QCOMPARE(b.service->count("POST", kRoot + "/handover-evidence"), tooLarge ? 0 : 1);
+        QCOMPARE(b.service->count("GET", kRoot + "/bank/transactions"), 1);
+        QVERIFY(!page->decision().leaseId);
+        QVERIFY(!page->busy());
+    }
+
+    // The page goes while the lease is being sent: nothing of it is touched
+    // after, and it does not load again.
+    void closedWhileTheLeaseIsSent() {
+        auto* messenger = new Messenger(b.nav.get());
+        script(Json::array({movement(3, -150000)}));
+        b.service->onJson("POST", kRoot + "/handover-evidence", Json{{"id", 12}});
+        b.service->hold("POST", kRoot + "/handover-evidence");
+        QPointer<RentDepositReview> page = b.show(new RentDepositReview(*b.api, "101", true, false));
+        QTRY_VERIFY(!page->loading());
+        const Pickers pickers = installOfferedPickers();
+        QTemporaryDir dir;
+        pickers.files->files << pdfFile(dir, "huur.pdf");
+        testing::whenDialog(page, "leaseChoice",
+                            [](QDialog* sheet) { testing::child<QPushButton>(sheet, "leaseFile")->click(); });
+        QTest::mouseClick(testing::child<QPushButton>(page, "depositAddLease"), Qt::LeftButton);
+        QTRY_COMPARE(b.service->held("POST", kRoot + "/handover-evidence"), 1);
+        b.nav->setBase(new QWidget);
+        QTRY_VERIFY(!page);
+        QVERIFY(testing::releaseAndRead(*b.service, *b.api, "POST", kRoot + "/handover-evidence"));
+        QVERIFY(testing::settle());
+        QCOMPARE(b.service->count("GET", kRoot + "/bank/transactions"), 1);
+        QVERIFY(messenger->lastText().isEmpty());
     }
 
     void loadFailure() {
@@ -912,8 +1239,9 @@ class DocumentsStandInTest : public QObject {
             new DocumentViewer(*api, "101", DocumentRef::fromJson(archive->model()->itemAt(0).json));
         nav->show(image);
         QTRY_VERIFY(image->file().has_value());
-        QCOMPARE(testing::child<QStackedWidget>(image, "viewerBody")->currentWidget()->objectName(),
-                 QStringLiteral("viewerImage"));
+        // The picture is decoded on a worker after the download.
+        QTRY_COMPARE(testing::child<QStackedWidget>(image, "viewerBody")->currentWidget()->objectName(),
+                     QStringLiteral("viewerImage"));
         nav->back();
 
         auto* documents = new DocumentsPage(*api, "101");
