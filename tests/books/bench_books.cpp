@@ -31,7 +31,6 @@
 
 #include <malloc.h>
 
-#include <atomic>
 #include <optional>
 
 using namespace kwantel;
@@ -245,26 +244,11 @@ struct BooksRoad {
     qint64 asked = 0;
     qint64 serviceStart = 0;
     qint64 serviceEnd = 0;
-    std::atomic<qint64> firstRow{0};
+    qint64 received = 0;
     qint64 decoded = 0;
     qint64 built = 0;
     qint64 answerBytes = 0;
     qint64 now() const { return clock.nsecsElapsed(); }
-};
-
-// The rows of the bank book's answer, noting when the first one was read
-// (the whole answer has arrived by then: the rows are read from it whole).
-class BooksRoadRows : public RowsOf<BankRecord> {
-  public:
-    explicit BooksRoadRows(BooksRoad* road) : RowsOf<BankRecord>(readBankLine), road_(road) {}
-    void row(const Json& item) override {
-        if (records.empty())
-            road_->firstRow.store(road_->now());
-        RowsOf<BankRecord>::row(item);
-    }
-
-  private:
-    BooksRoad* road_;
 };
 
 // The bank book as the user opens it, noting when its answer was decoded
@@ -275,7 +259,6 @@ class BooksRoadBankBook : public BankBook {
         : BankBook(api, std::move(orgId)), road_(road) {}
 
   protected:
-    std::shared_ptr<BookReading> reading() const override { return std::make_shared<BooksRoadRows>(road_); }
     void decode(BookReading* done) override {
         if (done)
             road_->decoded = road_->now();
@@ -383,6 +366,10 @@ class BooksRoadBenchmark : public QObject {
             auto* book = new BooksRoadBankBook(*api, QStringLiteral("104"), &timed);
             timed.asked = timed.now();
             nav.show(book);
+            // The answer has arrived whole when its reply finishes.
+            QVERIFY(QTest::qWaitFor([&] { return api->findChild<QNetworkReply*>() != nullptr; }, 60000));
+            connect(api->findChild<QNetworkReply*>(), &QNetworkReply::finished, this,
+                    [&timed] { timed.received = timed.now(); });
             QVERIFY(QTest::qWaitFor([&] { return book->hasData() || !book->failure().isEmpty(); }, 60000));
             QVERIFY2(book->failure().isEmpty(), qPrintable(book->failure()));
             booksRoadPaint(&nav);
@@ -391,12 +378,12 @@ class BooksRoadBenchmark : public QObject {
             road = nullptr;
             rows = book->table()->order().size();
             answerBytes = timed.answerBytes;
-            QVERIFY(timed.serviceEnd > timed.serviceStart && timed.firstRow > timed.serviceEnd);
-            QVERIFY(timed.decoded > timed.firstRow && timed.built >= timed.decoded && painted >= timed.built);
+            QVERIFY(timed.serviceEnd > timed.serviceStart && timed.received > timed.serviceEnd);
+            QVERIFY(timed.decoded > timed.received && timed.built >= timed.decoded && painted >= timed.built);
             const Figures f{
                 booksBenchMs(timed.serviceEnd - timed.serviceStart),
-                booksBenchMs((timed.serviceStart - timed.asked) + (timed.firstRow - timed.serviceEnd)),
-                booksBenchMs(timed.decoded - timed.firstRow), booksBenchMs(painted - timed.decoded),
+                booksBenchMs((timed.serviceStart - timed.asked) + (timed.received - timed.serviceEnd)),
+                booksBenchMs(timed.decoded - timed.received), booksBenchMs(painted - timed.decoded),
                 booksBenchMs(painted - timed.asked)};
             qInfo("run %d: service %.0f ms, transfer %.0f ms, decode %.0f ms, model and paint %.0f ms, "
                   "total %.0f ms",
@@ -440,10 +427,16 @@ class BooksRoadBenchmark : public QObject {
                                                       [&](Json& item) { reading->row(item); });
             QVERIFY(rest);
             const qint64 decoded = clock.nsecsElapsed();
+            const qint64 afterDecode = booksBenchStatusBytes("VmHWM").value_or(0);
             BookTable table;
             BookGrid g = bankGrid(reading->records, QStringLiteral("ALL"));
+            const qint64 afterGrid = booksBenchStatusBytes("VmHWM").value_or(0);
             table.setTotals(true);
             table.setBook(g.columns, std::move(g.rows));
+            const qint64 afterModel = booksBenchStatusBytes("VmHWM").value_or(0);
+            qInfo("peak after decoding %.1f MB, after the grid %.1f MB, after the model %.1f MB",
+                  double(afterDecode - *start + size) / 1e6, double(afterGrid - *start + size) / 1e6,
+                  double(afterModel - *start + size) / 1e6);
             table.resize(1280, 800);
             table.show();
             booksRoadPaint(&table);
