@@ -395,9 +395,8 @@ class BooksRoadBenchmark : public QObject {
         }
         QVERIFY(rows >= 95000);
         qInfo("bank book of %lld rows, answer %.1f MB", rows, double(answerBytes) / 1e6);
-        qInfo("RESULT : BooksRoadBenchmark::bankBookFromTheService():\n     %.0f ms (service %.0f, transfer "
-              "%.0f, "
-              "decode %.0f, model and paint %.0f); goal under 1500 ms",
+        qInfo("RESULT : BooksRoadBenchmark::bankBookFromTheService():\n     %.0f ms (service %.0f, "
+              "transfer %.0f, decode %.0f, model and paint %.0f); goal under 1500 ms",
               best->total, best->service, best->transfer, best->decode, best->modelPaint);
         if (peakAdded)
             qInfo("RESULT : BooksRoadBenchmark::bankBookFromTheService():\n     peak memory %.1f MB added "
