@@ -425,6 +425,10 @@ class BooksRoadBenchmark : public QObject {
             std::optional<Json> rest = json::readList(std::exchange(answer, QByteArray()), {},
                                                       [&](Json& item) { reading->row(item); });
             QVERIFY(rest);
+            // As the client does after decoding a large list answer.
+            QVERIFY(size >= Api::kReturnMemoryFrom);
+            const qint64 read = clock.nsecsElapsed();
+            Api::returnFreedMemory();
             const qint64 decoded = clock.nsecsElapsed();
             const qint64 afterDecode = booksBenchStatusBytes("VmHWM").value_or(0);
             BookTable table;
@@ -444,8 +448,8 @@ class BooksRoadBenchmark : public QObject {
             QVERIFY(peak);
             // The answer's bytes were part of the start.
             const qint64 used = *peak - *start + size;
-            qInfo("decode %.0f ms, model and paint %.0f ms", booksBenchMs(decoded),
-                  booksBenchMs(painted - decoded));
+            qInfo("decode %.0f ms (of which handing freed memory back %.0f ms), model and paint %.0f ms",
+                  booksBenchMs(decoded), booksBenchMs(decoded - read), booksBenchMs(painted - decoded));
             qInfo("RESULT : BooksRoadBenchmark::bankBookClientMemory():\n     peak %.1f MB for an answer of "
                   "%.1f MB: %.2fx; goal under 4x",
                   double(used) / 1e6, double(size) / 1e6, double(used) / double(size));
