@@ -318,6 +318,10 @@ class BooksRoadBenchmark : public QObject {
                     timed->serviceStart = timed->now();
                 router->dispatch(request, [timed, reply](httpkit::Response response) {
                     if (timed) {
+                        // The memory the service used is not the client's: handed
+                        // back, so that the client's part starts as it would
+                        // beside a service of its own.
+                        malloc_trim(0);
                         timed->serviceEnd = timed->now();
                         timed->answerBytes = response.body.size();
                     }
