@@ -263,7 +263,10 @@ std::vector<BankRow> generateFillers(const Books& b, QDate from, QDate to) {
     from = maxDate(from, firstDay());
     to = minDate(to, b.today);
     const int fillers = std::max(1, b.volume.bankPerDay - b.volume.purchasesPerDay - 1);
+    if (from <= to)
+        out.reserve(std::size_t(from.daysTo(to) + 1) * std::size_t(fillers));
     for (QDate d = from; d <= to; d = d.addDays(1)) {
+        const std::string description = "Betaalautomaat " + iso(d) + " pas 042";
         for (int i = 0; i < fillers; ++i) {
             Rng r(b.orgId, d.toJulianDay(), i, 0x42414E);
             BankRow row;
@@ -271,7 +274,7 @@ std::vector<BankRow> generateFillers(const Books& b, QDate from, QDate to) {
             row.order = 10 + i;
             row.filler = true;
             row.counterparty = kShops[std::size_t(r.in(0, kShops.size() - 1))];
-            row.description = "Betaalautomaat " + iso(d) + " pas 042";
+            row.description = description;
             row.amount = -r.in(150, 6000);
             const int age = int(d.daysTo(b.today));
             const int roll = int(r.in(0, 99));
@@ -583,7 +586,9 @@ bool periodAnswered(QDate from, QDate to) {
 
 Json bankLines(const Books& b, QDate from, QDate to) {
     Json out = Json::array();
-    for (const BankRow& r : generateBank(b, from, to)) {
+    const std::vector<BankRow> rows = generateBank(b, from, to);
+    out.get_ref<Json::array_t&>().reserve(rows.size());
+    for (const BankRow& r : rows) {
         Json line{{"booking_date", iso(r.date)},
                   {"counterparty", r.counterparty},
                   {"description", r.description},

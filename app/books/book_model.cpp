@@ -57,9 +57,21 @@ void BookModel::setBook(QList<Col> columns, std::vector<BookRow> rows) {
                 line += QLatin1Char('\n');
             line += cellText(cell);
         }
-        haystacks_.push_back(line.toLower());
+        QByteArray haystack = line.toLower().toUtf8();
+        haystack.squeeze(); // the conversion leaves room for three bytes a character
+        haystacks_.push_back(std::move(haystack));
     }
     endResetModel();
+}
+
+QString SharedTexts::operator()(QString text) {
+    if (text.isEmpty())
+        return text;
+    QString& slot = recent_[qHash(text) % kSlots];
+    if (slot == text)
+        return slot;
+    slot = text;
+    return text;
 }
 
 const Cell& BookModel::cell(int row, int column) const {
@@ -131,6 +143,7 @@ void BookProxy::setSearch(const QString& text) {
     if (q == query_)
         return;
     query_ = std::move(q);
+    queryUtf8_ = query_.toUtf8();
     // One layout change rather than a removal signal per run of hidden rows,
     // which a view of a large book answers row run by row run.
     invalidate();
@@ -139,7 +152,9 @@ void BookProxy::setSearch(const QString& text) {
 bool BookProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
     if (query_.isEmpty() || !book_)
         return true;
-    return book_->haystack(sourceRow).contains(query_);
+    // UTF-8 matches only at whole characters, so this finds what a search
+    // of the texts themselves finds.
+    return book_->haystack(sourceRow).contains(queryUtf8_);
 }
 
 void BookProxy::prepareKeys(int column) const {

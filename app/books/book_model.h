@@ -8,6 +8,7 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <variant>
@@ -45,6 +46,20 @@ struct Cents {
     std::int64_t value = 0;
     std::optional<QRgb> color;
     bool unreadable = false;
+};
+
+// Texts read from one answer, kept once where they repeat: a text equal to
+// one read shortly before shares that one's storage (the dates, names,
+// states and accounts of a book repeat from row to row). It holds only a
+// fixed number of recent texts, so it stays small however many different
+// texts an answer has.
+class SharedTexts {
+  public:
+    QString operator()(QString text);
+
+  private:
+    static constexpr std::size_t kSlots = 512;
+    std::array<QString, kSlots> recent_;
 };
 
 // A cell: nothing, a text, or an amount.
@@ -90,9 +105,10 @@ class BookModel : public QAbstractTableModel {
     const QList<Col>& columns() const { return columns_; }
     const std::vector<BookRow>& rows() const { return rows_; }
     const Cell& cell(int row, int column) const;
-    // The lower-case display texts of a row, one line per cell: what the
-    // search looks in.
-    const QString& haystack(int row) const { return haystacks_[std::size_t(row)]; }
+    // The lower-case display texts of a row, one line per cell, in UTF-8
+    // (half the room of UTF-16 for the mostly Latin texts of the books):
+    // what the search looks in.
+    const QByteArray& haystack(int row) const { return haystacks_[std::size_t(row)]; }
     // Whether any amount of the book could not be read.
     bool anyUnreadable() const { return anyUnreadable_; }
 
@@ -104,7 +120,7 @@ class BookModel : public QAbstractTableModel {
   private:
     QList<Col> columns_;
     std::vector<BookRow> rows_;
-    std::vector<QString> haystacks_;
+    std::vector<QByteArray> haystacks_;
     bool anyUnreadable_ = false;
 };
 
@@ -135,6 +151,7 @@ class BookProxy : public QSortFilterProxyModel {
 
     BookModel* book_ = nullptr;
     QString query_;
+    QByteArray queryUtf8_; // the query as the haystacks hold text
     mutable int keyColumn_ = -1;
     mutable std::vector<QString> keys_;
 };

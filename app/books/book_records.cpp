@@ -173,24 +173,25 @@ QString oneLine(const QString& text) {
     return text.simplified();
 }
 
-BankRecord readBankLine(const Json& r) {
+BankRecord readBankLine(const Json& r, SharedTexts& shared) {
     BankRecord b;
-    b.date = date(at(r, "booking_date"));
-    b.counterparty = textOf(r, "counterparty");
-    b.description = oneLine(textOf(r, "description"));
+    b.date = shared(date(at(r, "booking_date")));
+    b.counterparty = shared(textOf(r, "counterparty"));
+    b.description = shared(oneLine(textOf(r, "description")));
     b.amount = centsOf(r, "amount_cents");
-    b.status = textOf(r, "status");
+    b.status = shared(textOf(r, "status"));
     const Json& invoices = at(r, "invoices");
     const Json& bookedTo = at(r, "booked_to");
-    b.link = !invoices.is_null() ? desktop_books::text(invoices) : desktop_books::text(bookedTo);
+    b.link = shared(!invoices.is_null() ? desktop_books::text(invoices) : desktop_books::text(bookedTo));
     return b;
 }
 
 std::vector<BankRecord> readBankLines(const Json& answer) {
     std::vector<BankRecord> out;
     out.reserve(items(answer).size());
+    SharedTexts shared;
     for (const Json& r : items(answer))
-        out.push_back(readBankLine(r));
+        out.push_back(readBankLine(r, shared));
     return out;
 }
 

@@ -43,7 +43,7 @@ struct BankRecord {
     QString date, counterparty, description, status, link;
     Amount amount;
 };
-BankRecord readBankLine(const Json& item);
+BankRecord readBankLine(const Json& item, SharedTexts& shared);
 std::vector<BankRecord> readBankLines(const Json& answer);
 // `filter`: "ALL", "OPEN" (everything not booked) or "BOOKED".
 BookGrid bankGrid(const std::vector<BankRecord>& records, const QString& filter);

@@ -4,6 +4,7 @@
 // shows the book's data for the current period. The body is fetched again
 // whenever the period changes (in every book built so far, shown or not),
 // on Refresh and on reload(); only the newest answer applies.
+#include "books/book_model.h"
 #include "books/desktop_books.h"
 #include "core/json.h"
 #include "core/l10n.h"
@@ -38,15 +39,22 @@ class BookReading {
 };
 
 // The records of a list answer, one per item.
+// A reader that takes SharedTexts keeps the repeated texts of the answer once.
 template <typename Record> class RowsOf : public BookReading {
   public:
     using Read = Record (*)(const Json&);
+    using ReadSharing = Record (*)(const Json&, SharedTexts&);
     explicit RowsOf(Read read, std::string key = {}) : read_(read) { listKey = std::move(key); }
-    void row(const Json& item) override { records.push_back(read_(item)); }
+    explicit RowsOf(ReadSharing read, std::string key = {}) : readSharing_(read) { listKey = std::move(key); }
+    void row(const Json& item) override {
+        records.push_back(readSharing_ ? readSharing_(item, shared_) : read_(item));
+    }
     std::vector<Record> records;
 
   private:
-    Read read_;
+    Read read_ = nullptr;
+    ReadSharing readSharing_ = nullptr;
+    SharedTexts shared_;
 };
 
 class BookScreen : public Screen {

@@ -26,6 +26,10 @@
 
 #include <cstring>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace kwantel {
 
 namespace {
@@ -628,6 +632,12 @@ QCoro::Task<Json> Api::request(QString path, QString method, std::optional<Json>
                            [path, status = r.status] { return errorMessage(path, status); });
 }
 
+void Api::returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 QCoro::Task<Json> Api::requestList(QString path, std::string listKey, std::function<void(Json&)> row,
                                    QString tooLarge, qint64 maxBytes) {
     if (maxBytes < 0)
@@ -653,16 +663,20 @@ QCoro::Task<Json> Api::requestList(QString path, std::string listKey, std::funct
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> parsed = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start(
-        [rest, promise, bytes = std::move(utf8), listKey = std::move(listKey), row = std::move(row)] {
-            try {
-                *rest = json::readList(bytes, listKey, row);
-            } catch (...) {
-                // Out of memory, or a row that could not be taken.
-                rest->reset();
-            }
-            promise->finish();
-        });
+    QThreadPool::globalInstance()->start([rest, promise, bytes = std::move(utf8),
+                                          listKey = std::move(listKey), row = std::move(row)]() mutable {
+        const qsizetype size = bytes.size();
+        try {
+            *rest = json::readList(bytes, listKey, row);
+        } catch (...) {
+            // Out of memory, or a row that could not be taken.
+            rest->reset();
+        }
+        bytes = QByteArray();
+        if (size >= kReturnMemoryFrom)
+            returnFreedMemory();
+        promise->finish();
+    });
     co_await parsed;
     if (!*rest)
         throw json::formatError();

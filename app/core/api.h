@@ -191,6 +191,13 @@ class Api : public QObject {
     // "/organizations/<id>", the id as one segment: the root of every path
     // of one organisation.
     static QString organizationPath(const QString& organizationId);
+    // Hands memory that was freed but is still held by the allocator back to
+    // the system (where the C library allows it). Done after a large list
+    // answer was decoded: its bytes and the parser's pieces were freed on a
+    // worker thread, whose memory the window's thread would never reuse.
+    static void returnFreedMemory();
+    // The size of list answer from which returnFreedMemory follows its decoding.
+    static constexpr qsizetype kReturnMemoryFrom = 4 * 1024 * 1024;
     // Form-encodes a query value ("+" included).
     static QString queryValue(const QString& value);
 

@@ -5,6 +5,7 @@
 #include "bank_vat_support.h"
 #include "support/fake_platform.h"
 #include "support/screens.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -233,9 +234,12 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
         failing = false;
         const int asked = service->count("GET", kConnections);
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        QVERIFY(testing::settle());
+        QVERIFY(testing::noRequestUnderWay(*api)); // going to the background asks nothing
         QCOMPARE(service->count("GET", kConnections), asked);
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
         QTRY_COMPARE(page->connections().size(), 1);
+        QCOMPARE(page->connections().at(0).id, QStringLiteral("c1"));
         QVERIFY(service->count("GET", kConnections) > asked);
         QCOMPARE(page->errorText(), QString());
     }

@@ -285,6 +285,7 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         auto* book = sheet->findChild<QPushButton*>("book");
         QVERIFY(invoice->isVisibleTo(sheet));
         QCOMPARE(invoice->currentIndex(), -1);
+        QCOMPARE(invoice->findData(QStringLiteral("i9")), -1); // the suggested invoice is not offered
         QVERIFY(!book->isEnabled());
         QTest::mouseClick(book, Qt::LeftButton);
         QVERIFY(testing::settle());

@@ -334,6 +334,52 @@ class BooksLogicTest : public QObject {
     }
 
     // Search, sort and totals of the grid's model and proxy.
+    // The search finds texts beyond Latin-1 (accents, Arabic, a character
+    // outside the basic plane) whole, in any case, and no part of a character.
+    void searchBeyondAscii_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<int>>("found");
+        QTest::newRow("accent") << QString::fromUtf8("ZOË") << QList<int>{0};
+        QTest::newRow("plain e is not ë") << QString::fromUtf8("zoe") << QList<int>{};
+        QTest::newRow("arabic") << QString::fromUtf8("مخبز") << QList<int>{1};
+        QTest::newRow("emoji") << QString::fromUtf8("☕🥐") << QList<int>{2};
+        QTest::newRow("every row") << QString("2026") << QList<int>{0, 1, 2};
+    }
+    void searchBeyondAscii() {
+        QFETCH(QString, query);
+        QFETCH(QList<int>, found);
+        BookModel model;
+        BookProxy proxy;
+        proxy.setBookModel(&model);
+        model.setBook({{"Date", 2, false}, {"Name", 5, false}},
+                      {{QString("2026-03-01"), QString::fromUtf8("Café Zoë")},
+                       {QString("2026-03-02"), QString::fromUtf8("مخبز النور")},
+                       {QString("2026-03-03"), QString::fromUtf8("Bar ☕🥐")}});
+        proxy.setSearch(query);
+        QCOMPARE(proxy.order(), found);
+    }
+
+    // Equal texts read from one answer share their storage; different ones
+    // stay as read.
+    void sharedTexts() {
+        SharedTexts shared;
+        const QString a = shared(QString("2026-03-01"));
+        const QString b = shared(QString("2026-03-01"));
+        QCOMPARE(b, a);
+        QVERIFY(a.constData() == b.constData());
+        const QString c = shared(QString("2026-03-02"));
+        QCOMPARE(c, QString("2026-03-02"));
+        QVERIFY(c.constData() != a.constData());
+        QVERIFY(shared(QString()).isNull());
+        QVERIFY(!shared(QString("")).isNull());
+        const Json line =
+            Json::parse(R"({"booking_date": "2026-03-01", "counterparty": "Shop", "status": "OPEN"})");
+        const BankRecord one = readBankLine(line, shared);
+        const BankRecord two = readBankLine(line, shared);
+        QVERIFY(one.counterparty.constData() == two.counterparty.constData());
+        QVERIFY(one.date.constData() == a.constData());
+    }
+
     void searchSortTotals() {
         BookModel model;
         BookProxy proxy;

@@ -241,6 +241,50 @@ class BooksScreensTest : public QObject {
         QVERIFY(messenger->lastText().startsWith("Exception: "));
     }
 
+    // A language switch while a book is shown: the column headings, the
+    // chips and the CSV header follow; the rows and the search stay.
+    void bookFollowsALanguageSwitch() {
+        l10n::appLanguage().set(AppLanguage::nl);
+        bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
+        auto* book = open(new PurchasesBook(*bench.api, "7"));
+        QTRY_VERIFY(book->hasData());
+        QTRY_COMPARE(book->table()->order().size(), 3);
+        QAbstractItemModel* model = book->table()->view()->model();
+        auto headings = [&] {
+            QStringList out;
+            for (int c = 0; c < 3; ++c)
+                out << model->headerData(c, Qt::Horizontal).toString();
+            return out;
+        };
+        auto* paid = child<QPushButton>(book, "chip_PAID");
+        QCOMPARE(headings(), (QStringList{"Datum", "Leverancier", "Nummer"}));
+        QCOMPARE(paid->text(), QString("Betaald"));
+        QTest::keyClicks(child<QLineEdit>(book, "bookSearch"), "molen");
+        book->table()->applySearch();
+        QCOMPARE(book->table()->order().size(), 1);
+
+        l10n::appLanguage().set(AppLanguage::ar);
+        QTRY_COMPARE(headings(), (QStringList{QString::fromUtf8("التاريخ"), QString::fromUtf8("المورد"),
+                                              QString::fromUtf8("الرقم")}));
+        QCOMPARE(paid->text(), QString::fromUtf8("مدفوعة"));
+        QCOMPARE(child<QLineEdit>(book, "bookSearch")->text(), QString("molen"));
+        QCOMPARE(book->table()->order().size(), 1);
+        QCOMPARE(cell(book->table(), 0, 1), QString("Molen"));
+        QCOMPARE(bench.service->count("GET", kOrg + "/books/purchase-invoices"), 1);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.csv");
+        testing::picker().locations.append(path);
+        QTest::mouseClick(child<QPushButton>(book, "bookExport"), Qt::LeftButton);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.startsWith(QString::fromUtf8("\uFEFF\"التاريخ\";\"المورد\";\"الرقم\";")),
+                 qPrintable(text));
+        QCOMPARE(text.count('\n'), 2);
+        QVERIFY(text.contains("\"C-3\""));
+    }
+
     void failedLoadOfANewPeriodShowsNoOldFigures() {
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", Json{{"message", "BOOM"}}, 500);
@@ -430,12 +474,15 @@ class BooksScreensTest : public QObject {
         QStringList amounts;
         for (QLabel* label : pnl->findChildren<QLabel*>("lineAmount"))
             amounts << label->text();
-        QVERIFY(amounts.contains(QString::fromUtf8("\u2014")));
+        QCOMPARE(amounts.count(QString::fromUtf8("\u2014")), 1);
+        QVERIFY(amounts.contains(QString("€ 1.100,00")));
+        QVERIFY(amounts.contains(QString("€ 300,00")));
         const auto sections = pnl->findChildren<QLabel*>("sectionTotal");
         QCOMPARE(sections[0]->text(), QString("€ 1.100,00"));
         QCOMPARE(pnl->findChildren<QLabel*>("statementTotal")[0]->text(), QString("€ 800,00"));
         auto* note = child<QLabel>(pnl, "statementUnreadable");
         QVERIFY(note->isVisibleTo(pnl));
+        QVERIFY(note->text().contains(QString::fromUtf8("\u2014")));
     }
 
     void journalEntriesExpand() {
@@ -627,20 +674,36 @@ class BooksScreensTest : public QObject {
         QCOMPARE(card->mapTo(book, QPoint(0, 0)), before);
     }
 
+    void closingABookWhileItLoads_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("rows") << false;
+        QTest::newRow("failure") << true;
+    }
     void closingABookWhileItLoads() {
-        bench.service->onJson("GET", kOrg + "/books/bank-lines", Json::array());
+        QFETCH(bool, fails);
+        if (fails)
+            bench.service->onJson("GET", kOrg + "/books/bank-lines", Json{{"message", "NOPE"}}, 503);
+        else
+            bench.service->onJson("GET", kOrg + "/books/bank-lines", Json::parse(R"([
+                {"booking_date": "2026-03-04", "counterparty": "Shop", "amount_cents": -500, "status": "OPEN"}])"));
         bench.service->hold("GET", kOrg + "/books/bank-lines");
         auto* book = open(new BankBook(*bench.api, "7"));
         QTRY_COMPARE(bench.service->held("GET", kOrg + "/books/bank-lines"), 1);
+        QVERIFY(book->loading());
         QPointer<BankBook> gone(book);
         book->close();
         QTRY_VERIFY(!gone);
-        // The late answer arrives after the book has gone, and touches nothing.
+        // The late answer arrives after the book has gone: it is read, and
+        // it shows nowhere (no rows, no failure, no message).
         const int delivered = bench.service->delivered();
-        bench.service->release("GET", kOrg + "/books/bank-lines");
+        QCOMPARE(bench.service->release("GET", kOrg + "/books/bank-lines"), 1);
         QTRY_COMPARE(bench.service->delivered(), delivered + 1);
         QTRY_VERIFY(testing::noRequestUnderWay(*bench.api));
         QVERIFY(testing::settle());
+        QCOMPARE(bench.nav->depth(), 0);
+        QVERIFY(!bench.nav->findChild<BankBook*>());
+        QVERIFY(!bench.nav->findChild<BookTable*>());
+        QCOMPARE(messenger->lastText(), QString());
         // A period change reaches no closed book.
         setPeriod("2026-06-01", "2026-06-30");
         QVERIFY(testing::settle());

@@ -5,6 +5,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -902,10 +903,18 @@ class ApiTest : public QObject {
     }
 
     void slowAnswerWithinTheTimeOut() {
-        api->setTransferTimeout(std::chrono::milliseconds(2000));
+        api->setTransferTimeout(std::chrono::milliseconds(5000));
         service->onJson("GET", "/config", {{"ok", true}});
-        service->setDelay("GET", "/config", 100);
-        QCOMPARE(runTask(api->request(QStringLiteral("/config"))).at("ok"), true);
+        // The service keeps the answer back until the request has arrived
+        // and waited; the client keeps waiting for it.
+        service->hold("GET", "/config");
+        auto pending = api->request(QStringLiteral("/config"));
+        QTRY_COMPARE(service->held("GET", "/config"), 1);
+        QVERIFY(testing::settle());
+        QCOMPARE(service->delivered(), 0);
+        QCOMPARE(service->release("GET", "/config"), 1);
+        QCOMPARE(runTask(std::move(pending)).at("ok"), true);
+        QCOMPARE(service->count("GET", "/config"), 1);
         QTRY_COMPARE(service->delivered(), 1);
     }
 

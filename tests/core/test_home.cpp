@@ -494,10 +494,14 @@ class HomeTest : public QObject {
         // The record says pending, the list says active: the card goes.
         const Json org = organization(101, "OWNER", "EENMANSZAAK", false, "PENDING_VERIFICATION");
         script(Json::array({organization(101)}));
-        service->setDelay(100);
+        service->hold("GET", "/organizations");
         Harness h;
         Home* home = h.show(*api, org);
         QTRY_VERIFY(home->findChild<kwantel::DpaConsentCard*>());
+        QTRY_COMPARE(service->held("GET", "/organizations"), 1);
+        QCOMPARE(home->activationStatus(), QStringLiteral("PENDING_VERIFICATION"));
+        QVERIFY(home->findChild<kwantel::DpaConsentCard*>());
+        service->release("GET", "/organizations");
         QTRY_COMPARE(home->activationStatus(), QStringLiteral("ACTIVE"));
         QTRY_VERIFY(!home->findChild<kwantel::DpaConsentCard*>());
     }

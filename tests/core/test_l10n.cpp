@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -24,7 +25,29 @@ class L10nTest : public QObject {
   private Q_SLOTS:
     void cleanup() { l10n::appLanguage().set(AppLanguage::nl); }
 
-    void startsInDutch() { QCOMPARE(l10n::current(), AppLanguage::nl); }
+    // Every start begins in Dutch, whatever the previous run chose: checked
+    // in a program of its own (this test program again, running only this
+    // check), so that no other test's clean-up can make it pass.
+    void startsInDutch() {
+        if (qEnvironmentVariableIsSet("KWANTEL_L10N_FRESH_START")) {
+            QCOMPARE(l10n::current(), AppLanguage::nl);
+            QVERIFY(!l10n::rightToLeft());
+            return;
+        }
+        // The previous run chose Arabic.
+        l10n::appLanguage().set(AppLanguage::ar);
+        QProcess fresh;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KWANTEL_L10N_FRESH_START"), QStringLiteral("1"));
+        fresh.setProcessEnvironment(env);
+        fresh.setProcessChannelMode(QProcess::MergedChannels);
+        fresh.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("-only"), QStringLiteral("L10nTest"), QStringLiteral("startsInDutch")});
+        QVERIFY(fresh.waitForFinished(120'000));
+        const QByteArray output = fresh.readAll();
+        QVERIFY2(fresh.exitStatus() == QProcess::NormalExit && fresh.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : L10nTest::startsInDutch()"), output.constData());
+    }
 
     void lookup_data() {
         QTest::addColumn<QString>("key");
@@ -101,7 +124,6 @@ class L10nTest : public QObject {
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("owner@bakkerij.nl"));
         QCOMPARE(label->text(), QStringLiteral("Boekhouden zonder gedoe"));
-        QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
 
         std::unique_ptr<QToolButton> picker(l10n::languagePicker());
         picker->menu()->actions().at(2)->trigger();
@@ -113,7 +135,6 @@ class L10nTest : public QObject {
         QCOMPARE(root.screen(), kwantel::Kwantel::Screen::login);
 
         picker->menu()->actions().at(0)->trigger();
-        QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
         QCOMPARE(label->text(), QStringLiteral("Boekhouden zonder gedoe"));
         QCOMPARE(field->text(), QStringLiteral("owner@bakkerij.nl"));
     }

@@ -52,9 +52,24 @@ class Clock {
             Entry& entry = node.mapped();
             if (!entry.hadContext || entry.context)
                 entry.action();
+            else
+                ++dropped_;
         }
         now_ = ms;
     }
+    // How many timers not yet run were set with `context` or a widget inside it.
+    int boundTo(const QObject* context) const {
+        int n = 0;
+        for (const auto& [due, entry] : due_)
+            for (const QObject* o = entry.context.data(); o; o = o->parent())
+                if (o == context) {
+                    ++n;
+                    break;
+                }
+        return n;
+    }
+    // How many timers came due after their context had gone, and did nothing.
+    int dropped() const { return dropped_; }
     // Also runs what becomes due while running (a reply scheduled by a timer).
     void at(int ms, std::function<void()> action) { due_.emplace(ms, Entry{{}, false, std::move(action)}); }
 
@@ -66,6 +81,7 @@ class Clock {
     };
     std::multimap<int, Entry> due_;
     int now_ = 0;
+    int dropped_ = 0;
 };
 
 // Animations stand still while it is installed.
@@ -162,8 +178,14 @@ class SplashTest : public QObject {
         Decoder decoder;
         auto splash = std::make_unique<BrandStart>();
         splash->show();
+        // The spinner's timer is set with the splash as its context ...
+        QCOMPARE(clock.boundTo(splash.get()), 1);
         splash.reset();
-        clock.advanceTo(1000); // would touch the gone splash
+        // ... so once the splash has gone it comes due and does nothing.
+        clock.advanceTo(1000);
+        QCOMPARE(clock.dropped(), 1);
+        // The mark, which outlives the splash, settled on its own time cap.
+        QVERIFY(kwantel::brand::Mark::instance().settled());
     }
 
     void markWaitsAtMostOneSecond_data() {

@@ -10,6 +10,7 @@
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QLabel>
@@ -289,11 +290,17 @@ class DpaConsentCardTest : public CardTest {
         auto* card = h.put(new DpaConsentCard(*api, QStringLiteral("107")));
         auto* agree = card->findChild<QPushButton*>("dpaAgree");
         QTRY_VERIFY(shown(agree));
-        service->setDelay(150);
+        const QString accept = QStringLiteral("/organizations/107/agreements/dpa/accept");
+        service->hold("POST", accept);
         QTest::mouseClick(agree, Qt::LeftButton);
+        QTRY_COMPARE(service->held("POST", accept), 1);
         // Busy while sending: a second click sends nothing.
         QVERIFY(!agree->isEnabled());
         QTest::mouseClick(agree, Qt::LeftButton);
+        QVERIFY(testing::settle());
+        QCOMPARE(service->count("POST", accept), 1);
+        QCOMPARE(h.messenger->lastText(), QString());
+        service->release("POST", accept);
         QTRY_COMPARE(h.messenger->lastText(), QStringLiteral("Exception: Action failed (409)"));
         QVERIFY(shown(card));
         QVERIFY(agree->isEnabled());

@@ -8,6 +8,7 @@
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QAbstractItemView>
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 using kwantel::AppLanguage;
@@ -110,14 +110,10 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
     }
     // Answers the removal dialog once it shows.
     void answerDialog(const QString& button) {
-        QTimer::singleShot(0, this, [this, button] { answerDialogNow(button); });
+        testing::whenDialog(this, QStringLiteral("removeDialog"),
+                            [button](QDialog* dialog) { answerDialogNow(dialog, button); });
     }
-    void answerDialogNow(const QString& button) {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || dialog->objectName() != QLatin1String("removeDialog")) {
-            QTimer::singleShot(20, this, [this, button] { answerDialogNow(button); });
-            return;
-        }
+    static void answerDialogNow(QDialog* dialog, const QString& button) {
         if (button.isEmpty()) {
             dialog->reject(); // dismissed without a button
             return;
@@ -210,14 +206,20 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
         service->onJson("POST", "/organizations/101/invitations", {{"ok", true}});
         makePage();
         QTRY_COMPARE(texts("memberEmail").size(), 5);
-        service->setDelay(300);
+        service->hold("POST", "/organizations/101/invitations");
         QTest::keyClicks(email(), QStringLiteral("a@b.nl"));
         QTest::mouseClick(send(), Qt::LeftButton);
-        QTRY_VERIFY(!send()->isEnabled());
+        QTRY_COMPARE(service->held("POST", "/organizations/101/invitations"), 1);
+        QVERIFY(!send()->isEnabled());
         QVERIFY(!removeButton("kassa@zon.nl").isEnabled());
-        QTest::keyClick(email(), Qt::Key_Return);
+        QTest::keyClick(email(), Qt::Key_Return); // ignored while the invitation is under way
+        QVERIFY(testing::settle());
+        QCOMPARE(service->count("POST", "/organizations/101/invitations"), 1);
+        QCOMPARE(success(), QString());
+        service->release("POST", "/organizations/101/invitations");
         QTRY_COMPARE(success(), QStringLiteral("Invitation sent."));
         QCOMPARE(service->count("POST", "/organizations/101/invitations"), 1);
+        QTRY_VERIFY(removeButton("kassa@zon.nl").isEnabled());
     }
 
     void removingAsksFirst_data() {
@@ -256,12 +258,10 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
         makePage();
         QTRY_COMPARE(texts("memberEmail").size(), 5);
         QString title, text;
-        QTimer::singleShot(0, this, [&] {
-            QTRY_VERIFY(QApplication::activeModalWidget());
-            auto* dialog = QApplication::activeModalWidget();
+        testing::whenDialog(this, QStringLiteral("removeDialog"), [&](QDialog* dialog) {
             title = dialog->findChild<QLabel*>("dialogTitle")->text();
             text = dialog->findChild<QLabel*>("dialogText")->text();
-            answerDialogNow("Cancel");
+            answerDialogNow(dialog, "Cancel");
         });
         clickRemove("fatima@kantoor.nl");
         QTRY_COMPARE(title, QStringLiteral("Remove access?"));

@@ -54,8 +54,6 @@ FakeService::FakeService(QObject* parent)
               held_.append(reply);
               return;
           }
-          const auto delay = routeDelays_.find(routeKey(r.method, r.path));
-          const int ms = delay != routeDelays_.end() ? delay->second : delayMs_;
           const QString method = QString::fromLatin1(r.method);
           const QString path = r.path;
           auto deliver = [this, reply, response, method, path] {
@@ -77,8 +75,6 @@ FakeService::FakeService(QObject* parent)
                   holding_.erase(hold);
               waiting_[key].append(deliver);
               Q_EMIT answerHeld(method, path);
-          } else if (ms > 0) {
-              QTimer::singleShot(ms, this, deliver);
           } else {
               deliver();
           }
@@ -88,10 +84,6 @@ FakeService::FakeService(QObject* parent)
 
 QString FakeService::baseUrl() const {
     return QStringLiteral("http://127.0.0.1:%1/pilot-api").arg(port_);
-}
-
-void FakeService::setDelay(const QByteArray& method, const QString& path, int ms) {
-    routeDelays_[routeKey(method, path)] = ms;
 }
 
 void FakeService::hold(const QByteArray& method, const QString& path, int count) {

@@ -51,11 +51,6 @@ class FakeService : public QObject {
     // Method and path of every request, e.g. "POST /auth/login".
     QStringList log() const;
     void clearRequests() { requests_.clear(); }
-    // Holds every answer back for `ms` milliseconds.
-    void setDelay(int ms) { delayMs_ = ms; }
-    // Holds the answers of one route back for `ms` milliseconds (in place of
-    // the delay of every answer).
-    void setDelay(const QByteArray& method, const QString& path, int ms);
 
     // Holds the answers of METHOD PATH back (every route's when `path` is
     // empty) until the test lets them go: a late answer without a clock.
@@ -98,11 +93,9 @@ class FakeService : public QObject {
 
     httpkit::Server server_;
     quint16 port_ = 0;
-    int delayMs_ = 0;
     int delivered_ = 0;
     std::map<QString, QList<Handler>> routes_;
     std::map<QString, int> served_;
-    std::map<QString, int> routeDelays_;
     // Held routes ("" for every route) and the answers held, per route in
     // the order asked.
     // How many further answers each held route holds (kUntilReleased: all).

@@ -57,8 +57,8 @@ struct ScreenBench {
 };
 
 // Sends a request of its own and sets `*done` once it is answered or
-// refused: with the fake's delay set as long as that of an earlier request,
-// that earlier answer has arrived by then.
+// refused: the fake answers in the order asked, so the answer of an earlier
+// request that is not held has arrived by then.
 inline QCoro::Task<> probe(kwantel::Api& api, bool* done) {
     try {
         co_await api.request(QStringLiteral("/probe"));
