@@ -1,13 +1,12 @@
 #include "books/books_pages.h"
 
-#include "bank_vat/bank_review.h"
 #include "books/book_table.h"
 #include "books/book_widgets.h"
 #include "core/api.h"
+#include "core/features.h"
 #include "core/icons.h"
 #include "core/main.h"
 #include "core/widgets.h"
-#include "documents/document_viewer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,16 +35,6 @@ QVBoxLayout* fill(QWidget* content) {
     return layout;
 }
 
-// Opens a page on the navigator nearest to `context` and waits until it closes.
-QCoro::Task<> pushPage(QWidget* context, Page* page) {
-    Navigator* nav = Navigator::of(context);
-    if (!nav) {
-        page->deleteLater();
-        co_return;
-    }
-    co_await nav->push(page);
-}
-
 } // namespace
 
 QCoro::Task<> desktop_books::openDocument(QWidget* context, Api& api, QString orgId, QString documentId) {
@@ -63,7 +52,11 @@ QCoro::Task<> desktop_books::openDocument(QWidget* context, Api& api, QString or
         }
     if (!found)
         co_return;
-    co_await kwantel::openDocument(alive, api, orgId, DocumentRef::fromJson(*found));
+    FeatureContext viewer;
+    viewer.api = &api;
+    viewer.organizationId = orgId;
+    viewer.options.insert(QStringLiteral("document"), QString::fromStdString(found->dump()));
+    co_await features::open(alive, QStringLiteral("documentViewer"), viewer);
 }
 
 // ---- grid books
@@ -213,9 +206,10 @@ void BankBook::build() {
 
 void BankBook::bookOpenLines() {
     start([this](Guard alive) -> QCoro::Task<> {
-        auto* page = new BankReviewPage(api(), orgId());
-        page->setObjectName(QStringLiteral("bankReviewPage"));
-        co_await alive(pushPage(this, page));
+        FeatureContext review;
+        review.api = &api();
+        review.organizationId = orgId();
+        co_await alive(features::open(this, QStringLiteral("bankReview"), review));
         // Whatever happened there, the lines may have changed.
         reload();
     });

@@ -344,6 +344,7 @@ class BooksScreensTest : public QObject {
         QCOMPARE(countText(book), QString("1 rows"));
         QTest::mouseClick(child<QPushButton>(book, "bookOpenLines"), Qt::LeftButton);
         QTRY_COMPARE(bench.nav->depth(), 2);
+        QCOMPARE(bench.nav->top()->objectName(), QString("bankReview"));
         QCOMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 1);
         qobject_cast<Page*>(bench.nav->top())->close();
         QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 2);
