@@ -9,16 +9,16 @@
 #include <QTimer>
 
 #include <atomic>
-#include <csignal>
-#include <execinfo.h>
-#include <pthread.h>
-#include <unistd.h>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <execinfo.h>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace fuzzoracle {
 

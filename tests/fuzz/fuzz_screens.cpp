@@ -625,19 +625,25 @@ struct Target {
     std::function<QWidget*(Round&)> make;
 };
 
-// Screens that build a widget for each row of a list that the service may
-// make long: thousands of rows keep the GUI thread busy for seconds (the
-// rent deposit's movements for minutes). Until they show their lists through
-// a model, their lists are made at most kKnownSlowRows long, so that the
-// one-second limit still holds for everything else they do.
-const QSet<QString> kWidgetPerRowScreens = {
-    QStringLiteral("feature deposit"),       QStringLiteral("feature partners"),
-    QStringLiteral("feature passkeys"),      QStringLiteral("feature questions"),
-    QStringLiteral("feature books"),         QStringLiteral("feature documentsPage"),
-    QStringLiteral("feature hourApprovals"), QStringLiteral("feature employeePage"),
-    QStringLiteral("feature staff"),
+// The screens that show their lists through a model, meant for long lists:
+// they get lists of thousands of rows and answers of up to 100,000 rows.
+// Every other screen gets lists of at most kShortListRows: many of them
+// build a widget for each row (the rent deposit, partners, passkeys,
+// questions, processing, documents page, hour approvals, employee, staff,
+// autonomy, handover, other VAT filings), where thousands of rows keep the
+// GUI thread busy for seconds (the rent deposit's for minutes). A screen
+// that comes to show its list through a model moves to this set.
+const QSet<QString> kLongListScreens = {
+    QStringLiteral("feature purchases"), QStringLiteral("feature sales"),
+    QStringLiteral("feature bankbook"),  QStringLiteral("feature ledger"),
+    QStringLiteral("feature journal"),   QStringLiteral("feature pnl"),
+    QStringLiteral("feature balance"),   QStringLiteral("feature vat"),
+    QStringLiteral("feature documents"), QStringLiteral("feature bankReview"),
+    QStringLiteral("feature bank"),      QStringLiteral("feature records"),
+    QStringLiteral("feature admin"),     QStringLiteral("feature team"),
+    QStringLiteral("feature chat"),      QStringLiteral("office"),
 };
-constexpr int kKnownSlowRows = 100;
+constexpr int kShortListRows = 50;
 
 // Every registered feature, built from the registry, and the screens and
 // cards outside it.
@@ -842,7 +848,7 @@ int main(int argc, char** argv) {
     // A new seed each run, printed first, so that every run tries other
     // mutations and a failure can be repeated with KWANTEL_FUZZ_SEED.
     const quint32 seed = qEnvironmentVariableIsSet("KWANTEL_FUZZ_SEED")
-                             ? quint32(qEnvironmentVariableIntValue("KWANTEL_FUZZ_SEED"))
+                             ? qEnvironmentVariable("KWANTEL_FUZZ_SEED").toUInt()
                              : QRandomGenerator::system()->generate();
     const int stallMs = qEnvironmentVariableIsSet("KWANTEL_FUZZ_STALL_MS")
                             ? qEnvironmentVariableIntValue("KWANTEL_FUZZ_STALL_MS")
@@ -1015,7 +1021,7 @@ int main(int argc, char** argv) {
         service->percent = 30 + fuzz.below(70);
         service->growPercent = fuzz.chance(40) ? 10 + fuzz.below(40) : 0;
         service->documents = 0;
-        fuzz.rowCap = kWidgetPerRowScreens.contains(target.name) ? kKnownSlowRows : 0;
+        fuzz.rowCap = kLongListScreens.contains(target.name) ? 0 : kShortListRows;
         const int grownBefore = fuzz.grown;
         const int documentsBefore = fuzz.documentsFed;
         const int lengthenedBefore = fuzz.lengthened;

@@ -46,8 +46,8 @@ inline QByteArray pngClaiming(quint32 width, quint32 height) {
     QByteArray header = bigEndian(width) + bigEndian(height);
     header += QByteArray("\x08\x06\x00\x00\x00", 5); // 8 bits, RGBA, no interlace
     const QByteArray rows(qsizetype(qMin<quint32>(width, 4096)) * 4 * 4 + 4, '\0');
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zlibStream(rows)) +
-           pngChunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
+           pngChunk("IDAT", zlibStream(rows)) + pngChunk("IEND", {});
 }
 
 inline QByteArray encoded(const char* format, int side) {
@@ -71,7 +71,8 @@ inline const QByteArray& flateBombStream() {
 
 // A page's worth of 40,000 filled rectangles, compressed; made once.
 inline const QByteArray& heavyContentStream() {
-    static const QByteArray stream = zlibStream(QByteArray("0.2 0.4 0.6 rg 1 1 590 830 re f ").repeated(40'000));
+    static const QByteArray stream =
+        zlibStream(QByteArray("0.2 0.4 0.6 rg 1 1 590 830 re f ").repeated(40'000));
     return stream;
 }
 
@@ -89,7 +90,8 @@ inline Document hostileDocument(const std::function<int(int)>& below) {
     const QByteArray a4 = "/MediaBox [0 0 595 842]";
     switch (below(13)) {
     case 0:
-        return {"pdf page tree cycle", testing::hostilePdf(testing::Hostile::pageTreeCycle), "application/pdf"};
+        return {"pdf page tree cycle", testing::hostilePdf(testing::Hostile::pageTreeCycle),
+                "application/pdf"};
     case 1:
         return {"pdf self-drawing form", testing::hostilePdf(testing::Hostile::selfDrawingForm),
                 "application/pdf"};
