@@ -518,7 +518,9 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
         if (watch->received > maxBytes)
             out.tooLarge = true;
     } else {
-        out.body = reply->read(maxBytes + 1);
+        // Only what arrived: reading up to the limit would first make a
+        // buffer of the limit's size (a gigabyte for a list).
+        out.body = reply->read(qMin(maxBytes + 1, qMax<qint64>(reply->bytesAvailable(), 0)));
         if (out.body.size() > maxBytes) {
             out.body.clear();
             out.tooLarge = true;

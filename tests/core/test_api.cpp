@@ -873,6 +873,16 @@ class ApiTest : public QObject {
             QCOMPARE(rows, 10);
     }
 
+    // A small answer under a large limit takes the memory of the answer, not
+    // of the limit (a buffer of the limit's size was made first).
+    void smallAnswerUnderLargeLimit() {
+        service->on("GET", "/books", httpkit::Response::json(R"({"rows":[1,2,3]})"));
+        const kwantel::RawResponse r = runTask(api->send(QStringLiteral("GET"), QStringLiteral("/books"),
+                                                         api->headers(true), {}, Api::kMaxListBytes));
+        QCOMPARE(r.body, QByteArray(R"({"rows":[1,2,3]})"));
+        QVERIFY2(r.body.capacity() < 1024 * 1024, qPrintable(QString::number(r.body.capacity())));
+    }
+
     void transferTimeOut_data() {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("printed");
