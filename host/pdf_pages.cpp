@@ -77,11 +77,18 @@ class HelperDocument final : public platform::PdfDocument {
         QProcess* p = process_;
         process_ = nullptr;
         p->disconnect(this);
-        if (p->state() != QProcess::NotRunning) {
-            p->kill();
-            p->waitForFinished(2000);
+        if (p->state() == QProcess::NotRunning) {
+            p->deleteLater();
+            return;
         }
-        p->deleteLater();
+        // Killed without waiting here: the window goes on while the process
+        // ends, and the process object goes once it has.
+        connect(p, &QProcess::finished, p, &QObject::deleteLater);
+        connect(p, &QProcess::errorOccurred, p, [p](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart)
+                p->deleteLater();
+        });
+        p->kill();
     }
 
     void next() {

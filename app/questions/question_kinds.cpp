@@ -5,12 +5,13 @@
 #include "bank_vat/sales_statements.h"
 #include "core/api.h"
 #include "core/errors.h"
+#include "core/features.h"
 #include "core/flow_layout.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/navigation.h"
 #include "core/widgets.h"
-#include "documents/document_viewer.h"
 #include "questions/question_card.h"
 
 #include <QCalendarWidget>
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -110,6 +112,35 @@ void partnerShares(QuestionCard& card, const Json& facts) {
     card.controls()->addWidget(button, 0, Qt::AlignLeading);
 }
 
+// The birth date chosen in a calendar over the window; the card may be gone
+// by the time the dialog closes (it closes with the card).
+QCoro::Task<> pickBirthDate(QPointer<QuestionCard> card, QPointer<QPushButton> pick) {
+    if (!card)
+        co_return;
+    auto* dialog = new QDialog(card->window());
+    dialog->setObjectName(QStringLiteral("birthDatePicker"));
+    dialog->setWindowTitle(l10n::tr("Geboortedatum", "Birth date", "تاريخ الميلاد"));
+    auto* layout = new QVBoxLayout(dialog);
+    auto* calendar = new QCalendarWidget(dialog);
+    calendar->setDateRange(QDate(1930, 1, 1), QDate(2011, 12, 31));
+    calendar->setSelectedDate(card->birthDate.value_or(QDate(1995, 1, 1)));
+    layout->addWidget(calendar);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    QObject::connect(card, &QObject::destroyed, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    auto chosen = std::make_shared<QDate>();
+    QObject::connect(dialog, &QDialog::accepted, dialog,
+                     [chosen, calendar] { *chosen = calendar->selectedDate(); });
+    const bool accepted = co_await dialogs::run(dialog);
+    if (!accepted || !card || !pick || !chosen->isValid())
+        co_return;
+    card->birthDate = *chosen;
+    pick->setText(chosen->toString(Qt::ISODate));
+}
+
 void employeeDetails(QuestionCard& card, const Json& facts) {
     const QStringList missing = textList(json::list(facts, "missing"));
     for (const QString& code : missing) {
@@ -120,26 +151,8 @@ void employeeDetails(QuestionCard& card, const Json& facts) {
             pick->setText(card.birthDate
                               ? card.birthDate->toString(Qt::ISODate)
                               : l10n::tr("Kies geboortedatum", "Choose birth date", "اختر تاريخ الميلاد"));
-            QObject::connect(pick, &QPushButton::clicked, &card, [c = &card, pick] {
-                QDialog dialog(c->window());
-                dialog.setObjectName(QStringLiteral("birthDatePicker"));
-                dialog.setWindowTitle(l10n::tr("Geboortedatum", "Birth date", "تاريخ الميلاد"));
-                auto* layout = new QVBoxLayout(&dialog);
-                auto* calendar = new QCalendarWidget(&dialog);
-                calendar->setDateRange(QDate(1930, 1, 1), QDate(2011, 12, 31));
-                calendar->setSelectedDate(c->birthDate.value_or(QDate(1995, 1, 1)));
-                layout->addWidget(calendar);
-                auto* buttons =
-                    new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-                QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-                QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-                QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
-                layout->addWidget(buttons);
-                if (dialog.exec() == QDialog::Accepted && pick) {
-                    c->birthDate = calendar->selectedDate();
-                    pick->setText(c->birthDate->toString(Qt::ISODate));
-                }
-            });
+            QObject::connect(pick, &QPushButton::clicked, &card,
+                             [c = &card, pick] { pickBirthDate(c, pick); });
             card.controls()->addWidget(pick, 0, Qt::AlignLeading);
         } else if (code == L("BSN")) {
             QLineEdit* f = card.field(QStringLiteral("bsn"));
@@ -336,16 +349,20 @@ void documentReview(QuestionCard& card, const Json& facts) {
     view->setProperty("role", "text");
     view->setIcon(icons::icon(QStringLiteral("document"), icons::kBrand, 18));
     QObject::connect(view, &QPushButton::clicked, &card, [c = &card, facts] {
-        DocumentRef ref;
         const QString documentId = text(facts, "documentId");
         if (documentId.isEmpty())
             return; // nothing to show without a document
-        ref.path = QStringLiteral("/documents/") + Api::segment(documentId);
-        ref.mime = text(facts, "mime");
-        ref.fileName = text(facts, "fileName");
+        const QString fileName = text(facts, "fileName");
         const QString supplier = text(json::object(facts, "reading"), "supplier");
-        ref.title = supplier.isEmpty() ? ref.fileName : supplier;
-        openDocument(c, c->api(), c->orgId(), ref);
+        const Json record{{"path", json::utf8(QStringLiteral("/documents/") + Api::segment(documentId))},
+                          {"mime", json::utf8(text(facts, "mime"))},
+                          {"fileName", json::utf8(fileName)},
+                          {"title", json::utf8(supplier.isEmpty() ? fileName : supplier)}};
+        FeatureContext viewer;
+        viewer.api = &c->api();
+        viewer.organizationId = c->orgId();
+        viewer.options.insert(QStringLiteral("document"), QString::fromStdString(record.dump()));
+        features::open(c, QStringLiteral("documentViewer"), viewer);
     });
     card.controls()->addWidget(view, 0, Qt::AlignLeading);
 

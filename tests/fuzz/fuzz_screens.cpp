@@ -6,7 +6,7 @@
 //
 // A failure is any crash (or, in the sanitizer build, any report), a request
 // outside the service's path, a GUI thread that handles no event for longer
-// than a second (KWANTEL_FUZZ_STALL_MS) and a file written outside the
+// than a second (two in the sanitizer build; KWANTEL_FUZZ_STALL_MS) and a file written outside the
 // program's private folder or the folder the user chose.
 //
 // KWANTEL_FUZZ_SECONDS (default 90) bounds the run, KWANTEL_FUZZ_SEED fixes
@@ -710,8 +710,10 @@ QList<Target> targets() {
     for (const Feature& feature : features::all()) {
         const QString id = feature.id;
         out.append({QStringLiteral("feature ") + id, [id](Round& r) -> QWidget* {
-                        const bool asSection = r.fuzz.chance(30);
-                        return features::build(*features::find(id), featureContext(r), {}, asSection);
+                        // As a section's first page it is named apart.
+                        const QString name =
+                            r.fuzz.chance(30) ? QStringLiteral("section-page-") + id : QString();
+                        return features::build(*features::find(id), featureContext(r), name);
                     }});
     }
     return out;
@@ -850,9 +852,16 @@ int main(int argc, char** argv) {
     const quint32 seed = qEnvironmentVariableIsSet("KWANTEL_FUZZ_SEED")
                              ? qEnvironmentVariable("KWANTEL_FUZZ_SEED").toUInt()
                              : QRandomGenerator::system()->generate();
+    // A second of the program's own work; the sanitizers make that work two
+    // to three times slower, so their build allows two.
+#if defined(__SANITIZE_ADDRESS__)
+    const int defaultStallMs = 2000;
+#else
+    const int defaultStallMs = 1000;
+#endif
     const int stallMs = qEnvironmentVariableIsSet("KWANTEL_FUZZ_STALL_MS")
                             ? qEnvironmentVariableIntValue("KWANTEL_FUZZ_STALL_MS")
-                            : 1000;
+                            : defaultStallMs;
     // The program's own warnings (for example a screen that could not load)
     // are expected here and would only flood the output.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {

@@ -9,6 +9,7 @@
 #include "questions/question_card.h"
 #include "questions/question_kinds.h"
 #include "questions/questions_page.h"
+#include "support/documents.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/local_stand_in.h"
@@ -16,10 +17,14 @@
 #include "support/screens.h"
 #include "support/test_main.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -391,7 +396,8 @@ class QuestionCardTest : public QuestionsTest {
         QTRY_VERIFY(!c->hintLoading());
         QCOMPARE(service->requestsTo("POST", kRoot + "/questions/hint").last().json, Json({{"key", "k1"}}));
         QCOMPARE(c->error().value_or(QString()), error);
-        QCOMPARE(shown(c->findChild<QFrame*>("hintBox")), box);
+        // A rebuilt part is shown by the next pass of the event loop.
+        QTRY_COMPARE(shown(c->findChild<QFrame*>("hintBox")), box);
         QCOMPARE(c->findChild<QLabel*>("cardError")->text(), error);
     }
 
@@ -708,6 +714,48 @@ class QuestionCardTest : public QuestionsTest {
             QVERIFY2(shown(c->findChild<QWidget*>(name)), qPrintable(name));
         for (const QString& name : absent)
             QVERIFY2(!shown(c->findChild<QWidget*>(name)), qPrintable(name));
+    }
+
+    // The birth date comes from a calendar over the window; the answer
+    // carries it. A card that goes while the calendar is open closes it.
+    void birthDateFromTheCalendar() {
+        QuestionCard* c =
+            card(QStringLiteral("EMPLOYEE_DETAILS"), R"({"name":"F","missing":["BIRTH_DATE"]})");
+        auto* pick = c->findChild<QPushButton*>("birthDate");
+        QCOMPARE(pick->text(), QStringLiteral("Choose birth date"));
+        pick->click();
+        QDialog* dialog = testing::waitForDialog(QStringLiteral("birthDatePicker"));
+        QVERIFY(dialog);
+        dialog->findChild<QCalendarWidget*>()->setSelectedDate(QDate(1990, 4, 2));
+        dialog->accept();
+        QTRY_COMPARE(pick->text(), QStringLiteral("1990-04-02"));
+        QTest::mouseClick(c->findChild<QPushButton*>("option-SAVE"), Qt::LeftButton);
+        QTRY_COMPARE(service->count("POST", kRoot + "/questions/answer"), 1);
+        QCOMPARE(lastAnswer().value("birthDate", Json()), Json("1990-04-02"));
+
+        QuestionCard* other =
+            card(QStringLiteral("EMPLOYEE_DETAILS"), R"({"name":"G","missing":["BIRTH_DATE"]})");
+        other->findChild<QPushButton*>("birthDate")->click();
+        QPointer<QDialog> open = testing::waitForDialog(QStringLiteral("birthDatePicker"));
+        QVERIFY(open);
+        delete other;
+        QTRY_VERIFY(!open || !open->isVisible());
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The document under review opens in the viewer, named by its supplier.
+    void reviewOpensTheDocument() {
+        service->on("GET", kRoot + "/documents/d1",
+                    httpkit::Response::bytes(testing::twoPagePdf(), "application/pdf"));
+        QuestionCard* c = card(QStringLiteral("DOCUMENT_REVIEW"),
+                               R"({"documentId":"d1","mime":"application/pdf","fileName":"f.pdf",)"
+                               R"("reading":{"supplier":"Bakkerij Noord"},"checks":[]})",
+                               R"(["NOT_PURCHASE"])");
+        c->findChild<QPushButton*>("viewDocument")->click();
+        QTRY_COMPARE(nav->depth(), 1);
+        QCOMPARE(nav->top()->objectName(), QStringLiteral("documentViewer"));
+        QCOMPARE(qobject_cast<kwantel::Page*>(nav->top())->title(), QStringLiteral("Bakkerij Noord"));
+        QTRY_COMPARE(service->count("GET", kRoot + "/documents/d1"), 1);
     }
 
     void incomingFillsOnlyTheFirstOption() {
