@@ -180,8 +180,13 @@ RowList::RowList(const QString& objectName, QWidget* parent) : QListView(parent)
 }
 
 void RowList::setRows(QList<ListRow> rows) {
+    // The keyboard keeps its place when the same list comes again (after a
+    // reload or a change of language).
+    const int current = currentIndex().row();
     model_->setRows(std::move(rows));
     fit();
+    if (current >= 0 && current < model_->rowCount())
+        setCurrentIndex(model_->index(current));
 }
 
 void RowList::fit() {

@@ -339,8 +339,11 @@ class BooksPageTest : public ProcessingScreenTest {
         QVERIFY(rows[2].struck && !rows[2].action);
         QCOMPARE(rows[2].subtitle, QStringLiteral("Undone"));
         QVERIFY(button("undoAll")->isVisible());
+        // The row the keyboard is on shows as focused.
+        QApplication::setActiveWindow(window.get());
         decisions()->setFocus();
         decisions()->setCurrentIndex(decisions()->model()->index(0, 0));
+        QVERIFY(decisions()->hasFocus());
         testing::shoot(window.get(), QStringLiteral("books-run"));
     }
 
@@ -546,6 +549,8 @@ class BooksPageTest : public ProcessingScreenTest {
         QTest::keyClick(list, Qt::Key_Return);
         finishHeldUndo();
         QVERIFY(list->model()->index(1501, 0).data(p::RowListModel::ActionEnabledRole).toBool());
+        // The reloaded list keeps the keyboard's place.
+        QCOMPARE(list->currentIndex().row(), 1501);
     }
 
     void undoEverything() {
