@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolTip>
 
 namespace kwantel::processing {
@@ -179,8 +180,13 @@ RowList::RowList(const QString& objectName, QWidget* parent) : QListView(parent)
 }
 
 void RowList::setRows(QList<ListRow> rows) {
+    // The keyboard keeps its place when the same list comes again (after a
+    // reload or a change of language).
+    const int current = currentIndex().row();
     model_->setRows(std::move(rows));
     fit();
+    if (current >= 0 && current < model_->rowCount())
+        setCurrentIndex(model_->index(current));
 }
 
 void RowList::fit() {
@@ -203,6 +209,21 @@ void RowList::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     Q_EMIT chosen(index.row());
+}
+
+void RowList::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QListView::currentChanged(current, previous);
+    if (!current.isValid())
+        return;
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(up);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(this))
+            continue;
+        const QRect row = visualRect(current);
+        const QPoint middle = viewport()->mapTo(area->widget(), row.center());
+        area->ensureVisible(middle.x(), middle.y(), 0, row.height() / 2 + kRowGap);
+        return;
+    }
 }
 
 void RowList::keyPressEvent(QKeyEvent* event) {

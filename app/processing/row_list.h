@@ -52,7 +52,8 @@ class RowListDelegate final : public QStyledItemDelegate {
 
 // The view. A click, Enter or Space on a row reports `chosen`; a click on a
 // row's undo button, or Enter, Space or Delete on a row that offers one,
-// reports `action` instead.
+// reports `action` instead. The list does not scroll itself: the page
+// scrolls it, and follows the current row as the keyboard moves it.
 class RowList final : public QListView {
     Q_OBJECT
   public:
@@ -69,6 +70,7 @@ class RowList final : public QListView {
     void action(int row);
 
   protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

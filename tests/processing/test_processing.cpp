@@ -17,13 +17,16 @@
 #include "support/local_stand_in.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -290,6 +293,19 @@ class BooksPageTest : public ProcessingScreenTest {
         b->click();
     }
 
+    // After a second try while the held undo ran: no dialog came up, and
+    // the one undo sent ends when released and loads the status again.
+    void finishHeldUndo() {
+        QVERIFY(testing::settle());
+        QVERIFY(!qobject_cast<QDialog*>(QApplication::activeModalWidget()));
+        QVERIFY(testing::releaseAndRead(*service, *api, "POST", kUndo));
+        QVERIFY(requested("GET", kStatus, 2));
+        QVERIFY(handled());
+        QCOMPARE(service->count("POST", kUndo), 1);
+        QCOMPARE(page->resultText(), QStringLiteral("1 undone."));
+        QVERIFY(button("undoAll")->isEnabled());
+    }
+
   private Q_SLOTS:
     void init() { openWindow(); }
     void cleanup() { closeWindow(); }
@@ -323,6 +339,12 @@ class BooksPageTest : public ProcessingScreenTest {
         QVERIFY(rows[2].struck && !rows[2].action);
         QCOMPARE(rows[2].subtitle, QStringLiteral("Undone"));
         QVERIFY(button("undoAll")->isVisible());
+        // The row the keyboard is on shows as focused.
+        QApplication::setActiveWindow(window.get());
+        decisions()->setFocus();
+        decisions()->setCurrentIndex(decisions()->model()->index(0, 0));
+        QVERIFY(decisions()->hasFocus());
+        testing::shoot(window.get(), QStringLiteral("books-run"));
     }
 
     void noUndoWhereNothingCanBeUndone_data() {
@@ -453,15 +475,8 @@ class BooksPageTest : public ProcessingScreenTest {
         QVERIFY(!button("undoAll")->isEnabled());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->actionRect(0).center());
         button("undoAll")->click();
-        QVERIFY(testing::settle());
-        QVERIFY(!qobject_cast<QDialog*>(QApplication::activeModalWidget()));
-        QVERIFY(testing::releaseAndRead(*service, *api, "POST", kUndo));
-        QVERIFY(requested("GET", kStatus, 2));
-        QVERIFY(handled());
-        QCOMPARE(service->count("POST", kUndo), 1);
-        QCOMPARE(page->resultText(), QStringLiteral("1 undone."));
+        finishHeldUndo();
         QVERIFY(list->rows()->actionsEnabled());
-        QVERIFY(button("undoAll")->isEnabled());
     }
 
     void keyboardUndoesTheCurrentDecision() {
@@ -478,6 +493,64 @@ class BooksPageTest : public ProcessingScreenTest {
         answerDialog(QStringLiteral("Cancel"));
         QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", kUndo), 0);
+    }
+
+    // A run of thousands of decisions is shown at once, and one far down the
+    // list is undone by keyboard while every undo waits for the answer.
+    void longRunShowsQuicklyAndUndoesByKeyboard() {
+        constexpr int kItems = 2000;
+        Json status = fullStatus();
+        Json items = Json::array();
+        for (int i = 0; i < kItems; ++i)
+            items.push_back(Json{{"label", "Decision " + std::to_string(i)},
+                                 {"key", "k" + std::to_string(i)},
+                                 {"amountCents", -100 - i}});
+        status["lastRun"]["items"] = items;
+        QElapsedTimer clock;
+        clock.start();
+        openPage(status);
+        expandRun();
+        auto* list = decisions();
+        QVERIFY(testing::laidOut(list));
+        QVERIFY(testing::settle());
+        const qint64 shown = clock.elapsed();
+        qInfo("%d decisions shown in %lld ms", kItems, shown);
+        QVERIFY2(shown < 3000, qPrintable(QStringLiteral("%1 ms").arg(shown)));
+        QCOMPARE(list->model()->rowCount(), kItems);
+        // One view for the whole run, not a widget for each decision.
+        QVERIFY(page->findChildren<QWidget*>().size() < 200);
+        const QModelIndex last = list->model()->index(kItems - 1, 0);
+        QCOMPARE(plain(last.data(Qt::AccessibleTextRole).toString()),
+                 QStringLiteral("Decision 1999, -€20,99, Undo"));
+
+        service->hold("POST", kUndo);
+        service->onJson("POST", kUndo, Json{{"undone", 1}});
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(1499, 0));
+        QTest::keyClick(list, Qt::Key_Down);
+        const QModelIndex target = list->model()->index(1500, 0);
+        QCOMPARE(list->currentIndex(), target);
+        // The page scrolls to the row the keyboard moved to.
+        auto* scroll = testing::child<QScrollArea>(page, QStringLiteral("pageScroll"));
+        const QRect row = list->visualRect(target);
+        QVERIFY(scroll->viewport()->rect().contains(
+            QRect(list->viewport()->mapTo(scroll->viewport(), row.topLeft()), row.size())));
+        QTest::keyClick(list, Qt::Key_Return);
+        answerDialog(QStringLiteral("Undo"));
+        QVERIFY(requested("POST", kUndo));
+        QCOMPARE(service->requestsTo("POST", kUndo).first().json,
+                 parse(R"({"runId": "run-1", "key": "k1500"})"));
+        // While it runs no undo can start, and the undo buttons look off.
+        QVERIFY(page->undoing());
+        QVERIFY(!target.data(p::RowListModel::ActionEnabledRole).toBool());
+        QVERIFY(!button("undoAll")->isEnabled());
+        testing::shoot(window.get(), QStringLiteral("books-undoing"));
+        list->setCurrentIndex(list->model()->index(1501, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        finishHeldUndo();
+        QVERIFY(list->model()->index(1501, 0).data(p::RowListModel::ActionEnabledRole).toBool());
+        // The reloaded list keeps the keyboard's place.
+        QCOMPARE(list->currentIndex().row(), 1501);
     }
 
     void undoEverything() {
