@@ -5,6 +5,7 @@
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/widgets.h"
+#include "documents/deposit_lines.h"
 #include "documents/evidence_upload.h"
 #include "documents/shared.h"
 #include "platform/platform.h"
@@ -12,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -178,9 +178,10 @@ void RentDepositReview::build() {
     owner->addWidget(retry_, 0, Qt::AlignLeading);
     empty_ = textLabel(ownerPart_, QStringLiteral("muted"), QStringLiteral("depositEmpty"));
     owner->addWidget(empty_);
-    lines_ = new QVBoxLayout;
-    lines_->setSpacing(6);
-    owner->addLayout(lines_);
+    lines_ = new LineList(QStringLiteral("depositLines"), ownerPart_);
+    // A click on the selected card keeps it selected and highlighted.
+    connect(lines_, &LineList::chosen, this, &RentDepositReview::selectLine);
+    owner->addWidget(lines_);
 
     decisionPart_ = new QWidget(ownerPart_);
     auto* decision = new QVBoxLayout(decisionPart_);
@@ -286,6 +287,8 @@ void RentDepositReview::retext() {
     if (!heading_)
         return;
     setTitle(l10n::tr("Huurwaarborg", "Rent deposit", "تأمين الإيجار"));
+    // Amounts and dates are isolated in the current language.
+    linesStale_ = true;
     heading_->setText(l10n::tr("Controleer per banktransactie een waarborg",
                                "Check a deposit for each bank movement", "تحقّق من التأمين لكل حركة بنكية"));
     intro_->setText(
@@ -373,48 +376,26 @@ void RentDepositReview::render() {
 }
 
 void RentDepositReview::renderLines() {
-    // A card may be the one whose click led here: it goes once control is
-    // back in the event loop.
-    while (QLayoutItem* item = lines_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
+    // The rows are made again only when the movements or the language changed.
+    if (linesStale_) {
+        linesStale_ = false;
+        // The focus stays on its movement, else goes to the selected one.
+        const QString focused = lines_->currentIndex().data(LineModel::IdRole).toString();
+        QList<LineRow> rows;
+        rows.reserve(qsizetype(movements_.size()));
+        for (const Json& m : movements_)
+            rows.append(lineRow(m));
+        lines_->setRows(std::move(rows));
+        lines_->lines()->setSelected(selected_);
+        int row = focused.isEmpty() ? -1 : lines_->lines()->rowOf(focused);
+        if (row < 0 && selected_)
+            row = lines_->lines()->rowOf(*selected_);
+        if (row >= 0)
+            lines_->setCurrentIndex(lines_->lines()->index(row));
     }
-    for (const Json& m : movements_) {
-        const QString id = json::display(json::member(m, "id"));
-        auto* card = new CardButton(QStringLiteral("listRow"), QStringLiteral("deposit-line-") + id, this);
-        card->setCheckable(true);
-        card->setChecked(selected_ && *selected_ == id);
-        card->setEnabled(!busy());
-        auto* row = new QHBoxLayout;
-        auto* texts = new QVBoxLayout;
-        auto* title = textLabel(card, QStringLiteral("rowTitle"));
-        const QString counterparty = json::display(json::member(m, "counterparty"));
-        title->setText(counterparty.isEmpty() ? QStringLiteral("—") : counterparty);
-        auto* subtitle = textLabel(card, QStringLiteral("small"));
-        const QString description = json::display(json::member(m, "description"));
-        subtitle->setText(json::text(m, "booking_date").section(QLatin1Char('T'), 0, 0) +
-                          QStringLiteral(" · ") +
-                          (description.isEmpty() ? QStringLiteral("—") : description));
-        alignLeading(title);
-        alignLeading(subtitle);
-        texts->addWidget(title);
-        texts->addWidget(subtitle);
-        auto* amount = textLabel(card, QStringLiteral("strong"));
-        amount->setWordWrap(false);
-        amount->setText(main::isolateLtr(main::euro(json::member(m, "amount_cents"))));
-        row->addLayout(texts, 1);
-        row->addWidget(amount, 0, Qt::AlignVCenter);
-        card->layout()->addLayout(row);
-        connect(card, &CardButton::clicked, this, [this, id, card] {
-            selectLine(id);
-            // A click on the selected card keeps it highlighted.
-            card->setChecked(selected_ && *selected_ == id);
-        });
-        lines_->addWidget(card);
-    }
+    lines_->setVisible(!movements_.empty());
+    lines_->lines()->setEnabled(!busy());
+    lines_->lines()->setSelected(selected_);
 }
 
 void RentDepositReview::renderDecision() {
@@ -513,6 +494,7 @@ QCoro::Task<> RentDepositReview::load(Guard alive) {
                 leases.push_back(item);
         movements_ = std::move(movements);
         leases_ = std::move(leases);
+        linesStale_ = true;
         if (selectedLine()) {
             if (!leaseChosen(decision_, leases_)) {
                 decision_.leaseId.reset();
@@ -529,6 +511,7 @@ QCoro::Task<> RentDepositReview::load(Guard alive) {
     } catch (const std::exception&) {
         alive.check();
         movements_ = Json::array();
+        linesStale_ = true;
         leases_ = Json::array();
         selected_.reset();
         decision_ = {};

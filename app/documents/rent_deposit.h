@@ -18,7 +18,6 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QVBoxLayout;
 
 namespace kwantel {
 
@@ -27,6 +26,8 @@ class MessageLine;
 class Spinner;
 
 namespace rent_deposit {
+
+class LineList;
 
 // What the owner decided for the selected movement.
 struct Decision {
@@ -104,6 +105,8 @@ class RentDepositReview : public Screen {
     bool loading_ = true;
     // The movement the decision widgets were last filled for.
     std::optional<QString> shownFor_;
+    // The list's rows are made again at the next render.
+    bool linesStale_ = true;
 
     QLabel* heading_ = nullptr;
     QLabel* intro_ = nullptr;
@@ -116,7 +119,7 @@ class RentDepositReview : public Screen {
     MessageLine* messageLine_ = nullptr;
     QPushButton* retry_ = nullptr;
     QLabel* empty_ = nullptr;
-    QVBoxLayout* lines_ = nullptr;
+    rent_deposit::LineList* lines_ = nullptr;
     QWidget* decisionPart_ = nullptr;
     QLabel* forThis_ = nullptr;
     QWidget* ineligible_ = nullptr;

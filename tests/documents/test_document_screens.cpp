@@ -9,6 +9,7 @@
 #include "core/main.h"
 #include "documents/archive.h"
 #include "documents/archive_page.h"
+#include "documents/deposit_lines.h"
 #include "documents/document_viewer.h"
 #include "documents/documents_page.h"
 #include "documents/documents_support.h"
@@ -30,11 +31,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -857,7 +860,13 @@ class RentDepositTest : public QObject {
         QTRY_VERIFY(!page->loading());
         QCOMPARE(page->movements().size(), std::size_t(1));
         QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("3"));
-        QVERIFY(page->findChild<QWidget*>("deposit-line-3"));
+        auto* lines = testing::child<rent_deposit::LineList>(page, "depositLines");
+        QCOMPARE(lines->model()->rowCount(), 1);
+        const QModelIndex row = lines->model()->index(0, 0);
+        QCOMPARE(row.data(rent_deposit::LineModel::IdRole).toString(), QStringLiteral("3"));
+        QVERIFY(row.data(rent_deposit::LineModel::SelectedRole).toBool());
+        QCOMPARE(row.data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Vastgoed BV, 2024-03-01 · \u2068Waarborg\u2069, -€1500,00"));
         auto* book = testing::child<QPushButton>(page, "confirm-deposit");
         QCOMPARE(book->text(), QStringLiteral("Confirm deposit payment"));
         QVERIFY(!book->isEnabled());
@@ -937,15 +946,26 @@ class RentDepositTest : public QObject {
     // While a booking is under way a progress bar shows; a click on the
     // selected card keeps it highlighted.
     void busyShowsProgressAndTheSelectionStays() {
-        script(Json::array({movement(3, -150000), movement(4, -2000)}));
+        Json arabic = movement(4, 2000);
+        arabic["counterparty"] = "مؤسسة الإسكان";
+        arabic["description"] = "تأمين الشقة 12";
+        script(Json::array({movement(3, -150000), arabic}));
         b.service->on("POST", kRoot + "/bank/transactions/3/book", testing::FakeService::silence());
         auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
         QTRY_VERIFY(!page->loading());
-        auto* card = testing::child<QAbstractButton>(page, "deposit-line-3");
-        QVERIFY(card->isChecked());
-        QTest::mouseClick(card, Qt::LeftButton);
+        auto* lines = testing::child<rent_deposit::LineList>(page, "depositLines");
+        const QModelIndex first = lines->model()->index(0, 0);
+        QVERIFY(first.data(rent_deposit::LineModel::SelectedRole).toBool());
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualRect(first).center());
         QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("3"));
-        QVERIFY(card->isChecked());
+        QVERIFY(first.data(rent_deposit::LineModel::SelectedRole).toBool());
+        QVERIFY(!lines->model()->index(1, 0).data(rent_deposit::LineModel::SelectedRole).toBool());
+        // The focus on the second card, the first one chosen.
+        lines->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(lines->window()));
+        lines->setFocus();
+        lines->setCurrentIndex(lines->model()->index(1, 0));
+        testing::shoot(b.nav.get(), "deposit");
         auto* bar = testing::child<QWidget>(page, "depositBusy");
         QVERIFY(!bar->isVisibleTo(page));
         Q_EMIT testing::child<QComboBox>(page, "depositLeaseBox")->activated(0);
@@ -954,6 +974,64 @@ class RentDepositTest : public QObject {
         QTRY_COMPARE(b.service->count("POST", kRoot + "/bank/transactions/3/book"), 1);
         QVERIFY(page->busy());
         QVERIFY(bar->isVisibleTo(page));
+        // Another movement cannot be chosen meanwhile.
+        QVERIFY(!lines->model()->index(1, 0).data(rent_deposit::LineModel::EnabledRole).toBool());
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
+                          lines->visualRect(lines->model()->index(1, 0)).center());
+        QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("3"));
+    }
+
+    // 5,000 movements are one list of painted rows: shown at once, the
+    // arrows move the focus, Space chooses a movement and booking sends
+    // that movement's body.
+    void manyMovements() {
+        Json movements = Json::array();
+        for (int i = 1; i <= 5000; ++i)
+            movements.push_back(movement(i, i % 2 ? -100 * i : 100 * i));
+        script(movements);
+        b.service->onJson("POST", kRoot + "/bank/transactions/4999/book", Json{{"ok", true}});
+        QElapsedTimer clock;
+        clock.start();
+        auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
+        QTRY_VERIFY(!page->loading());
+        auto* lines = testing::child<rent_deposit::LineList>(page, "depositLines");
+        QCOMPARE(lines->model()->rowCount(), 5000);
+        // The page scrolls the whole list, laid out and painted.
+        auto* scroll = testing::child<QScrollArea>(page, "pageScroll");
+        QTRY_VERIFY(scroll->widget()->height() > lines->height());
+        const QImage shown = page->grab().toImage();
+        // An upper bound only, generous enough for a sanitized build.
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed()) + " ms"));
+        qInfo("5,000 movements loaded, laid out and painted in %lld ms", qint64(clock.elapsed()));
+        QVERIFY(!shown.isNull());
+        QCOMPARE(lines->findChildren<QAbstractButton*>().size(), 0);
+        // The list is as tall as its rows, all of one height.
+        QCOMPARE(lines->height(), lines->sizeHintForRow(0) * 5000);
+
+        lines->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(lines->window()));
+        lines->setFocus();
+        lines->setCurrentIndex(lines->model()->index(4997, 0));
+        QTest::keyClick(lines, Qt::Key_Down);
+        QCOMPARE(lines->currentIndex().row(), 4998);
+        QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("1"));
+        QTest::keyClick(lines, Qt::Key_Space);
+        QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("4999"));
+        QVERIFY(lines->model()->index(4998, 0).data(rent_deposit::LineModel::SelectedRole).toBool());
+        QVERIFY(!lines->model()->index(0, 0).data(rent_deposit::LineModel::SelectedRole).toBool());
+        // The page scrolled to the focused row.
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        // Booking sends the chosen movement's body to its path.
+        Q_EMIT testing::child<QComboBox>(page, "depositLeaseBox")->activated(0);
+        testing::child<QCheckBox>(page, "depositConfirm")->click();
+        auto* book = testing::child<QPushButton>(page, "confirm-deposit");
+        QCOMPARE(book->text(), QStringLiteral("Confirm deposit payment"));
+        QTest::mouseClick(book, Qt::LeftButton);
+        QTRY_COMPARE(b.service->count("POST", kRoot + "/bank/transactions/4999/book"), 1);
+        QCOMPARE(b.service->requestsTo("POST", kRoot + "/bank/transactions/4999/book").first().json,
+                 (Json{{"category", "RENT_DEPOSIT_PAYMENT"},
+                       {"leaseEvidenceId", "8"},
+                       {"confirmRefundableDeposit", true}}));
     }
 
     // Adding a lease: the sheet's choice, the picked file or photo sent as

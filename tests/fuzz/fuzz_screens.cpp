@@ -628,11 +628,11 @@ struct Target {
 // The screens that show their lists through a model, meant for long lists:
 // they get lists of thousands of rows and answers of up to 100,000 rows.
 // Every other screen gets lists of at most kShortListRows: many of them
-// build a widget for each row (the rent deposit, partners, passkeys,
-// questions, processing, documents page, hour approvals, employee, staff,
-// autonomy, handover, other VAT filings), where thousands of rows keep the
-// GUI thread busy for seconds (the rent deposit's for minutes). A screen
-// that comes to show its list through a model moves to this set.
+// build a widget for each row (partners, passkeys, questions, processing,
+// documents page, hour approvals, employee, staff, autonomy, handover, other
+// VAT filings), where thousands of rows keep the GUI thread busy for
+// seconds. A screen that comes to show its list through a model moves to
+// this set.
 const QSet<QString> kLongListScreens = {
     QStringLiteral("feature purchases"), QStringLiteral("feature sales"),
     QStringLiteral("feature bankbook"),  QStringLiteral("feature ledger"),
@@ -642,6 +642,7 @@ const QSet<QString> kLongListScreens = {
     QStringLiteral("feature bank"),      QStringLiteral("feature records"),
     QStringLiteral("feature admin"),     QStringLiteral("feature team"),
     QStringLiteral("feature chat"),      QStringLiteral("office"),
+    QStringLiteral("feature deposit"),
 };
 constexpr int kShortListRows = 50;
 
