@@ -3,6 +3,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
@@ -38,6 +39,20 @@ int cardListHeight(const QListView* view) {
     QStyleOptionViewItem option;
     option.initFrom(view);
     return view->itemDelegate()->sizeHint(option, model->index(0, 0)).height() * rows;
+}
+
+void scrollPageToRow(QListView* view, const QModelIndex& index, int margin) {
+    if (!index.isValid())
+        return;
+    for (QWidget* up = view->parentWidget(); up; up = up->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(up);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(view))
+            continue;
+        const QRect row = view->visualRect(index);
+        const QPoint middle = view->viewport()->mapTo(area->widget(), row.center());
+        area->ensureVisible(middle.x(), middle.y(), 0, row.height() / 2 + margin);
+        return;
+    }
 }
 
 } // namespace kwantel

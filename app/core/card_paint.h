@@ -2,6 +2,7 @@
 // Painting of list rows that look like cards (a delegate per list, one frame).
 
 class QListView;
+class QModelIndex;
 class QPainter;
 class QRect;
 class QStyleOptionViewItem;
@@ -18,5 +19,9 @@ void paintCardFrame(QPainter* painter, const QStyleOptionViewItem& option, const
 void setUpCardList(QListView* view);
 // The height of all rows of such a list.
 int cardListHeight(const QListView* view);
+// Scrolls the page around such a list (the nearest scroll area that holds
+// it) so that the row `index` shows with `margin` pixels around its middle
+// half; a list outside a scroll area is left as it is.
+void scrollPageToRow(QListView* view, const QModelIndex& index, int margin);
 
 } // namespace kwantel

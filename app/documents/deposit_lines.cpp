@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QToolTip>
 
 namespace kwantel::rent_deposit {
@@ -116,7 +115,8 @@ QSize LineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     return {option.rect.width(), lines + 2 * kDepositLinePadY + 2 * kDepositLineGap};
 }
 
-void LineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void LineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
     const QRect card = option.rect.adjusted(1, kDepositLineGap, -1, -kDepositLineGap);
     const bool selected = index.data(LineModel::SelectedRole).toBool();
     const bool enabled = index.data(LineModel::EnabledRole).toBool();
@@ -129,7 +129,8 @@ void LineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->fillPath(shape, selected ? QColor(0xE8, 0xF3, 0xEE)
                              : hover  ? QColor(0xEE, 0xF4, 0xF1)
                                       : QColor(Qt::white));
-    painter->setPen(QPen(selected ? QColor(0x12, 0x61, 0x53) : QColor(0xD5, 0xE3, 0xDC), selected ? 2.0 : 1.0));
+    painter->setPen(
+        QPen(selected ? QColor(0x12, 0x61, 0x53) : QColor(0xD5, 0xE3, 0xDC), selected ? 2.0 : 1.0));
     painter->drawPath(shape);
     if (focused) {
         // The focus ring stands apart from the selection's outline.
@@ -139,7 +140,8 @@ void LineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->drawPath(ring);
     }
 
-    const QRect inner = card.adjusted(kDepositLinePadX, kDepositLinePadY, -kDepositLinePadX, -kDepositLinePadY);
+    const QRect inner =
+        card.adjusted(kDepositLinePadX, kDepositLinePadY, -kDepositLinePadX, -kDepositLinePadY);
     const QFont titleFont = depositTitleFont(option.font);
     const QFont smallFont = depositSmallFont(option.font);
     const QFontMetrics tm(titleFont), sm(smallFont);
@@ -158,15 +160,14 @@ void LineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QRect texts = QStyle::visualRect(option.direction, inner, textsLogical);
     const int align = int(QStyle::visualAlignment(option.direction, Qt::AlignLeft)) | Qt::AlignVCenter;
     const int top = texts.top() + (texts.height() - (tm.height() + kDepositLineSpacing + sm.height())) / 2;
-    const QString title = ownDirection(tm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                     texts.width()));
+    const QString title =
+        ownDirection(tm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, texts.width()));
     painter->drawText(QRect(texts.left(), top, texts.width(), tm.height()), align, title);
     painter->setFont(smallFont);
     painter->setPen(enabled ? QColor(0x53, 0x63, 0x5C) : QColor(0x8A, 0x94, 0x90));
-    painter->drawText(QRect(texts.left(), top + tm.height() + kDepositLineSpacing, texts.width(), sm.height()),
-                      align,
-                      sm.elidedText(index.data(LineModel::SubtitleRole).toString(), Qt::ElideRight,
-                                    texts.width()));
+    painter->drawText(
+        QRect(texts.left(), top + tm.height() + kDepositLineSpacing, texts.width(), sm.height()), align,
+        sm.elidedText(index.data(LineModel::SubtitleRole).toString(), Qt::ElideRight, texts.width()));
     painter->restore();
 }
 
@@ -229,17 +230,8 @@ void LineList::changeEvent(QEvent* event) {
 
 void LineList::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QListView::currentChanged(current, previous);
-    if (!current.isValid() || !hasFocus())
-        return;
-    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
-        auto* scroll = qobject_cast<QScrollArea*>(up);
-        if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(this))
-            continue;
-        const QRect row = visualRect(current);
-        const QPoint centre = viewport()->mapTo(scroll->widget(), row.center());
-        scroll->ensureVisible(centre.x(), centre.y(), 0, row.height() / 2 + 8);
-        return;
-    }
+    if (hasFocus())
+        scrollPageToRow(this, current, 8);
 }
 
 } // namespace kwantel::rent_deposit

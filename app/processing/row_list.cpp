@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QToolTip>
 
 namespace kwantel::processing {
@@ -213,17 +212,7 @@ void RowList::mouseReleaseEvent(QMouseEvent* event) {
 
 void RowList::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QListView::currentChanged(current, previous);
-    if (!current.isValid())
-        return;
-    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
-        auto* area = qobject_cast<QScrollArea*>(up);
-        if (!area || !area->widget() || !area->widget()->isAncestorOf(this))
-            continue;
-        const QRect row = visualRect(current);
-        const QPoint middle = viewport()->mapTo(area->widget(), row.center());
-        area->ensureVisible(middle.x(), middle.y(), 0, row.height() / 2 + kRowGap);
-        return;
-    }
+    scrollPageToRow(this, current, kRowGap);
 }
 
 void RowList::keyPressEvent(QKeyEvent* event) {
