@@ -27,6 +27,9 @@ class StaffRoadTest : public QObject {
     Q_OBJECT
     testing::LocalStandIn local;
     std::unique_ptr<kwantel::Navigator> nav;
+    // What the wizard closed with; it lives as long as the test program,
+    // since the page reports into it whenever it goes.
+    testing::Pushed wizardClosed;
 
     Json call(const QString& path, const QString& method = QStringLiteral("GET"),
               std::optional<Json> body = {}) {
@@ -104,7 +107,8 @@ class StaffRoadTest : public QObject {
     void wizardRoad() {
         testing::picker().images.append(QByteArray("\xFF\xD8\xFF\xE0 demo identity photo"));
         auto* page = new kwantel::SimpleAddEmployeePage(*local.api, QStringLiteral("101"));
-        testing::Pushed* pushed = new testing::Pushed; // reported into after the page goes
+        wizardClosed = {};
+        testing::Pushed* pushed = &wizardClosed;
         testing::pushAndRecord(nav.get(), page, pushed);
         QTRY_VERIFY(page->findChild<QWidget*>("scanNote")->isVisible());
         testing::shoot(nav.get(), "wizard-identity");

@@ -40,6 +40,11 @@ int main(int argc, char** argv) {
         args.remove(i, 2);
     }
     const bool benchmarks = args.removeAll(QStringLiteral("-benchmarks")) > 0;
+    // A crash (or a sanitizer's report, which aborts) ends the program at
+    // once: Qt Test's own handler stays installed after its run and would
+    // catch the abort of the leak check at exit again and again.
+    if (!args.contains(QStringLiteral("-nocrashhandler")))
+        args.append(QStringLiteral("-nocrashhandler"));
     int failed = 0;
     for (auto& [name, factory, benchmark] : testing::tests()) {
         if (!only.isEmpty() && only != QLatin1String(name))
