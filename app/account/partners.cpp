@@ -181,7 +181,7 @@ void PartnersPage::render() {
     for (const Json& p : partners_) {
         auto* card = new CardButton(QStringLiteral("card"), QStringLiteral("partner-") + QString::number(n++),
                                     content());
-        QLabel* name = textLabel(card, QStringLiteral("title"), QStringLiteral("partnerName"));
+        QLabel* name = textLabel(card, QStringLiteral("heading"), QStringLiteral("partnerName"));
         name->setText(json::text(p, "full_name"));
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         alignLeading(name);

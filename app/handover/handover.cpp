@@ -452,7 +452,7 @@ QWidget* Handover::choices() {
     row->setContentsMargins(0, 0, 0, 0);
     const auto choice = [&](const QString& name, const QString& title, const QString& text) {
         auto* button = new CardButton(QStringLiteral("choice"), name, box);
-        QLabel* t = textLabel(button, QStringLiteral("title"));
+        QLabel* t = textLabel(button, QStringLiteral("heading"));
         t->setText(title);
         QLabel* s = textLabel(button, QStringLiteral("muted"));
         s->setText(text);
@@ -498,7 +498,7 @@ QWidget* Handover::sendSection() {
         card->setObjectName(QStringLiteral("card-") + name);
         auto* row = new QHBoxLayout;
         auto* texts = new QVBoxLayout;
-        QLabel* t = textLabel(card, QStringLiteral("title"));
+        QLabel* t = textLabel(card, QStringLiteral("heading"));
         t->setText(title);
         texts->addWidget(t);
         if (!hint.isEmpty()) {
@@ -645,7 +645,7 @@ QWidget* Handover::sendSection() {
 QWidget* Handover::cutoverCard() {
     auto* card = new Card(content());
     card->setObjectName(QStringLiteral("cutoverCard"));
-    QLabel* title = textLabel(card, QStringLiteral("title"));
+    QLabel* title = textLabel(card, QStringLiteral("heading"));
     title->setText(l10n::tr("Eerste dag met Kwantel", "First day with Kwantel", "اليوم الأول مع Kwantel"));
     QLabel* text = textLabel(card);
     text->setText(
@@ -741,7 +741,7 @@ QWidget* Handover::receivedSection() {
         }
         auto* layout = new QHBoxLayout(row);
         auto* texts = new QVBoxLayout;
-        QLabel* title = textLabel(row, QStringLiteral("title"), QStringLiteral("fileName"));
+        QLabel* title = textLabel(row, QStringLiteral("rowTitle"), QStringLiteral("fileName"));
         title->setText(elideLines(name, title->font(), 520, 2));
         title->setToolTip(plainToolTip(name));
         title->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -10,6 +10,7 @@
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/test_main.h"
 
 #include <QDialog>
@@ -99,6 +100,7 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
                  std::optional<QString>("Damstraat 12, 1012AB Amsterdam"));
         QCOMPARE(find<kwantel::AddressField>("biz-1")->chosen(),
                  std::optional<QString>("Oudegracht 5, 3511LX Utrecht"));
+        testing::shoot(nav.get(), QStringLiteral("account"));
     }
 
     void legalFormLabels_data() {

@@ -7,6 +7,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/test_main.h"
 
 #include <QDialog>
@@ -99,6 +100,7 @@ class PartnersTest : public QObject, public testing::ScreenBench {
         // Without earnings and balance: two lines; "3333.0" reads as 3333.
         QCOMPARE(cardLines(1), QStringList({"Share 33,33%", "Withdrawn €9800,00"}));
         QVERIFY(find<QPushButton>("addPartner"));
+        testing::shoot(nav.get(), QStringLiteral("partners"));
     }
 
     void readOnlyWithoutTheRight() {

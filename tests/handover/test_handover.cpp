@@ -12,6 +12,7 @@
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/test_main.h"
 
 #include <QDateEdit>
@@ -267,6 +268,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
             QVERIFY(!find<QPushButton>("saveAndCopy")->isEnabled());
             QVERIFY(!find<QPushButton>("saveAndShare")->isEnabled());
         }
+        testing::shoot(nav.get(), QStringLiteral("handover-") + QString::fromUtf8(QTest::currentDataTag()));
     }
 
     void newOrganisationChoosesItsPath() {

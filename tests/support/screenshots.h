@@ -27,7 +27,9 @@ inline void shoot(QWidget* window, const QString& name) {
         QGuiApplication::setLayoutDirection(kwantel::l10n::rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         for (int width : {420, 1400}) {
             window->resize(width, 1000);
-            QCoreApplication::processEvents();
+            // Text that wraps settles its height over a few layout passes.
+            for (int pass = 0; pass < 5; ++pass)
+                QCoreApplication::processEvents();
             window->grab().save(
                 QStringLiteral("%1/%2-%3-%4.png").arg(dir, name, QLatin1String(code)).arg(width));
         }
