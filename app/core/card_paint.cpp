@@ -19,6 +19,11 @@ void paintCardFrame(QPainter* painter, const QStyleOptionViewItem& option, const
     painter->drawPath(shape);
 }
 
+QFont cardTitleFont(QFont font) {
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
 void setUpCardList(QListView* view) {
     view->setFrameShape(QFrame::NoFrame);
     view->setUniformItemSizes(true);

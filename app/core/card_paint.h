@@ -1,6 +1,7 @@
 #pragma once
 // Painting of list rows that look like cards (a delegate per list, one frame).
 
+class QFont;
 class QListView;
 class QModelIndex;
 class QPainter;
@@ -12,6 +13,9 @@ namespace kwantel {
 // Fills and outlines the rounded card `card` of a painted row: tinted under
 // the mouse, with the brand colour's ring while the row has the focus.
 void paintCardFrame(QPainter* painter, const QStyleOptionViewItem& option, const QRect& card);
+
+// The font of a painted row's title: `font` in the half-bold weight.
+QFont cardTitleFont(QFont font);
 
 // Sets `view` up as a list of card rows of one height that is as tall as its
 // rows and scrolls with its page: no frame or scroll bars, single selection,

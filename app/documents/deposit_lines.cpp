@@ -19,11 +19,6 @@ constexpr int kDepositLinePadY = 14;
 constexpr int kDepositLineSpacing = 2;
 constexpr int kDepositListMaxHeight = 500000;
 
-QFont depositTitleFont(QFont font) {
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 QFont depositSmallFont(QFont font) {
     font.setPointSizeF(9);
     return font;
@@ -110,7 +105,7 @@ QVariant LineModel::data(const QModelIndex& index, int role) const {
 }
 
 QSize LineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    const int lines = QFontMetrics(depositTitleFont(option.font)).height() + kDepositLineSpacing +
+    const int lines = QFontMetrics(cardTitleFont(option.font)).height() + kDepositLineSpacing +
                       QFontMetrics(depositSmallFont(option.font)).height();
     return {option.rect.width(), lines + 2 * kDepositLinePadY + 2 * kDepositLineGap};
 }
@@ -142,7 +137,7 @@ void LineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
     const QRect inner =
         card.adjusted(kDepositLinePadX, kDepositLinePadY, -kDepositLinePadX, -kDepositLinePadY);
-    const QFont titleFont = depositTitleFont(option.font);
+    const QFont titleFont = cardTitleFont(option.font);
     const QFont smallFont = depositSmallFont(option.font);
     const QFontMetrics tm(titleFont), sm(smallFont);
     const QColor ink = enabled ? QColor(0x1A, 0x24, 0x20) : QColor(0x8A, 0x94, 0x90);

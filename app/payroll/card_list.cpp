@@ -15,10 +15,6 @@ constexpr int kPadY = 10;
 constexpr int kIcon = 24;
 constexpr int kTrail = 18;
 
-QFont titleFont(QFont font) {
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
 } // namespace
 
 void CardListModel::setRows(QList<CardRow> rows) {
@@ -56,7 +52,8 @@ QVariant CardListModel::data(const QModelIndex& index, int role) const {
 }
 
 QSize CardListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    const int lines = QFontMetrics(titleFont(option.font)).height() + 2 + QFontMetrics(option.font).height();
+    const int lines =
+        QFontMetrics(cardTitleFont(option.font)).height() + 2 + QFontMetrics(option.font).height();
     return {option.rect.width(), std::max(lines, kIcon) + 2 * kPadY + 2 * kGap};
 }
 
@@ -90,7 +87,7 @@ void CardListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     const QRect texts =
         place(QRect(start, card.top() + kPadY, std::max(0, end - start), card.height() - 2 * kPadY));
-    const QFont heading = titleFont(option.font);
+    const QFont heading = cardTitleFont(option.font);
     const QFontMetrics hm(heading), fm(option.font);
     const int top = texts.top() + (texts.height() - (hm.height() + 2 + fm.height())) / 2;
     const int align = int(QStyle::visualAlignment(option.direction, Qt::AlignLeft)) | Qt::AlignVCenter;

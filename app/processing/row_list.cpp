@@ -19,11 +19,6 @@ constexpr int kRowPadX = 14;
 constexpr int kRowPadY = 10;
 constexpr int kRowButton = 32;
 
-QFont rowTitleFont(QFont font) {
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 QString undoTip() {
     return l10n::tr("Terugdraaien", "Undo", "تراجع");
 }
@@ -87,7 +82,7 @@ QRect RowListDelegate::actionRect(const QRect& item, Qt::LayoutDirection directi
 
 QSize RowListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     const int lines =
-        QFontMetrics(rowTitleFont(option.font)).height() + 2 + QFontMetrics(option.font).height();
+        QFontMetrics(cardTitleFont(option.font)).height() + 2 + QFontMetrics(option.font).height();
     return {option.rect.width(), std::max(lines, kRowButton) + 2 * kRowPadY + 2 * kRowGap};
 }
 
@@ -116,7 +111,7 @@ void RowListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                           icon));
         end -= kRowButton + 4;
     }
-    const QFont heading = rowTitleFont(option.font);
+    const QFont heading = cardTitleFont(option.font);
     const QFontMetrics hm(heading), fm(option.font);
     const int align = int(QStyle::visualAlignment(option.direction, Qt::AlignLeft)) | Qt::AlignVCenter;
     const QString trailing = index.data(RowListModel::TrailingRole).toString();

@@ -26,14 +26,14 @@ namespace kwantel {
 
 namespace {
 
-struct RecordsSectionSpec {
+struct RecordsSectionEntry {
     const char* key;
     const char* icon;
     l10n::Text title; // "{n}" stands for the count where there is one
     bool counted;
 };
 
-const RecordsSectionSpec kRecordsSections[] = {
+const RecordsSectionEntry kRecordsSections[] = {
     {"archive", "archive", {"Documenten ({n})", "Documents ({n})", "المستندات ({n})"}, true},
     {"sales", "pos", {"Verkoopdagen ({n})", "Sales days ({n})", "أيام المبيعات ({n})"}, true},
     {"bank", "bank", {"Open bankposten ({n})", "Open bank entries ({n})", "قيود بنكية مفتوحة ({n})"}, true},
@@ -142,9 +142,9 @@ void BusinessRecords::build() {
         col->addWidget(partners_);
     }
 
-    for (const RecordsSectionSpec& spec : kRecordsSections) {
-        const QString key = QString::fromLatin1(spec.key);
-        auto* section = new records::RecordsSection(key, QString::fromLatin1(spec.icon), this);
+    for (const RecordsSectionEntry& entry : kRecordsSections) {
+        const QString key = QString::fromLatin1(entry.key);
+        auto* section = new records::RecordsSection(key, QString::fromLatin1(entry.icon), this);
         sections_[key] = section;
         connect(section->list(), &records::RowList::chosen, this,
                 [this](const records::Row& row) { chooseRow(row); });
@@ -248,15 +248,15 @@ void BusinessRecords::apply(Answers answers, Failures failures) {
 }
 
 void BusinessRecords::rebuild() {
-    for (const RecordsSectionSpec& spec : kRecordsSections) {
-        const QString key = QString::fromLatin1(spec.key);
+    for (const RecordsSectionEntry& entry : kRecordsSections) {
+        const QString key = QString::fromLatin1(entry.key);
         records::RecordsSection* s = section(key);
         const Json& data = answer(key);
         const auto failed = failures_.find(key);
         const std::optional<QString> failure =
             failed == failures_.end() ? std::nullopt : std::optional<QString>(failed->second);
-        QString title = spec.title();
-        if (spec.counted)
+        QString title = entry.title();
+        if (entry.counted)
             title.replace(QStringLiteral("{n}"),
                           QString::number(failure ? 0 : records::titleCount(key, data)));
         s->setTitle(title);

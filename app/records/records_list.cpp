@@ -1,6 +1,7 @@
 #include "records/records_list.h"
 
 #include "core/bidi.h"
+#include "core/card_paint.h"
 #include "core/widgets.h"
 
 #include <QEvent>
@@ -18,11 +19,6 @@ constexpr int kRecordsRowPadX = 12;
 constexpr int kRecordsRowPadY = 8;
 constexpr int kRecordsTrailingGap = 16;
 constexpr int kRecordsHeadingHeight = 30;
-
-QFont recordsTitleFont(QFont font) {
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
 
 QFont recordsSubtitleFont(QFont font) {
     font.setPointSizeF(font.pointSizeF() * 0.9);
@@ -61,7 +57,7 @@ int recordsLineCount(const QString& text, const QFont& font, int width, int most
 int recordsTrailingWidth(const Row& row, const QFont& font) {
     if (row.trailing.isEmpty())
         return 0;
-    return QFontMetrics(recordsTitleFont(font)).horizontalAdvance(row.trailing) + kRecordsTrailingGap;
+    return QFontMetrics(cardTitleFont(font)).horizontalAdvance(row.trailing) + kRecordsTrailingGap;
 }
 
 bool recordsChoosable(const Row& row) {
@@ -124,7 +120,7 @@ int RowDelegate::rowHeight(const Row& row, int width, const QFont& font) {
     if (row.kind == Row::Kind::heading)
         return kRecordsHeadingHeight;
     const int textWidth = width - 2 * kRecordsRowPadX - recordsTrailingWidth(row, font);
-    const QFont title = recordsTitleFont(font);
+    const QFont title = cardTitleFont(font);
     const QFont subtitle = recordsSubtitleFont(font);
     int height = 2 * kRecordsRowPadY;
     height += recordsLineCount(row.title, title, textWidth, 2) * QFontMetrics(title).lineSpacing();
@@ -181,7 +177,7 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     else
         texts.setRight(inner.right() - trailing);
 
-    const QFont title = recordsTitleFont(option.font);
+    const QFont title = cardTitleFont(option.font);
     const QFont subtitle = recordsSubtitleFont(option.font);
     const int titleLines = recordsLineCount(row->title, title, texts.width(), 2);
     const int titleHeight = titleLines * QFontMetrics(title).lineSpacing();
