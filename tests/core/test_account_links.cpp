@@ -343,8 +343,15 @@ class RootLinksTest : public QObject {
         QTRY_COMPARE(service->count("POST", "/auth/email/confirm"), 2);
         const QStringList log = service->log();
         QVERIFY(log.indexOf("GET /organizations") < log.indexOf("POST /auth/email/confirm"));
-        QCOMPARE(service->requestsTo("POST", "/auth/email/confirm").value(0).json,
-                 Json({{"token", kLinkToken.toStdString()}}));
+        // Both links are confirmed; the two requests go out together, so
+        // the order in which they arrive is not theirs to keep.
+        QStringList tokens;
+        for (const auto& request : service->requestsTo("POST", "/auth/email/confirm"))
+            tokens << QString::fromStdString(request.json.value("token", std::string()));
+        tokens.sort();
+        QStringList expected{kLinkToken, QString(64, QLatin1Char('e'))};
+        expected.sort();
+        QCOMPARE(tokens, expected);
         QTRY_COMPARE(kwantel::onboarding::accountChanged().value(), changes + 2);
         QCOMPARE(root->screen(), Kwantel::Screen::home);
     }
