@@ -6,7 +6,7 @@
 //
 // A failure is any crash (or, in the sanitizer build, any report), a request
 // outside the service's path, a GUI thread that handles no event for longer
-// than a second (two in the sanitizer build; KWANTEL_FUZZ_STALL_MS) and a file written outside the
+// than a second (five in the sanitizer build; KWANTEL_FUZZ_STALL_MS) and a file written outside the
 // program's private folder or the folder the user chose.
 //
 // KWANTEL_FUZZ_SECONDS (default 90) bounds the run, KWANTEL_FUZZ_SEED fixes
@@ -853,10 +853,12 @@ int main(int argc, char** argv) {
     const quint32 seed = qEnvironmentVariableIsSet("KWANTEL_FUZZ_SEED")
                              ? qEnvironmentVariable("KWANTEL_FUZZ_SEED").toUInt()
                              : QRandomGenerator::system()->generate();
-    // A second of the program's own work; the sanitizers make that work two
-    // to three times slower, so their build allows two.
+    // A second of the program's own work. The sanitizers make that work
+    // several times slower, text shaping inside the toolkit most of all (a
+    // long text on the office screen took two seconds there), so their build
+    // allows five: still far below the freezes this check is for.
 #if defined(__SANITIZE_ADDRESS__)
-    const int defaultStallMs = 2000;
+    const int defaultStallMs = 5000;
 #else
     const int defaultStallMs = 1000;
 #endif
