@@ -11,6 +11,7 @@
 #include "processing/features.h"
 #include "questions/features.h"
 #include "records/features.h"
+#include "staff/features.h"
 
 #include "core/api.h"
 #include "core/passkey_auth.h"
@@ -235,6 +236,7 @@ void compose() {
     // The folders give their registered sections their screens.
     books::provideFeatures();
     payroll::registerFeatures();
+    staff::registerFeatures();
     admin::provideFeatures();
     handover::provideFeatures();
     account::provideFeatures();

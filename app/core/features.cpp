@@ -35,6 +35,16 @@ void ensureComposed() {
 }
 } // namespace
 
+Feature page(const char* id, const char* icon, l10n::Text title) {
+    Feature f;
+    f.id = QString::fromLatin1(id);
+    f.icon = QString::fromLatin1(icon);
+    f.title = std::move(title);
+    f.place = Place::page;
+    f.pageName = QString::fromLatin1(id);
+    return f;
+}
+
 void add(Feature feature) {
     ensureComposed();
     QList<Feature>& list = registry();

@@ -117,6 +117,9 @@ struct Neighbours {
 
 namespace features {
 
+// A feature opened only from other screens (`Place::page`), its page named
+// after its id; the caller sets its builder and what else it needs.
+Feature page(const char* id, const char* icon, l10n::Text title);
 // Registers `feature`, or replaces the one of the same id in its place.
 void add(Feature feature);
 // Gives the registered feature `id` its builder.

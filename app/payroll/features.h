@@ -1,13 +1,11 @@
 #pragma once
-// The payroll and staff screens in the feature registry.
+// The payroll screens in the feature registry.
 namespace kwantel::payroll {
 
 // Gives the shell's "staff" section (and the home screen's "Employees" tile)
-// the payroll overview, and registers the staff pages that the overview
-// opens: "employeePage", "addEmployee" (closes with true once saved),
-// "hourApprovals", "hoursEntry" (a sheet; true once hours were saved) and
-// "hirerPage" (the last two take the employee record as JSON text in the
-// option "employee").
+// the payroll overview, and registers "hirerPage" (takes the employee record
+// as JSON text in the option "employee"). The pages about one employee that
+// the overview opens are registered by staff/.
 void registerFeatures();
 
 } // namespace kwantel::payroll

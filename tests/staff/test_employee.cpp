@@ -5,10 +5,10 @@
 #include "core/errors.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
-#include "payroll/contracts.h"
-#include "payroll/employee_page.h"
-#include "payroll/end_employment.h"
-#include "payroll/staff_inputs.h"
+#include "staff/contracts.h"
+#include "staff/employee_page.h"
+#include "staff/end_employment.h"
+#include "staff/staff_inputs.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
@@ -31,6 +31,7 @@
 
 using kwantel::Json;
 namespace payroll = kwantel::payroll;
+namespace staff = kwantel::staff;
 namespace employee_page = kwantel::employee_page;
 
 namespace {
@@ -92,7 +93,7 @@ class StaffInputsTest : public QObject {
         QFETCH(QString, text);
         QFETCH(bool, ok);
         QFETCH(double, value);
-        const auto read = payroll::readDecimal(text);
+        const auto read = staff::readDecimal(text);
         QCOMPARE(read.has_value(), ok);
         if (ok)
             QCOMPARE(*read, value);
@@ -118,7 +119,7 @@ class StaffInputsTest : public QObject {
         QFETCH(double, value);
         QFETCH(bool, ok);
         QFETCH(qlonglong, whole);
-        const auto rounded = payroll::roundHalfAwayFromZero(value);
+        const auto rounded = staff::roundHalfAwayFromZero(value);
         QCOMPARE(rounded.has_value(), ok);
         if (ok)
             QCOMPARE(qlonglong(*rounded), whole);
@@ -138,7 +139,7 @@ class StaffInputsTest : public QObject {
     void clampsDates() {
         QFETCH(QDate, initial);
         QFETCH(QDate, expected);
-        QCOMPARE(payroll::clampDate(initial, QDate(2026, 1, 1), QDate(2026, 12, 18)), expected);
+        QCOMPARE(staff::clampDate(initial, QDate(2026, 1, 1), QDate(2026, 12, 18)), expected);
     }
 
     void extraFields_data() {

@@ -1,4 +1,4 @@
-#include "payroll/staff_flows.h"
+#include "staff/staff_flows.h"
 
 #include "core/errors.h"
 #include "core/l10n.h"

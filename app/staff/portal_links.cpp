@@ -1,4 +1,4 @@
-#include "payroll/portal_links.h"
+#include "staff/portal_links.h"
 
 #include "core/action.h"
 #include "core/api.h"
@@ -6,8 +6,8 @@
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "core/widgets.h"
-#include "payroll/staff_flows.h"
 #include "platform/platform.h"
+#include "staff/staff_flows.h"
 
 #include <QButtonGroup>
 #include <QDialog>

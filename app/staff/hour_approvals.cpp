@@ -1,4 +1,4 @@
-#include "payroll/hour_approvals.h"
+#include "staff/hour_approvals.h"
 
 #include "core/api.h"
 #include "core/bidi.h"
@@ -7,8 +7,8 @@
 #include "core/main.h"
 #include "core/widgets.h"
 #include "payroll/card_list.h"
-#include "payroll/staff_flows.h"
-#include "payroll/staff_inputs.h"
+#include "staff/staff_flows.h"
+#include "staff/staff_inputs.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -33,7 +33,7 @@ std::optional<long long> approvalMinutes(const Json& submission, const char* key
     if (v.is_number_integer())
         return v.get<long long>();
     if (v.is_number_float())
-        return payroll::roundHalfAwayFromZero(v.get<double>());
+        return staff::roundHalfAwayFromZero(v.get<double>());
     return std::nullopt;
 }
 } // namespace
@@ -51,10 +51,10 @@ QString hour_approvals::statusText(const QString& status) {
 }
 
 std::optional<long long> hour_approvals::adjustedMinutes(const QString& typed) {
-    const std::optional<double> hours = payroll::readDecimal(typed);
+    const std::optional<double> hours = staff::readDecimal(typed);
     if (!hours)
         return std::nullopt;
-    return payroll::roundHalfAwayFromZero(*hours * 60.0);
+    return staff::roundHalfAwayFromZero(*hours * 60.0);
 }
 
 HourApprovalsPage::HourApprovalsPage(Api& api, QString organizationId, QWidget* parent)

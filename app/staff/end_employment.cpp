@@ -1,4 +1,4 @@
-#include "payroll/end_employment.h"
+#include "staff/end_employment.h"
 
 #include "core/api.h"
 #include "core/icons.h"
@@ -6,7 +6,7 @@
 #include "core/main.h"
 #include "core/money.h"
 #include "core/widgets.h"
-#include "payroll/staff_inputs.h"
+#include "staff/staff_inputs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -316,9 +316,8 @@ void EndEmploymentPage::chooseDate(const QDate& day) {
 
 QCoro::Task<> EndEmploymentPage::pickLastDay() {
     const Guard alive(this);
-    const auto day =
-        co_await payroll::pickDate(this, QDate(2026, 1, 1), QDate(2030, 1, 1), lastDay_,
-                                   l10n::tr("Laatste werkdag", "Last working day", "آخر يوم عمل"));
+    const auto day = co_await staff::pickDate(this, QDate(2026, 1, 1), QDate(2030, 1, 1), lastDay_,
+                                              l10n::tr("Laatste werkdag", "Last working day", "آخر يوم عمل"));
     if (alive.ok() && day)
         chooseDate(*day);
 }

@@ -1,4 +1,4 @@
-#include "payroll/contracts.h"
+#include "staff/contracts.h"
 
 #include "core/api.h"
 #include "core/icons.h"
@@ -6,8 +6,8 @@
 #include "core/main.h"
 #include "core/widgets.h"
 #include "documents/shared.h"
-#include "payroll/portal_links.h"
-#include "payroll/staff_flows.h"
+#include "staff/portal_links.h"
+#include "staff/staff_flows.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "payroll/employee_simple.h"
+#include "staff/employee_simple.h"
 
 #include "core/address_field.h"
 #include "core/api.h"
@@ -10,8 +10,8 @@
 #include "core/widgets.h"
 #include "payroll/hirers.h"
 #include "payroll/sector_agreement.h"
-#include "payroll/staff_inputs.h"
 #include "platform/platform.h"
+#include "staff/staff_inputs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -47,7 +47,7 @@ QString wizardIso(const QDate& day) {
 
 // A typed number of hours or euros: comma or point; 0 when it is not one.
 double wizardNumber(const QString& text) {
-    return payroll::readDecimal(text).value_or(0.0);
+    return staff::readDecimal(text).value_or(0.0);
 }
 
 // A whole number typed in the prior-years field; 0 when it is not one.
@@ -564,7 +564,7 @@ QCoro::Task<> SimpleAddEmployeePage::pickDate(bool birth) {
     const QDate first = birth ? QDate(1940, 1, 1) : QDate(2026, 1, 1);
     const QDate initial = birth ? birthDate_.value_or(QDate(2000, 1, 1)) : firstDay_;
     const std::optional<QDate> picked =
-        co_await payroll::pickDate(this, first, QDate(2035, 12, 31), initial, {});
+        co_await staff::pickDate(this, first, QDate(2035, 12, 31), initial, {});
     if (!alive.ok() || !picked)
         co_return;
     if (birth)
@@ -665,7 +665,7 @@ Json SimpleAddEmployeePage::employeeBody() const {
         jobTitle = l10n::tr("Medewerker", "Employee", "موظف");
     long long minutes = 0;
     if (employmentType_ != QLatin1String("ZERO_HOURS"))
-        minutes = payroll::roundHalfAwayFromZero(wizardNumber(ui.hours->text()) * 60.0).value_or(0);
+        minutes = staff::roundHalfAwayFromZero(wizardNumber(ui.hours->text()) * 60.0).value_or(0);
     Json body = Json::object();
     body["fullName"] = json::utf8(ui.name->text().trimmed());
     body["homeAddress"] = json::utf8(homeAddress_.value_or(QString()));

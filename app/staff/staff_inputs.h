@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace kwantel::payroll {
+namespace kwantel::staff {
 
 // A typed decimal number: surrounding blanks ignored, a comma or a point as
 // the decimal sign, an optional sign. Anything else (letters, "inf", "nan",
@@ -31,4 +31,4 @@ QDate clampDate(const QDate& initial, const QDate& first, const QDate& last);
 QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate first, QDate last, QDate initial,
                                            QString help);
 
-} // namespace kwantel::payroll
+} // namespace kwantel::staff

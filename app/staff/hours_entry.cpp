@@ -1,12 +1,12 @@
-#include "payroll/hours_entry.h"
+#include "staff/hours_entry.h"
 
 #include "core/api.h"
 #include "core/errors.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/widgets.h"
-#include "payroll/staff_flows.h"
-#include "payroll/staff_inputs.h"
+#include "staff/staff_flows.h"
+#include "staff/staff_inputs.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -313,7 +313,7 @@ QCoro::Task<> HoursEntrySheet::pickDay() {
     const QDate start = hours_entry::startDate(employee_);
     const QDate first = start > days_.today ? days_.today : start;
     const QDate initial = days_.day < start ? days_.today : days_.day;
-    const std::optional<QDate> picked = co_await payroll::pickDate(this, first, days_.today, initial, {});
+    const std::optional<QDate> picked = co_await staff::pickDate(this, first, days_.today, initial, {});
     if (!alive.ok() || !picked)
         co_return;
     days_.day = *picked;
@@ -334,12 +334,12 @@ QCoro::Task<> HoursEntrySheet::save(bool replace) {
 // the minutes recorded into `recorded`.
 QCoro::Task<bool> HoursEntrySheet::send(bool replace, std::shared_ptr<std::optional<long long>> recorded) {
     const QString typed = ui_->hours->text();
-    const std::optional<double> hours = payroll::readDecimal(typed);
+    const std::optional<double> hours = staff::readDecimal(typed);
     std::optional<long long> minutes;
     if (hours && *hours > 0)
         minutes = exactMinutes_ && exactText_ && typed == *exactText_
                       ? exactMinutes_
-                      : payroll::roundHalfAwayFromZero(*hours * 60.0);
+                      : staff::roundHalfAwayFromZero(*hours * 60.0);
     if (!minutes) {
         showError([] { return staffErrorText(QStringLiteral("INVALID_HOURS")); });
         return []() -> QCoro::Task<bool> { co_return false; }();

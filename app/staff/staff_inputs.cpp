@@ -1,4 +1,4 @@
-#include "payroll/staff_inputs.h"
+#include "staff/staff_inputs.h"
 
 #include "core/l10n.h"
 #include "core/navigation.h"
@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace kwantel::payroll {
+namespace kwantel::staff {
 
 std::optional<double> readDecimal(const QString& text) {
     QString t = text.trimmed();
@@ -88,4 +88,4 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate first, QDate 
     co_return chosen;
 }
 
-} // namespace kwantel::payroll
+} // namespace kwantel::staff

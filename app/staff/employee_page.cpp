@@ -1,4 +1,4 @@
-#include "payroll/employee_page.h"
+#include "staff/employee_page.h"
 
 #include "bank_vat/official_sources.h"
 #include "core/api.h"
@@ -11,12 +11,12 @@
 #include "documents/document_viewer.h"
 #include "documents/shared.h"
 #include "payroll/card_list.h"
-#include "payroll/contracts.h"
-#include "payroll/end_employment.h"
 #include "payroll/hirers.h"
 #include "payroll/payroll_page.h"
-#include "payroll/portal_links.h"
-#include "payroll/staff_inputs.h"
+#include "staff/contracts.h"
+#include "staff/end_employment.h"
+#include "staff/portal_links.h"
+#include "staff/staff_inputs.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -55,13 +55,13 @@ employee_page::ExtraValue employee_page::extraQuantity(const QString& text, bool
         out.send = stored;
         return out;
     }
-    const std::optional<double> value = payroll::readDecimal(text);
+    const std::optional<double> value = staff::readDecimal(text);
     if (!value) {
         out.refused = true;
         return out;
     }
     const std::optional<long long> whole =
-        payroll::roundHalfAwayFromZero(travel || perMonth ? *value : *value * 60.0);
+        staff::roundHalfAwayFromZero(travel || perMonth ? *value : *value * 60.0);
     if (!whole) {
         out.refused = true;
         return out;
@@ -282,8 +282,8 @@ EmployeePage::EmployeePage(Api& api, QString organizationId, Json employee, bool
         const Guard alive(this);
         const QDate today = QDate::currentDate();
         const auto day =
-            co_await payroll::pickDate(this, QDate(2020, 1, 1), today, today,
-                                       l10n::tr("Datum van het formulier", "Form date", "تاريخ النموذج"));
+            co_await staff::pickDate(this, QDate(2020, 1, 1), today, today,
+                                     l10n::tr("Datum van het formulier", "Form date", "تاريخ النموذج"));
         if (alive.ok() && day)
             setFormDate(*day);
     });
@@ -591,7 +591,7 @@ QCoro::Task<bool> EmployeePage::saveTax() {
     QString wage = ui.lastWage->text().trimmed();
     wage.replace(QLatin1Char(','), QLatin1Char('.'));
     if (!wage.isEmpty()) {
-        if (!payroll::readDecimal(wage)) {
+        if (!staff::readDecimal(wage)) {
             // A typo is refused here: nothing is sent.
             say(this, refused);
             co_return false;
@@ -785,8 +785,8 @@ QList<dialogs::Choice> causeChoices() {
 
 QCoro::Task<std::optional<QDate>> pickSickDay(QWidget* context, const QString& help) {
     const QDate today = QDate::currentDate();
-    return payroll::pickDate(context, QDate(2026, 1, 1), QDateTime::currentDateTime().addDays(1).date(),
-                             today, help);
+    return staff::pickDate(context, QDate(2026, 1, 1), QDateTime::currentDateTime().addDays(1).date(), today,
+                           help);
 }
 } // namespace
 
