@@ -9,6 +9,7 @@
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 
@@ -168,6 +169,7 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
                  QStringList({"Awaiting checks · documents: 4", "Active · documents: 38",
                               "Awaiting checks · documents: 1"}));
         QCOMPARE(rows(CustomerModel::ActiveRole), QStringList({"false", "true", "false"}));
+        testing::shoot(nav.get(), QStringLiteral("admin-customers"));
     }
 
     void noCustomersSaysSo() {

@@ -8,6 +8,7 @@
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 
@@ -138,6 +139,7 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
                                                     "ik@zon.nl", "kassa@zon.nl"}));
         QCOMPARE(texts("memberRole"),
                  QStringList({"Owner", "Bookkeeper / manager", "Owner", "View only", "Send receipts only"}));
+        testing::shoot(nav.get(), QStringLiteral("team"));
         QCOMPARE(texts("invitationEmail"), QStringList({"open@zon.nl"}));
         QCOMPARE(texts("invitationRole"), QStringList({"View only · invitation pending"}));
         // Only the bookkeeper and the receipts sender can be removed: not

@@ -15,6 +15,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -153,6 +154,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         QVERIFY(testing::child<QWidget>(page, "hoursWaiting")->isVisible());
         QCOMPARE(testing::child<QLabel>(page, "hoursBadge")->text(), QStringLiteral("3"));
         QVERIFY(testing::child<QPushButton>(page, "calculateMonth")->isEnabled());
+        testing::shoot(nav.get(), QStringLiteral("payroll-overview"));
         QVERIFY(page->findChild<QToolButton*>("payrollSettingsButton"));
         auto* question = waitFor<QLabel>(page, "caoQuestion");
         QVERIFY(question);
@@ -246,6 +248,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         QCOMPARE(plainText(page->title()), QStringLiteral("Payroll 2026-03"));
         QCOMPARE(rows(page, "payslipList"), 2);
         QVERIFY(!page->findChild<QPushButton*>("reverseRun"));
+        testing::shoot(nav.get(), QStringLiteral("payroll-run"));
 
         QTest::mouseClick(post, Qt::LeftButton);
         auto* dialog = waitFor<QDialog>(nav.get(), "postDialog");

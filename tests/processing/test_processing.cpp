@@ -892,6 +892,7 @@ class MissingInvoicesTest : public ProcessingScreenTest {
         QCOMPARE(rows[0].title, QStringLiteral("bol.com"));
         QCOMPARE(plain(rows[0].subtitle), QStringLiteral("2× · 2025-01-06, 2025-02-07"));
         QCOMPARE(rows[0].trailing, QStringLiteral("€40,98"));
+        testing::shoot(window.get(), QStringLiteral("missing-invoices"));
         testing::child<QToolButton>(page, QStringLiteral("share"))->click();
         QCOMPARE(testing::shareSheet().texts.size(), qsizetype(1));
         const QString text = testing::shareSheet().texts.first().first;
