@@ -488,6 +488,8 @@ void CardList::setRows(QList<CardRow> rows) {
     setCursor(choosable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     fittedWidth_ = -1;
     fit();
+    if (delegate_->options().hideWhenEmpty)
+        setVisible(model_->rowCount() > 0);
     if (current >= 0 && current < model_->rowCount())
         setCurrentIndex(model_->index(current));
 }
@@ -495,8 +497,6 @@ void CardList::setRows(QList<CardRow> rows) {
 void CardList::fit() {
     const CardListOptions& o = delegate_->options();
     const int count = model_->rowCount();
-    if (o.hideWhenEmpty)
-        setVisible(count > 0);
     if (o.fill)
         return;
     const int width = viewport()->width() > 0 ? viewport()->width() : this->width();
