@@ -65,13 +65,17 @@ class CardListTest : public QObject {
         QTest::addColumn<QString>("reported");
         for (const char* input : {"Return", "Space", "click"})
             QTest::addRow("choosable, %s", input) << "choosable" << input << "chosen";
-        QTest::newRow("choosable, Delete") << "choosable" << "Delete" << "";
+        QTest::newRow("choosable, Delete") << "choosable"
+                                           << "Delete"
+                                           << "";
         for (const char* input : {"Return", "Space", "Delete", "click"})
             QTest::addRow("inert, %s", input) << "inert" << input << "";
         for (const char* input : {"Return", "Space", "Delete", "button"})
             QTest::addRow("action, %s", input) << "action" << input << "action";
         // Beside its button a row with an action reports nothing.
-        QTest::newRow("action, click") << "action" << "click" << "";
+        QTest::newRow("action, click") << "action"
+                                       << "click"
+                                       << "";
         for (const char* input : {"Return", "Delete", "button"})
             QTest::addRow("action off, %s", input) << "actionOff" << input << "";
         for (const char* input : {"Return", "click"})
