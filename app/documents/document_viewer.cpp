@@ -600,8 +600,8 @@ QCoro::Task<> DocumentViewer::save() {
     std::optional<QString> location;
     bool failed = false;
     try {
-        location =
-            platform::registry().filePanels().saveLocation(l10n::tr("Opslaan", "Save", "حفظ"), name, {});
+        location = co_await platform::registry().filePanels().saveLocation(l10n::tr("Opslaan", "Save", "حفظ"),
+                                                                           name, QStringList());
         if (location && alive.ok()) {
             auto copy = [from = *file_, to = *location] { return files::copyFileSafely(from, to); };
             failed = !co_await onWorker(std::move(copy));
@@ -625,12 +625,12 @@ QCoro::Task<> DocumentViewer::share() {
     // The file stays in the private folder until the program ends.
     handedOn_ = true;
     try {
-        platform::registry().shareSheet().shareFile(*file_, document_.mime,
-                                                    main::safeFileName(document_.fileName));
+        co_await platform::registry().shareSheet().shareFile(*file_, document_.mime,
+                                                             main::safeFileName(document_.fileName));
     } catch (...) {
         // The sheet's outcome is not used.
     }
-    co_return;
+    // Nothing of the viewer is touched after the sheet (it may have gone).
 }
 
 QCoro::Task<> openDocument(QWidget* context, Api& api, QString orgId, DocumentRef ref) {
