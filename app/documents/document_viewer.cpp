@@ -624,13 +624,13 @@ QCoro::Task<> DocumentViewer::share() {
         co_return;
     // The file stays in the private folder until the program ends.
     handedOn_ = true;
+    const Guard alive(this);
     try {
-        co_await platform::registry().shareSheet().shareFile(*file_, document_.mime,
-                                                             main::safeFileName(document_.fileName));
+        co_await alive(platform::registry().shareSheet().shareFile(*file_, document_.mime,
+                                                                   main::safeFileName(document_.fileName)));
     } catch (...) {
-        // The sheet's outcome is not used.
+        // The sheet's outcome is not used (nor is the viewer, once it went).
     }
-    // Nothing of the viewer is touched after the sheet (it may have gone).
 }
 
 QCoro::Task<> openDocument(QWidget* context, Api& api, QString orgId, DocumentRef ref) {
