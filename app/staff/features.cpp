@@ -17,7 +17,8 @@ void registerFeatures() {
     };
     features::add(employee);
     // An employee's hours: a sheet over the employee page; true once saved.
-    Feature hours = features::page("hoursEntry", "list", {"Uren vastleggen", "Record hours", "تسجيل الساعات"});
+    Feature hours =
+        features::page("hoursEntry", "list", {"Uren vastleggen", "Record hours", "تسجيل الساعات"});
     hours.sheet = true;
     hours.build = [](const FeatureContext& c) -> Page* {
         const Json employee = json::tryParse(c.options.value(QStringLiteral("employee")).toString().toUtf8())
@@ -26,7 +27,8 @@ void registerFeatures() {
     };
     features::add(hours);
     // Closes with true once the employee was saved.
-    Feature add = features::page("addEmployee", "account", {"Medewerker toevoegen", "Add employee", "إضافة موظف"});
+    Feature add =
+        features::page("addEmployee", "account", {"Medewerker toevoegen", "Add employee", "إضافة موظف"});
     add.build = [](const FeatureContext& c) -> Page* {
         return new SimpleAddEmployeePage(*c.api, c.organizationId);
     };

@@ -1,15 +1,8 @@
 #include "staff/staff_inputs.h"
 
-#include "core/l10n.h"
-#include "core/navigation.h"
-#include "core/widgets.h"
+#include "core/date_field.h"
 
-#include <QCalendarWidget>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QPushButton>
 #include <QRegularExpression>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -51,41 +44,7 @@ QDate clampDate(const QDate& initial, const QDate& first, const QDate& last) {
 
 QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate first, QDate last, QDate initial,
                                            QString help) {
-    auto* dialog = new QDialog(context->window());
-    dialog->setObjectName(QStringLiteral("datePicker"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(dialog);
-    if (!help.isEmpty()) {
-        auto* label = textLabel(dialog, QStringLiteral("heading"), QStringLiteral("datePickerHelp"));
-        label->setText(help);
-        layout->addWidget(label);
-    }
-    auto* calendar = new QCalendarWidget(dialog);
-    calendar->setObjectName(QStringLiteral("datePickerCalendar"));
-    calendar->setGridVisible(false);
-    calendar->setDateRange(first, last);
-    calendar->setSelectedDate(clampDate(initial, first, last));
-    calendar->setFirstDayOfWeek(Qt::Monday);
-    layout->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(dialog);
-    auto* cancel = buttons->addButton(l10n::tr("Annuleren", "Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
-    auto* ok = buttons->addButton(l10n::tr("Kiezen", "Choose", "اختيار"), QDialogButtonBox::AcceptRole);
-    cancel->setObjectName(QStringLiteral("datePickerCancel"));
-    ok->setObjectName(QStringLiteral("datePickerOk"));
-    ok->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    calendar->setFocus();
-    QDate chosen;
-    QObject::connect(dialog, &QDialog::accepted, dialog,
-                     [&chosen, calendar] { chosen = calendar->selectedDate(); });
-    // `chosen` lives in this frame until the dialog has finished.
-    const bool accepted = co_await dialogs::run(dialog);
-    if (!accepted || !chosen.isValid())
-        co_return std::nullopt;
-    co_return chosen;
+    co_return co_await dates::pickDate(context, first, last, clampDate(initial, first, last), help);
 }
 
 } // namespace kwantel::staff

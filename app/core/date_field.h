@@ -1,0 +1,114 @@
+#pragma once
+// The one date control of the program: a field that takes a typed date in
+// the form the screens show ("2026-08-15"; "20260815" too), with a calendar
+// button beside it (also Alt+Down). A date that does not read, does not
+// exist ("2027-13-45") or lies outside the field's range is refused with a
+// message on the field and is never replaced by another date; what the user
+// typed stays as typed. Screens take the date when the field reports one
+// (`dateChosen`, after Enter, leaving the field or a choice in the
+// calendar) or ask for it before sending (`check`).
+#include <QCoroTask>
+#include <QDate>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCalendarWidget;
+class QLineEdit;
+class QToolButton;
+
+namespace kwantel {
+
+class MessageLine;
+
+namespace dates {
+// "2026-08-15" (also "2026-8-15" and "20260815"), blanks around it ignored:
+// the date, or nothing when the text does not name a day that exists.
+std::optional<QDate> readDate(const QString& text);
+// A calendar as the program shows one: weeks from Monday, no grid, and no
+// hidden editor that takes typed digits (a typed date belongs in a field).
+QCalendarWidget* calendar(QWidget* parent, const QString& objectName = {});
+// A calendar from `first` to `last` in a dialog over `context`, opened at
+// `initial` (moved into the range), with `help` above it when given. Gives
+// the chosen day, or nothing when dismissed.
+QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate first, QDate last, QDate initial,
+                                           QString help = {});
+} // namespace dates
+
+class DateField : public QWidget {
+    Q_OBJECT
+  public:
+    // The field is `objectName`; its parts are `objectName` + "Edit" and
+    // + "Calendar", its message `objectName` + "Error".
+    explicit DateField(const QString& objectName, QWidget* parent = nullptr);
+
+    // The days the field takes, both included; an invalid end is open.
+    void setRange(QDate first, QDate last);
+    QDate first() const { return first_; }
+    QDate last() const { return last_; }
+    // The messages for a date before the first or after the last day (by
+    // default "Choose a date from …" and "… until …"), worded again on a
+    // language change.
+    void setRangeMessages(std::function<QString()> beforeFirst, std::function<QString()> afterLast);
+    // An empty field is refused by `check` ("Enter a date.").
+    void setRequired(bool required) { required_ = required; }
+    // The day the calendar opens at while the field is empty.
+    void setCalendarStart(QDate day) { calendarStart_ = day; }
+    // The help above the calendar.
+    void setCalendarHelp(std::function<QString()> help) { calendarHelp_ = std::move(help); }
+    // Shows `date` in the field (empty for an invalid one) and clears the message.
+    void setDate(const QDate& date);
+    void clear() { setDate(QDate()); }
+
+    // The typed date when it reads and lies in the range; nothing otherwise.
+    std::optional<QDate> date() const;
+    // Whether the field is empty.
+    bool isEmpty() const;
+    // Checks what was typed now, shows the message on the field when it is
+    // refused, and gives the date or nothing.
+    std::optional<QDate> check();
+    // The message the field shows, or empty.
+    QString message() const;
+
+    QLineEdit* edit() const { return edit_; }
+    QToolButton* calendarButton() const { return button_; }
+    // Opens the calendar (the button, Alt+Down).
+    QCoro::Task<> openCalendar();
+
+  Q_SIGNALS:
+    // A date that reads and lies in the range was typed and confirmed (Enter,
+    // leaving the field) or chosen in the calendar; only when it differs from
+    // the last one reported.
+    void dateChosen(const QDate& date);
+    // The text changed by typing (whether or not it reads yet).
+    void edited();
+
+  protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // The refusal of the current text, or empty when it is fine (an empty
+    // field is fine unless `forSending` and required).
+    std::function<QString()> refusal(bool forSending) const;
+    void showRefusal(std::function<QString()> wording);
+    void confirm();
+    void retext();
+    void followDirection();
+
+    QLineEdit* edit_;
+    QToolButton* button_;
+    MessageLine* message_;
+    QDate first_;
+    QDate last_;
+    QDate reported_;
+    QDate calendarStart_;
+    bool required_ = false;
+    bool calendarOpen_ = false;
+    std::function<QString()> beforeFirst_;
+    std::function<QString()> afterLast_;
+    std::function<QString()> calendarHelp_;
+};
+
+} // namespace kwantel

@@ -1,0 +1,82 @@
+#pragma once
+// The one reader of the amounts and quantities that the program reads from
+// what the user typed (wages, hours, kilometres, shares, amounts of money).
+// It takes a comma or a point as the decimal sign and full stops or commas
+// between thousands where that cannot be misread, and refuses what it cannot
+// read for certain: "31.000" may be thirty-one thousand (Dutch) or
+// thirty-one (English), so a point followed by exactly three digits and no
+// comma is refused as ambiguous. Every refusal comes with a message for the
+// field it was typed in. Texts that a request sends as typed (a question's
+// amount) are still sent as typed; this reader only decides whether they
+// read as a number at all.
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace kwantel::numbers {
+
+// What a field takes.
+struct Rules {
+    // Whole numbers only ("3"; "3,5" is refused).
+    bool whole = false;
+    // A leading "-" is allowed (otherwise refused; "+" is always allowed).
+    bool negative = false;
+    // Zero is allowed.
+    bool zero = true;
+    // The smallest step the value is kept in (0.01 for euros, 1/60 for hours
+    // kept as minutes); a value other than zero that rounds to nothing at
+    // this step is refused. 0: no step.
+    double step = 0;
+    // The greatest value the field takes, inclusive.
+    std::optional<double> most;
+    // The field holds money: its messages speak of an amount.
+    bool amount = false;
+};
+
+enum class Refusal {
+    empty,      // nothing typed
+    unreadable, // not a number
+    ambiguous,  // "31.000": thousands or decimals
+    fraction,   // a fraction in a whole-number field
+    negative,   // a minus sign where none is allowed
+    zero,       // zero where it is not allowed
+    nothing,    // rounds to zero at the field's step
+    tooLarge,   // above `most`
+};
+
+// A number as typed, kept exactly: its sign and its digits before and after
+// the decimal sign (ASCII digits only, no grouping).
+struct Number {
+    bool minus = false;
+    QString whole;    // at least one digit, leading zeros removed ("0" for none)
+    QString fraction; // possibly empty, trailing zeros kept
+
+    double toDouble() const;
+    // The value times 10^decimals, rounded half away from zero; nothing when
+    // it does not fit 64 bits.
+    std::optional<std::int64_t> scaled(int decimals) const;
+    bool isZero() const;
+};
+
+struct Reading {
+    std::optional<Number> number;
+    std::optional<Refusal> refusal;
+    // The refusal's message in the current language, or empty.
+    QString message;
+
+    bool ok() const { return number.has_value(); }
+    double value() const { return number ? number->toDouble() : 0.0; }
+};
+
+// Reads `text` (blanks around it ignored) under `rules`.
+Reading read(const QString& text, const Rules& rules = {});
+
+// Whole cents of a typed amount ("1.234,56", "12,5", "-3"): nothing when it
+// does not read under `rules` (whose `amount` and `step` are set here).
+std::optional<std::int64_t> cents(const QString& text, Rules rules = {});
+
+// The message for `refusal` of `typed` under `rules`, in the current language.
+QString refusalText(Refusal refusal, const QString& typed, const Rules& rules);
+
+} // namespace kwantel::numbers

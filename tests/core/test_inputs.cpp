@@ -1,0 +1,276 @@
+// What the program reads from typed numbers and dates: the one number reader
+// and the date field.
+#include "core/date_field.h"
+#include "core/l10n.h"
+#include "core/numbers.h"
+#include "support/screens.h"
+#include "support/test_main.h"
+
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using kwantel::AppLanguage;
+using kwantel::DateField;
+namespace numbers = kwantel::numbers;
+
+namespace {
+struct InputsInEnglish {
+    InputsInEnglish() { kwantel::l10n::appLanguage().set(AppLanguage::en); }
+    ~InputsInEnglish() { kwantel::l10n::appLanguage().set(AppLanguage::nl); }
+};
+
+enum RuleSet { plain, whole, signedNumber, hours, euros, atMost100, positive };
+
+numbers::Rules rulesOf(int set) {
+    numbers::Rules r;
+    switch (RuleSet(set)) {
+    case plain:
+        break;
+    case whole:
+        r.whole = true;
+        break;
+    case signedNumber:
+        r.negative = true;
+        break;
+    case hours:
+        r.step = 1.0 / 60.0;
+        break;
+    case euros:
+        r.amount = true;
+        r.step = 0.01;
+        break;
+    case atMost100:
+        r.most = 100;
+        break;
+    case positive:
+        r.zero = false;
+        break;
+    }
+    return r;
+}
+} // namespace
+
+class NumberReaderTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void reads_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("rules");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("message");
+        const QString none;
+        QTest::newRow("comma decimal") << "12,5" << int(plain) << true << 12.5 << none;
+        QTest::newRow("point decimal") << "12.5" << int(plain) << true << 12.5 << none;
+        QTest::newRow("blanks around") << "  7 " << int(plain) << true << 7.0 << none;
+        QTest::newRow("Dutch thousands and decimals") << "1.234,56" << int(plain) << true << 1234.56 << none;
+        QTest::newRow("English thousands and decimals") << "1,234.56" << int(plain) << true << 1234.56 << none;
+        QTest::newRow("two thousands dots") << "1.234.567" << int(plain) << true << 1234567.0 << none;
+        QTest::newRow("point before four digits") << "1234.567" << int(plain) << true << 1234.567 << none;
+        QTest::newRow("zero point three digits") << "0.500" << int(plain) << true << 0.5 << none;
+        QTest::newRow("ambiguous wage") << "31.000" << int(plain) << false << 0.0
+                                        << "“31.000” can be read two ways: write 31000 or 31.";
+        QTest::newRow("ambiguous kilometres")
+            << "1.100" << int(plain) << false << 0.0 << "“1.100” can be read two ways: write 1100 or 1,1.";
+        QTest::newRow("ambiguous in a whole field")
+            << "1.000" << int(whole) << false << 0.0 << "“1.000” can be read two ways: write 1000 or 1.";
+        QTest::newRow("three comma decimals are decimals") << "31,000" << int(plain) << true << 31.0 << none;
+        QTest::newRow("bad grouping") << "1.23,4" << int(plain) << false << 0.0 << "Enter a number such as 12,5.";
+        QTest::newRow("letters") << "twaalf" << int(plain) << false << 0.0 << "Enter a number such as 12,5.";
+        QTest::newRow("letters for an amount")
+            << "twaalf" << int(euros) << false << 0.0 << "Enter an amount such as 1234,56";
+        QTest::newRow("exponent") << "1e5" << int(plain) << false << 0.0 << "Enter a number such as 12,5.";
+        QTest::newRow("Arabic-Indic digits") << "١٢" << int(plain) << false << 0.0 << "Enter a number such as 12,5.";
+        QTest::newRow("two decimal commas") << "1,2,3" << int(plain) << false << 0.0 << "Enter a number such as 12,5.";
+        QTest::newRow("empty") << "  " << int(plain) << false << 0.0 << "Enter a number.";
+        QTest::newRow("fraction in a whole field") << "2,5" << int(whole) << false << 0.0 << "Enter a whole number.";
+        QTest::newRow("zero fraction in a whole field") << "3,00" << int(whole) << true << 3.0 << none;
+        QTest::newRow("negative hours") << "-5" << int(plain) << false << 0.0 << "Enter 0 or more.";
+        QTest::newRow("negative where allowed") << "-5" << int(signedNumber) << true << -5.0 << none;
+        QTest::newRow("minus zero") << "-0" << int(plain) << true << 0.0 << none;
+        QTest::newRow("hours that round to no minutes")
+            << "0,001" << int(hours) << false << 0.0 << "This is too small: it rounds to 0.";
+        QTest::newRow("half a minute") << "0,01" << int(hours) << true << 0.01 << none;
+        QTest::newRow("cents that round to nothing")
+            << "0,004" << int(euros) << false << 0.0 << "This is too small: it rounds to 0.";
+        QTest::newRow("a share over 100") << "150" << int(atMost100) << false << 0.0 << "Enter at most 100.";
+        QTest::newRow("a share of 100") << "100" << int(atMost100) << true << 100.0 << none;
+        QTest::newRow("zero where more is needed") << "0" << int(positive) << false << 0.0 << "Enter more than 0.";
+        QTest::newRow("too many digits")
+            << "1234567890123456" << int(plain) << false << 0.0 << "Enter a number such as 12,5.";
+    }
+    void reads() {
+        QFETCH(QString, typed);
+        QFETCH(int, rules);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        QFETCH(QString, message);
+        InputsInEnglish en;
+        const numbers::Reading reading = numbers::read(typed, rulesOf(rules));
+        QCOMPARE(reading.ok(), ok);
+        QString shown = reading.message;
+        QCOMPARE(shown.remove(QChar(0x2066)).remove(QChar(0x2069)), message);
+        if (ok)
+            QCOMPARE(reading.value(), value);
+    }
+
+    void centsAreExact_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qlonglong>("cents");
+        QTest::newRow("plain") << "1234,56" << 123456LL;
+        QTest::newRow("grouped") << "1.234,56" << 123456LL;
+        QTest::newRow("one decimal") << "12,5" << 1250LL;
+        QTest::newRow("half a cent up") << "0,005" << 1LL;
+        QTest::newRow("large") << "9.999.999.999,99" << 999999999999LL;
+        QTest::newRow("no binary error") << "0,29" << 29LL;
+    }
+    void centsAreExact() {
+        QFETCH(QString, typed);
+        QFETCH(qlonglong, cents);
+        QCOMPARE(numbers::cents(typed), std::optional<std::int64_t>(cents));
+    }
+
+    void refusalsFollowTheLanguage() {
+        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+        QVERIFY(numbers::read(QStringLiteral("31.000")).message.startsWith(QStringLiteral("„")));
+        kwantel::l10n::appLanguage().set(AppLanguage::ar);
+        const QString arabic = numbers::read(QStringLiteral("-3")).message;
+        QCOMPARE(arabic, QStringLiteral("أدخل 0 أو أكثر."));
+        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+    }
+};
+KWANTEL_TEST(NumberReaderTest)
+
+class DateFieldTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void readsTypedDates_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("dashed") << "2026-08-15" << QDate(2026, 8, 15);
+        QTest::newRow("single digits") << "2026-8-5" << QDate(2026, 8, 5);
+        QTest::newRow("digits only") << "20260815" << QDate(2026, 8, 15);
+        QTest::newRow("blanks") << " 2026-08-15 " << QDate(2026, 8, 15);
+        QTest::newRow("impossible month") << "2027-13-45" << QDate();
+        QTest::newRow("no 30 February") << "2026-02-30" << QDate();
+        QTest::newRow("day first") << "15-08-2026" << QDate();
+        QTest::newRow("words") << "tomorrow" << QDate();
+        QTest::newRow("half typed") << "2026-08-1" << QDate(2026, 8, 1);
+    }
+    void readsTypedDates() {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QCOMPARE(kwantel::dates::readDate(typed).value_or(QDate()), date);
+    }
+
+    void aTypedDateIsReportedOnceConfirmed() {
+        InputsInEnglish en;
+        QWidget window;
+        auto* field = new DateField(QStringLiteral("day"), &window);
+        field->setRange(QDate(2026, 1, 1), QDate(2026, 12, 31));
+        window.show();
+        QSignalSpy chosen(field, &DateField::dateChosen);
+        field->edit()->setFocus();
+        QTest::keyClicks(field->edit(), QStringLiteral("20260815"));
+        // Nothing is reported while typing, and what was typed stays as typed.
+        QCOMPARE(chosen.count(), 0);
+        QCOMPARE(field->edit()->text(), QStringLiteral("20260815"));
+        QTest::keyClick(field->edit(), Qt::Key_Return);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toDate(), QDate(2026, 8, 15));
+        QCOMPARE(field->date(), std::optional<QDate>(QDate(2026, 8, 15)));
+        QCOMPARE(field->edit()->text(), QStringLiteral("20260815"));
+        QVERIFY(field->message().isEmpty());
+    }
+
+    void refusalsStandOnTheField_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("impossible") << "2027-13-45"
+                                    << "There is no such date.";
+        QTest::newRow("not a date") << "next week"
+                                    << "Enter a date as YYYY-MM-DD.";
+        QTest::newRow("before the range") << "2025-12-31"
+                                          << "Choose a date from 2026-01-01.";
+        QTest::newRow("after the range") << "2027-01-01"
+                                         << "Choose a date until 2026-12-31.";
+    }
+    void refusalsStandOnTheField() {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        InputsInEnglish en;
+        QWidget window;
+        auto* field = new DateField(QStringLiteral("day"), &window);
+        field->setRange(QDate(2026, 1, 1), QDate(2026, 12, 31));
+        field->setDate(QDate(2026, 7, 1));
+        window.show();
+        QSignalSpy chosen(field, &DateField::dateChosen);
+        field->edit()->setFocus();
+        field->edit()->selectAll();
+        QTest::keyClicks(field->edit(), typed);
+        QTest::keyClick(field->edit(), Qt::Key_Return);
+        QCOMPARE(chosen.count(), 0);
+        QCOMPARE(field->date(), std::nullopt);
+        QCOMPARE(field->edit()->text(), typed);
+        QString shown = field->message();
+        QCOMPARE(shown.remove(QChar(0x2066)).remove(QChar(0x2069)), message);
+        // Mending it takes the message away.
+        field->edit()->selectAll();
+        QTest::keyClicks(field->edit(), QStringLiteral("2026-03-02"));
+        QVERIFY(field->message().isEmpty());
+    }
+
+    void aRequiredEmptyFieldIsRefusedBeforeSending() {
+        InputsInEnglish en;
+        QWidget window;
+        auto* field = new DateField(QStringLiteral("day"), &window);
+        window.show();
+        QCOMPARE(field->check(), std::nullopt);
+        QVERIFY(field->message().isEmpty()); // optional: empty is fine
+        field->setRequired(true);
+        QCOMPARE(field->check(), std::nullopt);
+        QCOMPARE(field->message(), QStringLiteral("Enter a date."));
+    }
+
+    void theCalendarChoosesADay() {
+        InputsInEnglish en;
+        QWidget window;
+        auto* field = new DateField(QStringLiteral("day"), &window);
+        field->setRange(QDate(2026, 1, 1), QDate(2026, 12, 31));
+        field->setDate(QDate(2026, 3, 10));
+        window.show();
+        QSignalSpy chosen(field, &DateField::dateChosen);
+        field->edit()->setFocus();
+        // Alt+Down opens the calendar at the typed day; the keys move in it.
+        QTest::keyClick(field->edit(), Qt::Key_Down, Qt::AltModifier);
+        QDialog* dialog = testing::waitForDialog(QStringLiteral("datePicker"));
+        QVERIFY(dialog);
+        auto* calendar = testing::child<QCalendarWidget>(dialog, QStringLiteral("datePickerCalendar"));
+        QCOMPARE(calendar->selectedDate(), QDate(2026, 3, 10));
+        QVERIFY(!calendar->isDateEditEnabled());
+        calendar->setSelectedDate(QDate(2026, 3, 12));
+        testing::child<QPushButton>(dialog, QStringLiteral("datePickerOk"))->click();
+        QTRY_COMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toDate(), QDate(2026, 3, 12));
+        QCOMPARE(field->edit()->text(), QStringLiteral("2026-03-12"));
+    }
+
+    void theCalendarClosesWithItsField() {
+        InputsInEnglish en;
+        auto* window = new QWidget;
+        auto* field = new DateField(QStringLiteral("day"), window);
+        window->show();
+        field->calendarButton()->click();
+        QPointer<QDialog> dialog = testing::waitForDialog(QStringLiteral("datePicker"));
+        QVERIFY(dialog);
+        delete field;
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        delete window;
+    }
+};
+KWANTEL_TEST(DateFieldTest)
+
+#include "test_inputs.moc"
