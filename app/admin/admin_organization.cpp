@@ -469,9 +469,8 @@ QCoro::Task<bool> AdminOrganization::viewEvidence(QString evidenceId, QString ti
             choices, true, QStringLiteral("untrustedFileDialog")));
         if (!answer || !answer->toBool())
             co_return;
-        const std::optional<QString> location =
-            platform::registry().filePanels().saveLocation(saveText(), main::safeFileName(QString()), {});
-        alive.check();
+        const std::optional<QString> location = co_await alive(platform::registry().filePanels().saveLocation(
+            saveText(), main::safeFileName(QString()), QStringList()));
         if (!location)
             co_return;
         QSaveFile file(*location);

@@ -74,12 +74,8 @@ AdminPanel::AdminPanel(Api& api, QWidget* parent)
     : Screen(Bar::titled, parent), api_(api), ui_(std::make_unique<Ui>()) {
     setObjectName(QStringLiteral("adminPanel"));
     Ui& ui = *ui_;
-    ui.refresh = new QToolButton(this);
-    ui.refresh->setObjectName(QStringLiteral("adminRefresh"));
+    ui.refresh = addRefreshButton(QStringLiteral("adminRefresh"));
     ui.refresh->setProperty("role", QStringLiteral("rowAction"));
-    ui.refresh->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand));
-    addAction(ui.refresh);
-    enableRefresh(ui.refresh);
     alignBarWith(kMaxWidth, 0);
 
     auto* holder = new QWidget(this);
@@ -152,8 +148,6 @@ bool AdminPanel::isLocked() const {
 void AdminPanel::retext() {
     Ui& ui = *ui_;
     setTitle(l10n::tr("Beheerpaneel", "Control panel", "لوحة التحكم"));
-    ui.refresh->setToolTip(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
-    ui.refresh->setAccessibleName(ui.refresh->toolTip());
     ui.lockTitle->setText(l10n::tr("Zet eerst inloggen in twee stappen aan", "Turn on two-step sign-in first",
                                    "فعّل تسجيل الدخول بخطوتين أولاً"));
     ui.lockText->setText(l10n::tr("Het beheerpaneel opent alleen met inloggen in twee stappen.",

@@ -606,17 +606,17 @@ QCoro::Task<bool> RentDepositReview::addLease() {
         platform::PickedFile picked;
         QString name;
         if (photo) {
-            auto image = platform::registry().imagePicker().pickImage(platform::ImagePicker::Source::gallery,
-                                                                      2200, 85);
+            auto image = co_await alive(platform::registry().imagePicker().pickImage(
+                platform::ImagePicker::Source::gallery, 2200, 85));
             if (!image)
                 co_return;
             picked = *image;
             name = QStringLiteral("huurcontract-clausule.jpg");
         } else {
-            auto file = platform::registry().filePicker().pickFile(
-                l10n::tr("Kies het huurcontract", "Choose the lease", "اختر عقد الإيجار"),
-                {l10n::tr("Documenten", "Documents", "المستندات") +
-                 QStringLiteral(" (*.pdf *.jpg *.jpeg *.png)")});
+            const QStringList filters{l10n::tr("Documenten", "Documents", "المستندات") +
+                                      QStringLiteral(" (*.pdf *.jpg *.jpeg *.png)")};
+            auto file = co_await alive(platform::registry().filePicker().pickFile(
+                l10n::tr("Kies het huurcontract", "Choose the lease", "اختر عقد الإيجار"), filters));
             if (!file)
                 co_return;
             picked = *file;
@@ -648,7 +648,8 @@ QCoro::Task<bool> RentDepositReview::openLease() {
     return act(
         [this, leaseId, originalName](Guard alive) -> QCoro::Task<> {
             const Api::Original original = co_await alive(api_.handoverOriginal(orgId_, leaseId));
-            documents::shareBytes(original.bytes, original.mimeType, leaseFileName(originalName));
+            co_await alive(
+                documents::shareBytes(original.bytes, original.mimeType, leaseFileName(originalName)));
         },
         {},
         failureShows(l10n::tr("Het huurcontract kon niet worden geopend.", "Could not open the lease.",

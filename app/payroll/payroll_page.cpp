@@ -157,11 +157,7 @@ PayrollPage::PayrollPage(Api& api, Json organization, QWidget* parent)
         connect(ui.settingsButton, &QToolButton::clicked, this, [this] { editSettings(); });
         addAction(ui.settingsButton);
     }
-    auto* refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("payrollRefresh"));
-    refresh->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 20));
-    addAction(refresh);
-    enableRefresh(refresh);
+    addRefreshButton(QStringLiteral("payrollRefresh"));
 
     auto* col = column(760);
     col->addWidget(loadingBar());

@@ -18,7 +18,6 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kwantel {
@@ -117,12 +116,7 @@ BooksPage::BooksPage(Api& api, QString orgId, FeatureContext context, QWidget* p
     setObjectName(QStringLiteral("booksPage"));
     context_.api = &api_;
     context_.organizationId = orgId_;
-    auto* refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("refresh"));
-    refresh->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 20));
-    refresh->setAutoRaise(true);
-    addAction(refresh);
-    enableRefresh(refresh);
+    addRefreshButton();
 
     QVBoxLayout* col = column(760);
     col->setSpacing(14);

@@ -6,8 +6,8 @@
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/navigation.h"
+#include "core/share.h"
 #include "core/widgets.h"
-#include "platform/platform.h"
 #include "processing/autopilot.h"
 #include "questions/question_card.h"
 
@@ -72,9 +72,8 @@ void MissingInvoicesPage::retext() {
 }
 
 void MissingInvoicesPage::share() {
-    platform::registry().shareSheet().shareText(
-        processing::missingInvoicesText(suppliers_),
-        l10n::tr("Ontbrekende facturen", "Missing invoices", "الفواتير الناقصة"));
+    sharing::offerText(this, processing::missingInvoicesText(suppliers_),
+                       l10n::tr("Ontbrekende facturen", "Missing invoices", "الفواتير الناقصة"));
 }
 
 QCoro::Task<bool> MissingInvoicesPage::openSupplier(int row) {

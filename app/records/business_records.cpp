@@ -98,11 +98,7 @@ BusinessRecords::BusinessRecords(Api& api, Json organization, QWidget* parent)
 BusinessRecords::~BusinessRecords() = default;
 
 void BusinessRecords::build() {
-    refresh_ = new QToolButton(this);
-    refresh_->setObjectName(QStringLiteral("refresh"));
-    refresh_->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 20));
-    addAction(refresh_);
-    enableRefresh(refresh_);
+    addRefreshButton();
 
     QVBoxLayout* col = column(860);
     col->setSpacing(12);
@@ -303,8 +299,6 @@ void BusinessRecords::rebuild() {
 
 void BusinessRecords::retext() {
     setTitle(l10n::tr("Mijn administratie", "My records", "سجلاتي"));
-    refresh_->setToolTip(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
-    refresh_->setAccessibleName(refresh_->toolTip());
     name_->setText(json::text(organization_, "name"));
     demo_->setText(l10n::tr("Privédemo — gebruik alleen voorbeeldgegevens.",
                             "Private demo — use sample data only.",

@@ -537,8 +537,8 @@ QCoro::Task<> EmployeePage::annualStatement() {
         if (r.tooLarge)
             throw Failure(
                 l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 MB"));
-        documents::shareBytes(r.body, QStringLiteral("application/pdf"),
-                              main::safeFileName(file, QStringLiteral("jaaropgaaf.pdf")));
+        co_await guard(documents::shareBytes(r.body, QStringLiteral("application/pdf"),
+                                             main::safeFileName(file, QStringLiteral("jaaropgaaf.pdf"))));
     };
     ActionUi more;
     more.message = [](const std::exception& e) {

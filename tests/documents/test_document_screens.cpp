@@ -82,11 +82,11 @@ struct Bench : testing::ScreenBench {
 // and an image picker of its own; both answer from their queues.
 class OfferedFiles final : public platform::FilePicker {
   public:
-    std::optional<platform::PickedFile> pickFile(const QString&, const QStringList& filters) override {
+    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QString, QStringList filters) override {
         offered.append(filters.join(QStringLiteral(";;")));
-        return files.isEmpty() ? std::nullopt : files.takeFirst();
+        co_return files.isEmpty() ? std::nullopt : files.takeFirst();
     }
-    QList<platform::PickedFile> pickFiles(const QString&, const QStringList& filters) override {
+    QCoro::Task<QList<platform::PickedFile>> pickFiles(QString, QStringList filters) override {
         offered.append(filters.join(QStringLiteral(";;")));
         if (whileOpen)
             whileOpen(); // what happens while the dialog is open
@@ -94,7 +94,7 @@ class OfferedFiles final : public platform::FilePicker {
         for (const auto& file : std::exchange(files, {}))
             if (file)
                 out << *file;
-        return out;
+        co_return out;
     }
     QList<std::optional<platform::PickedFile>> files;
     QStringList offered;
@@ -102,11 +102,13 @@ class OfferedFiles final : public platform::FilePicker {
 };
 class QueuedPhotos final : public platform::ImagePicker {
   public:
-    std::optional<platform::PickedFile> pickImage(Source, int maxWidth, int quality) override {
+    QCoro::Task<std::optional<platform::PickedFile>> pickImage(Source, int maxWidth, int quality) override {
         requests.append({maxWidth, quality});
-        return photos.isEmpty() ? std::nullopt : photos.takeFirst();
+        co_return photos.isEmpty() ? std::nullopt : photos.takeFirst();
     }
-    std::optional<QByteArray> pickImageBytes(Source, int, int) override { return std::nullopt; }
+    QCoro::Task<std::optional<QByteArray>> pickImageBytes(Source, int, int) override {
+        co_return std::nullopt;
+    }
     QList<std::optional<platform::PickedFile>> photos;
     QList<std::pair<int, int>> requests;
 };
