@@ -1,7 +1,7 @@
 #include "admin/admin_organization.h"
 
 #include "admin/admin_form.h"
-#include "admin/admin_panel.h"
+#include "admin/admin_texts.h"
 #include "core/api.h"
 #include "core/bidi.h"
 #include "core/errors.h"

@@ -7,7 +7,6 @@
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/widgets.h"
-#include "records/records_list.h"
 #include "records/records_section.h"
 #include "records/records_view.h"
 #include "records/vat_filing_dialog.h"
@@ -142,7 +141,7 @@ void BusinessRecords::build() {
         const QString key = QString::fromLatin1(entry.key);
         auto* section = new records::RecordsSection(key, QString::fromLatin1(entry.icon), this);
         sections_[key] = section;
-        connect(section->list(), &records::RowList::chosen, this,
+        connect(section, &records::RecordsSection::chosen, this,
                 [this](const records::Row& row) { chooseRow(row); });
         col->addWidget(section);
     }
@@ -291,7 +290,7 @@ void BusinessRecords::rebuild() {
             rows = records::openItemRows(key, data);
             content = !rows.isEmpty();
         }
-        s->list()->setRows(std::move(rows));
+        s->setRows(std::move(rows));
         s->setState(failure, content);
     }
 }

@@ -6,10 +6,10 @@
 #include "bank_vat/official_sources.h"
 #include "bank_vat/sales_statements.h"
 #include "core/api.h"
+#include "core/card_list.h"
 #include "core/main.h"
 #include "documents/archive.h"
 #include "documents/archive_page.h"
-#include "documents/deposit_lines.h"
 #include "documents/document_viewer.h"
 #include "documents/documents_page.h"
 #include "documents/documents_support.h"
@@ -862,11 +862,11 @@ class RentDepositTest : public QObject {
         QTRY_VERIFY(!page->loading());
         QCOMPARE(page->movements().size(), std::size_t(1));
         QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("3"));
-        auto* lines = testing::child<rent_deposit::LineList>(page, "depositLines");
+        auto* lines = testing::child<kwantel::CardList>(page, "depositLines");
         QCOMPARE(lines->model()->rowCount(), 1);
         const QModelIndex row = lines->model()->index(0, 0);
-        QCOMPARE(row.data(rent_deposit::LineModel::IdRole).toString(), QStringLiteral("3"));
-        QVERIFY(row.data(rent_deposit::LineModel::SelectedRole).toBool());
+        QCOMPARE(row.data(kwantel::CardListModel::KeyRole).toString(), QStringLiteral("3"));
+        QVERIFY(row.data(kwantel::CardListModel::SelectedRole).toBool());
         QCOMPARE(row.data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("Vastgoed BV, 2024-03-01 · \u2068Waarborg\u2069, -€1500,00"));
         auto* book = testing::child<QPushButton>(page, "confirm-deposit");
@@ -955,13 +955,13 @@ class RentDepositTest : public QObject {
         b.service->on("POST", kRoot + "/bank/transactions/3/book", testing::FakeService::silence());
         auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
         QTRY_VERIFY(!page->loading());
-        auto* lines = testing::child<rent_deposit::LineList>(page, "depositLines");
+        auto* lines = testing::child<kwantel::CardList>(page, "depositLines");
         const QModelIndex first = lines->model()->index(0, 0);
-        QVERIFY(first.data(rent_deposit::LineModel::SelectedRole).toBool());
+        QVERIFY(first.data(kwantel::CardListModel::SelectedRole).toBool());
         QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualRect(first).center());
         QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("3"));
-        QVERIFY(first.data(rent_deposit::LineModel::SelectedRole).toBool());
-        QVERIFY(!lines->model()->index(1, 0).data(rent_deposit::LineModel::SelectedRole).toBool());
+        QVERIFY(first.data(kwantel::CardListModel::SelectedRole).toBool());
+        QVERIFY(!lines->model()->index(1, 0).data(kwantel::CardListModel::SelectedRole).toBool());
         // The focus on the second card, the first one chosen.
         lines->window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(lines->window()));
@@ -977,7 +977,7 @@ class RentDepositTest : public QObject {
         QVERIFY(page->busy());
         QVERIFY(bar->isVisibleTo(page));
         // Another movement cannot be chosen meanwhile.
-        QVERIFY(!lines->model()->index(1, 0).data(rent_deposit::LineModel::EnabledRole).toBool());
+        QVERIFY(!lines->model()->index(1, 0).data(kwantel::CardListModel::EnabledRole).toBool());
         QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
                           lines->visualRect(lines->model()->index(1, 0)).center());
         QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("3"));
@@ -996,7 +996,7 @@ class RentDepositTest : public QObject {
         clock.start();
         auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
         QTRY_VERIFY(!page->loading());
-        auto* lines = testing::child<rent_deposit::LineList>(page, "depositLines");
+        auto* lines = testing::child<kwantel::CardList>(page, "depositLines");
         QCOMPARE(lines->model()->rowCount(), 5000);
         // The page scrolls the whole list, laid out and painted.
         auto* scroll = testing::child<QScrollArea>(page, "pageScroll");
@@ -1019,8 +1019,8 @@ class RentDepositTest : public QObject {
         QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("1"));
         QTest::keyClick(lines, Qt::Key_Space);
         QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("4999"));
-        QVERIFY(lines->model()->index(4998, 0).data(rent_deposit::LineModel::SelectedRole).toBool());
-        QVERIFY(!lines->model()->index(0, 0).data(rent_deposit::LineModel::SelectedRole).toBool());
+        QVERIFY(lines->model()->index(4998, 0).data(kwantel::CardListModel::SelectedRole).toBool());
+        QVERIFY(!lines->model()->index(0, 0).data(kwantel::CardListModel::SelectedRole).toBool());
         // The page scrolled to the focused row.
         QVERIFY(scroll->verticalScrollBar()->value() > 0);
         // Booking sends the chosen movement's body to its path.
