@@ -78,8 +78,11 @@ QCoro::Task<QList<QVariantMap>> fetchDocs(QNetworkAccessManager* network, QStrin
         QVariantMap m;
         for (const char* key : {"weergavenaam", "huisletter", "huisnummertoevoeging"}) {
             const Json& v = json::member(doc, key);
+            // Shown as plain text of its own: no line breaks or direction
+            // overrides, and no name long enough to stall the window.
             if (v.is_string())
-                m.insert(QString::fromLatin1(key), QString::fromStdString(v.get<std::string>()));
+                m.insert(QString::fromLatin1(key),
+                         address::cleanText(QString::fromStdString(v.get<std::string>())));
             else if (!v.is_null())
                 throw std::runtime_error("address answer with a bad field");
         }
@@ -138,18 +141,82 @@ std::optional<HouseNumber> houseNumber(const QString& text) {
     return HouseNumber{m.captured(1), m.captured(2).toUpper(), m.captured(3).toUpper()};
 }
 
-std::optional<QString> pick(const QList<QVariantMap>& docs, const HouseNumber& wanted) {
+namespace {
+QString addressName(const QVariantMap& doc) {
+    return doc.value(QStringLiteral("weergavenaam")).toString();
+}
+QString addressAddition(const QVariantMap& doc) {
+    return doc.value(QStringLiteral("huisnummertoevoeging")).toString().toUpper();
+}
+
+// The documents whose letter (and addition, when one was typed) match.
+QList<QVariantMap> addressMatches(const QList<QVariantMap>& docs, const HouseNumber& wanted) {
+    QList<QVariantMap> out;
     for (const QVariantMap& d : docs) {
         if (d.value(QStringLiteral("huisletter")).toString().toUpper() != wanted.letter)
             continue;
-        if (!wanted.addition.isEmpty() &&
-            d.value(QStringLiteral("huisnummertoevoeging")).toString().toUpper() != wanted.addition)
+        if (!wanted.addition.isEmpty() && addressAddition(d) != wanted.addition)
             continue;
-        return d.value(QStringLiteral("weergavenaam")).toString();
+        out.append(d);
+    }
+    return out;
+}
+} // namespace
+
+std::optional<QString> pick(const QList<QVariantMap>& docs, const HouseNumber& wanted) {
+    const QList<QVariantMap> matches = addressMatches(docs, wanted);
+    if (matches.size() == 1)
+        return addressName(matches.first());
+    if (matches.size() > 1) {
+        // Without an addition, the address without one is the one meant
+        // (14 next to 14-1 and 14-2); several with additions and none
+        // without are the user's to choose from, never the first.
+        QList<QVariantMap> plain;
+        for (const QVariantMap& d : matches)
+            if (addressAddition(d).isEmpty())
+                plain.append(d);
+        if (plain.size() >= 1 && wanted.addition.isEmpty())
+            return addressName(plain.first());
+        if (!wanted.addition.isEmpty())
+            return addressName(matches.first());
+        return std::nullopt;
     }
     if (docs.size() == 1)
-        return docs.first().value(QStringLiteral("weergavenaam")).toString();
+        return addressName(docs.first());
     return std::nullopt;
+}
+
+QStringList choices(const QList<QVariantMap>& docs, const HouseNumber& wanted) {
+    const QList<QVariantMap> matches = addressMatches(docs, wanted);
+    QStringList out;
+    for (const QVariantMap& d : matches.size() > 1 ? matches : docs)
+        out << addressName(d);
+    return out;
+}
+
+QString cleanText(const QString& text, int most) {
+    QString out;
+    out.reserve(std::min<qsizetype>(text.size(), most));
+    for (const QChar c : text) {
+        const QChar::Category category = c.category();
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph) {
+            if (!out.endsWith(QLatin1Char(' ')))
+                out += QLatin1Char(' ');
+            continue;
+        }
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            continue;
+        out += c;
+        if (out.size() >= most + 1)
+            break;
+    }
+    out = out.trimmed();
+    if (out.size() > most) {
+        out.truncate(most - 1);
+        out = out.trimmed() + QChar(0x2026);
+    }
+    return out;
 }
 
 QString freeSearchUrl(const QString& base, const QString& postcode, const QString& number) {
@@ -236,6 +303,9 @@ AddressField::AddressField(QNetworkAccessManager* network, QString label,
     list_->setUniformItemSizes(true);
     list_->hide();
     entry->addWidget(list_);
+    notFound_ = new MessageLine(MessageLine::Kind::info, entryView_);
+    notFound_->setObjectName(QStringLiteral("addressNotFound"));
+    entry->addWidget(notFound_);
     manualField_ = new QLineEdit(entryView_);
     manualField_->setObjectName(QStringLiteral("manualAddress"));
     manualField_->hide();
@@ -301,7 +371,19 @@ void AddressField::showView() {
     list_->setVisible(!suggestions_.isEmpty());
 }
 
+QString AddressField::notFound() const {
+    return notFound_->isVisibleTo(entryView_) ? notFound_->text() : QString();
+}
+
 void AddressField::set(const std::optional<QString>& text) {
+    // A choice (an address found, a suggestion, "Other address") ends every
+    // look-up and search before it: a late answer never replaces it.
+    ++lookups_;
+    ++searches_;
+    debounce_->stop();
+    pending_ = {};
+    busy_->hide();
+    notFound_->clear();
     const bool hadFocus = edit_->hasFocus();
     chosen_ = text;
     setSuggestions({});
@@ -324,6 +406,7 @@ void AddressField::setSuggestions(QStringList list) {
 }
 
 void AddressField::onLookupInput() {
+    notFound_->clear();
     debounce_->stop();
     pending_ = [this] { lookup(); };
     debounce_->start(350);
@@ -370,8 +453,16 @@ void AddressField::lookup() {
         }
         const std::optional<QString> result = address::pick(*docs, wanted);
         self->set(result);
-        if (!result && self)
-            self->setSuggestions(names(*docs, 20));
+        if (!result && self) {
+            self->setSuggestions(address::choices(*docs, wanted).mid(0, 20));
+            // An unknown postcode and number says so instead of showing nothing.
+            if (docs->isEmpty())
+                self->notFound_->setMessage([] {
+                    return l10n::tr("Geen adres gevonden bij deze postcode en dit huisnummer.",
+                                    "No address found for this postcode and house number.",
+                                    "لم يُعثر على عنوان لهذا الرمز البريدي ورقم المنزل.");
+                });
+        }
     }(self, network_, url, wanted, ticket);
 }
 

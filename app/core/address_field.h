@@ -41,9 +41,18 @@ struct HouseNumber {
 };
 // "12", "12a", "12-1", "12 A 3"; none for anything else.
 std::optional<HouseNumber> houseNumber(const QString& text);
-// The address of a look-up answer's documents for `wanted`: the first whose
+// The address of a look-up answer's documents for `wanted`: the one whose
 // letter (and addition, when one was typed) matches, else the only one.
+// A number typed without addition where the answer holds several
+// (Damstraat 14-1 and 14-2) picks none: the choice is the user's.
 std::optional<QString> pick(const QList<QVariantMap>& docs, const HouseNumber& wanted);
+// What to offer when `pick` chose none: the documents that match `wanted`
+// when there are several, else every document (the service's order).
+QStringList choices(const QList<QVariantMap>& docs, const HouseNumber& wanted);
+// A text of the look-up service as it may be shown: control characters
+// (line breaks, direction overrides and isolates, zero-width marks)
+// removed, blanks around it trimmed, at most `most` characters.
+QString cleanText(const QString& text, int most = 200);
 // The request URLs: the postcode look-up and the street suggestions.
 QString freeSearchUrl(const QString& base, const QString& postcode, const QString& number);
 QString suggestUrl(const QString& base, const QString& text);
@@ -63,6 +72,8 @@ class AddressField : public QWidget {
     const std::optional<QString>& chosen() const { return chosen_; }
     bool manual() const { return manual_; }
     QStringList suggestions() const { return suggestions_; }
+    // The line that says a look-up found no address, or empty.
+    QString notFound() const;
     // Chooses `text` (none: back to the entry fields) and tells the caller.
     void set(const std::optional<QString>& text);
     // The caption in the current language (after a language change).
@@ -102,6 +113,7 @@ class AddressField : public QWidget {
     QProgressBar* busy_;
     QLineEdit* search_;
     QListWidget* list_;
+    class MessageLine* notFound_;
     QLineEdit* manualField_;
 };
 

@@ -630,8 +630,9 @@ QCoro::Task<Json> Api::request(QString path, QString method, std::optional<Json>
     const QString text = answerText(r.body, r.contentType);
     // The message is worded again in the language of the moment wherever it
     // stays on screen.
-    throw ApiError::worded(main::serverCode(text.toUtf8()),
-                           [path, status = r.status] { return errorMessage(path, status); });
+    throw ApiError::worded(
+        main::serverCode(text.toUtf8()), [path, status = r.status] { return errorMessage(path, status); },
+        r.status);
 }
 
 void Api::returnFreedMemory() {
@@ -652,8 +653,9 @@ QCoro::Task<Json> Api::requestList(QString path, std::string listKey, std::funct
         throw Failure(tooLarge.isEmpty() ? tooLargeText() : tooLarge);
     if (!succeeded(r.status)) {
         const QString text = answerText(r.body, r.contentType);
-        throw ApiError::worded(main::serverCode(text.toUtf8()),
-                               [path, status = r.status] { return errorMessage(path, status); });
+        throw ApiError::worded(
+            main::serverCode(text.toUtf8()), [path, status = r.status] { return errorMessage(path, status); },
+            r.status);
     }
     // Named first: GCC 12 frees a temporary of a conditional inside a
     // co_await expression twice.

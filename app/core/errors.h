@@ -36,16 +36,24 @@ class Failure : public std::exception {
 // An error status of the service: `code` is the answer's "message" field.
 class ApiError : public Failure {
   public:
-    ApiError(QString code, QString message) : Failure(std::move(message)), code_(std::move(code)) {}
+    ApiError(QString code, QString message, int status = 0)
+        : Failure(std::move(message)), code_(std::move(code)), status_(status) {}
     // A failure whose message is worded again in the language of the moment.
-    static ApiError worded(QString code, Wording wording) {
-        return ApiError(std::move(code), std::move(wording), 0);
+    static ApiError worded(QString code, Wording wording, int status = 0) {
+        return ApiError(std::move(code), std::move(wording), status, 0);
     }
     const QString& code() const { return code_; }
+    // The answer's HTTP status (0 when not known).
+    int status() const { return status_; }
+    // The service refused the request itself (a status from 400 to 499),
+    // whatever its code says.
+    bool refused() const { return status_ >= 400 && status_ < 500; }
 
   private:
-    ApiError(QString code, Wording wording, int) : Failure(std::move(wording)), code_(std::move(code)) {}
+    ApiError(QString code, Wording wording, int status, int)
+        : Failure(std::move(wording)), code_(std::move(code)), status_(status) {}
     QString code_;
+    int status_ = 0;
 };
 
 // A success answer that is not JSON.

@@ -45,9 +45,22 @@ QString text(const Json& j, std::string_view key, const QString& fallback) {
 }
 
 namespace {
-// An integer value within the signed 64-bit range. The parser keeps every
-// value above 2^63-1 as unsigned, where a plain read would wrap around.
+// Whole-valued floating numbers up to this magnitude are exact integers.
+constexpr double kExactWhole = 9007199254740992.0; // 2^53
+
+// The integer of a whole-valued floating number within 2^53.
+std::optional<std::int64_t> wholeFloat(double d) {
+    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > kExactWhole)
+        return std::nullopt;
+    return static_cast<std::int64_t>(d);
+}
+
+// An integer value within the signed 64-bit range, or a whole-valued
+// floating number. The parser keeps every value above 2^63-1 as unsigned,
+// where a plain read would wrap around.
 std::optional<std::int64_t> fitting(const Json& v) {
+    if (v.is_number_float())
+        return wholeFloat(v.get<double>());
     if (v.is_number_unsigned()) {
         const auto u = v.get<std::uint64_t>();
         if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
@@ -94,7 +107,7 @@ bool isBlank(char c) {
 } // namespace
 
 std::optional<std::int64_t> wholeNumber(const Json& value, Blanks blanks) {
-    if (value.is_number_integer())
+    if (value.is_number())
         return fitting(value);
     if (!value.is_string())
         return std::nullopt;
@@ -117,15 +130,7 @@ std::int64_t integer(const Json& j, std::string_view key, std::int64_t fallback)
 }
 
 std::int64_t cents(const Json& j, std::string_view key, std::int64_t fallback) {
-    const Json& v = member(j, key);
-    if (v.is_number_integer())
-        return fitting(v).value_or(fallback);
-    if (v.is_number_float()) {
-        double d = v.get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
-            return static_cast<std::int64_t>(d);
-    }
-    return fallback;
+    return integer(j, key, fallback);
 }
 
 bool flag(const Json& j, std::string_view key, bool fallback) {
@@ -204,7 +209,13 @@ class Builder {
     bool boolean(bool v) { return put(v) != nullptr; }
     bool number_integer(number_integer_t v) { return put(v) != nullptr; }
     bool number_unsigned(number_unsigned_t v) { return put(v) != nullptr; }
-    bool number_float(number_float_t v, const string_t&) { return put(v) != nullptr; }
+    // A whole-valued number is kept as the integer it is: a service that
+    // writes 177.0 means 177, and a value sent back unchanged stays 177.
+    bool number_float(number_float_t v, const string_t&) {
+        if (const std::optional<std::int64_t> whole = wholeFloat(v))
+            return put(number_integer_t(*whole)) != nullptr;
+        return put(v) != nullptr;
+    }
     bool string(string_t& v) { return put(std::move(v)) != nullptr; }
     bool binary(binary_t& v) { return put(Json::binary(std::move(v))) != nullptr; }
 

@@ -1,6 +1,10 @@
 #pragma once
 // Typed readers for service JSON. Screens read service answers only through
 // these: a missing field or a value of another type gives the fallback.
+// A whole-valued number is a whole number wherever it is read: the reader
+// keeps 177.0 as the integer 177 (so that a value the user never touched is
+// sent back as it came), and the readers below take a whole-valued floating
+// number built in code as its integer too.
 #include <nlohmann/json.hpp>
 
 #include <QByteArray>
@@ -23,18 +27,19 @@ const Json& member(const Json& j, std::string_view key);
 QString text(const Json& j, std::string_view key, const QString& fallback = {});
 // A text value itself (not a member).
 QString asText(const Json& j, const QString& fallback = {});
-// An integer member; a number past the signed 64-bit range (the parser keeps
-// those above 2^63-1 as unsigned) does not fit and gives the fallback.
+// An integer member (12.0 included); a number past the signed 64-bit range
+// (the parser keeps those above 2^63-1 as unsigned) does not fit and gives
+// the fallback, as does a fraction.
 std::int64_t integer(const Json& j, std::string_view key, std::int64_t fallback = 0);
 std::optional<std::int64_t> optInteger(const Json& j, std::string_view key);
-// Integer cents; whole-valued floating numbers are accepted, anything else
-// (a number that does not fit in 64 bits included) gives the fallback.
+// Integer cents, as `integer` reads them.
 std::int64_t cents(const Json& j, std::string_view key, std::int64_t fallback = 0);
 // Whether a text number may have blanks (space, tab, line ends) around it.
 enum class Blanks { Refused, Allowed };
 // A whole number from a value itself (not a member): an integer that fits in
-// 64 bits, or a text of an optional sign and decimal digits within that range.
-// Nothing for anything else: a fraction, 12.0, other text, null.
+// 64 bits (12.0 included), or a text of an optional sign and decimal digits
+// within that range. Nothing for anything else: a fraction, "12.0", other
+// text, null.
 std::optional<std::int64_t> wholeNumber(const Json& value, Blanks blanks = Blanks::Refused);
 bool flag(const Json& j, std::string_view key, bool fallback = false);
 // The member as a list (an empty list when it is not one).
@@ -53,7 +58,8 @@ std::string utf8(const QString& s);
 QString qstr(const std::string& s);
 
 // Parses text; throws JsonFormatError on anything that is not JSON. Its
-// message is fixed and never quotes the input, which may hold a secret.
+// message is fixed and never quotes the input, which may hold a secret. A
+// whole-valued number (177.0, 6e0) within 2^53 becomes an integer.
 Json parse(const QByteArray& bytes);
 // The same without the failure: nothing when the bytes are not JSON. Safe on
 // any thread.

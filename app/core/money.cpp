@@ -21,7 +21,6 @@ QString euroCents(std::int64_t cents) {
         .arg(static_cast<unsigned>(magnitude % 100), 2, 10, QLatin1Char('0'));
 }
 
-namespace {
 std::int64_t centsOf(const Json& value) {
     if (value.is_number_float()) {
         const double rounded = std::round(value.get<double>()); // halves away from zero
@@ -33,7 +32,6 @@ std::int64_t centsOf(const Json& value) {
     // An integer past the 64-bit range counts as nothing too.
     return json::wholeNumber(value, json::Blanks::Allowed).value_or(0);
 }
-} // namespace
 
 QString euroCents(const Json& value) {
     return euroCents(centsOf(value));

@@ -15,5 +15,7 @@ namespace kwantel::payroll {
 // nothing included, counts as 0. "-€ 0,05" for a negative amount.
 QString euroCents(const Json& value);
 QString euroCents(std::int64_t cents);
+// The cents `euroCents` shows for `value`.
+std::int64_t centsOf(const Json& value);
 
 } // namespace kwantel::payroll

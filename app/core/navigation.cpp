@@ -315,33 +315,56 @@ void Messenger::say(std::function<QString()> wording) {
     if (!host_ || !wording)
         return;
     const QString text = wording();
-    lastText_ = text;
-    if (bar_)
+    // Said again while it shows or waits: once is enough.
+    const QString latest = queue_.isEmpty() ? shownText() : queue_.last()();
+    if (!latest.isEmpty() && latest == text)
+        return;
+    lastWording_ = wording;
+    queue_.append(std::move(wording));
+    if (!bar_)
+        showNext();
+}
+
+QString Messenger::shownText() const {
+    return bar_ && barText_ ? barText_->text() : QString();
+}
+
+void Messenger::next() {
+    if (bar_) {
+        bar_->hide();
         bar_->deleteLater();
+        bar_ = nullptr;
+    }
+    showNext();
+}
+
+void Messenger::showNext() {
+    if (!host_ || queue_.isEmpty())
+        return;
+    std::function<QString()> wording = queue_.takeFirst();
     auto* bar = new QFrame(host_);
     bar->setObjectName(QStringLiteral("snackbar"));
     bar->setProperty("role", "snackbar");
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 10, 16, 10);
-    auto* label = new QLabel(text, bar);
+    auto* label = new QLabel(wording(), bar);
     label->setObjectName(QStringLiteral("snackbarText"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     // Worded again when the language changes while it shows.
-    l10n::live(label, [this, label, wording = std::move(wording)] {
-        label->setText(wording());
-        lastText_ = label->text();
-    });
+    l10n::live(label, [label, wording = std::move(wording)] { label->setText(wording()); });
     row->addWidget(label);
     bar_ = bar;
+    barText_ = label;
     place();
     bar->show();
     bar->raise();
-    QPointer<QFrame> alive(bar);
-    QTimer::singleShot(4000, bar, [alive] {
-        if (alive)
-            alive->deleteLater();
+    const int ticket = ++shownTicket_;
+    QTimer::singleShot(kShowMs, bar, [this, ticket] {
+        if (ticket == shownTicket_)
+            next();
     });
+    Q_EMIT shown(label->text());
 }
 
 void Messenger::place() {

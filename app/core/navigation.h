@@ -132,9 +132,16 @@ class Navigator : public QStackedWidget {
 };
 
 // The app-wide message area: short messages over the bottom of a widget.
+// Messages queue: each shows for its time, one after the other, so that a
+// message said while another shows is seen too (a failure and the sentence
+// after it). The same text said again while it shows or waits is not
+// repeated.
 class Messenger : public QObject {
     Q_OBJECT
   public:
+    // How long one message shows.
+    static constexpr int kShowMs = 4000;
+
     explicit Messenger(QWidget* host);
     void say(const QString& text);
     // A message worded again in the new language when the language changes
@@ -142,15 +149,31 @@ class Messenger : public QObject {
     void say(std::function<QString()> wording);
     // The messenger of the root that holds `widget`, or none.
     static Messenger* of(QWidget* widget);
-    QString lastText() const { return lastText_; }
+    // The text said last (shown or still waiting), in the current language.
+    QString lastText() const { return lastWording_ ? lastWording_() : QString(); }
+    // The text on screen now, or empty.
+    QString shownText() const;
+    // The messages waiting for the one on screen.
+    int waiting() const { return int(queue_.size()); }
+    // Ends the message on screen, as its time running out does, and shows
+    // the next one.
+    void next();
+
+  Q_SIGNALS:
+    // A message came on screen.
+    void shown(const QString& text);
 
   private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void place();
+    void showNext();
 
     QPointer<QWidget> host_;
     QPointer<QFrame> bar_;
-    QString lastText_;
+    QPointer<QLabel> barText_;
+    QList<std::function<QString()>> queue_;
+    std::function<QString()> lastWording_;
+    int shownTicket_ = 0;
 };
 
 // Shows `text` in the nearest message area; nothing when there is none.

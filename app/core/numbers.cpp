@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
 
 namespace kwantel::numbers {
 
@@ -153,6 +154,30 @@ std::optional<std::int64_t> Number::scaled(int decimals) const {
     return minus ? -magnitude : magnitude;
 }
 
+std::optional<std::int64_t> Number::times(std::int64_t factor) const {
+    // Exact to a billionth, then the product rounded half away from zero:
+    // whole billions and the rest are multiplied apart, so that nothing
+    // overflows unnoticed.
+    constexpr std::int64_t kBillion = 1000000000;
+    const std::optional<std::int64_t> fine = scaled(9);
+    if (!fine || factor < 0 || factor > kBillion)
+        return std::nullopt;
+    const std::int64_t magnitude = *fine < 0 ? -*fine : *fine;
+    std::int64_t whole = 0;
+    if (__builtin_mul_overflow(magnitude / kBillion, factor, &whole))
+        return std::nullopt;
+    const std::int64_t rest = ((magnitude % kBillion) * factor + kBillion / 2) / kBillion;
+    std::int64_t product = 0;
+    if (__builtin_add_overflow(whole, rest, &product))
+        return std::nullopt;
+    return *fine < 0 ? -product : product;
+}
+
+QString Number::plain() const {
+    return (minus && !isZero() ? QStringLiteral("-") : QString()) + whole +
+           (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction);
+}
+
 bool Number::isZero() const {
     for (const QChar c : whole + fraction)
         if (c != QLatin1Char('0'))
@@ -249,6 +274,27 @@ std::optional<std::int64_t> cents(const QString& text, Rules rules) {
     if (!reading.ok())
         return std::nullopt;
     return reading.number->scaled(2);
+}
+
+Rules hours(std::optional<double> most) {
+    Rules r;
+    r.zero = false;
+    r.step = 1.0 / 60.0;
+    r.most = most;
+    return r;
+}
+
+Minutes minutes(const QString& text, const Rules& rules) {
+    Minutes out;
+    out.reading = read(text, rules);
+    if (out.reading.ok())
+        out.minutes = out.reading.number->times(60);
+    return out;
+}
+
+bool readable(const QString& text) {
+    const Reading reading = read(text, Rules{.negative = true});
+    return reading.ok() || reading.refusal == Refusal::ambiguous;
 }
 
 } // namespace kwantel::numbers

@@ -56,6 +56,13 @@ struct Number {
     // The value times 10^decimals, rounded half away from zero; nothing when
     // it does not fit 64 bits.
     std::optional<std::int64_t> scaled(int decimals) const;
+    // The value times `factor`, rounded half away from zero (hours times 60
+    // are minutes: "7,5" gives 450); nothing when it does not fit 64 bits.
+    std::optional<std::int64_t> times(std::int64_t factor) const;
+    // The number written plainly, for a request that takes a decimal text:
+    // the sign, the whole digits, and a point before the decimals as typed
+    // ("1.234,50" gives "1234.50", "15,5" gives "15.5").
+    QString plain() const;
     bool isZero() const;
 };
 
@@ -75,6 +82,22 @@ Reading read(const QString& text, const Rules& rules = {});
 // Whole cents of a typed amount ("1.234,56", "12,5", "-3"): nothing when it
 // does not read under `rules` (whose `amount` and `step` are set here).
 std::optional<std::int64_t> cents(const QString& text, Rules rules = {});
+
+// The rules of a number of hours kept as whole minutes: more than 0, no
+// sign, at most `most` hours when given.
+Rules hours(std::optional<double> most = std::nullopt);
+// Hours typed ("7,5") as whole minutes (450) under `rules` (hours() when
+// not given); the reading says why not when it is refused.
+struct Minutes {
+    std::optional<std::int64_t> minutes;
+    Reading reading;
+};
+Minutes minutes(const QString& text, const Rules& rules = hours());
+
+// Whether a text that is sent as typed reads as a number at all: neither
+// empty nor unreadable (an ambiguous "31.000" reads, two ways). For the
+// texts a request takes as typed, which the service reads itself.
+bool readable(const QString& text);
 
 // The message for `refusal` of `typed` under `rules`, in the current language.
 QString refusalText(Refusal refusal, const QString& typed, const Rules& rules);

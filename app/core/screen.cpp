@@ -20,23 +20,33 @@ void say(QObject* owner, const QString& text) {
 }
 
 void report(QObject* owner, const ActionUi& ui, const std::exception& e) {
+    std::function<QString()> wording;
     if (!ui.message) {
-        std::function<QString()> wording = printedErrorWording(e);
-        if (ui.errorWording)
-            ui.errorWording(std::move(wording));
-        else if (ui.error)
-            ui.error(wording());
-        else if (auto* widget = qobject_cast<QWidget*>(owner))
-            kwantel::say(widget, std::move(wording));
-        return;
+        wording = printedErrorWording(e);
+    } else {
+        const QString text = ui.message(e);
+        if (text.isEmpty())
+            return;
+        wording = [text] { return text; };
+        // The screen's own text for the failure follows a language change
+        // too: it is asked again for the same failure.
+        if (const std::exception_ptr failure = std::current_exception())
+            wording = [message = ui.message, failure, text]() -> QString {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const std::exception& again) {
+                    return message(again);
+                } catch (...) {
+                }
+                return text;
+            };
     }
-    const QString text = ui.message(e);
-    if (text.isEmpty())
-        return;
-    if (ui.error)
-        ui.error(text);
-    else
-        say(owner, text);
+    if (ui.errorWording)
+        ui.errorWording(std::move(wording));
+    else if (ui.error)
+        ui.error(wording());
+    else if (auto* widget = qobject_cast<QWidget*>(owner))
+        kwantel::say(widget, std::move(wording));
 }
 
 void setBusy(const ActionUi& ui, bool on) {

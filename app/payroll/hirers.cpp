@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/l10n.h"
+#include "core/numbers.h"
 #include "core/widgets.h"
 #include "payroll/sector_agreement.h"
 
@@ -13,19 +14,30 @@
 
 namespace kwantel {
 
+numbers::Rules hirers::priorRules() {
+    numbers::Rules r;
+    r.whole = true;
+    r.most = 60;
+    return r;
+}
+
 Json hirers::choice(const QString& name, const std::optional<QString>& cao,
                     const std::optional<QString>& variant, const std::optional<QString>& job,
-                    const QString& prior, bool jobsListed) {
+                    const QString& prior, bool jobsListed, bool jobsArrived) {
     const QString trimmed = name.trimmed();
     Json out = Json::object();
     out["hirerName"] = json::utf8(trimmed);
     out["hirerCao"] = cao ? Json(json::utf8(*cao)) : Json();
     out["hirerVariant"] = variant ? Json(json::utf8(*variant)) : Json();
     out["caoJob"] = job ? Json(json::utf8(*job)) : Json();
-    bool ok = false;
-    const int years = prior.trimmed().toInt(&ok);
-    out["prior"] = ok ? years : 0;
-    out["complete"] = trimmed.size() >= 2 && cao.has_value() && (!jobsListed || job.has_value());
+    // The years as typed; an empty field is 0, one that does not read as a
+    // whole number of years leaves the choice incomplete (refused on its
+    // field).
+    const numbers::Reading years = numbers::read(prior, priorRules());
+    const bool priorReads = prior.trimmed().isEmpty() || years.ok();
+    out["prior"] = years.ok() ? years.number->scaled(0).value_or(0) : 0;
+    out["complete"] = trimmed.size() >= 2 && cao.has_value() && jobsArrived && priorReads &&
+                      (!jobsListed || job.has_value());
     return out;
 }
 
@@ -62,6 +74,8 @@ struct HirerPicker::Ui {
     QComboBox* job = nullptr;
     QLabel* priorLabel = nullptr;
     QLineEdit* prior = nullptr;
+    MessageLine* priorError = nullptr;
+    MessageLine* jobsError = nullptr;
     bool filling = false; // the boxes are being filled, not chosen by the user
 };
 
@@ -98,6 +112,12 @@ HirerPicker::HirerPicker(Api& api, QString organizationId, Json hirerOptions, Js
     ui.prior->setObjectName(QStringLiteral("hirerPrior"));
     ui.prior->setInputMethodHints(Qt::ImhDigitsOnly);
     labelled(ui.priorLabel, ui.prior);
+    ui.priorError = new MessageLine(MessageLine::Kind::error, this);
+    ui.priorError->setObjectName(QStringLiteral("hirerPriorError"));
+    col->addWidget(ui.priorError);
+    ui.jobsError = new MessageLine(MessageLine::Kind::error, this);
+    ui.jobsError->setObjectName(QStringLiteral("hirerJobsError"));
+    col->addWidget(ui.jobsError);
 
     if (initial.is_object()) {
         ui.name->setText(json::text(initial, "hirerName"));
@@ -109,7 +129,10 @@ HirerPicker::HirerPicker(Api& api, QString organizationId, Json hirerOptions, Js
         job_ = optText(initial, "caoJob");
     }
     connect(ui.name, &QLineEdit::textEdited, this, [this] { emitChoice(); });
-    connect(ui.prior, &QLineEdit::textEdited, this, [this] { emitChoice(); });
+    connect(ui.prior, &QLineEdit::textEdited, this, [this] {
+        showPriorRefusal();
+        emitChoice();
+    });
     connect(ui.cao, &QComboBox::activated, this,
             [this](int index) { chooseCao(ui_->cao->itemData(index).toString()); });
     connect(ui.variant, &QComboBox::activated, this,
@@ -120,6 +143,8 @@ HirerPicker::HirerPicker(Api& api, QString organizationId, Json hirerOptions, Js
         emitChoice();
     });
     l10n::live(this, [this] { retext(); });
+    // A stored agreement counts once its job list has arrived.
+    jobsArrived_ = !cao_.has_value();
     if (cao_)
         loadJobs();
 }
@@ -181,7 +206,18 @@ void HirerPicker::render() {
     const bool years = priorExperience_ && job_.has_value();
     ui.priorLabel->setVisible(years);
     ui.prior->setVisible(years);
+    showPriorRefusal();
     ui.filling = false;
+}
+
+void HirerPicker::showPriorRefusal() {
+    Ui& ui = *ui_;
+    const QString typed = ui.prior->text();
+    if (!ui.prior->isVisibleTo(this) || typed.trimmed().isEmpty() ||
+        numbers::read(typed, hirers::priorRules()).ok())
+        ui.priorError->clear();
+    else
+        ui.priorError->setMessage([typed] { return numbers::read(typed, hirers::priorRules()).message; });
 }
 
 void HirerPicker::chooseCao(const QString& id) {
@@ -191,11 +227,17 @@ void HirerPicker::chooseCao(const QString& id) {
     jobs_ = Json::array();
     variants_ = Json();
     render();
+    // Until the new agreement's jobs have arrived the choice is incomplete:
+    // the host never saves the old agreement with the new one on screen.
+    jobsArrived_ = false;
+    emitChoice();
     loadJobs();
 }
 
 void HirerPicker::chooseVariant(const QString& key) {
     variant_ = key;
+    jobsArrived_ = false;
+    emitChoice();
     loadJobs();
 }
 
@@ -208,6 +250,7 @@ QCoro::Task<> HirerPicker::loadJobs() {
         path += QStringLiteral("&variant=") + Api::queryValue(*variant_);
     // An answer for an older choice is dropped once a newer one was made.
     const Guard alive(this, jobRequests_, jobRequests_.next());
+    ui_->jobsError->clear();
     try {
         const Json answer = co_await alive(api_.request(path));
         jobs_ = json::list(answer, "jobs");
@@ -222,17 +265,27 @@ QCoro::Task<> HirerPicker::loadJobs() {
             if (!listed)
                 job_.reset();
         }
+        jobsArrived_ = true;
         render();
         emitChoice();
+    } catch (const Abandoned&) {
+        // An outdated list changes nothing.
     } catch (...) {
-        // A failed or outdated list changes nothing and reports nothing.
+        // The choice stays incomplete, and the picker says why.
+        ui_->jobsError->setMessage([] {
+            return l10n::tr("De functies van deze cao konden niet worden geladen. Kies de cao opnieuw om "
+                            "het nog eens te proberen.",
+                            "The jobs of this agreement could not be loaded. Choose the agreement again to "
+                            "try once more.",
+                            "تعذّر تحميل وظائف هذه الاتفاقية. اختر الاتفاقية مرة أخرى للمحاولة من جديد.");
+        });
     }
 }
 
 void HirerPicker::emitChoice() {
     if (onChanged_)
-        onChanged_(
-            hirers::choice(ui_->name->text(), cao_, variant_, job_, ui_->prior->text(), !jobs_.empty()));
+        onChanged_(hirers::choice(ui_->name->text(), cao_, variant_, job_, ui_->prior->text(), !jobs_.empty(),
+                                  jobsArrived_));
 }
 
 // --- the page -----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // existing employee.
 #include "core/action.h"
 #include "core/json.h"
+#include "core/numbers.h"
 #include "core/screen.h"
 
 #include <QWidget>
@@ -19,10 +20,15 @@ namespace kwantel {
 class Api;
 
 namespace hirers {
+// What the years-of-experience field takes: whole years, no sign, at most 60.
+numbers::Rules priorRules();
 // The choice the picker reports: hirerName, hirerCao, hirerVariant, caoJob,
-// prior and complete.
+// prior and complete. It is complete with a name of two characters, an
+// agreement whose job list has arrived (`jobsArrived`), a job when jobs are
+// listed, and years that read (an empty field is 0).
 Json choice(const QString& name, const std::optional<QString>& cao, const std::optional<QString>& variant,
-            const std::optional<QString>& job, const QString& prior, bool jobsListed);
+            const std::optional<QString>& job, const QString& prior, bool jobsListed,
+            bool jobsArrived = true);
 // The initial choice of an employee record (hirer_name, hirer_cao, ...).
 Json fromEmployee(const Json& employee);
 } // namespace hirers
@@ -42,6 +48,7 @@ class HirerPicker : public QWidget {
     void retext();
     void chooseCao(const QString& id);
     void chooseVariant(const QString& key);
+    void showPriorRefusal();
 
     struct Ui;
     Api& api_;
@@ -52,6 +59,9 @@ class HirerPicker : public QWidget {
     Json jobs_ = Json::array();
     Json variants_;
     bool priorExperience_ = false;
+    // The job list of the current agreement and branch has arrived (none is
+    // needed before an agreement is chosen).
+    bool jobsArrived_ = true;
     // Only the answer to the newest job-list request applies.
     Generation jobRequests_;
     std::unique_ptr<Ui> ui_;

@@ -180,7 +180,8 @@ PayrollPage::PayrollPage(Api& api, Json organization, QWidget* parent)
         connect(ui.missingNumber, &Tile::clicked, this, [this] { editSettings(); });
         layout->addWidget(ui.missingNumber);
     }
-    ui.hours = noticeTile(ui.content, "green", QStringLiteral("hoursWaiting"), QStringLiteral("lock"),
+    // A clock: hours that wait for the owner.
+    ui.hours = noticeTile(ui.content, "green", QStringLiteral("hoursWaiting"), QStringLiteral("pending"),
                           icons::kBrand, &ui.hoursTitle, &ui.hoursText);
     ui.hoursBadge = new QLabel(ui.hours);
     ui.hoursBadge->setObjectName(QStringLiteral("hoursBadge"));
@@ -207,6 +208,8 @@ PayrollPage::PayrollPage(Api& api, Json organization, QWidget* parent)
     ui.add->setProperty("role", "text");
     ui.add->setFlat(true);
     ui.add->setIcon(QIcon(QStringLiteral(":/icons/add.svg")));
+    // The wizard closes with true once saved, and with false when it is left
+    // after it created the employee but a later step failed: both reload.
     connect(ui.add, &QPushButton::clicked, this,
             [this] { openFeature(QStringLiteral("addEmployee"), {}, false); });
     employeesRow->addWidget(ui.employeesHeading, 1);
@@ -351,6 +354,10 @@ void PayrollPage::render() {
 }
 
 QCoro::Task<> PayrollPage::load(Guard alive) {
+    // The agreement card is part of the overview: it loads again with it,
+    // so that an answer given elsewhere (the add-employee wizard) shows.
+    if (ui_->agreement && ui_->loaded)
+        ui_->agreement->load();
     // The three lists together: one failure fails them all.
     auto employees = api_.request(staffPath(QStringLiteral("/employees")));
     auto runs = api_.request(payPath(QStringLiteral("/runs")));
@@ -384,13 +391,16 @@ QCoro::Task<> PayrollPage::calculate() {
     if (!alive.ok())
         co_return;
     if (!sent || !answer->is_object()) {
-        say(this,
-            l10n::tr("Berekenen mislukt. Controleer of er uren zijn en of de maand nog niet geboekt is. Voor "
-                     "echte bedrijven staat salaris nog niet aan.",
-                     "Calculation failed. Check that hours exist and the month is not posted yet. For real "
-                     "businesses payroll is not switched on yet.",
-                     "فشل الحساب. تأكد من وجود ساعات وأن الشهر لم يُرحَّل بعد. الرواتب غير مفعّلة بعد "
-                     "للشركات الحقيقية."));
+        // After the failure's own text: the snack bars queue.
+        say(this, [] {
+            return l10n::tr(
+                "Berekenen mislukt. Controleer of er uren zijn en of de maand nog niet geboekt is. Voor "
+                "echte bedrijven staat salaris nog niet aan.",
+                "Calculation failed. Check that hours exist and the month is not posted yet. For real "
+                "businesses payroll is not switched on yet.",
+                "فشل الحساب. تأكد من وجود ساعات وأن الشهر لم يُرحَّل بعد. الرواتب غير مفعّلة بعد "
+                "للشركات الحقيقية.");
+        });
         co_return;
     }
     co_await reload();
@@ -403,6 +413,7 @@ QCoro::Task<> PayrollPage::calculate() {
 QCoro::Task<bool> PayrollPage::requestRun(QString month, std::shared_ptr<Json> answer) {
     ActionUi more;
     more.error = [this](const QString& text) { say(this, text); };
+    more.errorWording = [this](std::function<QString()> wording) { say(this, std::move(wording)); };
     Json request = Json::object();
     request["month"] = json::utf8(month);
     const QString path = payPath(QStringLiteral("/runs"));
@@ -444,7 +455,9 @@ QCoro::Task<> PayrollPage::openFeature(QString id, QVariantMap options, bool rel
     context.owner = owner_;
     context.options = std::move(options);
     const std::optional<QVariant> result = co_await features::openForResult(this, id, context);
-    if (alive.ok() && result && (reloadAlways || result->toBool()))
+    // A page that closed with any result changed something (the wizard that
+    // created an employee closes with false when a later step failed).
+    if (alive.ok() && result && (reloadAlways || result->isValid()))
         reload();
 }
 

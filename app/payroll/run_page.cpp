@@ -20,10 +20,11 @@
 
 namespace kwantel {
 
-std::int64_t payroll::premiumSum(const Json& totals) {
+std::optional<std::int64_t> payroll::premiumSum(const Json& totals) {
     std::int64_t sum = 0;
     for (const char* key : {"awf", "aof", "whk", "wko", "zvw"})
-        sum += json::cents(totals, key, 0);
+        if (__builtin_add_overflow(sum, payroll::centsOf(json::member(totals, key)), &sum))
+            return std::nullopt;
     return sum;
 }
 
@@ -95,36 +96,39 @@ void PayrollRunPage::build() {
     auto* grid = new QGridLayout;
     grid->setColumnStretch(0, 1);
     int line = 0;
-    const auto row = [&](const QString& label, std::int64_t cents, const char* name, bool bold = false) {
+    // Every amount as `euroCents` reads one, as everywhere in payroll.
+    const auto row = [&](const QString& label, const QString& amountText, const char* name,
+                         bool bold = false) {
         const QString role = bold ? QStringLiteral("rowTitleStrong") : QString();
         grid->addWidget(plainLabel(card, label, role), line, 0);
-        QLabel* amount = plainLabel(card, main::isolateLtr(payroll::euroCents(cents)), role,
+        QLabel* amount = plainLabel(card, main::isolateLtr(amountText), role,
                                     QStringLiteral("total-") + QLatin1String(name));
         grid->addWidget(amount, line, 1, Qt::AlignTrailing);
         ++line;
     };
-    const auto shown = [&](const char* key) { return json::cents(totals, key, 0) != 0; };
-    row(l10n::tr("Brutolonen", "Gross wages", "إجمالي الأجور"), json::cents(totals, "gross"), "gross");
+    const auto total = [&](const char* key) { return payroll::euroCents(json::member(totals, key)); };
+    const auto shown = [&](const char* key) { return payroll::centsOf(json::member(totals, key)) != 0; };
+    row(l10n::tr("Brutolonen", "Gross wages", "إجمالي الأجور"), total("gross"), "gross");
     if (shown("holidayPaid"))
         row(l10n::tr("Vakantiegeld uitbetaald", "Holiday allowance paid", "بدل العطلة المدفوع"),
-            json::cents(totals, "holidayPaid"), "holidayPaid");
+            total("holidayPaid"), "holidayPaid");
     row(l10n::tr("Ingehouden loonheffing", "Payroll tax withheld", "ضريبة الرواتب المقتطعة"),
-        json::cents(totals, "wageTax"), "wageTax");
+        total("wageTax"), "wageTax");
     if (shown("travel"))
-        row(l10n::tr("Reiskostenvergoeding", "Travel allowance", "بدل التنقل"), json::cents(totals, "travel"),
-            "travel");
-    row(l10n::tr("Netto te betalen", "Net to pay", "الصافي المستحق"), json::cents(totals, "net"), "net",
-        true);
+        row(l10n::tr("Reiskostenvergoeding", "Travel allowance", "بدل التنقل"), total("travel"), "travel");
+    row(l10n::tr("Netto te betalen", "Net to pay", "الصافي المستحق"), total("net"), "net", true);
     auto* divider = new QFrame(card);
     divider->setObjectName(QStringLiteral("divider"));
     divider->setFixedHeight(1);
     grid->addWidget(divider, line++, 0, 1, 2);
+    // A sum past what 64 bits hold is no amount: "—", never a wrapped one.
+    const std::optional<std::int64_t> premiums = payroll::premiumSum(totals);
     row(l10n::tr("Werkgeverspremies (WW, WIA, Whk, Wko, Zvw)", "Employer premiums (WW, WIA, Whk, Wko, Zvw)",
                  "اشتراكات صاحب العمل (WW, WIA, Whk, Wko, Zvw)"),
-        payroll::premiumSum(totals), "premiums");
+        premiums ? payroll::euroCents(*premiums) : QStringLiteral("—"), "premiums");
     row(l10n::tr("Gereserveerd vakantiegeld (8%)", "Holiday allowance reserved (8%)",
                  "بدل العطلة المحجوز (8%)"),
-        json::cents(totals, "holidayAccrued"), "holidayAccrued");
+        total("holidayAccrued"), "holidayAccrued");
     card->layout()->addLayout(grid);
     layout->addWidget(card);
 

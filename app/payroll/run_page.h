@@ -16,8 +16,9 @@ struct DocumentRef;
 
 namespace payroll {
 // The employer's premiums of a run's totals: awf + aof + whk + wko + zvw,
-// each missing one counting as 0.
-std::int64_t premiumSum(const Json& totals);
+// each read as `euroCents` reads an amount (a missing one counts as 0);
+// nothing when the sum does not fit 64 bits.
+std::optional<std::int64_t> premiumSum(const Json& totals);
 // The payslip PDF of `slip` in the run of `month` ("loonstrook-2026-03-A. de
 // Vries.pdf", the name made safe).
 DocumentRef payslipDocument(const QString& month, const Json& slip);

@@ -186,7 +186,7 @@ void SectorAgreementCard::build() {
         frame->setProperty("tone", pending ? "amber" : "green");
         auto* row = new QHBoxLayout;
         auto* mark = new QLabel(frame);
-        mark->setPixmap(icons::pixmap(pending ? QStringLiteral("lock") : QStringLiteral("agreement"),
+        mark->setPixmap(icons::pixmap(pending ? QStringLiteral("hourglass") : QStringLiteral("agreement"),
                                       pending ? QColor(0xB2, 0x6A, 0x00) : QColor(0x1E, 0x7D, 0x4F), 22));
         row->addWidget(mark, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;

@@ -6,6 +6,7 @@
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/money.h"
+#include "core/numbers.h"
 #include "core/widgets.h"
 
 #include <QButtonGroup>
@@ -13,38 +14,41 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace kwantel {
 
 // --- rules ---------------------------------------------------------------------------------
 
-std::optional<std::int64_t> payroll::parsePremium(const QString& text) {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    static const QRegularExpression number(QStringLiteral("^(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
-    if (!number.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double percent = t.toDouble(&ok);
-    if (!ok || !std::isfinite(percent) || percent * 100.0 > 9e15)
-        return std::nullopt;
-    return static_cast<std::int64_t>(std::round(percent * 100.0)); // halves away from zero
+numbers::Rules payroll::premiumRules() {
+    numbers::Rules r;
+    r.step = 0.01;
+    r.most = 100;
+    return r;
 }
 
-std::optional<std::int64_t> payroll::parseTravelRate(const QString& text) {
-    const auto value = json::wholeNumber(Json(json::utf8(text)), json::Blanks::Allowed);
-    if (!value || *value < 0)
-        return std::nullopt;
-    return value;
+numbers::Rules payroll::travelRateRules() {
+    numbers::Rules r;
+    r.whole = true;
+    return r;
+}
+
+std::function<void()> payroll::acceptReadable(QDialog* dialog, QLineEdit* field, MessageLine* refusal,
+                                              std::function<QString()> wording, bool emptyAccepted) {
+    QObject::connect(field, &QLineEdit::textEdited, refusal, &MessageLine::clear);
+    return [dialog, field, refusal, wording = std::move(wording), emptyAccepted] {
+        const QString typed = field->text().trimmed();
+        if (!(emptyAccepted && typed.isEmpty()) && !numbers::readable(typed)) {
+            refusal->setMessage(wording);
+            field->setFocus();
+            return;
+        }
+        dialog->accept();
+    };
 }
 
 QString payroll::premiumText(std::int64_t basisPoints) {
@@ -74,7 +78,7 @@ QString payroll::allowanceText(const Json& allowance) {
 
 bool payroll::refusesTaxNumber(const std::exception& error) {
     const auto* api = dynamic_cast<const ApiError*>(&error);
-    return api && api->code().contains(QLatin1String("TAX_NUMBER"));
+    return api && api->refused();
 }
 
 // --- the agreement's rules -------------------------------------------------------------------
@@ -398,17 +402,24 @@ QCoro::Task<bool> PayrollSettingsPage::save() {
     Ui& ui = *ui_;
     if (busy())
         co_return false;
-    // An unreadable or negative rate is refused on its field; nothing is sent.
-    const auto whk = payroll::parsePremium(ui.whk->text());
-    const auto travel = payroll::parseTravelRate(ui.travel->text());
-    ui.whkError->setMessage(whk ? QString()
-                                : l10n::tr("Vul een percentage in, bijvoorbeeld 1,77.",
-                                           "Enter a percentage, for example 1.77.",
-                                           "أدخل نسبة مئوية، مثل 1.77."));
-    ui.travelError->setMessage(travel ? QString()
-                                      : l10n::tr("Vul een heel aantal cent in, bijvoorbeeld 23.",
-                                                 "Enter a whole number of cents, for example 23.",
-                                                 "أدخل عدداً صحيحاً من السنتات، مثل 23."));
+    // A rate that does not read (a sign, letters, "1.000", a fraction of a
+    // cent) is refused on its field; nothing is sent.
+    const QString whkTyped = ui.whk->text();
+    const QString travelTyped = ui.travel->text();
+    const numbers::Reading whkRead = numbers::read(whkTyped, payroll::premiumRules());
+    const numbers::Reading travelRead = numbers::read(travelTyped, payroll::travelRateRules());
+    const std::optional<std::int64_t> whk = whkRead.ok() ? whkRead.number->scaled(2) : std::nullopt;
+    const std::optional<std::int64_t> travel = travelRead.ok() ? travelRead.number->scaled(0) : std::nullopt;
+    if (whk)
+        ui.whkError->clear();
+    else
+        ui.whkError->setMessage(
+            [whkTyped] { return numbers::read(whkTyped, payroll::premiumRules()).message; });
+    if (travel)
+        ui.travelError->clear();
+    else
+        ui.travelError->setMessage(
+            [travelTyped] { return numbers::read(travelTyped, payroll::travelRateRules()).message; });
     if (!whk)
         ui.whk->setFocus();
     else if (!travel)
@@ -431,7 +442,8 @@ QCoro::Task<bool> PayrollSettingsPage::save() {
 
 QCoro::Task<bool> PayrollSettingsPage::sendSettings(Json body) {
     ActionUi more;
-    // Only the service refusing the number gets the number's sentence.
+    // The service's refusal of the settings (any 4xx answer) gets the
+    // number's sentence; another failure shows its own text.
     more.message = [](const std::exception& e) {
         if (payroll::refusesTaxNumber(e))
             return l10n::tr("Het loonheffingennummer ziet eruit als 123456789L01.",
@@ -491,9 +503,18 @@ QCoro::Task<> PayrollSettingsPage::addAllowance() {
     auto* ok = buttons->addButton(l10n::tr("Opslaan", "Save", "حفظ"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("allowanceSave"));
     ok->setProperty("role", "primary");
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
+    // The value goes to the service as typed, which turns it into basis
+    // points or cents; only what does not read as a number at all is
+    // refused here, and the dialog stays with what was typed.
+    auto* refusal = new MessageLine(MessageLine::Kind::error, dialog);
+    refusal->setObjectName(QStringLiteral("allowanceValueError"));
+    layout->insertWidget(layout->indexOf(buttons), refusal);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, payroll::acceptReadable(dialog, value, refusal, [] {
+                return l10n::tr("Vul een getal in, zoals 12,5.", "Enter a number such as 12,5.",
+                                "أدخل رقمًا مثل 12,5.");
+            }));
     Json body = Json::object();
     connect(dialog, &QDialog::accepted, this, [&body, name, kind, value] {
         body["name"] = json::utf8(name->text().trimmed());
@@ -511,6 +532,7 @@ QCoro::Task<> PayrollSettingsPage::addAllowance() {
 QCoro::Task<bool> PayrollSettingsPage::sendAllowance(Json body) {
     ActionUi more;
     more.error = [this](const QString& text) { say(this, text); };
+    more.errorWording = [this](std::function<QString()> wording) { say(this, std::move(wording)); };
     const QString path = payPath(QStringLiteral("/allowances"));
     return act(
         [this, path, body](Guard guarded) -> QCoro::Task<> {

@@ -23,6 +23,7 @@
 
 namespace kwantel {
 
+using staff_flows::monthsText;
 using staff_flows::staffError;
 
 QString contracts::pdfFileName(const QString& fullName, bool signedContract) {
@@ -135,13 +136,12 @@ QCoro::Task<> ContractPage::fetch(bool fresh, Guard guard) {
 }
 
 QCoro::Task<> ContractPage::load(Guard guard) {
-    try {
-        co_await fetch(false, guard);
-    } catch (const Abandoned&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Failure(staffError(e));
-    }
+    co_await fetch(false, guard);
+}
+
+// A failed first load shows the worded failure, without "Exception: ".
+QString ContractPage::loadFailureText(const std::exception& e) const {
+    return staffError(e);
 }
 
 QCoro::Task<bool> ContractPage::reloadContract(bool fresh) {
@@ -349,7 +349,7 @@ QCoro::Task<> ContractPage::withdraw() {
     const Guard alive(this);
     const auto choice = co_await dialogs::choose(
         this, l10n::tr("Contract intrekken?", "Withdraw contract?", "سحب العقد؟"),
-        l10n::tr("De link werkt dan niet meer voor dit contract. Je kunt daarna een nieuw maken.",
+        l10n::tr("De link werkt dan niet meer voor dit contract. U kunt daarna een nieuw maken.",
                  "The link then no longer works for this contract. You can make a new one afterwards.",
                  "لن يعمل الرابط بعد ذلك لهذا العقد. يمكنك إنشاء عقد جديد بعدها."),
         withdrawChoices(), true, QStringLiteral("withdrawDialog"));
@@ -560,10 +560,11 @@ void ContractTermsPage::retext() {
     ui.probation[0]->setText(l10n::tr("Geen", "None", "لا شيء"));
     ui.probation[1]->setText(l10n::tr("1 maand", "1 month", "شهر واحد"));
     ui.probation[2]->setText(l10n::tr("2 maanden", "2 months", "شهران"));
-    ui.probationNote->setText(l10n::tr("De wet staat hier maximaal %1 maand(en) toe.",
-                                       "The law allows at most %1 month(s) here.",
-                                       "يسمح القانون هنا بحد أقصى %1 شهر/أشهر.")
-                                  .arg(json::integer(contract_, "maxProbation", 0)));
+    // "1 maand", "2 maanden": the plural follows the number.
+    ui.probationNote->setText(
+        l10n::tr("De wet staat hier maximaal %1 toe.", "The law allows at most %1 here.",
+                 "يسمح القانون هنا بحد أقصى %1.")
+            .arg(main::isolateLtr(monthsText(json::integer(contract_, "maxProbation", 0)))));
     ui.labels["duties"]->setText(l10n::tr("Taken", "Duties", "المهام"));
     ui.labels["sickReport"]->setText(l10n::tr("Ziekmelden", "Reporting sick", "الإبلاغ عن المرض"));
     ui.sickHint->setText(l10n::tr("Hoe en wanneer de medewerker zich ziek meldt.",

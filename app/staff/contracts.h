@@ -47,6 +47,7 @@ class ContractPage : public Screen {
 
   protected:
     QCoro::Task<> load(Guard guard) override;
+    QString loadFailureText(const std::exception& e) const override;
     void render() override;
     void retext() override;
 

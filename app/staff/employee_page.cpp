@@ -3,11 +3,14 @@
 #include "bank_vat/official_sources.h"
 #include "core/api.h"
 #include "core/card_list.h"
+#include "core/date_field.h"
+#include "core/errors.h"
 #include "core/features.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/money.h"
+#include "core/numbers.h"
 #include "core/widgets.h"
 #include "documents/document_viewer.h"
 #include "documents/shared.h"
@@ -16,6 +19,7 @@
 #include "staff/contracts.h"
 #include "staff/end_employment.h"
 #include "staff/portal_links.h"
+#include "staff/staff_flows.h"
 #include "staff/staff_inputs.h"
 
 #include <QCheckBox>
@@ -55,19 +59,24 @@ employee_page::ExtraValue employee_page::extraQuantity(const QString& text, bool
         out.send = stored;
         return out;
     }
-    const std::optional<double> value = staff::readDecimal(text);
-    if (!value) {
+    // Kilometres and counts are whole numbers; hours are kept as minutes.
+    // None of them is below zero.
+    numbers::Rules rules;
+    if (travel || perMonth)
+        rules.whole = true;
+    else
+        rules.step = 1.0 / 60.0;
+    const numbers::Reading reading = numbers::read(text, rules);
+    const std::optional<std::int64_t> quantity =
+        reading.ok() ? reading.number->times(travel || perMonth ? 1 : 60) : std::nullopt;
+    if (!quantity) {
         out.refused = true;
-        return out;
-    }
-    const std::optional<long long> whole =
-        staff::roundHalfAwayFromZero(travel || perMonth ? *value : *value * 60.0);
-    if (!whole) {
-        out.refused = true;
+        out.refusal =
+            reading.ok() ? numbers::refusalText(numbers::Refusal::unreadable, text, rules) : reading.message;
         return out;
     }
     out.send = true;
-    out.quantity = *whole;
+    out.quantity = *quantity;
     return out;
 }
 
@@ -106,9 +115,11 @@ struct EmployeePage::Ui {
     QLabel* bsnLabel = nullptr;
     QCheckBox* credit = nullptr;
     QLabel* creditNote = nullptr;
-    QPushButton* formDate = nullptr;
+    QLabel* formDateLabel = nullptr;
+    DateField* formDate = nullptr;
     QLabel* wageLabel = nullptr;
     QLineEdit* lastWage = nullptr;
+    MessageLine* lastWageError = nullptr;
     QPushButton* save = nullptr;
 };
 
@@ -276,18 +287,16 @@ EmployeePage::EmployeePage(Api& api, QString organizationId, Json employee, bool
     moreLayout->addWidget(ui.credit);
     ui.creditNote = textLabel(ui.more, QStringLiteral("muted"));
     moreLayout->addWidget(ui.creditNote);
-    ui.formDate = makeButton(ui.more, QStringLiteral("taxFormDate"), "text");
-    ui.formDate->setIcon(QIcon(QStringLiteral(":/icons/pin.svg")));
-    connect(ui.formDate, &QPushButton::clicked, this, [this]() -> QCoro::Task<> {
-        const Guard alive(this);
-        const QDate today = QDate::currentDate();
-        const auto day =
-            co_await staff::pickDate(this, QDate(2020, 1, 1), today, today,
-                                     l10n::tr("Datum van het formulier", "Form date", "تاريخ النموذج"));
-        if (alive.ok() && day)
-            setFormDate(*day);
-    });
-    moreLayout->addWidget(ui.formDate, 0, Qt::AlignLeading);
+    // The date on the employee's form: typed, from 2020 up to today.
+    ui.formDateLabel = textLabel(ui.more, QStringLiteral("small"), QStringLiteral("taxFormDateLabel"));
+    moreLayout->addWidget(ui.formDateLabel);
+    ui.formDate = new DateField(QStringLiteral("taxFormDate"), ui.more);
+    ui.formDate->setRange(QDate(2020, 1, 1), today_);
+    ui.formDate->setCalendarStart(today_);
+    ui.formDateLabel->setBuddy(ui.formDate->edit());
+    connect(ui.formDate, &DateField::dateChosen, this, [this](const QDate& day) { formDate_ = day; });
+    connect(ui.formDate, &DateField::edited, this, [this] { formDate_ = ui_->formDate->date(); });
+    moreLayout->addWidget(ui.formDate);
     ui.wageLabel = textLabel(ui.more, QStringLiteral("small"));
     moreLayout->addWidget(ui.wageLabel);
     ui.lastWage = new QLineEdit(ui.more);
@@ -295,6 +304,10 @@ EmployeePage::EmployeePage(Api& api, QString organizationId, Json employee, bool
     ui.lastWage->setLayoutDirection(Qt::LeftToRight);
     ui.lastWage->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     moreLayout->addWidget(ui.lastWage);
+    ui.lastWageError = new MessageLine(MessageLine::Kind::error, ui.more);
+    ui.lastWageError->setObjectName(QStringLiteral("taxLastWageError"));
+    connect(ui.lastWage, &QLineEdit::textEdited, ui.lastWageError, &MessageLine::clear);
+    moreLayout->addWidget(ui.lastWageError);
     ui.save = primaryButton(ui.more, QStringLiteral("taxSave"));
     connect(ui.save, &QPushButton::clicked, this, [this] { saveTax(); });
     moreLayout->addWidget(ui.save);
@@ -323,9 +336,10 @@ QString EmployeePage::payPath(const QString& below) const {
 }
 
 void EmployeePage::setFormDate(const QDate& day) {
-    if (day.isValid())
-        formDate_ = day;
-    retext();
+    if (!day.isValid())
+        return;
+    formDate_ = day;
+    ui_->formDate->setDate(day);
 }
 
 void EmployeePage::retext() {
@@ -383,9 +397,8 @@ void EmployeePage::retext() {
     ui.creditNote->setText(l10n::tr("Alleen bij één werkgever tegelijk, zoals op het formulier.",
                                     "Only with one employer at a time, as on the form.",
                                     "مع صاحب عمل واحد فقط في كل مرة، كما في النموذج."));
-    ui.formDate->setText(
-        formDate_ ? main::isolateLtr(formDate_->toString(Qt::ISODate))
-                  : l10n::tr("Kies de datum van het formulier", "Choose form date", "اختر تاريخ النموذج"));
+    ui.formDateLabel->setText(l10n::tr("Datum van het formulier", "Form date", "تاريخ النموذج"));
+    ui.formDate->edit()->setAccessibleName(ui.formDateLabel->text());
     ui.wageLabel->setText(l10n::tr("Jaarloon vorig jaar (voor vakantiegeld)",
                                    "Last year's annual wage (for holiday allowance)",
                                    "الأجر السنوي للعام الماضي (لبدل الإجازة)"));
@@ -410,6 +423,7 @@ void EmployeePage::render() {
     ui.invite->setVisible(owner_ && status_ == QLatin1String("ACTIVE"));
     ui.end->setVisible(owner_ && status_ != QLatin1String("ENDED"));
     ui.tax->setVisible(owner_);
+    ui.formDateLabel->setVisible(credit_);
     ui.formDate->setVisible(credit_);
     ui.save->setEnabled(!busy());
 }
@@ -526,17 +540,23 @@ QCoro::Task<> EmployeePage::annualStatement() {
         const RawResponse r = co_await guard(
             api_.send(QStringLiteral("GET"), path, api_.headers(false), {}, main::kMaxEvidenceBytes));
         if (!succeeded(r.status)) {
-            // "No posted months" only for the service's refusal that says so.
-            if (main::serverCode(r.body) == QLatin1String(employee_page::kNoPostedMonths))
-                throw Failure(l10n::tr("Nog geen geboekte maanden in %1.", "No posted months in %1 yet.",
-                                       "لا توجد أشهر مرحّلة في %1 بعد.")
-                                  .arg(year));
-            throw Failure(l10n::tr("Downloaden mislukt (%1)", "Download failed (%1)", "فشل التنزيل (%1)")
-                              .arg(r.status));
+            // The service's refusal (any 4xx answer) means no statement for
+            // that year; another failure says what went wrong.
+            if (r.status >= 400 && r.status < 500)
+                throw Failure(Failure::Wording([year] {
+                    return l10n::tr("Nog geen geboekte maanden in %1.", "No posted months in %1 yet.",
+                                    "لا توجد أشهر مرحّلة في %1 بعد.")
+                        .arg(year);
+                }));
+            throw Failure(Failure::Wording([status = r.status] {
+                return l10n::tr("Downloaden mislukt (%1)", "Download failed (%1)", "فشل التنزيل (%1)")
+                    .arg(status);
+            }));
         }
         if (r.tooLarge)
-            throw Failure(
-                l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 MB"));
+            throw Failure(Failure::Wording([] {
+                return l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 MB");
+            }));
         co_await guard(documents::shareBytes(r.body, QStringLiteral("application/pdf"),
                                              main::safeFileName(file, QStringLiteral("jaaropgaaf.pdf"))));
     };
@@ -545,6 +565,8 @@ QCoro::Task<> EmployeePage::annualStatement() {
         const auto* f = dynamic_cast<const Failure*>(&e);
         return f ? f->message() : printedError(e);
     };
+    more.error = [this](const QString& text) { say(this, text); };
+    more.errorWording = [this](std::function<QString()> wording) { say(this, std::move(wording)); };
     co_await act(run, only(ui_->annual), std::move(more));
 }
 
@@ -573,13 +595,21 @@ QCoro::Task<> EmployeePage::addHours(FeatureContext context) {
 
 QCoro::Task<bool> EmployeePage::saveTax() {
     Ui& ui = *ui_;
+    // A typed form date that does not read, or lies outside its range, is
+    // refused on its field: nothing is sent.
+    if (credit_ && !ui.formDate->isEmpty()) {
+        const std::optional<QDate> typed = ui.formDate->check();
+        if (!typed) {
+            ui.formDate->edit()->setFocus();
+            co_return false;
+        }
+        formDate_ = typed;
+    }
     if (!formDate_) {
         const QDate start = QDate::fromString(json::text(employee_, "start_on").left(10), Qt::ISODate);
         if (start.isValid())
             setFormDate(start);
     }
-    const QString refused = l10n::tr("Controleer het BSN en de gegevens.", "Check the BSN and the details.",
-                                     "تحقق من BSN والبيانات.");
     Json body = Json::object();
     // The BSN goes only into this request body: never logged, never stored.
     const QString bsn = ui.bsn->text().trimmed();
@@ -588,27 +618,34 @@ QCoro::Task<bool> EmployeePage::saveTax() {
     body["applyTaxCredit"] = credit_;
     if (formDate_)
         body["taxCreditFormOn"] = json::utf8(formDate_->toString(Qt::ISODate));
-    QString wage = ui.lastWage->text().trimmed();
-    wage.replace(QLatin1Char(','), QLatin1Char('.'));
+    const QString wage = ui.lastWage->text().trimmed();
     if (!wage.isEmpty()) {
-        if (!staff::readDecimal(wage)) {
-            // A typo is refused here: nothing is sent.
-            say(this, refused);
+        // An amount of money in euros; "31.000" reads two ways and is refused
+        // on its field, as is a sign or an amount that is no amount.
+        const numbers::Rules rules{.step = 0.01, .amount = true};
+        const numbers::Reading reading = numbers::read(wage, rules);
+        if (!reading.ok()) {
+            ui.lastWageError->setMessage([wage, rules] { return numbers::read(wage, rules).message; });
+            ui.lastWage->setFocus();
             co_return false;
         }
-        body["previousYearWage"] = json::utf8(wage);
+        body["previousYearWage"] = json::utf8(reading.number->plain());
     }
+    ui.lastWageError->clear();
     const QString path = payPath(QStringLiteral("/employees/") + Api::segment(employeeId()));
     ActionUi more;
-    // Only the service's refusal of the typed details gets the request to
-    // check them; another failure (no connection, no right) shows its own text.
-    more.message = [refused](const std::exception& e) {
+    // The service's refusal of the details (any 4xx answer) asks to check
+    // them; another failure (no connection, the service down) shows its own
+    // text.
+    more.message = [](const std::exception& e) {
         const auto* api = dynamic_cast<const ApiError*>(&e);
-        return api && api->code().startsWith(QLatin1String("INVALID_")) ? refused : printedError(e);
+        return api && api->refused() ? l10n::tr("Controleer het BSN en de gegevens.",
+                                                "Check the BSN and the details.", "تحقق من BSN والبيانات.")
+                                     : printedError(e);
     };
     const auto run = [this, path, body](Guard guard) -> QCoro::Task<> {
         co_await guard(api_.request(path, QStringLiteral("PUT"), body));
-        say(this, l10n::tr("Opgeslagen", "Saved", "تم الحفظ"));
+        say(this, [] { return l10n::tr("Opgeslagen", "Saved", "تم الحفظ"); });
     };
     co_return co_await act(run, only(ui.save), std::move(more));
 }
@@ -700,6 +737,7 @@ void EmployeePage::showCare() {
         }
     if (!open) {
         auto* b = makeButton(area, QStringLiteral("reportSick"), "outlined");
+        b->setProperty("careKey", QStringLiteral("reportSick"));
         b->setText(l10n::tr("Ziek melden", "Report sick", "الإبلاغ عن مرض"));
         connect(b, &QPushButton::clicked, this, [this] { reportSick(); });
         ui.careLayout->addWidget(b, 0, Qt::AlignLeading);
@@ -709,6 +747,7 @@ void EmployeePage::showCare() {
                       main::isolateLtr(json::text(*open, "starts_on").left(10)));
         ui.careLayout->addWidget(line);
         auto* b = makeButton(area, QStringLiteral("backAtWork"), "outlined");
+        b->setProperty("careKey", QStringLiteral("backAtWork"));
         b->setText(l10n::tr("Weer aan het werk", "Back at work", "العودة إلى العمل"));
         connect(b, &QPushButton::clicked, this, [this] { recovered(); });
         ui.careLayout->addWidget(b, 0, Qt::AlignLeading);
@@ -739,9 +778,8 @@ void EmployeePage::showCare() {
             row->addLayout(texts, 1);
             auto* done = makeButton(card, QStringLiteral("sickStepDone"), "text");
             done->setText(l10n::tr("Gedaan", "Done", "تم"));
-            QPointer<QWidget> guarded(done);
-            connect(done, &QPushButton::clicked, this,
-                    [this, caseId, code, guarded] { stepDone(caseId, code, guarded); });
+            done->setProperty("careKey", QStringLiteral("step:") + caseId + QLatin1Char(':') + code);
+            connect(done, &QPushButton::clicked, this, [this, caseId, code] { stepDone(caseId, code); });
             row->addWidget(done, 0, Qt::AlignVCenter);
             card->layout()->addLayout(row);
             ui.careLayout->addWidget(card);
@@ -766,12 +804,13 @@ void EmployeePage::showCare() {
         row->addLayout(texts, 1);
         auto* given = makeButton(card, QStringLiteral("dayOffGiven"), "text");
         given->setText(l10n::tr("Vrije dag gegeven", "Day off given", "تم منح يوم الراحة"));
-        QPointer<QWidget> guarded(given);
-        connect(given, &QPushButton::clicked, this, [this, h, guarded] { dayOffGiven(h, guarded); });
+        given->setProperty("careKey", QStringLiteral("dayOff:") + json::text(h, "holiday_date").left(10));
+        connect(given, &QPushButton::clicked, this, [this, h] { dayOffGiven(h); });
         row->addWidget(given, 0, Qt::AlignVCenter);
         card->layout()->addLayout(row);
         ui.careLayout->addWidget(card);
     }
+    enableCare();
 }
 
 namespace {
@@ -783,18 +822,23 @@ QList<dialogs::Choice> causeChoices() {
          QStringLiteral("AGGRESSION")}};
 }
 
-QCoro::Task<std::optional<QDate>> pickSickDay(QWidget* context, const QString& help) {
-    const QDate today = QDate::currentDate();
-    return staff::pickDate(context, QDate(2026, 1, 1), QDateTime::currentDateTime().addDays(1).date(), today,
-                           help);
+// The last day a sick day can be: tomorrow.
+QDate lastSickDay() {
+    return QDateTime::currentDateTime().addDays(1).date();
+}
+
+QString sickDayLater() {
+    return l10n::tr("Kies een dag tot en met morgen.", "Choose a day up to tomorrow.", "اختر يوماً حتى الغد.");
 }
 } // namespace
 
 QCoro::Task<> EmployeePage::reportSick() {
+    if (careRunning_.contains(QStringLiteral("reportSick")))
+        co_return;
     const Guard alive(this);
-    QPointer<QWidget> button = ui_->careArea->findChild<QWidget*>(QStringLiteral("reportSick"));
-    const auto day =
-        co_await pickSickDay(this, l10n::tr("Eerste ziektedag", "First sick day", "أول يوم مرض"));
+    const auto day = co_await staff::askDay(
+        this, l10n::tr("Eerste ziektedag", "First sick day", "أول يوم مرض"), QDate(2026, 1, 1), lastSickDay(),
+        QDate::currentDate(), {}, [] { return sickDayLater(); });
     if (!alive.ok() || !day)
         co_return;
     const auto cause = co_await dialogs::choose(this, l10n::tr("Oorzaak", "Cause", "السبب"), {},
@@ -808,42 +852,62 @@ QCoro::Task<> EmployeePage::reportSick() {
     const QString path = payPath(QStringLiteral("/sick-cases"));
     const auto run = [this, path, body](Guard guard) -> QCoro::Task<> {
         co_await guard(api_.request(path, QStringLiteral("POST"), body));
-        say(this, l10n::tr("Ziekte opgeslagen. Het loon wordt automatisch berekend.",
-                           "Sickness saved. Pay is calculated automatically.",
-                           "تم حفظ المرض. يُحسب الأجر تلقائيًا."));
+        say(this, [] {
+            return l10n::tr("Ziekte opgeslagen. Het loon wordt automatisch berekend.",
+                            "Sickness saved. Pay is calculated automatically.",
+                            "تم حفظ المرض. يُحسب الأجر تلقائيًا.");
+        });
         co_await guard(loadCare());
     };
-    co_await act(run, only(button));
+    co_await careAction(QStringLiteral("reportSick"), run);
 }
 
 QCoro::Task<> EmployeePage::recovered() {
     QString caseId;
+    QDate sickSince;
     for (const Json& c : cases_)
         if (json::member(c, "ends_on").is_null()) {
             caseId = json::display(json::member(c, "id"));
+            sickSince = QDate::fromString(json::text(c, "starts_on").left(10), Qt::ISODate);
             break;
         }
-    if (caseId.isEmpty())
+    if (caseId.isEmpty() || careRunning_.contains(QStringLiteral("backAtWork")))
         co_return;
     const Guard alive(this);
-    QPointer<QWidget> button = ui_->careArea->findChild<QWidget*>(QStringLiteral("backAtWork"));
-    const auto day =
-        co_await pickSickDay(this, l10n::tr("Laatste ziektedag", "Last sick day", "آخر يوم مرض"));
+    // The last sick day is not before the first one.
+    const QDate first = sickSince.isValid() ? sickSince : QDate(2026, 1, 1);
+    const auto day = co_await staff::askDay(
+        this, l10n::tr("Laatste ziektedag", "Last sick day", "آخر يوم مرض"), first,
+        std::max(first, lastSickDay()), std::max(first, QDate::currentDate()),
+        [first] {
+            return l10n::tr("De laatste ziektedag ligt niet vóór de eerste (%1).",
+                            "The last sick day cannot be before the first one (%1).",
+                            "لا يمكن أن يكون آخر يوم مرض قبل أول يوم (%1).")
+                .arg(main::isolateLtr(first.toString(Qt::ISODate)));
+        },
+        [] { return sickDayLater(); });
     if (!alive.ok() || !day)
         co_return;
     Json body = Json::object();
     body["lastSickDay"] = json::utf8(day->toString(Qt::ISODate));
     const QString path =
         payPath(QStringLiteral("/sick-cases/") + Api::segment(caseId) + QStringLiteral("/recovered"));
-    const auto run = [this, path, body](Guard guard) -> QCoro::Task<> {
+    const QString last = day->toString(Qt::ISODate);
+    const auto run = [this, path, body, last](Guard guard) -> QCoro::Task<> {
         co_await guard(api_.request(path, QStringLiteral("POST"), body));
+        say(this, [last] {
+            return l10n::tr("Hersteld gemeld; laatste ziektedag %1.", "Recovery saved; last sick day %1.",
+                            "تم حفظ التعافي؛ آخر يوم مرض %1.")
+                .arg(main::isolateLtr(last));
+        });
         co_await guard(loadCare());
     };
-    co_await act(run, only(button));
+    co_await careAction(QStringLiteral("backAtWork"), run);
 }
 
-QCoro::Task<> EmployeePage::stepDone(QString caseId, QString code, QPointer<QWidget> button) {
-    if (caseId.isEmpty() || code.isEmpty())
+QCoro::Task<> EmployeePage::stepDone(QString caseId, QString code) {
+    const QString key = QStringLiteral("step:") + caseId + QLatin1Char(':') + code;
+    if (caseId.isEmpty() || code.isEmpty() || careRunning_.contains(key))
         co_return;
     const QString path = payPath(QStringLiteral("/sick-cases/") + Api::segment(caseId) +
                                  QStringLiteral("/steps/") + Api::segment(code));
@@ -851,10 +915,13 @@ QCoro::Task<> EmployeePage::stepDone(QString caseId, QString code, QPointer<QWid
         co_await guard(api_.request(path, QStringLiteral("POST")));
         co_await guard(loadCare());
     };
-    co_await act(run, only(button));
+    co_await careAction(key, run);
 }
 
-QCoro::Task<> EmployeePage::dayOffGiven(Json row, QPointer<QWidget> button) {
+QCoro::Task<> EmployeePage::dayOffGiven(Json row) {
+    const QString key = QStringLiteral("dayOff:") + json::text(row, "holiday_date").left(10);
+    if (careRunning_.contains(key))
+        co_return;
     Json body = Json::object();
     body["employeeId"] = json::member(employee_, "id");
     body["holidayDate"] = json::utf8(json::text(row, "holiday_date").left(10));
@@ -863,7 +930,28 @@ QCoro::Task<> EmployeePage::dayOffGiven(Json row, QPointer<QWidget> button) {
         co_await guard(api_.request(path, QStringLiteral("POST"), body));
         co_await guard(loadCare());
     };
-    co_await act(run, only(button));
+    co_await careAction(key, run);
+}
+
+// A request of the care section. Its button is found by `key`: the section
+// is built again after a language change or a reload, and the button of a
+// request under way stays disabled in every build of it.
+template <typename Body> QCoro::Task<> EmployeePage::careAction(QString key, Body body) {
+    ActionUi more;
+    more.busy = [this, key](bool on) {
+        if (on)
+            careRunning_.insert(key);
+        else
+            careRunning_.remove(key);
+        enableCare();
+    };
+    co_await act(std::move(body), {}, std::move(more));
+}
+
+void EmployeePage::enableCare() {
+    for (QWidget* button : ui_->careArea->findChildren<QWidget*>())
+        if (const QVariant key = button->property("careKey"); key.isValid())
+            button->setEnabled(!careRunning_.contains(key.toString()));
 }
 
 // --- allowances and travel -------------------------------------------------------------
@@ -932,8 +1020,14 @@ QCoro::Task<bool> editExtras(QWidget* context, const QString& month, std::vector
             f.text = f.edit->text();
             const auto v = employee_page::extraQuantity(
                 f.text, travel, f.kind == QLatin1String("PER_MONTH_AMOUNT"), f.stored.has_value());
-            f.error->setMessage(v.refused ? l10n::tr("Vul een getal in.", "Enter a number.", "أدخل رقمًا.")
-                                          : QString());
+            if (v.refused)
+                f.error->setMessage([text = f.text, travel,
+                                     perMonth = f.kind == QLatin1String("PER_MONTH_AMOUNT"),
+                                     stored = f.stored.has_value()] {
+                    return employee_page::extraQuantity(text, travel, perMonth, stored).refusal;
+                });
+            else
+                f.error->clear();
             if (v.refused) {
                 ok = false;
                 if (!first)
@@ -1013,7 +1107,7 @@ QCoro::Task<> EmployeePage::monthExtras() {
             const auto v = employee_page::extraQuantity(
                 f.text, travel, f.kind == QLatin1String("PER_MONTH_AMOUNT"), f.stored.has_value());
             if (v.refused)
-                throw Failure(l10n::tr("Vul een getal in.", "Enter a number.", "أدخل رقمًا."));
+                throw Failure(v.refusal);
             if (!v.send)
                 continue;
             Json body = Json::object();

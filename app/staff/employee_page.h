@@ -9,6 +9,7 @@
 #include "core/screen.h"
 
 #include <QDate>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -21,9 +22,6 @@ namespace employee_page {
 // The year whose annual statement is asked for on `today`: the previous
 // year in January, otherwise the current one.
 int statementYear(const QDate& today);
-// The service's refusal of an annual statement for a year without posted
-// months.
-inline constexpr char kNoPostedMonths[] = "NO_POSTED_MONTHS";
 // The start value of an allowance or travel field: a count for a monthly
 // allowance, minutes as hours ("1.5", "2") for an hourly one, kilometres for
 // travel; empty when nothing is stored.
@@ -33,6 +31,7 @@ QString extraFieldText(const QString& key, const QString& kind, std::optional<lo
 struct ExtraValue {
     bool send = false;
     bool refused = false;
+    QString refusal; // why, for the field
     long long quantity = 0;
 };
 ExtraValue extraQuantity(const QString& text, bool travel, bool perMonth, bool stored);
@@ -51,8 +50,8 @@ class EmployeePage : public Screen {
     QCoro::Task<> monthExtras();
     QCoro::Task<> reportSick();
     QCoro::Task<> recovered();
-    QCoro::Task<> stepDone(QString caseId, QString code, QPointer<QWidget> button);
-    QCoro::Task<> dayOffGiven(Json row, QPointer<QWidget> button);
+    QCoro::Task<> stepDone(QString caseId, QString code);
+    QCoro::Task<> dayOffGiven(Json row);
     QCoro::Task<> loadCare();
     QCoro::Task<> openHirer();
     QCoro::Task<> openContract();
@@ -77,6 +76,10 @@ class EmployeePage : public Screen {
     QString employeeId() const;
     void showSlips();
     void showCare();
+    // Runs one request of the care section, its button (by `key`) disabled
+    // while it runs, in every build of the section.
+    template <typename Body> QCoro::Task<> careAction(QString key, Body body);
+    void enableCare();
     void openSlip(const QString& key);
 
     struct Ui;
@@ -93,6 +96,7 @@ class EmployeePage : public Screen {
     Json cases_ = Json::array();
     Json holidayWork_ = Json::array();
     Generation careLoads_;
+    QSet<QString> careRunning_;
     std::unique_ptr<Ui> ui_;
 };
 

@@ -2,22 +2,22 @@
 
 #include "core/address_field.h"
 #include "core/api.h"
+#include "core/date_field.h"
 #include "core/errors.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/money.h"
+#include "core/numbers.h"
 #include "core/widgets.h"
 #include "payroll/hirers.h"
 #include "payroll/sector_agreement.h"
 #include "platform/platform.h"
-#include "staff/staff_inputs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
@@ -32,6 +32,10 @@ namespace {
 constexpr int kWizardSteps = 3;
 constexpr int kIdPhotoWidth = 2200;
 constexpr int kIdPhotoQuality = 85;
+// A week holds no more hours than this.
+constexpr double kHoursInAWeek = 168;
+// Years of earlier experience a person can have had.
+constexpr double kMostPriorYears = 60;
 
 QString wizardDigits(const QString& text) {
     QString digits;
@@ -45,16 +49,28 @@ QString wizardIso(const QDate& day) {
     return day.toString(Qt::ISODate).left(10);
 }
 
-// A typed number of hours or euros: comma or point; 0 when it is not one.
-double wizardNumber(const QString& text) {
-    return staff::readDecimal(text).value_or(0.0);
+// What the hours, wage and prior-years fields take.
+numbers::Rules wizardWageRules() {
+    numbers::Rules r;
+    r.amount = true;
+    r.zero = false;
+    r.step = 0.01;
+    return r;
+}
+numbers::Rules wizardPriorRules() {
+    numbers::Rules r;
+    r.whole = true;
+    r.most = kMostPriorYears;
+    return r;
 }
 
-// A whole number typed in the prior-years field; 0 when it is not one.
-int wizardWhole(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
+// The years typed in the prior-years field: 0 for an empty field, nothing
+// for one that does not read.
+std::optional<std::int64_t> wizardPriorYears(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return 0;
+    const numbers::Reading r = numbers::read(text, wizardPriorRules());
+    return r.ok() ? r.number->scaled(0) : std::nullopt;
 }
 } // namespace
 
@@ -102,6 +118,7 @@ QCoro::Task<Json> employee_simple::uploadBytes(Api& api, QString path, QByteArra
 struct SimpleAddEmployeePage::Ui {
     QList<QFrame*> bars;
     QLabel* heading = nullptr;
+    MessageLine* savedNote = nullptr;
     QList<QWidget*> steps;
     // Step 1.
     QLabel* photoIntro = nullptr;
@@ -111,7 +128,8 @@ struct SimpleAddEmployeePage::Ui {
     QLabel* scanNote = nullptr;
     QLabel* nameLabel = nullptr;
     QLineEdit* name = nullptr;
-    QPushButton* birth = nullptr;
+    QLabel* birthLabel = nullptr;
+    DateField* birth = nullptr;
     QLabel* expiry = nullptr;
     // Step 2.
     QLabel* bsnLabel = nullptr;
@@ -128,18 +146,22 @@ struct SimpleAddEmployeePage::Ui {
     QComboBox* job = nullptr;
     QLabel* priorLabel = nullptr;
     QLineEdit* prior = nullptr;
+    MessageLine* priorError = nullptr;
     QLabel* priorHelp = nullptr;
-    QPushButton* firstDay = nullptr;
+    QLabel* firstDayLabel = nullptr;
+    DateField* firstDay = nullptr;
     QRadioButton* fixed = nullptr;
     QRadioButton* onCall = nullptr;
     QLabel* hoursLabel = nullptr;
     QLineEdit* hours = nullptr;
+    MessageLine* hoursError = nullptr;
     Card* minimumCard = nullptr;
     QLabel* minimumText = nullptr;
     QLabel* minimumHelp = nullptr;
     QCheckBox* payMore = nullptr;
     QLabel* wageLabel = nullptr;
     QLineEdit* wage = nullptr;
+    MessageLine* wageError = nullptr;
     QPushButton* action = nullptr;
 };
 
@@ -177,6 +199,10 @@ SimpleAddEmployeePage::SimpleAddEmployeePage(Api& api, QString organizationId, Q
     col->addLayout(barsRow);
     ui.heading = textLabel(this, QStringLiteral("title"), QStringLiteral("wizardHeading"));
     col->addWidget(ui.heading);
+    // Once the employee exists, its own details are no longer sent from here.
+    ui.savedNote = new MessageLine(MessageLine::Kind::info, this);
+    ui.savedNote->setObjectName(QStringLiteral("wizardSavedNote"));
+    col->addWidget(ui.savedNote);
 
     // Step 1: the identity document.
     auto* one = new QWidget(this);
@@ -209,25 +235,33 @@ SimpleAddEmployeePage::SimpleAddEmployeePage(Api& api, QString organizationId, Q
     ui.nameLabel = wizardFieldLabel(one, QStringLiteral("nameLabel"));
     ui.name = wizardField(one, QStringLiteral("employeeName"), false);
     ui.nameLabel->setBuddy(ui.name);
+    // The name stays as typed ("Sanne de Vries"): it goes onto payslips and
+    // contracts, and Dutch names carry words in small letters.
     connect(ui.name, &QLineEdit::textChanged, this, [this] { render(); });
-    connect(ui.name, &QLineEdit::textEdited, this, [this](const QString& t) {
-        // Words start with a capital as they are typed.
-        QString capped = t;
-        for (int i = 0; i < capped.size(); ++i)
-            if ((i == 0 || capped[i - 1].isSpace()) && capped[i].isLower())
-                capped[i] = capped[i].toUpper();
-        if (capped != t) {
-            const int at = ui_->name->cursorPosition();
-            ui_->name->setText(capped);
-            ui_->name->setCursorPosition(at);
-        }
-    });
     l1->addWidget(ui.nameLabel);
     l1->addWidget(ui.name);
-    ui.birth = new QPushButton(one);
-    ui.birth->setObjectName(QStringLiteral("birthDate"));
-    ui.birth->setProperty("role", "outlined");
-    connect(ui.birth, &QPushButton::clicked, this, [this] { pickDate(true); });
+    ui.birthLabel = wizardFieldLabel(one, QStringLiteral("birthLabel"));
+    ui.birth = new DateField(QStringLiteral("birthDate"), one);
+    // A birth date lies in the past; the range ends today (set when shown).
+    ui.birth->setRange(QDate(1940, 1, 1), QDate::currentDate());
+    ui.birth->setCalendarStart(QDate(2000, 1, 1));
+    ui.birth->setRangeMessages(
+        [] {
+            return l10n::tr("Kies een geboortedatum vanaf 1940-01-01.",
+                            "Choose a birth date from 1940-01-01.", "اختر تاريخ ميلاد ابتداءً من 1940-01-01.");
+        },
+        [] {
+            return l10n::tr("Een geboortedatum ligt niet in de toekomst.",
+                            "A birth date cannot be in the future.",
+                            "لا يمكن أن يكون تاريخ الميلاد في المستقبل.");
+        });
+    ui.birthLabel->setBuddy(ui.birth->edit());
+    connect(ui.birth, &DateField::dateChosen, this, [this](const QDate& day) { takeBirthDate(day); });
+    connect(ui.birth, &DateField::edited, this, [this] {
+        birthDate_ = ui_->birth->date();
+        render();
+    });
+    l1->addWidget(ui.birthLabel);
     l1->addWidget(ui.birth);
     ui.expiry = textLabel(one, {}, QStringLiteral("idExpiry"));
     l1->addWidget(ui.expiry);
@@ -279,8 +313,8 @@ SimpleAddEmployeePage::SimpleAddEmployeePage(Api& api, QString organizationId, Q
                                     three);
     ui.workplace->setObjectName(QStringLiteral("workAddress"));
     l3->addWidget(ui.workplace);
-    ui.agreement =
-        new SectorAgreementCard(api_, organizationId_, whileAlive(this, [this] { loadCao(); }), true, three);
+    ui.agreement = new SectorAgreementCard(api_, organizationId_,
+                                           whileAlive(this, [this] { agreementChanged(); }), true, three);
     l3->addWidget(ui.agreement);
     ui.hirerSlot = new QVBoxLayout;
     ui.hirerSlot->setContentsMargins(0, 0, 0, 0);
@@ -295,17 +329,28 @@ SimpleAddEmployeePage::SimpleAddEmployeePage(Api& api, QString organizationId, Q
     l3->addWidget(ui.job);
     ui.priorLabel = wizardFieldLabel(three, QStringLiteral("priorLabel"));
     ui.prior = wizardField(three, QStringLiteral("priorYears"), true);
-    ui.prior->setValidator(new QIntValidator(0, 60, ui.prior));
+    ui.prior->setInputMethodHints(Qt::ImhDigitsOnly);
     ui.priorLabel->setBuddy(ui.prior);
-    connect(ui.prior, &QLineEdit::textEdited, this, [this] { loadMinimum(); });
+    connect(ui.prior, &QLineEdit::textEdited, this, [this] {
+        render();
+        loadMinimum();
+    });
+    ui.priorError = new MessageLine(MessageLine::Kind::error, three);
+    ui.priorError->setObjectName(QStringLiteral("priorYearsError"));
     ui.priorHelp = textLabel(three, QStringLiteral("small"), QStringLiteral("priorHelp"));
     l3->addWidget(ui.priorLabel);
     l3->addWidget(ui.prior);
+    l3->addWidget(ui.priorError);
     l3->addWidget(ui.priorHelp);
-    ui.firstDay = new QPushButton(three);
-    ui.firstDay->setObjectName(QStringLiteral("firstDay"));
-    ui.firstDay->setProperty("role", "outlined");
-    connect(ui.firstDay, &QPushButton::clicked, this, [this] { pickDate(false); });
+    ui.firstDayLabel = wizardFieldLabel(three, QStringLiteral("firstDayLabel"));
+    ui.firstDay = new DateField(QStringLiteral("firstDay"), three);
+    ui.firstDay->setRange(QDate(2026, 1, 1), QDate(2035, 12, 31));
+    ui.firstDay->setRequired(true);
+    ui.firstDay->setDate(firstDay_);
+    ui.firstDayLabel->setBuddy(ui.firstDay->edit());
+    connect(ui.firstDay, &DateField::dateChosen, this, [this](const QDate& day) { setFirstDay(day); });
+    connect(ui.firstDay, &DateField::edited, this, [this] { render(); });
+    l3->addWidget(ui.firstDayLabel);
     l3->addWidget(ui.firstDay);
     auto* kinds = new QHBoxLayout;
     auto* kindGroup = new QButtonGroup(three);
@@ -329,8 +374,11 @@ SimpleAddEmployeePage::SimpleAddEmployeePage(Api& api, QString organizationId, Q
     ui.hours->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     ui.hoursLabel->setBuddy(ui.hours);
     connect(ui.hours, &QLineEdit::textChanged, this, [this] { render(); });
+    ui.hoursError = new MessageLine(MessageLine::Kind::error, three);
+    ui.hoursError->setObjectName(QStringLiteral("weeklyHoursError"));
     l3->addWidget(ui.hoursLabel);
     l3->addWidget(ui.hours);
+    l3->addWidget(ui.hoursError);
     ui.minimumCard = new Card(three);
     ui.minimumCard->setObjectName(QStringLiteral("minimumCard"));
     ui.minimumText = textLabel(ui.minimumCard, QStringLiteral("noticeTitle"), QStringLiteral("minimumText"));
@@ -347,8 +395,11 @@ SimpleAddEmployeePage::SimpleAddEmployeePage(Api& api, QString organizationId, Q
     ui.wage->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     ui.wageLabel->setBuddy(ui.wage);
     connect(ui.wage, &QLineEdit::textChanged, this, [this] { render(); });
+    ui.wageError = new MessageLine(MessageLine::Kind::error, three);
+    ui.wageError->setObjectName(QStringLiteral("hourlyWageError"));
     l3->addWidget(ui.wageLabel);
     l3->addWidget(ui.wage);
+    l3->addWidget(ui.wageError);
     ui.steps.append(three);
     col->addWidget(three);
 
@@ -375,6 +426,10 @@ QString SimpleAddEmployeePage::staffPath(const QString& below) const {
 
 QString SimpleAddEmployeePage::payPath(const QString& below) const {
     return Api::organizationPath(organizationId_) + QStringLiteral("/payroll") + below;
+}
+
+bool SimpleAddEmployeePage::priorAsked() const {
+    return !agency() && json::flag(cao_, "priorExperience") && caoJob_.has_value();
 }
 
 bool SimpleAddEmployeePage::agency() const {
@@ -412,15 +467,38 @@ QCoro::Task<> SimpleAddEmployeePage::load(Guard alive) {
     render();
 }
 
+void SimpleAddEmployeePage::agreementChanged() {
+    // The jobs of the old agreement no longer count: the step is incomplete
+    // until the new agreement's jobs have arrived.
+    caoPending_ = true;
+    render();
+    loadCao();
+}
+
 QCoro::Task<> SimpleAddEmployeePage::loadCao() {
     const int ticket = caoLoads_.next();
     const Guard alive(this, caoLoads_, ticket);
     Json cao;
     try {
         cao = co_await alive(api_.request(payPath(QStringLiteral("/cao"))));
+    } catch (const Abandoned&) {
+        co_return;
     } catch (...) {
-        co_return; // nothing changes
+        // Nothing changes; after a change of agreement the step stays
+        // incomplete and says why.
+        if (caoPending_)
+            showError([] {
+                return l10n::tr("De functies van de nieuwe cao konden niet worden geladen. Kies de sector "
+                                "opnieuw om het nog eens te proberen.",
+                                "The jobs of the new agreement could not be loaded. Choose the sector again "
+                                "to try once more.",
+                                "تعذّر تحميل وظائف الاتفاقية الجديدة. اختر القطاع مرة أخرى للمحاولة من جديد.");
+            });
+        co_return;
     }
+    if (caoPending_)
+        clearError();
+    caoPending_ = false;
     applyCao(cao.is_object() ? cao : Json::object());
     co_await loadMinimum();
 }
@@ -460,7 +538,8 @@ QCoro::Task<> SimpleAddEmployeePage::loadMinimum() {
         co_return;
     const bool isAgency = agency();
     const QString job = isAgency ? json::text(hirer_, "caoJob") : caoJob_.value_or(QString());
-    const long long prior = isAgency ? json::integer(hirer_, "prior", 0) : wizardWhole(ui_->prior->text());
+    const long long prior =
+        isAgency ? json::integer(hirer_, "prior", 0) : wizardPriorYears(ui_->prior->text()).value_or(0);
     QString query = QStringLiteral("?job=") + Api::queryValue(job) + QStringLiteral("&birthDate=") +
                     wizardIso(*birthDate_) + QStringLiteral("&skilled=true&on=") + wizardIso(firstDay_) +
                     QStringLiteral("&start=") + wizardIso(firstDay_) + QStringLiteral("&prior=") +
@@ -485,7 +564,9 @@ QCoro::Task<> SimpleAddEmployeePage::loadMinimum() {
     } catch (const Abandoned&) {
         co_return;
     } catch (const std::exception&) {
-        // The last known minimum stays.
+        // A failed look-up is no minimum: the one of earlier inputs does not
+        // hold for these, and is never saved as the wage.
+        minimumCents_.reset();
     }
     if (!alive.ok())
         co_return;
@@ -495,6 +576,34 @@ QCoro::Task<> SimpleAddEmployeePage::loadMinimum() {
 
 // --- steps ---------------------------------------------------------------------------
 
+std::optional<std::int64_t> SimpleAddEmployeePage::weeklyMinutes() const {
+    if (employmentType_ == QLatin1String("ZERO_HOURS"))
+        return 0;
+    return numbers::minutes(ui_->hours->text(), numbers::hours(kHoursInAWeek)).minutes;
+}
+
+// The wage typed when paying more than the minimum: nothing, with the reason
+// in `refusal`, when it does not read or lies under the minimum shown.
+std::optional<numbers::Number> SimpleAddEmployeePage::typedWage(QString* refusal) const {
+    const QString typed = ui_->wage->text();
+    const numbers::Reading r = numbers::read(typed, wizardWageRules());
+    if (!r.ok()) {
+        if (refusal && !typed.trimmed().isEmpty())
+            *refusal = r.message;
+        return std::nullopt;
+    }
+    const std::optional<std::int64_t> known = minimum();
+    if (known && r.number->scaled(2).value_or(0) < *known) {
+        if (refusal)
+            *refusal = l10n::tr("Minstens %1: het minimum voor deze functie en leeftijd.",
+                                "At least %1: the minimum for this job and age.",
+                                "على الأقل %1: الحد الأدنى لهذه الوظيفة والعمر.")
+                           .arg(main::isolateLtr(payroll::euroCents(*known)));
+        return std::nullopt;
+    }
+    return r.number;
+}
+
 bool SimpleAddEmployeePage::canNext() const {
     const Ui& ui = *ui_;
     switch (step_) {
@@ -503,6 +612,8 @@ bool SimpleAddEmployeePage::canNext() const {
     case 1:
         return employee_simple::validBsn(ui.bsn->text()) && homeAddress_.has_value();
     default: {
+        if (caoPending_)
+            return false;
         if (agency()) {
             const Json& complete = json::member(hirer_, "complete");
             if (!(complete.is_boolean() && complete.get<bool>()))
@@ -510,11 +621,15 @@ bool SimpleAddEmployeePage::canNext() const {
         } else if (!jobs_.empty() && !caoJob_) {
             return false;
         }
-        if (employmentType_ == QLatin1String("PART_TIME") && wizardNumber(ui.hours->text()) <= 0)
+        if (!ui.firstDay->date())
+            return false;
+        if (!weeklyMinutes())
             return false;
         if (needsWorkplace_ && !workAddress_)
             return false;
-        if (ui.payMore->isChecked() && wizardNumber(ui.wage->text()) <= 0)
+        if (ui.payMore->isChecked() && !typedWage(nullptr))
+            return false;
+        if (priorAsked() && !wizardPriorYears(ui.prior->text()))
             return false;
         return true;
     }
@@ -531,8 +646,15 @@ void SimpleAddEmployeePage::next() {
 }
 
 bool SimpleAddEmployeePage::stepBack() {
-    if (step_ == 0)
-        return false;
+    if (step_ == 0) {
+        if (!createdId_)
+            return false;
+        // The employee exists although a later step failed: the overview
+        // reloads, so that it shows the new employee.
+        if (!busy())
+            close(false);
+        return true;
+    }
     if (!busy()) {
         --step_;
         clearError();
@@ -542,12 +664,21 @@ bool SimpleAddEmployeePage::stepBack() {
 }
 
 void SimpleAddEmployeePage::setBirthDate(const QDate& day) {
-    birthDate_ = day;
+    ui_->birth->setDate(day);
+    takeBirthDate(ui_->birth->date().value_or(QDate()));
+}
+
+void SimpleAddEmployeePage::takeBirthDate(const QDate& day) {
+    birthDate_ = day.isValid() ? std::optional<QDate>(day) : std::nullopt;
     render();
     loadMinimum();
 }
 
 void SimpleAddEmployeePage::setFirstDay(const QDate& day) {
+    if (ui_->firstDay->date() != day)
+        ui_->firstDay->setDate(day);
+    if (!day.isValid())
+        return;
     firstDay_ = day;
     render();
     loadMinimum();
@@ -557,20 +688,6 @@ void SimpleAddEmployeePage::chooseJob(const QString& dutchName) {
     caoJob_ = dutchName.isEmpty() ? std::nullopt : std::optional<QString>(dutchName);
     render();
     loadMinimum();
-}
-
-QCoro::Task<> SimpleAddEmployeePage::pickDate(bool birth) {
-    const Guard alive(this);
-    const QDate first = birth ? QDate(1940, 1, 1) : QDate(2026, 1, 1);
-    const QDate initial = birth ? birthDate_.value_or(QDate(2000, 1, 1)) : firstDay_;
-    const std::optional<QDate> picked =
-        co_await staff::pickDate(this, first, QDate(2035, 12, 31), initial, {});
-    if (!alive.ok() || !picked)
-        co_return;
-    if (birth)
-        setBirthDate(*picked);
-    else
-        setFirstDay(*picked);
 }
 
 void SimpleAddEmployeePage::showPhoto(bool front) {
@@ -630,8 +747,13 @@ QCoro::Task<> SimpleAddEmployeePage::photo(bool front) {
         if (name.is_string())
             ui_->name->setText(QString::fromStdString(name.get<std::string>()));
         const Json& birth = json::member(scan, "birthDate");
-        if (birth.is_string())
+        if (birth.is_string()) {
+            // A birth date that does not read, or lies outside the field's
+            // range, is no birth date: the field stays empty.
             birthDate_ = dateOf(birth);
+            ui_->birth->setDate(birthDate_.value_or(QDate()));
+            birthDate_ = ui_->birth->date();
+        }
         const Json& expiry = json::member(scan, "expiryDate");
         if (expiry.is_string())
             expiryDate_ = dateOf(expiry);
@@ -666,22 +788,19 @@ Json SimpleAddEmployeePage::employeeBody() const {
                 jobTitle = *caoJob_;
     if (jobTitle.isEmpty())
         jobTitle = l10n::tr("Medewerker", "Employee", "موظف");
-    long long minutes = 0;
-    if (employmentType_ != QLatin1String("ZERO_HOURS"))
-        minutes = staff::roundHalfAwayFromZero(wizardNumber(ui.hours->text()) * 60.0).value_or(0);
     Json body = Json::object();
     body["fullName"] = json::utf8(ui.name->text().trimmed());
     body["homeAddress"] = json::utf8(homeAddress_.value_or(QString()));
     body["jobTitle"] = json::utf8(jobTitle);
     body["employmentType"] = json::utf8(employmentType_);
     body["termType"] = "INDEFINITE";
-    body["startOn"] = json::utf8(wizardIso(firstDay_));
+    body["startOn"] = json::utf8(wizardIso(ui.firstDay->date().value_or(firstDay_)));
     body["birthDate"] = json::utf8(birthDate_ ? wizardIso(*birthDate_) : QString());
-    body["weeklyMinutes"] = minutes;
+    body["weeklyMinutes"] = weeklyMinutes().value_or(0);
     if (ui.payMore->isChecked()) {
-        QString wage = ui.wage->text().trimmed();
-        wage.replace(QLatin1Char(','), QLatin1Char('.'));
-        body["hourlyWage"] = json::utf8(wage);
+        // The wage as read, with a decimal point ("15,5" as 15.5,
+        // "1.250,50" as 1250.50).
+        body["hourlyWage"] = json::utf8(typedWage(nullptr).value_or(numbers::Number{}).plain());
     } else if (const std::optional<std::int64_t> known = minimum()) {
         body["hourlyWage"] = json::utf8(employee_simple::wageText(*known));
     } else {
@@ -717,12 +836,12 @@ QCoro::Task<> SimpleAddEmployeePage::save() {
         profile = Json{{"caoJob", json::utf8(*caoJob_)},
                        {"skilled", true},
                        {"residence", "NL"},
-                       {"priorExperienceYears", wizardWhole(ui.prior->text())}};
+                       {"priorExperienceYears", wizardPriorYears(ui.prior->text()).value_or(0)}};
     }
     // The BSN goes only into this request body: never logged, never kept elsewhere.
     const Json tax{{"bsn", json::utf8(wizardDigits(ui.bsn->text()))},
                    {"applyTaxCredit", true},
-                   {"taxCreditFormOn", json::utf8(wizardIso(firstDay_))}};
+                   {"taxCreditFormOn", json::utf8(wizardIso(ui.firstDay->date().value_or(firstDay_)))}};
     const QByteArray front = front_.value_or(QByteArray());
     const std::optional<QByteArray> back = back_;
 
@@ -767,7 +886,20 @@ QCoro::Task<> SimpleAddEmployeePage::save() {
         close(true);
     };
     const QList<QPointer<QWidget>> disable{ui_->action};
-    co_await act(run, disable);
+    ActionUi more;
+    // A failure after the employee was created says that it exists, so that
+    // nobody adds the same person again.
+    more.message = [this](const std::exception& e) {
+        QString text = printedError(e);
+        if (createdId_)
+            text += QLatin1Char('\n') +
+                    l10n::tr("De medewerker is al aangemaakt; sla opnieuw op om de rest te versturen.",
+                             "The employee has been created; save again to send the rest.",
+                             "تم إنشاء الموظف؛ احفظ مرة أخرى لإرسال الباقي.");
+        return text;
+    };
+    co_await act(run, disable, std::move(more));
+    render();
 }
 
 // --- texts and state -----------------------------------------------------------------
@@ -794,6 +926,10 @@ void SimpleAddEmployeePage::retext() {
                                     "عنوان عملك (مكان العمل)"));
     ui.nameLabel->setText(l10n::tr("Volledige naam", "Full name", "الاسم الكامل"));
     ui.name->setAccessibleName(ui.nameLabel->text());
+    ui.birthLabel->setText(l10n::tr("Geboortedatum", "Birth date", "تاريخ الميلاد"));
+    ui.birth->edit()->setAccessibleName(ui.birthLabel->text());
+    ui.firstDayLabel->setText(l10n::tr("Eerste werkdag", "First working day", "أول يوم عمل"));
+    ui.firstDay->edit()->setAccessibleName(ui.firstDayLabel->text());
     ui.bsnLabel->setText(
         l10n::tr("BSN (burgerservicenummer)", "BSN (citizen service number)", "BSN (رقم الخدمة المدنية)"));
     ui.bsn->setAccessibleName(ui.bsnLabel->text());
@@ -850,12 +986,31 @@ void SimpleAddEmployeePage::render() {
     ui.heading->setText(headings[step_]());
     setBackEnabled(!working);
 
+    // Once the employee exists, the details of its record are not sent again:
+    // they show as they were saved.
+    const bool created = createdId_.has_value();
+    if (created)
+        ui.savedNote->setMessage([] {
+            return l10n::tr("De medewerker is opgeslagen. Naam, datums, adres, uren en loon wijzigt u "
+                            "voortaan op de pagina van de medewerker.",
+                            "The employee has been saved. Change the name, dates, address, hours and wage "
+                            "on the employee's page from now on.",
+                            "تم حفظ الموظف. غيّر الاسم والتواريخ والعنوان والساعات والأجر من صفحة الموظف "
+                            "من الآن فصاعداً.");
+        });
+    else
+        ui.savedNote->clear();
+    ui.name->setReadOnly(created);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.birth, ui.home, ui.job, ui.firstDay, ui.fixed,
+                                                      ui.onCall, ui.payMore, ui.hirer})
+        if (w)
+            w->setEnabled(!created);
+    for (QLineEdit* field : {ui.hours, ui.wage, ui.prior})
+        field->setReadOnly(created);
+
     // Step 1.
     ui.scanNote->setVisible(scanEnabled_);
     ui.scanBar->setVisible(scanning_);
-    ui.birth->setText(
-        l10n::tr("Geboortedatum", "Birth date", "تاريخ الميلاد") +
-        (birthDate_ ? QStringLiteral(": ") + main::isolateLtr(wizardIso(*birthDate_)) : QString()));
     ui.expiry->setVisible(expiryDate_.has_value());
     if (expiryDate_) {
         ui.expiry->setText(l10n::tr("Geldig tot", "Valid until", "صالح حتى") + QLatin1Char(' ') +
@@ -868,10 +1023,19 @@ void SimpleAddEmployeePage::render() {
     }
 
     // Step 2.
-    const QString digits = wizardDigits(ui.bsn->text());
+    // Why "Next" stays disabled: a number that fails the test, letters, or
+    // more digits than a BSN has. Eight digits may still be being typed.
+    const QString typedBsn = ui.bsn->text();
+    const QString digits = wizardDigits(typedBsn);
+    static const QRegularExpression bsnSigns(QStringLiteral("^[0-9 .\\-]*$"));
     if (digits.size() == 9 && !employee_simple::validBsn(digits))
         ui.bsnError->setMessage([] {
             return l10n::tr("Dit BSN is niet geldig", "This BSN is not valid", "رقم BSN هذا غير صالح");
+        });
+    else if (!bsnSigns.match(typedBsn).hasMatch() || digits.size() > 9)
+        ui.bsnError->setMessage([] {
+            return l10n::tr("Een BSN bestaat uit 9 cijfers.", "A BSN consists of 9 digits.",
+                            "يتكون رقم BSN من 9 أرقام.");
         });
     else
         ui.bsnError->clear();
@@ -885,16 +1049,24 @@ void SimpleAddEmployeePage::render() {
     ui.jobLabel->setVisible(jobs);
     ui.job->setVisible(jobs);
     ui.job->setCurrentIndex(caoJob_ ? ui.job->findData(*caoJob_) : -1);
-    const bool prior = !isAgency && json::flag(cao_, "priorExperience") && caoJob_.has_value();
+    const bool prior = priorAsked();
     ui.priorLabel->setVisible(prior);
     ui.prior->setVisible(prior);
     ui.priorHelp->setVisible(prior);
-    ui.firstDay->setText(l10n::tr("Eerste werkdag", "First working day", "أول يوم عمل") +
-                         QStringLiteral(": ") + main::isolateLtr(wizardIso(firstDay_)));
+    // A refusal stands on its own field as soon as something is typed there.
+    const auto refuse = [](MessageLine* line, QLineEdit* field, const numbers::Reading& reading) {
+        if (!field->isVisibleTo(field->parentWidget()) || field->text().trimmed().isEmpty() || reading.ok())
+            line->clear();
+        else
+            line->setMessage(reading.message);
+    };
+    refuse(ui.priorError, ui.prior, numbers::read(ui.prior->text(), wizardPriorRules()));
     ui.onCall->setVisible(!json::flag(cao_, "noZeroHours"));
     const bool fixedHours = employmentType_ == QLatin1String("PART_TIME");
     ui.hoursLabel->setVisible(fixedHours);
     ui.hours->setVisible(fixedHours);
+    refuse(ui.hoursError, ui.hours,
+           numbers::minutes(ui.hours->text(), numbers::hours(kHoursInAWeek)).reading);
     const std::optional<std::int64_t> known = minimum();
     ui.minimumCard->setVisible(known.has_value());
     if (known)
@@ -902,6 +1074,11 @@ void SimpleAddEmployeePage::render() {
                                 main::isolateLtr(payroll::euroCents(*known)));
     ui.wageLabel->setVisible(ui.payMore->isChecked());
     ui.wage->setVisible(ui.payMore->isChecked());
+    QString wageRefusal;
+    if (ui.payMore->isChecked() && !typedWage(&wageRefusal) && !wageRefusal.isEmpty())
+        ui.wageError->setMessage(wageRefusal);
+    else
+        ui.wageError->clear();
 
     ui.action->setText(step_ < kWizardSteps - 1
                            ? l10n::tr("Volgende", "Next", "التالي")

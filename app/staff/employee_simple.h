@@ -7,6 +7,7 @@
 // copies of the identity document. The photos and the citizen service
 // number stay in memory: they go only into the requests that need them.
 #include "core/json.h"
+#include "core/numbers.h"
 #include "core/screen.h"
 
 #include <QByteArray>
@@ -50,6 +51,8 @@ class SimpleAddEmployeePage : public Screen {
     // What the form holds, for tests.
     std::optional<std::int64_t> minimum() const;
     const std::optional<QString>& createdId() const { return createdId_; }
+    // Puts `day` in the date field (an invalid day empties it) as if typed
+    // and confirmed.
     void setBirthDate(const QDate& day);
     void setFirstDay(const QDate& day);
     void chooseJob(const QString& dutchName);
@@ -61,11 +64,18 @@ class SimpleAddEmployeePage : public Screen {
 
   private:
     bool agency() const;
+    // The agreement's years of experience are asked for.
+    bool priorAsked() const;
+    // The sector agreement card changed the agreement.
+    void agreementChanged();
+    void takeBirthDate(const QDate& day);
+    // The hours per week as minutes (0 on call); nothing while they do not read.
+    std::optional<std::int64_t> weeklyMinutes() const;
+    std::optional<numbers::Number> typedWage(QString* refusal) const;
     QString staffPath(const QString& below) const;
     QString payPath(const QString& below) const;
     void applyCao(const Json& cao);
     void showPhoto(bool front);
-    QCoro::Task<> pickDate(bool birth);
     Json employeeBody() const;
 
     struct Ui;
@@ -86,6 +96,8 @@ class SimpleAddEmployeePage : public Screen {
     std::optional<QString> homeAddress_, workAddress_;
     std::optional<std::int64_t> minimumCents_;
     bool minimumPending_ = false;
+    // A changed agreement whose jobs have not arrived yet.
+    bool caoPending_ = false;
     Generation minimumLoads_;
     Generation caoLoads_;
     // What the save sequence has done so far, so that a retry after a

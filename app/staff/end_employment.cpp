@@ -1,12 +1,14 @@
 #include "staff/end_employment.h"
 
 #include "core/api.h"
+#include "core/date_field.h"
+#include "core/errors.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/money.h"
 #include "core/widgets.h"
-#include "staff/staff_inputs.h"
+#include "staff/staff_flows.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -58,7 +60,7 @@ const Label kSteps[] = {
       "Ask for the resignation in writing (email or letter).",
       "اطلب الاستقالة كتابيًا (بريد إلكتروني أو رسالة)."}},
     {"DISMISS_IMMEDIATELY_WITH_URGENT_REASON",
-     {"Alleen bij een dringende reden, en direct nadat je die ontdekte.",
+     {"Alleen bij een dringende reden, en direct nadat u die ontdekte.",
       "Only for an urgent reason, and immediately after you found out.", "فقط لسبب عاجل، وفور اكتشافك له."}},
     {"CONFIRM_REASON_IN_WRITING",
      {"Bevestig de reden direct schriftelijk.", "Confirm the reason in writing straight away.",
@@ -76,10 +78,10 @@ const Label kSteps[] = {
 
 const Label kWarnings[] = {
     {"AANZEGGING_LATE_COMPENSATION",
-     {"Te laat aangezegd: je kunt tot een maandloon verschuldigd zijn.",
+     {"Te laat aangezegd: u kunt tot een maandloon verschuldigd zijn.",
       "Told too late: you may owe up to one month’s wage.", "إبلاغ متأخر: قد تدين بما يصل إلى أجر شهر."}},
     {"TRANSITION_PAYMENT_NEGOTIABLE",
-     {"Jullie spreken de vergoeding samen af.", "You agree on the payment together.",
+     {"U spreekt de vergoeding samen met de medewerker af.", "You agree on the payment together.",
       "تتفقان على المبلغ معًا."}},
     {"SUMMARY_DISMISSAL_HIGH_RISK",
      {"Hoog risico: laat dit eerst juridisch controleren.", "High risk: have this checked legally first.",
@@ -128,7 +130,8 @@ struct EndEmploymentPage::Ui {
     QLabel* name = nullptr;
     QButtonGroup* reasons = nullptr;
     QList<QRadioButton*> reasonButtons;
-    QPushButton* day = nullptr;
+    QLabel* dayLabel = nullptr;
+    DateField* day = nullptr;
     QProgressBar* progress = nullptr;
     QWidget* previewArea = nullptr;
     QVBoxLayout* previewLayout = nullptr;
@@ -159,12 +162,17 @@ EndEmploymentPage::EndEmploymentPage(Api& api, QString organizationId, Json empl
         col->addWidget(b);
         connect(b, &QRadioButton::clicked, this, [this, code] { chooseReason(code); });
     }
-    ui.day = new QPushButton(this);
-    ui.day->setObjectName(QStringLiteral("endDay"));
-    ui.day->setProperty("role", "text");
-    ui.day->setIcon(QIcon(QStringLiteral(":/icons/pin.svg")));
-    connect(ui.day, &QPushButton::clicked, this, [this] { pickLastDay(); });
-    col->addWidget(ui.day, 0, Qt::AlignLeading);
+    // The last working day, typed or chosen in the calendar; the preview
+    // follows a day once it is confirmed.
+    ui.dayLabel = textLabel(this, {}, QStringLiteral("endDayLabel"));
+    ui.day = new DateField(QStringLiteral("endDay"), this);
+    ui.day->setRange(QDate(2026, 1, 1), QDate(2030, 1, 1));
+    ui.day->setRequired(true);
+    ui.day->setDate(lastDay_);
+    ui.dayLabel->setBuddy(ui.day->edit());
+    connect(ui.day, &DateField::dateChosen, this, [this](const QDate& day) { chooseDate(day); });
+    col->addWidget(ui.dayLabel);
+    col->addWidget(ui.day);
     ui.progress = kwantel::loadingBar(this, QStringLiteral("endProgress"));
     col->addWidget(ui.progress);
     ui.previewArea = new QWidget(this);
@@ -204,6 +212,8 @@ void EndEmploymentPage::retext() {
     setTitle(l10n::tr("Uit dienst", "Ending employment", "إنهاء التوظيف"));
     for (QRadioButton* b : ui.reasonButtons)
         b->setText(end_employment::reasonText(b->property("code").toString()));
+    ui.dayLabel->setText(l10n::tr("Laatste werkdag", "Last working day", "آخر يوم عمل"));
+    ui.day->edit()->setAccessibleName(ui.dayLabel->text());
     ui.confirm->setText(l10n::tr("Ik heb deze stappen gevolgd of ga dat doen",
                                  "I followed these steps or will do so", "اتبعت هذه الخطوات أو سأفعل ذلك"));
     ui.record->setText(l10n::tr("Einde vastleggen", "Record the end", "تسجيل الإنهاء"));
@@ -213,8 +223,6 @@ void EndEmploymentPage::retext() {
 void EndEmploymentPage::render() {
     Ui& ui = *ui_;
     const bool loading = previewLoads_ > 0 || ending_;
-    ui.day->setText(l10n::tr("Laatste werkdag", "Last working day", "آخر يوم عمل") + QStringLiteral(": ") +
-                    main::isolateLtr(lastDay_.toString(Qt::ISODate)));
     ui.progress->setVisible(loading);
     const bool shown = preview_.has_value();
     ui.previewArea->setVisible(shown);
@@ -232,7 +240,7 @@ void EndEmploymentPage::render() {
     ui.day->setEnabled(!ending_);
     for (QRadioButton* b : ui.reasonButtons)
         b->setEnabled(!ending_);
-    ui.error->setMessage(error_);
+    ui.error->setMessage(error_ ? error_ : std::function<QString()>());
 }
 
 void EndEmploymentPage::build() {
@@ -258,8 +266,7 @@ void EndEmploymentPage::build() {
         bullet(end_employment::stepText(json::asText(step)), QStringLiteral("endStep"));
     if (const auto months = json::optInteger(p, "employerNoticeMonths"))
         bullet(l10n::tr("Opzegtermijn", "Notice period", "مهلة الإشعار") + QStringLiteral(": ") +
-                   QString::number(*months) + QLatin1Char(' ') +
-                   l10n::tr("maand(en)", "month(s)", "شهر/أشهر"),
+                   main::isolateLtr(staff_flows::monthsText(*months)),
                QStringLiteral("endNotice"));
     bullet(l10n::tr("Vroegste einddatum", "Earliest end date", "أقرب تاريخ انتهاء") + QStringLiteral(": ") +
                main::isolateLtr(json::text(p, "earliestEnd")),
@@ -284,7 +291,7 @@ void EndEmploymentPage::build() {
 
     auto* note = textLabel(ui.previewArea, QStringLiteral("muted"));
     note->setText(l10n::tr(
-        "Met de laatste loonstrook betaal je ook resterende vakantie-uren en opgebouwd vakantiegeld.",
+        "Met de laatste loonstrook betaalt u ook resterende vakantie-uren en opgebouwd vakantiegeld.",
         "With the last payslip you also pay remaining holiday hours and built-up holiday allowance.",
         "مع آخر قسيمة راتب تدفع أيضًا ساعات الإجازة المتبقية وبدل الإجازة المتراكم."));
     ui.previewLayout->addWidget(note);
@@ -309,17 +316,11 @@ void EndEmploymentPage::chooseReason(const QString& code) {
 void EndEmploymentPage::chooseDate(const QDate& day) {
     if (!day.isValid())
         return;
+    if (ui_->day->date() != day)
+        ui_->day->setDate(day);
     lastDay_ = day;
     render();
     loadPreview();
-}
-
-QCoro::Task<> EndEmploymentPage::pickLastDay() {
-    const Guard alive(this);
-    const auto day = co_await staff::pickDate(this, QDate(2026, 1, 1), QDate(2030, 1, 1), lastDay_,
-                                              l10n::tr("Laatste werkdag", "Last working day", "آخر يوم عمل"));
-    if (alive.ok() && day)
-        chooseDate(*day);
 }
 
 QCoro::Task<> EndEmploymentPage::loadPreview() {
@@ -328,7 +329,7 @@ QCoro::Task<> EndEmploymentPage::loadPreview() {
     const int ticket = previews_.next();
     const Guard alive(this, previews_, ticket);
     const QString reason = reason_;
-    error_.clear();
+    error_ = nullptr;
     confirmed_ = false;
     ++previewLoads_;
     render();
@@ -344,19 +345,21 @@ QCoro::Task<> EndEmploymentPage::loadPreview() {
         if (alive.ok()) {
             preview_.reset();
             build();
-            // Only the service's refusal of a preview for a contract without a
-            // fixed term is worded so; any other failure shows its own text.
-            error_ = reason == QLatin1String("FIXED_TERM_ENDS") &&
-                             e.code() == QLatin1String(end_employment::kNotFixedTerm)
-                         ? l10n::tr("Dit is geen tijdelijk contract.", "This is not a fixed-term contract.",
-                                    "هذا ليس عقدًا محدد المدة.")
-                         : e.printed();
+            // The service's refusal (any 4xx answer) of a preview for a
+            // fixed-term end is worded so; any other failure shows its own text.
+            if (reason == QLatin1String("FIXED_TERM_ENDS") && e.refused())
+                error_ = [] {
+                    return l10n::tr("Dit is geen tijdelijk contract.", "This is not a fixed-term contract.",
+                                    "هذا ليس عقدًا محدد المدة.");
+                };
+            else
+                error_ = printedErrorWording(e);
         }
     } catch (const std::exception& e) {
         if (alive.ok()) {
             preview_.reset();
             build();
-            error_ = printedError(e);
+            error_ = printedErrorWording(e);
         }
     }
     if (!screen.ok())
@@ -374,7 +377,7 @@ QCoro::Task<bool> EndEmploymentPage::end() {
     body["confirm"] = true;
     const Guard alive(this);
     ending_ = true;
-    error_.clear();
+    error_ = nullptr;
     render();
     bool done = false;
     try {
@@ -384,7 +387,7 @@ QCoro::Task<bool> EndEmploymentPage::end() {
         co_return false;
     } catch (const std::exception& e) {
         if (alive.ok())
-            error_ = printedError(e);
+            error_ = printedErrorWording(e);
     }
     if (!alive.ok())
         co_return false;

@@ -8,6 +8,7 @@
 
 #include <QDate>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,8 +23,6 @@ const QStringList& reasons();
 QString reasonText(const QString& code);
 QString stepText(const QString& code);
 QString warningText(const QString& code);
-// The service's refusal of a preview for a contract that has no fixed term.
-inline constexpr char kNotFixedTerm[] = "NOT_FIXED_TERM";
 } // namespace end_employment
 
 class EndEmploymentPage : public Screen {
@@ -34,7 +33,6 @@ class EndEmploymentPage : public Screen {
 
     void chooseReason(const QString& code);
     void chooseDate(const QDate& day);
-    QCoro::Task<> pickLastDay();
     QCoro::Task<bool> end();
     const std::optional<Json>& preview() const { return preview_; }
     QDate lastDay() const { return lastDay_; }
@@ -58,7 +56,8 @@ class EndEmploymentPage : public Screen {
     int previewLoads_ = 0;
     bool ending_ = false;
     bool confirmed_ = false;
-    QString error_;
+    // The error line's wording (empty: none).
+    std::function<QString()> error_;
     // Only the answer to the newest preview request is applied.
     Generation previews_;
     std::unique_ptr<Ui> ui_;

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace kwantel {
 
 using namespace staff_flows;
@@ -30,11 +32,13 @@ QString approvalHourUnit() {
 // Minutes of a submission field: a whole number, or nothing.
 std::optional<long long> approvalMinutes(const Json& submission, const char* key) {
     const Json& v = json::member(submission, key);
-    if (v.is_number_integer())
-        return v.get<long long>();
-    if (v.is_number_float())
-        return staff::roundHalfAwayFromZero(v.get<double>());
-    return std::nullopt;
+    if (v.is_number_float()) {
+        const double rounded = std::round(v.get<double>()); // halves away from zero
+        if (std::isfinite(rounded) && std::fabs(rounded) < 9e15)
+            return static_cast<long long>(rounded);
+        return std::nullopt;
+    }
+    return json::optInteger(submission, key);
 }
 } // namespace
 
@@ -51,10 +55,7 @@ QString hour_approvals::statusText(const QString& status) {
 }
 
 std::optional<long long> hour_approvals::adjustedMinutes(const QString& typed) {
-    const std::optional<double> hours = staff::readDecimal(typed);
-    if (!hours)
-        return std::nullopt;
-    return staff::roundHalfAwayFromZero(*hours * 60.0);
+    return typedHours(typed).minutes;
 }
 
 HourApprovalsPage::HourApprovalsPage(Api& api, QString organizationId, QWidget* parent)
@@ -205,22 +206,29 @@ void HourApprovalsPage::rebuild() {
     layout->addStretch(1);
 }
 
-QCoro::Task<std::optional<HourApprovalsPage::Answer>> HourApprovalsPage::ask(Json submission,
-                                                                             QString decision) {
+// The dialog of Adjust and Reject. It stays open while the decision is sent:
+// a refusal (an empty reason, hours the service does not take) shows in the
+// dialog, which closes only once the decision is saved. Gives true then.
+QCoro::Task<bool> HourApprovalsPage::ask(Json submission, QString decision, QString path, QString name,
+                                         QList<QPointer<QWidget>> buttons) {
     const bool adjusting = decision == QLatin1String("ADJUST");
     auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("decisionDialog"));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(8);
-    layout->addWidget(plainLabel(dialog,
-                                 adjusting ? l10n::tr("Uren aanpassen", "Adjust hours", "تعديل الساعات")
-                                           : l10n::tr("Uren afwijzen", "Reject hours", "رفض الساعات"),
-                                 QStringLiteral("heading"), QStringLiteral("decisionTitle")));
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    auto* title = plainLabel(dialog,
+                             adjusting ? l10n::tr("Uren aanpassen", "Adjust hours", "تعديل الساعات")
+                                       : l10n::tr("Uren afwijzen", "Reject hours", "رفض الساعات"),
+                             QStringLiteral("heading"), QStringLiteral("decisionTitle"));
+    title->setWordWrap(true);
+    layout->addWidget(title);
     QLineEdit* hours = nullptr;
     if (adjusting) {
         auto* label = plainLabel(
             dialog, l10n::tr("Juist aantal uren", "Correct number of hours", "العدد الصحيح للساعات"));
+        label->setWordWrap(true);
         hours = new QLineEdit(hoursText(approvalMinutes(submission, "minutes").value_or(0)), dialog);
         hours->setObjectName(QStringLiteral("decisionHours"));
         hours->setLayoutDirection(Qt::LeftToRight);
@@ -235,6 +243,7 @@ QCoro::Task<std::optional<HourApprovalsPage::Answer>> HourApprovalsPage::ask(Jso
                                                 "توضيح للموظف")
                                      : l10n::tr("Reden (de medewerker ziet dit)",
                                                 "Reason (the employee sees this)", "السبب (يراه الموظف)"));
+    noteLabel->setWordWrap(true);
     auto* note = new QLineEdit(dialog);
     note->setObjectName(QStringLiteral("decisionNote"));
     note->setMaxLength(kApprovalNoteLength);
@@ -245,84 +254,95 @@ QCoro::Task<std::optional<HourApprovalsPage::Answer>> HourApprovalsPage::ask(Jso
     auto* error = new MessageLine(MessageLine::Kind::error, dialog);
     error->setObjectName(QStringLiteral("decisionError"));
     layout->addWidget(error);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(l10n::tr("Annuleren", "Cancel", "إلغاء"), dialog);
-    cancel->setObjectName(QStringLiteral("decisionCancel"));
-    cancel->setAutoDefault(false);
-    auto* confirm = new QPushButton(l10n::tr("Bevestigen", "Confirm", "تأكيد"), dialog);
-    confirm->setObjectName(QStringLiteral("decisionConfirm"));
-    confirm->setProperty("role", "primary");
-    confirm->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
-    auto answer = std::make_shared<std::optional<Answer>>();
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, dialog, [dialog, hours, note, error, answer] {
-        Answer a;
-        a.note = note->text().trimmed();
-        if (hours) {
-            // Hours that do not read as a number are refused here: the dialog
-            // stays and nothing is sent.
-            const std::optional<long long> minutes = hour_approvals::adjustedMinutes(hours->text());
-            if (!minutes) {
-                error->setMessage([] { return staffErrorText(QStringLiteral("INVALID_HOURS")); });
-                hours->setFocus();
-                return;
+    QPushButton* confirm = staff::addDialogButtons(dialog, layout, QStringLiteral("decision"),
+                                                   l10n::tr("Bevestigen", "Confirm", "تأكيد"),
+                                                   QStringLiteral("decisionConfirm"));
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("decisionCancel"));
+    dialog->setMinimumWidth(staff::dialogWidth(this));
+    QPointer<QDialog> open(dialog);
+    connect(
+        confirm, &QPushButton::clicked, dialog,
+        [this, open, hours, note, error, confirm, cancel, decision, path, name, buttons] {
+            Json body = Json::object();
+            body["decision"] = json::utf8(decision);
+            if (hours) {
+                // Hours that are no positive number are refused here: the
+                // dialog stays and nothing is sent.
+                const numbers::Minutes read = typedHours(hours->text());
+                if (!read.minutes) {
+                    error->setMessage([typed = hours->text()] { return typedHours(typed).reading.message; });
+                    hours->setFocus();
+                    return;
+                }
+                body["minutes"] = *read.minutes;
             }
-            a.minutes = *minutes;
-        }
-        *answer = a;
-        dialog->accept();
-    });
+            const QString typedNote = note->text().trimmed();
+            if (!typedNote.isEmpty())
+                body["note"] = json::utf8(typedNote);
+            error->clear();
+            [](HourApprovalsPage* page, QPointer<QDialog> dialog, QList<QPointer<QWidget>> disable,
+               QString path, Json body, QString name, MessageLine* error) -> QCoro::Task<> {
+                const Guard alive(page);
+                const std::optional<std::function<QString()>> refused =
+                    co_await page->send(path, body, name, disable);
+                if (!alive.ok() || !dialog)
+                    co_return;
+                if (refused)
+                    error->setMessage(*refused);
+                else
+                    dialog->accept();
+            }(this, open, QList<QPointer<QWidget>>(buttons) << confirm << cancel, path, body, name, error);
+        });
     if (hours) {
         hours->selectAll();
         hours->setFocus();
     } else {
         note->setFocus();
     }
-    const bool accepted = co_await dialogs::run(dialog);
-    if (!accepted)
-        co_return std::nullopt;
-    co_return *answer;
+    co_return co_await dialogs::run(dialog);
+}
+
+// Sends one decision; the refusal's wording, or nothing once it is saved.
+QCoro::Task<std::optional<std::function<QString()>>>
+HourApprovalsPage::send(QString path, Json body, QString name, QList<QPointer<QWidget>> disable) {
+    auto refused = std::make_shared<std::optional<std::function<QString()>>>();
+    ActionUi more;
+    more.keepError = true;
+    more.error = [refused](const QString& text) { *refused = [text] { return text; }; };
+    more.errorWording = [refused](std::function<QString()> wording) { *refused = std::move(wording); };
+    more.message = [](const std::exception& e) { return staffError(e); };
+    const auto run = [this, path, body, name](Guard guard) -> QCoro::Task<> {
+        const Json done = co_await guard(api_.request(path, QStringLiteral("POST"), body));
+        if (json::flag(done, "employeeNotified"))
+            say(this, [name] {
+                return l10n::tr("Opgeslagen. ", "Saved. ", "تم الحفظ. ") + bidi::isolate(name) +
+                       l10n::tr(" is op de hoogte gebracht.", " is informed.", " تم إبلاغه.");
+            });
+        else
+            say(this, [] { return l10n::tr("Opgeslagen.", "Saved.", "تم الحفظ."); });
+        reload();
+    };
+    co_await act(run, std::move(disable), std::move(more));
+    co_return *refused;
 }
 
 QCoro::Task<> HourApprovalsPage::decide(Json submission, QString decision, QList<QPointer<QWidget>> buttons) {
     const QString id = json::display(json::member(submission, "id"));
     if (id.isEmpty())
         co_return;
-    const Guard alive(this);
-    Answer answer;
-    if (decision != QLatin1String("APPROVE")) {
-        const std::optional<Answer> asked = co_await ask(submission, decision);
-        if (!alive.ok() || !asked)
-            co_return;
-        answer = *asked;
-    }
-    Json body = Json::object();
-    body["decision"] = json::utf8(decision);
-    if (decision == QLatin1String("ADJUST"))
-        body["minutes"] = answer.minutes;
-    if (!answer.note.isEmpty())
-        body["note"] = json::utf8(answer.note);
     const QString path = Api::organizationPath(organizationId_) + QStringLiteral("/staff/hour-submissions/") +
                          Api::segment(id) + QStringLiteral("/decide");
     const QString name = json::text(submission, "full_name");
-    ActionUi more;
-    more.keepError = true;
-    more.message = [](const std::exception& e) { return staffError(e); };
-    more.error = [this](const QString& text) { say(this, text); };
-    const auto run = [this, path, body, name](Guard guard) -> QCoro::Task<> {
-        const Json done = co_await guard(api_.request(path, QStringLiteral("POST"), body));
-        if (json::flag(done, "employeeNotified"))
-            say(this, l10n::tr("Opgeslagen. ", "Saved. ", "تم الحفظ. ") + bidi::isolate(name) +
-                          l10n::tr(" is op de hoogte gebracht.", " is informed.", " تم إبلاغه."));
-        else
-            say(this, l10n::tr("Opgeslagen.", "Saved.", "تم الحفظ."));
-        reload();
-    };
-    co_await act(run, std::move(buttons), std::move(more));
+    if (decision != QLatin1String("APPROVE")) {
+        co_await ask(submission, decision, path, name, buttons);
+        co_return;
+    }
+    Json body = Json::object();
+    body["decision"] = json::utf8(decision);
+    const Guard alive(this);
+    const std::optional<std::function<QString()>> refused = co_await send(path, body, name, buttons);
+    if (alive.ok() && refused)
+        say(this, *refused);
 }
 
 } // namespace kwantel

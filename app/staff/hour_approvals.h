@@ -8,6 +8,9 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+#include <optional>
+
 namespace kwantel {
 
 class Api;
@@ -38,13 +41,12 @@ class HourApprovalsPage : public Screen {
 
   private:
     void rebuild();
-    // The dialog of Adjust and Reject; the note and the minutes, or nothing
-    // when cancelled.
-    struct Answer {
-        QString note;
-        long long minutes = 0;
-    };
-    QCoro::Task<std::optional<Answer>> ask(Json submission, QString decision);
+    // The dialog of Adjust and Reject, which sends the decision itself; true
+    // once it is saved.
+    QCoro::Task<bool> ask(Json submission, QString decision, QString path, QString name,
+                          QList<QPointer<QWidget>> buttons);
+    QCoro::Task<std::optional<std::function<QString()>>> send(QString path, Json body, QString name,
+                                                              QList<QPointer<QWidget>> disable);
 
     Api& api_;
     QString organizationId_;

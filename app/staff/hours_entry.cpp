@@ -1,10 +1,13 @@
 #include "staff/hours_entry.h"
 
 #include "core/api.h"
+#include "core/date_field.h"
 #include "core/errors.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/numbers.h"
 #include "core/widgets.h"
+#include "payroll/settings_page.h"
 #include "staff/staff_flows.h"
 #include "staff/staff_inputs.h"
 
@@ -102,6 +105,11 @@ long long recordedMinutes(const QString& code) {
     return ok && code.contains(QLatin1Char(':')) ? minutes : 0;
 }
 
+QDate firstDay(const Json& employee, const QDate& today) {
+    const QDate start = startDate(employee);
+    return start > today ? today : start;
+}
+
 QString netNote(const Json& answer) {
     const Json& difference = json::member(answer, "differenceCents");
     QString note = main::isolateLtr(main::euro(json::member(answer, "netCents"))) +
@@ -121,15 +129,15 @@ using hours_entry::Option;
 struct HoursEntrySheet::Ui {
     QLabel* name = nullptr;
     QButtonGroup* choices = nullptr;
-    QWidget* dayRow = nullptr;
-    QLabel* dayText = nullptr;
-    QPushButton* dayChange = nullptr;
+    QLabel* dayLabel = nullptr;
+    DateField* day = nullptr;
     QLabel* weekLabel = nullptr;
     QComboBox* week = nullptr;
     QLabel* monthLabel = nullptr;
     QComboBox* month = nullptr;
     QLabel* hoursLabel = nullptr;
     QLineEdit* hours = nullptr;
+    MessageLine* hoursRefusal = nullptr;
     QPushButton* net = nullptr;
     QLabel* netNote = nullptr;
     QLabel* periodLine = nullptr;
@@ -167,17 +175,18 @@ HoursEntrySheet::HoursEntrySheet(Api& api, QString organizationId, Json employee
     }
     col->addWidget(chips);
 
-    ui.dayRow = new QWidget(this);
-    auto* dayLayout = new QHBoxLayout(ui.dayRow);
-    dayLayout->setContentsMargins(0, 0, 0, 0);
-    ui.dayText = textLabel(ui.dayRow, {}, QStringLiteral("hoursDay"));
-    ui.dayChange = new QPushButton(ui.dayRow);
-    ui.dayChange->setObjectName(QStringLiteral("hoursDayChange"));
-    ui.dayChange->setProperty("role", "text");
-    connect(ui.dayChange, &QPushButton::clicked, this, [this] { pickDay(); });
-    dayLayout->addWidget(ui.dayText, 1);
-    dayLayout->addWidget(ui.dayChange);
-    col->addWidget(ui.dayRow);
+    // "Another day": a typed date, from the first day of the employment (or
+    // today, for an employee who starts later) up to today.
+    ui.dayLabel = textLabel(this, {}, QStringLiteral("hoursDayLabel"));
+    ui.day = new DateField(QStringLiteral("hoursDay"), this);
+    ui.day->setRequired(true);
+    ui.dayLabel->setBuddy(ui.day->edit());
+    connect(ui.day, &DateField::dateChosen, this, [this](const QDate& day) {
+        days_.day = day;
+        render();
+    });
+    col->addWidget(ui.dayLabel);
+    col->addWidget(ui.day);
 
     ui.weekLabel = textLabel(this, {}, QStringLiteral("hoursWeekLabel"));
     ui.week = new QComboBox(this);
@@ -208,8 +217,12 @@ HoursEntrySheet::HoursEntrySheet(Api& api, QString organizationId, Json employee
         if (!busy())
             save();
     });
+    connect(ui.hours, &QLineEdit::textEdited, this, [this] { ui_->hoursRefusal->clear(); });
+    ui.hoursRefusal = new MessageLine(MessageLine::Kind::error, this);
+    ui.hoursRefusal->setObjectName(QStringLiteral("hoursFieldError"));
     col->addWidget(ui.hoursLabel);
     col->addWidget(ui.hours);
+    col->addWidget(ui.hoursRefusal);
     ui.net = new QPushButton(this);
     ui.net->setObjectName(QStringLiteral("hoursFromNet"));
     ui.net->setProperty("role", "text");
@@ -227,6 +240,7 @@ HoursEntrySheet::HoursEntrySheet(Api& api, QString organizationId, Json employee
     col->addStretch(1);
     setFocusProxy(ui.hours);
     ui.hours->setFocus();
+    showDayRange();
     ready();
 }
 
@@ -234,7 +248,28 @@ HoursEntrySheet::~HoursEntrySheet() = default;
 
 void HoursEntrySheet::setToday(const QDate& today) {
     days_ = hours_entry::Days::from(today);
+    showDayRange();
     render();
+}
+
+void HoursEntrySheet::showDayRange() {
+    Ui& ui = *ui_;
+    ui.day->setRange(hours_entry::firstDay(employee_, days_.today), days_.today);
+    const QDate start = hours_entry::startDate(employee_);
+    // The day before today, or today for an employee who starts later.
+    if (days_.day < ui.day->first())
+        days_.day = days_.today;
+    ui.day->setDate(days_.day);
+    ui.day->setRangeMessages(
+        [start] {
+            return l10n::tr("Kies een dag vanaf de eerste werkdag (%1).",
+                            "Choose a day from the first working day (%1).", "اختر يوماً من أول يوم عمل (%1).")
+                .arg(main::isolateLtr(isoDay(start)));
+        },
+        [] {
+            return l10n::tr("Uren leggen we vast tot en met vandaag.", "Hours are recorded up to today.",
+                            "تُسجَّل الساعات حتى اليوم فقط.");
+        });
 }
 
 hours_entry::Period HoursEntrySheet::period() const {
@@ -257,7 +292,8 @@ void HoursEntrySheet::retext() {
     int index = 0;
     for (Option option : hours_entry::kOptions)
         ui.choices->button(index++)->setText(hours_entry::optionLabel(option));
-    ui.dayChange->setText(l10n::tr("Wijzigen", "Change", "تغيير"));
+    ui.dayLabel->setText(l10n::tr("Dag", "Day", "اليوم"));
+    ui.day->edit()->setAccessibleName(ui.dayLabel->text());
     ui.weekLabel->setText(l10n::tr("Week", "Week", "الأسبوع"));
     ui.monthLabel->setText(l10n::tr("Maand", "Month", "الشهر"));
     ui.hoursLabel->setText(l10n::tr("Aantal uren", "Number of hours", "عدد الساعات"));
@@ -281,8 +317,8 @@ void HoursEntrySheet::render() {
         ui.choices->button(index)->setChecked(true);
     for (QAbstractButton* chip : ui.choices->buttons())
         CardButton::repolish(chip);
-    ui.dayRow->setVisible(option_ == Option::otherDay);
-    ui.dayText->setText(dayText(days_.day));
+    ui.dayLabel->setVisible(option_ == Option::otherDay);
+    ui.day->setVisible(option_ == Option::otherDay);
     const bool week = option_ == Option::otherWeek;
     ui.weekLabel->setVisible(week);
     ui.week->setVisible(week);
@@ -308,18 +344,6 @@ void HoursEntrySheet::render() {
     ui.save->setEnabled(!busy());
 }
 
-QCoro::Task<> HoursEntrySheet::pickDay() {
-    const Guard alive(this);
-    const QDate start = hours_entry::startDate(employee_);
-    const QDate first = start > days_.today ? days_.today : start;
-    const QDate initial = days_.day < start ? days_.today : days_.day;
-    const std::optional<QDate> picked = co_await staff::pickDate(this, first, days_.today, initial, {});
-    if (!alive.ok() || !picked)
-        co_return;
-    days_.day = *picked;
-    render();
-}
-
 QCoro::Task<> HoursEntrySheet::save(bool replace) {
     const QString typed = ui_->hours->text();
     auto recorded = std::make_shared<std::optional<long long>>();
@@ -334,16 +358,25 @@ QCoro::Task<> HoursEntrySheet::save(bool replace) {
 // the minutes recorded into `recorded`.
 QCoro::Task<bool> HoursEntrySheet::send(bool replace, std::shared_ptr<std::optional<long long>> recorded) {
     const QString typed = ui_->hours->text();
-    const std::optional<double> hours = staff::readDecimal(typed);
+    const numbers::Minutes read = typedHours(typed);
     std::optional<long long> minutes;
-    if (hours && *hours > 0)
-        minutes = exactMinutes_ && exactText_ && typed == *exactText_
-                      ? exactMinutes_
-                      : staff::roundHalfAwayFromZero(*hours * 60.0);
-    if (!minutes) {
-        showError([] { return staffErrorText(QStringLiteral("INVALID_HOURS")); });
+    if (read.minutes)
+        minutes = exactMinutes_ && exactText_ && typed == *exactText_ ? *exactMinutes_ : *read.minutes;
+    // The day of "Another day" as typed: a day that does not read or lies
+    // outside the employment is refused on its field.
+    const bool dayRefused = option_ == Option::otherDay && !ui_->day->check();
+    if (!minutes || dayRefused) {
+        if (!minutes) {
+            ui_->hoursRefusal->setMessage([typed] { return typedHours(typed).reading.message; });
+            ui_->hours->setFocus();
+        } else {
+            ui_->day->edit()->setFocus();
+        }
         return []() -> QCoro::Task<bool> { co_return false; }();
     }
+    ui_->hoursRefusal->clear();
+    if (option_ == Option::otherDay)
+        days_.day = *ui_->day->date();
     const hours_entry::Period p = period();
     Json body = Json::object();
     body["kind"] = json::utf8(p.kind);
@@ -416,20 +449,23 @@ QCoro::Task<> HoursEntrySheet::fromNet(QDate month) {
     row->addWidget(prefix);
     row->addWidget(field, 1);
     layout->addWidget(amount);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(l10n::tr("Annuleren", "Cancel", "إلغاء"), dialog);
-    cancel->setObjectName(QStringLiteral("netCancel"));
-    cancel->setAutoDefault(false);
-    auto* work = new QPushButton(l10n::tr("Uren uitrekenen", "Work out hours", "احسب الساعات"), dialog);
-    work->setObjectName(QStringLiteral("netWorkOut"));
-    work->setProperty("role", "primary");
-    work->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(work);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(work, &QPushButton::clicked, dialog, &QDialog::accept);
+    auto* refusal = new MessageLine(MessageLine::Kind::error, dialog);
+    refusal->setObjectName(QStringLiteral("netRefusal"));
+    layout->addWidget(refusal);
+    QPushButton* work = staff::addDialogButtons(dialog, layout, QStringLiteral("net"),
+                                                l10n::tr("Uren uitrekenen", "Work out hours", "احسب الساعات"),
+                                                QStringLiteral("netWorkOut"));
+    dialog->setMinimumWidth(staff::dialogWidth(this));
+    // The amount goes to the service as typed; only what does not read as an
+    // amount at all is refused here, and the dialog stays.
+    connect(work, &QPushButton::clicked, dialog,
+            payroll::acceptReadable(
+                dialog, field, refusal,
+                [] {
+                    return l10n::tr("Vul een bedrag in, zoals 300,00", "Enter an amount such as 300,00",
+                                    "أدخل مبلغاً مثل 300,00");
+                },
+                true));
     auto text = std::make_shared<QString>();
     connect(dialog, &QDialog::accepted, dialog, [field, text] { *text = field->text().trimmed(); });
     field->setFocus();

@@ -24,7 +24,7 @@ askEmailAndLanguage(QWidget* context, QString email, QString title, QString expl
     auto* dialog = new QDialog(context->window());
     dialog->setObjectName(QStringLiteral("linkDialog"));
     dialog->setWindowTitle(title);
-    dialog->setMinimumWidth(380);
+    dialog->setMinimumWidth(std::min(420, std::max(320, context->window()->width() - 40)));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(10);
@@ -88,44 +88,61 @@ askEmailAndLanguage(QWidget* context, QString email, QString title, QString expl
 QCoro::Task<> showLinkResult(QWidget* context, Json result, QString name) {
     const bool mailed = json::flag(result, "mailed");
     const QString link = json::text(result, "link");
+    // Say what happened: a link to share only when one came back.
+    const bool shareable = !link.isEmpty();
     auto* dialog = new QDialog(context->window());
     dialog->setObjectName(QStringLiteral("linkResult"));
-    dialog->setMinimumWidth(380);
+    dialog->setMinimumWidth(std::min(420, std::max(320, context->window()->width() - 40)));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(10);
     auto* top = new QHBoxLayout;
     auto* icon = new QLabel(dialog);
-    icon->setPixmap(
-        icons::pixmap(mailed ? QStringLiteral("mail") : QStringLiteral("link"), icons::kBrand, 28));
+    icon->setPixmap(icons::pixmap(mailed      ? QStringLiteral("mail")
+                                  : shareable ? QStringLiteral("link")
+                                              : QStringLiteral("info"),
+                                  mailed || shareable ? icons::kBrand : icons::kError, 28));
     top->addWidget(icon, 0, Qt::AlignTop);
     auto* title = textLabel(dialog, QStringLiteral("heading"), QStringLiteral("linkResultTitle"));
-    title->setText(mailed ? l10n::tr("Verstuurd", "Sent", "تم الإرسال")
-                          : l10n::tr("Link klaar", "Link ready", "الرابط جاهز"));
+    title->setText(mailed      ? l10n::tr("Verstuurd", "Sent", "تم الإرسال")
+                   : shareable ? l10n::tr("Link klaar", "Link ready", "الرابط جاهز")
+                               : l10n::tr("Niet verstuurd", "Not sent", "لم يُرسل"));
     top->addWidget(title, 1);
     layout->addLayout(top);
     auto* text = textLabel(dialog, {}, QStringLiteral("linkResultText"));
     const QString who = QChar(0x2068) + name + QChar(0x2069);
-    text->setText(mailed ? l10n::tr("%1 krijgt een e-mail met de link. Je kunt hem ook zelf delen.",
-                                    "%1 receives an email with the link. You can also share it yourself.",
-                                    "سيتلقى %1 بريدًا إلكترونيًا بالرابط. يمكنك أيضًا مشاركته بنفسك.")
-                               .arg(who)
-                         : l10n::tr("De e-mail kon niet worden verstuurd. Deel de link zelf met %1.",
-                                    "The email could not be sent. Share the link with %1 yourself.",
-                                    "تعذر إرسال البريد الإلكتروني. شارك الرابط مع %1 بنفسك.")
-                               .arg(who));
+    if (mailed && shareable)
+        text->setText(l10n::tr("%1 krijgt een e-mail met de link. U kunt hem ook zelf delen.",
+                               "%1 receives an email with the link. You can also share it yourself.",
+                               "سيتلقى %1 بريدًا إلكترونيًا بالرابط. يمكنك أيضًا مشاركته بنفسك.")
+                          .arg(who));
+    else if (mailed)
+        text->setText(l10n::tr("%1 krijgt een e-mail met de link.", "%1 receives an email with the link.",
+                               "سيتلقى %1 بريدًا إلكترونيًا بالرابط.")
+                          .arg(who));
+    else if (shareable)
+        text->setText(l10n::tr("De e-mail kon niet worden verstuurd. Deel de link zelf met %1.",
+                               "The email could not be sent. Share the link with %1 yourself.",
+                               "تعذر إرسال البريد الإلكتروني. شارك الرابط مع %1 بنفسك.")
+                          .arg(who));
+    else
+        text->setText(l10n::tr("De e-mail kon niet worden verstuurd en er is geen link gemaakt. Probeer het "
+                               "later opnieuw.",
+                               "The email could not be sent and no link was made. Try again later.",
+                               "تعذر إرسال البريد الإلكتروني ولم يُنشأ رابط. حاول مرة أخرى لاحقًا."));
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(dialog);
-    auto* share = buttons->addButton(l10n::tr("Link delen", "Share link", "مشاركة الرابط"),
-                                     QDialogButtonBox::ActionRole);
+    if (shareable) {
+        auto* share = buttons->addButton(l10n::tr("Link delen", "Share link", "مشاركة الرابط"),
+                                         QDialogButtonBox::ActionRole);
+        share->setObjectName(QStringLiteral("linkShare"));
+        // The link goes to the share sheet as text only: never into a file or a log.
+        QObject::connect(share, &QPushButton::clicked, dialog,
+                         [dialog, link, name] { sharing::offerText(dialog, link, name); });
+    }
     auto* done = buttons->addButton(l10n::tr("Klaar", "Done", "تم"), QDialogButtonBox::AcceptRole);
-    share->setObjectName(QStringLiteral("linkShare"));
     done->setObjectName(QStringLiteral("linkDone"));
     done->setDefault(true);
-    share->setEnabled(!link.isEmpty());
-    // The link goes to the share sheet as text only: never into a file or a log.
-    QObject::connect(share, &QPushButton::clicked, dialog,
-                     [dialog, link, name] { sharing::offerText(dialog, link, name); });
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     layout->addWidget(buttons);
     co_await dialogs::run(dialog);
@@ -139,7 +156,7 @@ QCoro::Task<> inviteEmployeeToPortal(QWidget* context, Api& api, QString orgId, 
         context, json::text(employee, "email"),
         l10n::tr("Laat de medewerker uren doorgeven", "Let the employee submit hours",
                  "دع الموظف يرسل الساعات"),
-        l10n::tr("%1 krijgt een persoonlijke link. Jij keurt doorgegeven uren eerst goed.",
+        l10n::tr("%1 krijgt een persoonlijke link. U keurt doorgegeven uren eerst goed.",
                  "%1 gets a personal link. You approve submitted hours first.",
                  "يحصل %1 على رابط شخصي. أنت توافق على الساعات المرسلة أولًا.")
             .arg(QChar(0x2068) + name + QChar(0x2069)));
@@ -149,7 +166,7 @@ QCoro::Task<> inviteEmployeeToPortal(QWidget* context, Api& api, QString orgId, 
     body["email"] = json::utf8(asked->first);
     body["lang"] = json::utf8(l10n::currentName());
     body["employeeLang"] = json::utf8(asked->second);
-    QString failure;
+    std::function<QString()> failure;
     Json answer;
     try {
         answer =
@@ -159,12 +176,12 @@ QCoro::Task<> inviteEmployeeToPortal(QWidget* context, Api& api, QString orgId, 
     } catch (const Abandoned&) {
         co_return;
     } catch (const std::exception& e) {
-        failure = staff_flows::staffError(e);
+        failure = staff_flows::staffErrorWording(e);
     }
     if (!alive.ok())
         co_return;
-    if (!failure.isEmpty()) {
-        say(context, failure);
+    if (failure) {
+        say(context, std::move(failure));
         co_return;
     }
     co_await showLinkResult(context, std::move(answer), name);

@@ -86,6 +86,48 @@ QString staffError(const std::exception& error) {
     return printed.startsWith(lead) ? printed.mid(lead.size()) : printed;
 }
 
+numbers::Minutes typedHours(const QString& typed) {
+    numbers::Minutes read = numbers::minutes(typed);
+    if (!read.minutes && read.reading.refusal != numbers::Refusal::ambiguous &&
+        read.reading.refusal != numbers::Refusal::nothing)
+        read.reading.message = staffErrorText(QStringLiteral("INVALID_HOURS"));
+    return read;
+}
+
+std::function<QString()> staffErrorWording(const std::exception& error) {
+    const QString now = staffError(error);
+    const std::exception_ptr failure = std::current_exception();
+    if (!failure)
+        return [now] { return now; };
+    return [failure, now]() -> QString {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& again) {
+            return staffError(again);
+        } catch (...) {
+        }
+        return now;
+    };
+}
+
+QString monthsText(long long months) {
+    const QString n = QString::number(months);
+    if (l10n::current() == AppLanguage::nl)
+        return n + (months == 1 ? QStringLiteral(" maand") : QStringLiteral(" maanden"));
+    if (l10n::current() == AppLanguage::ar) {
+        if (months == 1)
+            return QStringLiteral("شهر واحد");
+        if (months == 2)
+            return QStringLiteral("شهران");
+        if (months >= 3 && months <= 10)
+            return n + QStringLiteral(" أشهر");
+        if (months >= 11)
+            return n + QStringLiteral(" شهرًا");
+        return n + QStringLiteral(" شهر");
+    }
+    return n + QStringLiteral(" month(s)");
+}
+
 QString monthName(int month) {
     if (month < 1 || month > 12)
         return {};

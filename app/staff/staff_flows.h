@@ -3,10 +3,13 @@
 // and payroll endpoints, and the small texts for months, days, ISO dates,
 // week starts, hours and submission periods. Every staff screen words its
 // failures and shows these values through this one module.
+#include "core/numbers.h"
+
 #include <QDate>
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 namespace kwantel::staff_flows {
 
@@ -14,6 +17,9 @@ namespace kwantel::staff_flows {
 // service's known refusals in the current language, otherwise the failure's
 // printed form without a leading "Exception: ".
 QString staffError(const std::exception& error);
+// The same, worded again in the language of the moment wherever it stays
+// on screen. Call it while the failure is being handled (in its catch).
+std::function<QString()> staffErrorWording(const std::exception& error);
 // The same for a service code alone (empty when it is not one of the known
 // refusals).
 QString staffErrorText(const QString& code);
@@ -28,6 +34,13 @@ QString dayText(const QDate& date);
 QString isoDay(const QDate& date);
 // The Monday of the date's week (weeks run Monday to Sunday).
 QDate mondayOf(const QDate& date);
+// Typed hours ("7,5") as minutes (450). A text that is no positive number
+// of hours is refused with "Enter a valid number of hours."; one that reads
+// two ways ("1.200") or rounds to no minute says so itself.
+numbers::Minutes typedHours(const QString& typed);
+// A number of months: "1 maand", "2 maanden" in Dutch, the Arabic singular,
+// dual and plural forms, "2 month(s)" in English.
+QString monthsText(long long months);
 // Minutes as hours with a decimal comma: 450 gives "7,5", 480 gives "8".
 QString hoursText(long long minutes);
 // The period of an hour submission: DAY gives the day, WEEK "week of" the

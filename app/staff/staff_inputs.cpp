@@ -1,50 +1,80 @@
 #include "staff/staff_inputs.h"
 
 #include "core/date_field.h"
+#include "core/l10n.h"
+#include "core/navigation.h"
+#include "core/widgets.h"
 
-#include <QRegularExpression>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
-#include <cmath>
+#include <memory>
 
 namespace kwantel::staff {
 
-std::optional<double> readDecimal(const QString& text) {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    // Digits are ASCII only: "\d" would take Arabic-Indic digits as well.
-    static const QRegularExpression shape(QStringLiteral("^[+-]?([0-9]+([.][0-9]*)?|[.][0-9]+)$"));
-    if (!shape.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+QPushButton* addDialogButtons(QDialog* dialog, QBoxLayout* layout, const QString& prefix,
+                              const QString& okText, const QString& okName) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(l10n::tr("Annuleren", "Cancel", "إلغاء"), dialog);
+    cancel->setObjectName(prefix + QStringLiteral("Cancel"));
+    cancel->setAutoDefault(false);
+    auto* ok = new QPushButton(okText, dialog);
+    ok->setObjectName(okName);
+    ok->setProperty("role", "primary");
+    ok->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return ok;
 }
 
-std::optional<long long> roundHalfAwayFromZero(double value) {
-    if (!std::isfinite(value))
-        return std::nullopt;
-    const double rounded = std::round(value);     // halves go away from zero
-    constexpr double kExact = 9007199254740992.0; // 2^53
-    if (std::fabs(rounded) > kExact)
-        return std::nullopt;
-    return static_cast<long long>(rounded);
+int dialogWidth(QWidget* context) {
+    return std::min(440, std::max(320, context->window()->width() - 40));
 }
 
-QDate clampDate(const QDate& initial, const QDate& first, const QDate& last) {
-    if (!initial.isValid())
-        return last;
-    if (first.isValid() && initial < first)
-        return first;
-    if (last.isValid() && initial > last)
-        return last;
-    return initial;
-}
-
-QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate first, QDate last, QDate initial,
-                                           QString help) {
-    co_return co_await dates::pickDate(context, first, last, clampDate(initial, first, last), help);
+QCoro::Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate first, QDate last,
+                                         QDate initial, std::function<QString()> beforeFirst,
+                                         std::function<QString()> afterLast) {
+    auto* dialog = new QDialog(context->window());
+    dialog->setObjectName(QStringLiteral("dayDialog"));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(10);
+    auto* heading = textLabel(dialog, QStringLiteral("heading"), QStringLiteral("dayDialogTitle"));
+    heading->setText(title);
+    layout->addWidget(heading);
+    auto* field = new DateField(QStringLiteral("dayDialogDate"), dialog);
+    field->setRange(first, last);
+    field->setRequired(true);
+    if (beforeFirst || afterLast)
+        field->setRangeMessages(std::move(beforeFirst), std::move(afterLast));
+    field->setDate(initial);
+    field->edit()->setAccessibleName(title);
+    layout->addWidget(field);
+    QPushButton* ok = addDialogButtons(dialog, layout, QStringLiteral("dayDialog"),
+                                       l10n::tr("Opslaan", "Save", "حفظ"), QStringLiteral("dayDialogOk"));
+    dialog->setMinimumWidth(dialogWidth(context));
+    auto chosen = std::make_shared<std::optional<QDate>>();
+    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, field, chosen] {
+        // A day that does not read or lies outside the range is refused on
+        // the field; the dialog stays.
+        *chosen = field->check();
+        if (*chosen)
+            dialog->accept();
+        else
+            field->edit()->setFocus();
+    });
+    field->edit()->selectAll();
+    field->edit()->setFocus();
+    const bool accepted = co_await dialogs::run(dialog);
+    if (!accepted)
+        co_return std::nullopt;
+    co_return *chosen;
 }
 
 } // namespace kwantel::staff

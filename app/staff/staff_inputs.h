@@ -1,34 +1,36 @@
 #pragma once
-// What the staff screens read from typed hours, amounts and dates: one
-// decimal reader (comma or point), one rounding (halves away from zero) and
-// a date picker that never opens outside its range.
+// The small dialogs of the staff screens: their row of buttons, and a day
+// asked for on its own (the first and the last sick day) with a typed date
+// and the calendar beside it.
 #include <QCoroTask>
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
+class QBoxLayout;
+class QDialog;
+class QPushButton;
 class QWidget;
 
 namespace kwantel::staff {
 
-// A typed decimal number: surrounding blanks ignored, a comma or a point as
-// the decimal sign, an optional sign. Anything else (letters, "inf", "nan",
-// thousands separators, an exponent, an empty text) gives nothing.
-std::optional<double> readDecimal(const QString& text);
+// "Cancel" and the primary button `okText` at the end of `layout`, named
+// `prefix` + "Cancel" and `okName`; Cancel rejects the dialog, Enter presses
+// the primary button. Gives the primary button.
+QPushButton* addDialogButtons(QDialog* dialog, QBoxLayout* layout, const QString& prefix,
+                              const QString& okText, const QString& okName);
+// The width of a small dialog over `context`: room for its texts in every
+// language, never wider than the window.
+int dialogWidth(QWidget* context);
 
-// `value` rounded to a whole number, halves away from zero (2.5 gives 3,
-// -2.5 gives -3). Nothing for a value that is not finite or does not fit
-// a whole number exactly (beyond 2^53).
-std::optional<long long> roundHalfAwayFromZero(double value);
-
-// `initial` moved into [first, last]; an invalid `initial` gives `last`.
-QDate clampDate(const QDate& initial, const QDate& first, const QDate& last);
-
-// A modal calendar from `first` to `last`, opened at `initial` clamped into
-// that range, with `help` above it. Gives the chosen day, or nothing when
-// dismissed.
-QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate first, QDate last, QDate initial,
-                                           QString help);
+// The dialog titled `title` with one date field from `first` to `last`,
+// holding `initial` at first. A day outside the range is refused on the
+// field with `beforeFirst` or `afterLast` (the field's own wording when not
+// given) and the dialog stays. Gives the day, or nothing when cancelled.
+QCoro::Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate first, QDate last,
+                                         QDate initial, std::function<QString()> beforeFirst = {},
+                                         std::function<QString()> afterLast = {});
 
 } // namespace kwantel::staff

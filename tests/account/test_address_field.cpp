@@ -123,7 +123,13 @@ class AddressFieldTest : public QObject {
             Json::array({doc("D 12-2", nullptr, "2"), doc("D 12-1", nullptr, "1"), doc("D 12a", "a")});
         QTest::newRow("letter in any case") << "12A" << three << "D 12a";
         QTest::newRow("addition") << "12-1" << three << "D 12-1";
-        QTest::newRow("no addition: first without letter") << "12" << three << "D 12-2";
+        // Several additions and none typed: the user chooses, never the first.
+        QTest::newRow("no addition, several") << "12" << three << "";
+        QTest::newRow("no addition, one without")
+            << "12" << Json::array({doc("D 12-1", nullptr, "1"), doc("D 12"), doc("D 12-2", nullptr, "2")})
+            << "D 12";
+        QTest::newRow("no addition, only one")
+            << "12" << Json::array({doc("D 12-1", nullptr, "1")}) << "D 12-1";
         QTest::newRow("only one, other letter") << "12B" << Json::array({doc("D 12a", "a")}) << "D 12a";
         QTest::newRow("none matching") << "12C" << three << "";
         QTest::newRow("empty") << "12" << Json::array() << "";
@@ -140,6 +146,100 @@ class AddressFieldTest : public QObject {
             list << m;
         }
         QCOMPARE(address::pick(list, *address::houseNumber(number)).value_or(QString()), chosen);
+    }
+
+    // A number without addition where the answer holds several addresses
+    // (Damstraat 14-1 and 14-2) chooses none: they are listed to choose from,
+    // so that no wrong home address goes into payroll and the contract.
+    void severalAdditionsAreListed() {
+        service->onJson("GET", kFree,
+                        docs(Json::array({doc("Damstraat 14-1", nullptr, "1"),
+                                          doc("Damstraat 14-2", nullptr, "2"), doc("Damstraat 14A", "a")})));
+        make();
+        type("1012AB", "14");
+        QTRY_COMPARE(field->suggestions(), QStringList({"Damstraat 14-1", "Damstraat 14-2"}));
+        QCOMPARE(field->chosen(), std::nullopt);
+        QCOMPARE(changes, QList<std::optional<QString>>{std::nullopt});
+        auto* list = field->findChild<QListWidget*>("addressSuggestions");
+        emit list->itemActivated(list->item(1));
+        QCOMPARE(field->chosen(), std::optional<QString>("Damstraat 14-2"));
+    }
+
+    // A postcode and number the service does not know say so.
+    void anUnknownAddressSaysSo() {
+        service->onJson("GET", kFree, docs(Json::array()));
+        make();
+        type("9999ZZ", "1");
+        QTRY_COMPARE(field->notFound(),
+                     QStringLiteral("No address found for this postcode and house number."));
+        QVERIFY(!field->manual());
+        QTest::keyClicks(edit("houseNumber"), "2");
+        QCOMPARE(field->notFound(), QString());
+    }
+
+    // A choice ends the look-ups before it: an answer still under way never
+    // replaces the address the user picked since.
+    void aChoiceEndsTheLookUpsBeforeIt() {
+        service->onJson("GET", kFree, docs(Json::array({doc("Damstraat 12, 1012AB Amsterdam")})));
+        service->onJson("GET", kSuggest, docs(Json::array({doc("Oudegracht 5, 3511LX Utrecht")})));
+        make();
+        service->hold("GET", kFree, 1);
+        type("1012AB", "12");
+        QTRY_COMPARE(service->held("GET", kFree), 1);
+        QTest::keyClicks(edit("addressSearch"), "Oudegracht");
+        QTRY_COMPARE(field->suggestions(), QStringList({"Oudegracht 5, 3511LX Utrecht"}));
+        auto* list = field->findChild<QListWidget*>("addressSuggestions");
+        emit list->itemActivated(list->item(0));
+        QCOMPARE(field->chosen(), std::optional<QString>("Oudegracht 5, 3511LX Utrecht"));
+        QCOMPARE(service->release("GET", kFree), 1);
+        QTRY_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(field->chosen(), std::optional<QString>("Oudegracht 5, 3511LX Utrecht"));
+        QCOMPARE(changes,
+                 QList<std::optional<QString>>{std::optional<QString>("Oudegracht 5, 3511LX Utrecht")});
+        // "Other address" ends them too.
+        service->hold("GET", kFree, 1);
+        field->findChild<QToolButton*>("otherAddress")->click();
+        edit("houseNumber")->clear();
+        QTest::keyClicks(edit("houseNumber"), "14");
+        QTRY_COMPARE(service->held("GET", kFree), 1);
+        field->set(QStringLiteral("Typed elsewhere 1"));
+        QCOMPARE(service->release("GET", kFree), 1);
+        QTRY_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(field->chosen(), std::optional<QString>("Typed elsewhere 1"));
+    }
+
+    // Texts of the look-up service are shown without control characters
+    // (line breaks, direction overrides) and never longer than a line.
+    void serviceTextsAreCleaned_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "Damstraat 12, 1012AB Amsterdam"
+                               << "Damstraat 12, 1012AB Amsterdam";
+        QTest::newRow("line breaks") << "Damstraat 12\n\n1012AB"
+                                     << "Damstraat 12 1012AB";
+        QTest::newRow("direction override")
+            << QStringLiteral("Dam\u202Estraat\u202C 12\u2066") << "Damstraat 12";
+        QTest::newRow("zero width and controls")
+            << QStringLiteral("Dam\u200Bstraat\u0007 12") << "Damstraat 12";
+        QTest::newRow("blanks around") << "  Dam 1 "
+                                       << "Dam 1";
+        QTest::newRow("long") << QString(300, QLatin1Char('x'))
+                              << QString(199, QLatin1Char('x')) + QChar(0x2026);
+    }
+    void serviceTextsAreCleaned() {
+        QFETCH(QString, text);
+        QTEST(address::cleanText(text), "shown");
+    }
+    void aHugeNameIsCutOnScreen() {
+        service->onJson("GET", kFree,
+                        docs(Json::array({doc((std::string(200 * 1024, 'x') + "\u202e\nmore").c_str())})));
+        make();
+        type("1012AB", "12");
+        QTRY_VERIFY(field->chosen().has_value());
+        QCOMPARE(field->chosen()->size(), 200);
+        QVERIFY(!field->chosen()->contains(QLatin1Char('\n')));
     }
 
     void lookupChoosesTheAddress() {

@@ -211,9 +211,10 @@ class BooksLogicTest : public QObject {
         QTest::newRow("fraction") << "12.5"
                                   << "\u2014"
                                   << "\u2014";
+        // A whole-valued number is a whole number wherever it is read.
         QTest::newRow("whole float") << "12.0"
-                                     << "\u2014"
-                                     << "\u2014";
+                                     << "€ 0,12"
+                                     << "€ 0,12";
         // Nothing is no amount; anything else that is no whole number could
         // not be read and says so.
         QTest::newRow("nothing") << "null"

@@ -191,6 +191,34 @@ class FoundationTest : public QObject {
         QCOMPARE(line.text(), QStringLiteral("Exception: fixed"));
     }
 
+    // A message said while another shows waits for it: each shows for its
+    // time, one after the other, so that a failure and the sentence after
+    // it are both read. The same text said again is not repeated.
+    void messagesQueue() {
+        QWidget host;
+        host.resize(400, 300);
+        kwantel::Messenger messenger(&host);
+        QSignalSpy shown(&messenger, &kwantel::Messenger::shown);
+        messenger.say(QStringLiteral("Exception: Action failed (409)"));
+        messenger.say(QStringLiteral("Calculation failed."));
+        QCOMPARE(messenger.shownText(), QStringLiteral("Exception: Action failed (409)"));
+        QCOMPARE(messenger.waiting(), 1);
+        QCOMPARE(messenger.lastText(), QStringLiteral("Calculation failed."));
+        messenger.say(QStringLiteral("Calculation failed."));
+        QCOMPARE(messenger.waiting(), 1);
+        // The first one's time runs out by itself; then the second shows.
+        QVERIFY(shown.wait(kwantel::Messenger::kShowMs + 3000));
+        QCOMPARE(messenger.shownText(), QStringLiteral("Calculation failed."));
+        QCOMPARE(messenger.waiting(), 0);
+        int onScreen = 0;
+        for (const QLabel* text : host.findChildren<QLabel*>(QStringLiteral("snackbarText")))
+            onScreen += text->isVisibleTo(&host) ? 1 : 0;
+        QCOMPARE(onScreen, 1);
+        messenger.next();
+        QCOMPARE(messenger.shownText(), QString());
+        QCOMPARE(shown.count(), 2);
+    }
+
     // A book is walked with the keyboard alone: Tab reaches a filter chip,
     // the column headings and the rows; the arrows move within the headings
     // and the rows, and Space sorts by the heading in focus.

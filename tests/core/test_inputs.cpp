@@ -139,6 +139,78 @@ class NumberReaderTest : public QObject {
         QCOMPARE(numbers::cents(typed), std::optional<std::int64_t>(cents));
     }
 
+    // Hours as whole minutes: the product rounded once, halves away from
+    // zero, and the refusals of an hours field.
+    void minutesOfHours_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qlonglong>("minutes"); // -1: refused
+        QTest::newRow("half an hour") << "7,5" << 450LL;
+        QTest::newRow("a third") << "0,33" << 20LL;
+        QTest::newRow("half a minute rounds up") << "0,0083334" << 1LL;
+        QTest::newRow("grouped") << "1.200" << -1LL; // ambiguous
+        QTest::newRow("grouped with decimals") << "1.200,25" << 72015LL;
+        QTest::newRow("negative") << "-5" << -1LL;
+        QTest::newRow("zero") << "0" << -1LL;
+        QTest::newRow("rounds to nothing") << "0,001" << -1LL;
+        QTest::newRow("letters") << "acht" << -1LL;
+    }
+    void minutesOfHours() {
+        QFETCH(QString, typed);
+        QFETCH(qlonglong, minutes);
+        const numbers::Minutes read = numbers::minutes(typed);
+        QCOMPARE(read.minutes.value_or(-1), minutes);
+        QCOMPARE(read.reading.message.isEmpty(), minutes >= 0);
+    }
+    void hoursAtMost() {
+        InputsInEnglish en;
+        numbers::Minutes week = numbers::minutes(QStringLiteral("200"), numbers::hours(168));
+        QVERIFY(!week.minutes);
+        QCOMPARE(week.reading.message.remove(QChar(0x2066)).remove(QChar(0x2069)),
+                 QStringLiteral("Enter at most 168."));
+        QCOMPARE(numbers::minutes(QStringLiteral("168"), numbers::hours(168)).minutes,
+                 std::optional<std::int64_t>(168 * 60));
+    }
+
+    // A number written plainly for a request that takes a decimal text.
+    void plainText_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("comma") << "15,5"
+                               << "15.5";
+        QTest::newRow("grouped Dutch") << "1.234,50"
+                                       << "1234.50";
+        QTest::newRow("grouped English") << "1,234.50"
+                                         << "1234.50";
+        QTest::newRow("whole") << "31000"
+                               << "31000";
+        QTest::newRow("leading zeros") << "007,25"
+                                       << "7.25";
+        QTest::newRow("negative") << "-3,1"
+                                  << "-3.1";
+    }
+    void plainText() {
+        QFETCH(QString, typed);
+        const numbers::Reading reading = numbers::read(typed, numbers::Rules{.negative = true});
+        QVERIFY(reading.ok());
+        QTEST(reading.number->plain(), "plain");
+    }
+
+    // Texts sent as typed are refused only when they do not read at all.
+    void readableAsTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("Dutch amount") << "1.234,56" << true;
+        QTest::newRow("ambiguous reads") << "31.000" << true;
+        QTest::newRow("negative reads") << "-12,50" << true;
+        QTest::newRow("letters") << "driehonderd" << false;
+        QTest::newRow("empty") << " " << false;
+        QTest::newRow("euro sign") << "€ 300" << false;
+    }
+    void readableAsTyped() {
+        QFETCH(QString, typed);
+        QTEST(numbers::readable(typed), "readable");
+    }
+
     void refusalsFollowTheLanguage() {
         kwantel::l10n::appLanguage().set(AppLanguage::nl);
         QVERIFY(numbers::read(QStringLiteral("31.000")).message.startsWith(QStringLiteral("„")));

@@ -1,6 +1,7 @@
 // The typed number readers of service JSON: what fits in 64 bits is read,
 // anything past it (the parser keeps numbers above 2^63-1 as unsigned) is
-// refused like any other value that is no whole number.
+// refused like any other value that is no whole number; a whole-valued
+// number (177.0) is a whole number wherever it is read.
 #include "core/json.h"
 #include "support/test_main.h"
 
@@ -38,7 +39,11 @@ class JsonNumbersTest : public QObject {
         QTest::newRow("one past the largest") << QByteArray("9223372036854775808") << "none";
         QTest::newRow("largest unsigned") << QByteArray("18446744073709551615") << "none";
         QTest::newRow("past 64 bits") << QByteArray("18446744073709551616") << "none";
-        QTest::newRow("whole float") << QByteArray("12.0") << "none";
+        QTest::newRow("whole float") << QByteArray("12.0") << "12";
+        QTest::newRow("negative whole float") << QByteArray("-6.0") << "-6";
+        QTest::newRow("exponent") << QByteArray("1.77e2") << "177";
+        QTest::newRow("fraction") << QByteArray("12.5") << "none";
+        QTest::newRow("float past 2^53") << QByteArray("1e300") << "none";
         QTest::newRow("text") << QByteArray(R"("12")") << "none";
         QTest::newRow("null") << QByteArray("null") << "none";
         QTest::newRow("flag") << QByteArray("true") << "none";
@@ -131,8 +136,10 @@ class JsonNumbersTest : public QObject {
                                           << "none";
         QTest::newRow("fraction") << QByteArray("12.5") << "none"
                                   << "none";
-        QTest::newRow("whole float") << QByteArray("12.0") << "none"
-                                     << "none";
+        QTest::newRow("whole float") << QByteArray("12.0") << "12"
+                                     << "12";
+        QTest::newRow("whole float text") << QByteArray(R"("12.0")") << "none"
+                                          << "none";
         QTest::newRow("null") << QByteArray("null") << "none"
                               << "none";
         QTest::newRow("flag") << QByteArray("true") << "none"
@@ -146,6 +153,43 @@ class JsonNumbersTest : public QObject {
         QTEST(shown(json::wholeNumber(v)), "refused");
         QTEST(shown(json::wholeNumber(v, json::Blanks::Refused)), "refused");
         QTEST(shown(json::wholeNumber(v, json::Blanks::Allowed)), "allowed");
+    }
+
+    // The program's own reader keeps a whole-valued number as the integer
+    // it is, so that it is read, shown and sent back unchanged: a Whk rate
+    // of 177.0 is 177 basis points, a payout month of 6.0 is June.
+    void parsedWhole_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("integer"); // kept as an integer
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("whole float") << QByteArray("177.0") << true << QByteArray("177");
+        QTest::newRow("month") << QByteArray("6.0") << true << QByteArray("6");
+        QTest::newRow("negative") << QByteArray("-250.00") << true << QByteArray("-250");
+        QTest::newRow("negative zero") << QByteArray("-0.0") << true << QByteArray("0");
+        QTest::newRow("exponent") << QByteArray("2.5e1") << true << QByteArray("25");
+        QTest::newRow("2^53") << QByteArray("9007199254740992.0") << true << QByteArray("9007199254740992");
+        QTest::newRow("integer") << QByteArray("177") << true << QByteArray("177");
+        QTest::newRow("fraction") << QByteArray("1.77") << false << QByteArray("1.77");
+        QTest::newRow("past 2^53") << QByteArray("1e300") << false << QByteArray("1e+300");
+    }
+    void parsedWhole() {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, integer);
+        QFETCH(QByteArray, written);
+        const Json parsed = json::parse("{\"v\": " + value + "}");
+        const Json& v = json::member(parsed, "v");
+        QCOMPARE(v.is_number_integer(), integer);
+        QCOMPARE(json::dump(v), written);
+        // Inside a list, as the lists of answers come, too.
+        const Json list = json::parse("[" + value + "]");
+        QCOMPARE(list.at(0).is_number_integer(), integer);
+        // The same through the reader of long lists.
+        bool seen = false;
+        json::readList("[" + value + "]", std::string(), [&](Json& row) {
+            QCOMPARE(row.is_number_integer(), integer);
+            seen = true;
+        });
+        QVERIFY(seen);
     }
 };
 

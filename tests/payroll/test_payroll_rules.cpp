@@ -1,6 +1,8 @@
 // The payroll screens' rules, without screens.
 #include "core/errors.h"
+#include "core/json.h"
 #include "core/l10n.h"
+#include "core/numbers.h"
 #include "documents/document_viewer.h"
 #include "payroll/filing_guide.h"
 #include "payroll/hirers.h"
@@ -36,13 +38,26 @@ class PayrollRulesTest : public QObject {
         QCOMPARE(pr::statusText("SOMETHING"), QStringLiteral("Draft"));
     }
 
+    // The premiums are read as every payroll amount is (euroCents), and
+    // their sum never wraps around.
+    void premiumSum_data() {
+        QTest::addColumn<QByteArray>("totals");
+        QTest::addColumn<qint64>("sum"); // -1: no amount
+        QTest::newRow("Part's example")
+            << QByteArray(R"({"awf": 1000, "aof": 2000, "wko": 50})") << qint64(3050);
+        QTest::newRow("other totals left out")
+            << QByteArray(R"({"awf": 1, "aof": 2, "whk": 3, "wko": 4, "zvw": 5, "gross": 99})") << qint64(15);
+        QTest::newRow("none") << QByteArray("{}") << qint64(0);
+        QTest::newRow("a text amount counts") << QByteArray(R"({"awf": "1000", "zvw": 7})") << qint64(1007);
+        QTest::newRow("a fraction rounds") << QByteArray(R"({"awf": 12.5, "zvw": 0.4})") << qint64(13);
+        QTest::newRow("overflow") << QByteArray(R"({"awf": 9223372036854775807, "aof": 9223372036854775807})")
+                                  << qint64(-1);
+    }
     void premiumSum() {
-        QCOMPARE(pr::premiumSum(Json{{"awf", 1000}, {"aof", 2000}, {"wko", 50}}), 3050);
-        QCOMPARE(
-            pr::premiumSum(Json{{"awf", 1}, {"aof", 2}, {"whk", 3}, {"wko", 4}, {"zvw", 5}, {"gross", 99}}),
-            15);
-        QCOMPARE(pr::premiumSum(Json::object()), 0);
-        QCOMPARE(pr::premiumSum(Json{{"awf", "1000"}, {"zvw", 7}}), 7); // a text is no amount
+        QFETCH(QByteArray, totals);
+        QFETCH(qint64, sum);
+        const std::optional<std::int64_t> read = pr::premiumSum(kwantel::json::parse(totals));
+        QCOMPARE(read.value_or(-1), sum);
     }
 
     // The chooser opens on the month before today; only months of the
@@ -83,15 +98,15 @@ class PayrollRulesTest : public QObject {
         QTest::newRow("negative refused") << "-1.2" << qint64(-1);
         QTest::newRow("two points refused") << "1.2.3" << qint64(-1);
         QTest::newRow("arabic digits refused") << "١٫٧" << qint64(-1);
+        QTest::newRow("over 100 refused") << "177" << qint64(-1);
+        QTest::newRow("ambiguous refused") << "1.770" << qint64(-1);
+        QTest::newRow("rounds to nothing refused") << "0.004" << qint64(-1);
     }
     void premiumRates() {
         QFETCH(QString, typed);
         QFETCH(qint64, basisPoints);
-        const auto parsed = pr::parsePremium(typed);
-        if (basisPoints < 0)
-            QVERIFY(!parsed);
-        else
-            QCOMPARE(parsed.value_or(-99), basisPoints);
+        const kwantel::numbers::Reading read = kwantel::numbers::read(typed, pr::premiumRules());
+        QCOMPARE(read.ok() ? read.number->scaled(2).value_or(-99) : -1, basisPoints);
     }
 
     void travelRates_data() {
@@ -108,11 +123,8 @@ class PayrollRulesTest : public QObject {
     void travelRates() {
         QFETCH(QString, typed);
         QFETCH(qint64, cents);
-        const auto parsed = pr::parseTravelRate(typed);
-        if (cents < 0)
-            QVERIFY(!parsed);
-        else
-            QCOMPARE(parsed.value_or(-99), cents);
+        const kwantel::numbers::Reading read = kwantel::numbers::read(typed, pr::travelRateRules());
+        QCOMPARE(read.ok() ? read.number->scaled(0).value_or(-99) : -1, cents);
     }
 
     void premiumText() {

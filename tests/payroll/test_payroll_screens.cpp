@@ -604,19 +604,53 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(service->count("GET", kOrg + "/payroll/cao/jobs"), 1);
         cao->setCurrentIndex(1);
         Q_EMIT cao->activated(1);
-        QTRY_COMPARE(reported.size(), 1);
-        QCOMPARE(reported.last().value("hirerCao", std::string()), "B");
         auto* jobs = testing::child<QComboBox>(picker, "hirerJob");
-        QCOMPARE(jobs->count(), 1);
+        QTRY_COMPARE(jobs->count(), 1);
+        QCOMPARE(reported.last().value("hirerCao", std::string()), "B");
+        const qsizetype before = reported.size();
         // The late answer for A arrives and is dropped.
         QVERIFY(service->releaseHeld(httpkit::Response::json(
             R"({"jobs":[{"name":"Monteur","en":"Mechanic"},{"name":"Verkoper","en":"Seller"}]})")));
         testing::answered(*api);
         QCOMPARE(jobs->count(), 1);
         QCOMPARE(jobs->itemText(0), QStringLiteral("Cook"));
-        QCOMPARE(reported.size(), 1);
+        QCOMPARE(reported.size(), before);
         QCOMPARE(service->requestsTo("GET", kOrg + "/payroll/cao/jobs").last().query.queryItemValue("cao"),
                  QStringLiteral("B"));
+    }
+
+    // A change of agreement makes the choice incomplete at once, until the
+    // new agreement's jobs have arrived: Save never stores the old agreement
+    // while the new one shows. A failed job list keeps it so and says why.
+    void aChangedAgreementIsIncompleteUntilItsJobsArrive() {
+        service->onJson(
+            "GET", kOrg + "/payroll/cao",
+            Json{{"hirerOptions", Json::array({Json{{"id", "A"}, {"short", {{"en", "Agreement A"}}}},
+                                               Json{{"id", "B"}, {"short", {{"en", "Agreement B"}}}}})}});
+        service->onJson("GET", kOrg + "/payroll/cao/jobs", Json{{"jobs", Json::array()}});
+        const Json employee{{"id", "e-2"}, {"hirer_name", "Hotel Zeezicht"}, {"hirer_cao", "A"}};
+        auto* page = new kwantel::HirerPage(*api, "101", employee);
+        testing::Pushed& pushed = pushes().emplace_back();
+        testing::pushAndRecord(nav.get(), page, &pushed);
+        auto* save = testing::child<QPushButton>(page, "saveHirer");
+        QTRY_VERIFY(save->isEnabled()); // A, with no jobs to choose
+        service->on("GET", kOrg + "/payroll/cao/jobs", testing::FakeService::silence());
+        auto* cao = waitFor<QComboBox>(page, "hirerCao");
+        cao->setCurrentIndex(1);
+        Q_EMIT cao->activated(1);
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(page->current().value("hirerCao", std::string()), "B");
+        QVERIFY(!page->current().value("complete", true));
+        // The list fails: still incomplete, and the picker says so.
+        QTRY_COMPARE(service->count("GET", kOrg + "/payroll/cao/jobs"), 2);
+        QVERIFY(service->releaseHeld(httpkit::Response::json(R"({"message":"BOOM"})", 500)));
+        testing::answered(*api);
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(testing::child<QLabel>(page, "hirerJobsError")->text(),
+                 QStringLiteral(
+                     "The jobs of this agreement could not be loaded. Choose the agreement again to try "
+                     "once more."));
+        QCOMPARE(service->count("POST", kOrg + "/payroll/employees/e-2/profile"), 0);
     }
 
     void hirerPageSavesTheStoredChoiceUnchanged() {

@@ -1,5 +1,5 @@
-// The employee page and the screens it opens: the decimal reader and the
-// rounding, the end-of-employment preview, the contract, the portal link,
+// The employee page and the screens it opens: the typed extras, the
+// end-of-employment preview, the contract, the portal link,
 // the allowances and travel, the payroll-tax data and the annual statement.
 #include "core/api.h"
 #include "core/errors.h"
@@ -63,85 +63,6 @@ Json employee(const char* status = "ACTIVE") {
 class StaffInputsTest : public QObject {
     Q_OBJECT
   private Q_SLOTS:
-    void readsDecimals_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("ok");
-        QTest::addColumn<double>("value");
-        QTest::newRow("point") << "2.25" << true << 2.25;
-        QTest::newRow("comma") << "2,25" << true << 2.25;
-        QTest::newRow("blanks") << "  7 " << true << 7.0;
-        QTest::newRow("leading point") << ".5" << true << 0.5;
-        QTest::newRow("trailing point") << "3." << true << 3.0;
-        QTest::newRow("negative") << "-1,5" << true << -1.5;
-        QTest::newRow("plus") << "+4" << true << 4.0;
-        QTest::newRow("empty") << "" << false << 0.0;
-        QTest::newRow("blank") << "   " << false << 0.0;
-        QTest::newRow("letters") << "abc" << false << 0.0;
-        QTest::newRow("typo") << "1,5x" << false << 0.0;
-        QTest::newRow("inf") << "inf" << false << 0.0;
-        QTest::newRow("infinity") << "Infinity" << false << 0.0;
-        QTest::newRow("nan") << "nan" << false << 0.0;
-        QTest::newRow("exponent") << "1e3" << false << 0.0;
-        QTest::newRow("huge exponent") << "1e999" << false << 0.0;
-        QTest::newRow("two separators") << "1.000,5" << false << 0.0;
-        QTest::newRow("hex") << "0x10" << false << 0.0;
-        QTest::newRow("arabic digits") << QString::fromUtf8("٣") << false << 0.0;
-        QTest::newRow("sign only") << "-" << false << 0.0;
-        QTest::newRow("too long to be finite") << QString(400, QLatin1Char('9')) << false << 0.0;
-    }
-    void readsDecimals() {
-        QFETCH(QString, text);
-        QFETCH(bool, ok);
-        QFETCH(double, value);
-        const auto read = staff::readDecimal(text);
-        QCOMPARE(read.has_value(), ok);
-        if (ok)
-            QCOMPARE(*read, value);
-    }
-
-    void roundsHalfAwayFromZero_data() {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<bool>("ok");
-        QTest::addColumn<qlonglong>("whole");
-        QTest::newRow("2.5") << 2.5 << true << 3LL;
-        QTest::newRow("-2.5") << -2.5 << true << -3LL;
-        QTest::newRow("0.5") << 0.5 << true << 1LL;
-        QTest::newRow("-0.5") << -0.5 << true << -1LL;
-        QTest::newRow("2.4") << 2.4 << true << 2LL;
-        QTest::newRow("2.6") << 2.6 << true << 3LL;
-        QTest::newRow("135 minutes") << 2.25 * 60 << true << 135LL;
-        QTest::newRow("zero") << 0.0 << true << 0LL;
-        QTest::newRow("inf") << std::numeric_limits<double>::infinity() << false << 0LL;
-        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << false << 0LL;
-        QTest::newRow("too large") << 1e300 << false << 0LL;
-    }
-    void roundsHalfAwayFromZero() {
-        QFETCH(double, value);
-        QFETCH(bool, ok);
-        QFETCH(qlonglong, whole);
-        const auto rounded = staff::roundHalfAwayFromZero(value);
-        QCOMPARE(rounded.has_value(), ok);
-        if (ok)
-            QCOMPARE(qlonglong(*rounded), whole);
-    }
-
-    void clampsDates_data() {
-        QTest::addColumn<QDate>("initial");
-        QTest::addColumn<QDate>("expected");
-        const QDate first(2026, 1, 1), last(2026, 12, 18);
-        QTest::newRow("inside") << QDate(2026, 5, 4) << QDate(2026, 5, 4);
-        QTest::newRow("before") << QDate(2025, 12, 31) << first;
-        QTest::newRow("after") << QDate(2027, 1, 1) << last;
-        QTest::newRow("first") << first << first;
-        QTest::newRow("last") << last << last;
-        QTest::newRow("invalid") << QDate() << last;
-    }
-    void clampsDates() {
-        QFETCH(QDate, initial);
-        QFETCH(QDate, expected);
-        QCOMPARE(staff::clampDate(initial, QDate(2026, 1, 1), QDate(2026, 12, 18)), expected);
-    }
-
     void extraFields_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("kind");
@@ -175,9 +96,14 @@ class StaffInputsTest : public QObject {
         QTest::addColumn<bool>("stored");
         QTest::addColumn<QString>("outcome"); // "skip", "refused" or the quantity
         QTest::newRow("hours with comma") << "2,25" << false << false << false << "135";
-        QTest::newRow("count rounds up") << "2.6" << false << true << false << "3";
-        QTest::newRow("count half") << "2.5" << false << true << true << "3";
+        QTest::newRow("a count is whole") << "2.6" << false << true << false << "refused";
+        QTest::newRow("whole count") << "3" << false << true << true << "3";
         QTest::newRow("travel") << " 18 " << true << false << false << "18";
+        QTest::newRow("kilometres read two ways") << "1.100" << true << false << false << "refused";
+        QTest::newRow("kilometres with a fraction") << "12,5" << true << false << false << "refused";
+        QTest::newRow("negative kilometres") << "-8" << true << false << false << "refused";
+        QTest::newRow("negative hours") << "-5" << false << false << false << "refused";
+        QTest::newRow("hours that round to nothing") << "0,001" << false << false << false << "refused";
         QTest::newRow("empty, nothing stored") << "" << true << false << false << "skip";
         QTest::newRow("emptied clears") << "  " << false << false << true << "0";
         QTest::newRow("typo refused") << "2,5u" << false << false << true << "refused";
@@ -255,7 +181,7 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
         QVERIFY(!find<QWidget>("endRecord")->isVisible());
         const QDate today = QDate::currentDate();
         QCOMPARE(page->lastDay(), QDate(today.year(), today.month(), today.daysInMonth()));
-        QVERIFY(find<QPushButton>("endDay")->text().contains(page->lastDay().toString(Qt::ISODate)));
+        QCOMPARE(find<QLineEdit>("endDayEdit")->text(), page->lastDay().toString(Qt::ISODate));
         QCOMPARE(service->requests().size(), 0);
     }
 
@@ -332,17 +258,26 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
         QCOMPARE(sent, (Json{{"reason", "EMPLOYEE_RESIGNS"}, {"endOn", "2027-03-31"}, {"confirm", true}}));
     }
 
-    void notFixedTermOnlyForItsCode_data() {
+    // The service's refusal of a fixed-term end is worded whatever its code:
+    // another service sends codes of its own. A failure that is no refusal
+    // shows its own text.
+    void notFixedTermForAnyRefusal_data() {
         QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<int>("status");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("its code") << QByteArray("NOT_FIXED_TERM") << "This is not a fixed-term contract.";
-        QTest::newRow("other code") << QByteArray("SERVER_DOWN") << "Exception: Action failed (500)";
+        QTest::newRow("the stand-in's code")
+            << QByteArray("NOT_FIXED_TERM") << 409 << "This is not a fixed-term contract.";
+        QTest::newRow("another service's refusal")
+            << QByteArray("CONTRACT_IS_PERMANENT") << 422 << "This is not a fixed-term contract.";
+        QTest::newRow("no code at all") << QByteArray() << 400 << "This is not a fixed-term contract.";
+        QTest::newRow("the service down")
+            << QByteArray("SERVER_DOWN") << 500 << "Exception: Action failed (500)";
     }
-    void notFixedTermOnlyForItsCode() {
+    void notFixedTermForAnyRefusal() {
         QFETCH(QByteArray, code);
+        QFETCH(int, status);
         QFETCH(QString, shown);
-        service->onJson("GET", preview, {{"message", code.toStdString()}},
-                        code == "NOT_FIXED_TERM" ? 409 : 500);
+        service->onJson("GET", preview, {{"message", code.toStdString()}}, status);
         page->chooseReason(QStringLiteral("FIXED_TERM_ENDS"));
         QTRY_COMPARE(error(), shown);
         QVERIFY(!find<QWidget>("endRecord")->isVisible());
@@ -626,8 +561,10 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         QTest::addColumn<QString>("shown");
         QTest::newRow("a refused BSN")
             << QByteArray("INVALID_BSN") << 400 << "Check the BSN and the details.";
+        QTest::newRow("another service's code")
+            << QByteArray("BSN_CHECK_FAILED") << 422 << "Check the BSN and the details.";
+        QTest::newRow("a refusal without a code") << QByteArray() << 400 << "Check the BSN and the details.";
         QTest::newRow("another failure") << QByteArray("BROKEN") << 500 << "Exception: Action failed (500)";
-        QTest::newRow("no right") << QByteArray("FORBIDDEN") << 403 << "Exception: Action failed (403)";
     }
     void taxRefusalOnlyForTheDetails() {
         QFETCH(QByteArray, code);
@@ -642,14 +579,46 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(messenger->lastText(), shown);
     }
 
-    void wageTypoSendsNothing() {
+    // Last year's wage is read as an amount: "31.000" (thirty-one thousand
+    // to a Dutch eye, thirty-one to an English one) is refused on its field,
+    // and so are a sign and a typo; "31.000,50" reads one way only.
+    void wageReadOneWayOnly_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: sent
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("ambiguous") << "31.000"
+                                   << "“31.000” can be read two ways: write 31000 or 31."
+                                   << "";
+        QTest::newRow("negative") << "-5"
+                                  << "Enter 0 or more."
+                                  << "";
+        QTest::newRow("typo") << "31000,5x"
+                              << "Enter an amount such as 1234,56"
+                              << "";
+        QTest::newRow("Dutch grouping") << "31.000,50"
+                                        << ""
+                                        << "31000.50";
+    }
+    void wageReadOneWayOnly() {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        QFETCH(QString, sent);
         open(employee(), true);
-        find<QLineEdit>("taxLastWage")->setText(QStringLiteral("31.000,50"));
+        service->onJson("PUT", "/organizations/12/payroll/employees/7", Json::object());
+        find<QLineEdit>("taxLastWage")->setText(typed);
         find<QPushButton>("taxSave")->click();
         bool probed = false;
         testing::probe(*api, &probed);
         QTRY_VERIFY(probed);
-        QCOMPARE(service->count("PUT", "/organizations/12/payroll/employees/7"), 0);
+        QString shown = find<QLabel>("taxLastWageError")->text();
+        QCOMPARE(shown.remove(QChar(0x2066)).remove(QChar(0x2069)), refusal);
+        if (refusal.isEmpty()) {
+            QCOMPARE(service->requestsTo("PUT", "/organizations/12/payroll/employees/7")[0].json.value(
+                         "previousYearWage", std::string()),
+                     sent.toStdString());
+        } else {
+            QCOMPARE(service->count("PUT", "/organizations/12/payroll/employees/7"), 0);
+        }
     }
 
     void extrasTypoRefusedWithNothingSent() {
@@ -680,7 +649,7 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
             click(d, "extrasSave");
             QVERIFY(d->isVisible());
             QCOMPARE(d->findChild<QLabel*>("extraError_ALLOWANCE:3")->text(),
-                     QStringLiteral("Enter a number."));
+                     QStringLiteral("Enter a number such as 12,5."));
             refused = true;
             hours->setText(QStringLiteral("2,25"));
             click(d, "extrasSave");
@@ -696,14 +665,20 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
                        {"allowanceId", "3"}}));
     }
 
-    void annualRefusalOnlyForItsCode_data() {
+    // Any refusal of the annual statement means there is none for the year,
+    // whatever code the service sends; another failure says what went wrong.
+    void annualRefusalWhateverItsCode_data() {
         QTest::addColumn<QByteArray>("code");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("its code") << QByteArray("NO_POSTED_MONTHS") << 404 << "No posted months in 2026 yet.";
+        QTest::newRow("the stand-in's code")
+            << QByteArray("NO_POSTED_MONTHS") << 404 << "No posted months in 2026 yet.";
+        QTest::newRow("another service's code")
+            << QByteArray("NOT_FOUND") << 404 << "No posted months in 2026 yet.";
+        QTest::newRow("a refusal without code") << QByteArray() << 409 << "No posted months in 2026 yet.";
         QTest::newRow("other failure") << QByteArray("BROKEN") << 500 << "Download failed (500)";
     }
-    void annualRefusalOnlyForItsCode() {
+    void annualRefusalWhateverItsCode() {
         QFETCH(QByteArray, code);
         QFETCH(int, status);
         QFETCH(QString, shown);

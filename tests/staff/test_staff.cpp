@@ -9,6 +9,7 @@
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "payroll/payroll_page.h"
+#include "payroll/sector_agreement.h"
 #include "staff/employee_page.h"
 #include "staff/employee_simple.h"
 #include "staff/hour_approvals.h"
@@ -23,6 +24,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,8 +177,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
     void fillToLastStep() {
         testing::picker().images.append(kStaffPhoto);
         find<QPushButton>("idFront")->click();
-        QTest::keyClicks(find<QLineEdit>("employeeName"), QStringLiteral("sanne de wit"));
-        QCOMPARE(find<QLineEdit>("employeeName")->text(), QStringLiteral("Sanne De Wit"));
+        QTest::keyClicks(find<QLineEdit>("employeeName"), QStringLiteral("Sanne de Wit"));
         page->setBirthDate(QDate(2000, 5, 1));
         QVERIFY(action()->isEnabled());
         action()->click();
@@ -218,7 +219,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         QVERIFY(nav->back());
         QCOMPARE(page->step(), 0);
         QVERIFY(!pushedNow->closed);
-        QCOMPARE(find<QLineEdit>("employeeName")->text(), QStringLiteral(" A B"));
+        QCOMPARE(find<QLineEdit>("employeeName")->text(), QStringLiteral(" a b"));
     }
 
     void saveResumesAfterAFailedStep() {
@@ -232,7 +233,11 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         QTRY_VERIFY(find<QWidget>("minimumCard")->isVisible());
         QTest::keyClicks(find<QLineEdit>("weeklyHours"), QStringLiteral("32,5"));
         action()->click();
-        QTRY_COMPARE(find<QLabel>("wizardError")->text(), QStringLiteral("Exception: Action failed (500)"));
+        // The line says that the employee exists, so that nobody adds it again.
+        QTRY_COMPARE(
+            find<QLabel>("wizardError")->text(),
+            QStringLiteral("Exception: Action failed (500)\nThe employee has been created; save again to "
+                           "send the rest."));
         QVERIFY(!pushedNow->closed);
         QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 1);
         QVERIFY(action()->isEnabled());
@@ -248,7 +253,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         QCOMPARE(copies[0].part("file")->fileName, QByteArray("id-front.jpg"));
         QCOMPARE(copies[0].part("file")->body, kStaffPhoto);
         const Json employee = service->requestsTo("POST", kStaffOrg + "/staff/employees")[0].json;
-        QCOMPARE(employee, (Json{{"fullName", "Sanne De Wit"},
+        QCOMPARE(employee, (Json{{"fullName", "Sanne de Wit"},
                                  {"homeAddress", "Oudegracht 5, 3511LX Utrecht"},
                                  {"jobTitle", "Employee"},
                                  {"employmentType", "PART_TIME"},
@@ -263,6 +268,152 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
                        {"taxCreditFormOn", QDate::currentDate().toString(Qt::ISODate).toStdString()}}));
         // No job: no profile.
         QCOMPARE(service->count("POST", kStaffOrg + "/payroll/employees/e-9/profile"), 0);
+    }
+
+    // The name goes onto payslips and contracts as typed: Dutch names carry
+    // words in small letters, and a correction stays a correction.
+    void theNameStaysAsTyped() {
+        script();
+        open();
+        auto* name = find<QLineEdit>("employeeName");
+        QTest::keyClicks(name, QStringLiteral("sanne de vries"));
+        QCOMPARE(name->text(), QStringLiteral("sanne de vries"));
+        name->clear();
+        QTest::keyClicks(name, QStringLiteral("Sanne de Vries"));
+        name->setCursorPosition(8);
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QTest::keyClicks(name, QStringLiteral("de"));
+        QCOMPARE(name->text(), QStringLiteral("Sanne de Vries"));
+    }
+
+    // Once a save created the employee and a later step failed, the
+    // record's own details are not sent again: they can no longer be
+    // changed here, and a line says where they can. Leaving the wizard then
+    // reloads the overview (it closes with false, not with nothing).
+    void aCreatedEmployeeIsNotEditedHere() {
+        script();
+        service->onJson("POST", kStaffOrg + "/staff/employees", {{"id", "e-9"}}, 201);
+        service->onJson("PUT", kStaffOrg + "/payroll/employees/e-9", {{"message", "BROKEN"}}, 500);
+        open();
+        fillToLastStep();
+        QTest::keyClicks(find<QLineEdit>("weeklyHours"), QStringLiteral("20"));
+        QVERIFY(!find<QLabel>("wizardSavedNote")->isVisible());
+        action()->click();
+        QTRY_VERIFY(!find<QLabel>("wizardError")->text().isEmpty());
+        QVERIFY(find<QLabel>("wizardSavedNote")->isVisible());
+        QVERIFY(find<QLineEdit>("weeklyHours")->isReadOnly());
+        QVERIFY(!find<QWidget>("firstDay")->isEnabled());
+        QVERIFY(!find<QWidget>("payMore")->isEnabled());
+        QVERIFY(nav->back());
+        QVERIFY(!find<QWidget>("homeAddress")->isEnabled());
+        QVERIFY(nav->back());
+        QCOMPARE(page->step(), 0);
+        QVERIFY(find<QLineEdit>("employeeName")->isReadOnly());
+        QVERIFY(!find<QWidget>("birthDate")->isEnabled());
+        QVERIFY(find<QLabel>("wizardSavedNote")->isVisible());
+        QVERIFY(!pushedNow->closed);
+        QVERIFY(nav->back());
+        QTRY_VERIFY(pushedNow->closed);
+        QCOMPARE(pushedNow->result, QVariant(false));
+        QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 1);
+    }
+
+    // A birth date ends today; a week holds at most 168 hours; a wage under
+    // the minimum shown is refused on its field with the minimum in it.
+    void impossibleValuesAreRefusedOnTheirFields() {
+        script();
+        open();
+        testing::picker().images.append(kStaffPhoto);
+        find<QPushButton>("idFront")->click();
+        QTest::keyClicks(find<QLineEdit>("employeeName"), QStringLiteral("Sanne de Wit"));
+        auto* birth = find<QLineEdit>("birthDateEdit");
+        QTest::keyClicks(birth, QStringLiteral("2035-12-31"));
+        QTest::keyClick(birth, Qt::Key_Return);
+        QCOMPARE(find<QLabel>("birthDateError")->text(),
+                 QStringLiteral("A birth date cannot be in the future."));
+        QVERIFY(!action()->isEnabled());
+        birth->clear();
+        QTest::keyClicks(birth, QStringLiteral("2000-05-01"));
+        QTest::keyClick(birth, Qt::Key_Return);
+        QVERIFY(action()->isEnabled());
+        action()->click();
+        QTest::keyClicks(find<QLineEdit>("bsn"), QStringLiteral("111222333"));
+        find<kwantel::AddressField>("homeAddress")->set(QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
+        action()->click();
+        QCOMPARE(page->step(), 2);
+        QTRY_VERIFY(find<QWidget>("minimumCard")->isVisible());
+        QTest::keyClicks(find<QLineEdit>("weeklyHours"), QStringLiteral("200"));
+        QCOMPARE(find<QLabel>("weeklyHoursError")->text().remove(QChar(0x2066)).remove(QChar(0x2069)),
+                 QStringLiteral("Enter at most 168."));
+        QVERIFY(!action()->isEnabled());
+        find<QLineEdit>("weeklyHours")->setText(QStringLiteral("32"));
+        QVERIFY(!find<QLabel>("weeklyHoursError")->isVisible());
+        QVERIFY(action()->isEnabled());
+        find<QCheckBox>("payMore")->click();
+        QTest::keyClicks(find<QLineEdit>("hourlyWage"), QStringLiteral("3,00"));
+        QCOMPARE(find<QLabel>("hourlyWageError")->text().remove(QChar(0x2066)).remove(QChar(0x2069)),
+                 QStringLiteral("At least € 14,06: the minimum for this job and age."));
+        QVERIFY(!action()->isEnabled());
+        find<QLineEdit>("hourlyWage")->setText(QStringLiteral("-5"));
+        QVERIFY(!action()->isEnabled());
+        find<QLineEdit>("hourlyWage")->setText(QStringLiteral("15,5"));
+        QVERIFY(action()->isEnabled());
+        service->onJson("POST", kStaffOrg + "/staff/employees", {{"id", "e-9"}}, 201);
+        service->onJson("PUT", kStaffOrg + "/payroll/employees/e-9", Json::object());
+        service->onJson("POST", kStaffOrg + "/staff/employees/e-9/identity-copy", Json::object());
+        action()->click();
+        QTRY_VERIFY(pushedNow->closed);
+        const Json employee = service->requestsTo("POST", kStaffOrg + "/staff/employees")[0].json;
+        QCOMPARE(employee.value("birthDate", ""), "2000-05-01");
+        QCOMPARE(employee.value("weeklyMinutes", 0), 1920);
+        QCOMPARE(employee.value("hourlyWage", ""), "15.5");
+    }
+
+    // A look-up that fails is no minimum: the minimum of the earlier inputs
+    // is not shown, and not saved as the wage.
+    void aFailedLookUpIsNoMinimum() {
+        script(false, false);
+        service->onJson("GET", kStaffOrg + "/payroll/cao/minimum", {{"minimumCents", 1406}});
+        service->onJson("GET", kStaffOrg + "/payroll/cao/minimum", {{"message", "BROKEN"}}, 500);
+        open();
+        page->setBirthDate(QDate(2000, 5, 1));
+        QTRY_COMPARE(page->minimum(), std::optional<std::int64_t>(1406));
+        page->setBirthDate(QDate(2009, 5, 1));
+        QTRY_COMPARE(service->count("GET", kStaffOrg + "/payroll/cao/minimum"), 2);
+        QVERIFY(testing::answered(*api));
+        QCOMPARE(page->minimum(), std::nullopt);
+    }
+
+    // A change of agreement in the wizard's card leaves the step incomplete
+    // until the new agreement (and its jobs) has arrived.
+    void aChangedAgreementWaitsForItsJobs() {
+        script();
+        open();
+        fillToLastStep();
+        QTest::keyClicks(find<QLineEdit>("weeklyHours"), QStringLiteral("20"));
+        QVERIFY(action()->isEnabled());
+        // The card's own reload answers; the wizard's answer of the new
+        // agreement is held, then fails.
+        service->onJson("POST", kStaffOrg + "/payroll/cao", Json::object());
+        auto later = std::make_shared<int>(0);
+        service->onHandler("GET", kStaffOrg + "/payroll/cao", [later](const testing::Recorded&) {
+            return (*later)++ == 0 ? httpkit::Response::json(R"({"id":"HORECA_2025_2026","jobs":[]})")
+                                   : testing::FakeService::silence();
+        });
+        const int asked = service->count("GET", kStaffOrg + "/payroll/cao");
+        auto* card = page->findChild<kwantel::SectorAgreementCard*>();
+        QVERIFY(card);
+        card->set(QStringLiteral("HORECA_2025_2026"));
+        QTRY_COMPARE(service->count("GET", kStaffOrg + "/payroll/cao"), asked + 2);
+        QVERIFY(!action()->isEnabled());
+        QVERIFY(service->releaseHeld(httpkit::Response::json(R"({"message":"BOOM"})", 500)));
+        QVERIFY(testing::answered(*api));
+        QVERIFY(!action()->isEnabled());
+        QCOMPARE(
+            find<QLabel>("wizardError")->text(),
+            QStringLiteral("The jobs of the new agreement could not be loaded. Choose the sector again to "
+                           "try once more."));
     }
 
     void staleMinimumIsDropped() {
@@ -351,7 +502,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
                 .header("content-type")
                 .startsWith("multipart/form-data"));
         if (status == 200 && answer.contains("birthDate")) {
-            QCOMPARE(find<QPushButton>("birthDate")->text().contains(QStringLiteral("2005-04-12")), true);
+            QCOMPARE(find<QLineEdit>("birthDateEdit")->text(), QStringLiteral("2005-04-12"));
             QVERIFY(find<QLabel>("idExpiry")->isVisible());
         }
     }
@@ -373,6 +524,7 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
     }
     QLineEdit* hours() const { return testing::child<QLineEdit>(sheet, "hoursField"); }
     QLabel* error() const { return testing::child<QLabel>(sheet, "hoursError"); }
+    QLabel* fieldError() const { return testing::child<QLabel>(sheet, "hoursFieldError"); }
 
   private Q_SLOTS:
     void init() {
@@ -426,7 +578,7 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
         open(QDate(2026, 3, 8));
         hours()->setText(typed);
         testing::child<QPushButton>(sheet, "hoursSave")->click();
-        QCOMPARE(error()->text(), QStringLiteral("Enter a valid number of hours."));
+        QCOMPARE(fieldError()->text(), QStringLiteral("Enter a valid number of hours."));
         QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", path), 0);
         QVERIFY(!pushedNow->closed);
@@ -593,18 +745,31 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(messenger->lastText(), QStringLiteral("Saved."));
     }
 
-    void rejectRefusalInASnackBar() {
+    // A rejection the service refuses (no reason given) keeps the dialog
+    // open with the refusal in it, so that the reason can be written there;
+    // nothing closes until the decision is saved.
+    void aRefusedRejectionStaysInTheDialog() {
         service->onJson("POST", decide, {{"message", "REASON_REQUIRED"}}, 400);
+        service->onJson("POST", decide, {{"employeeNotified", false}});
         open(Json::array({pendingOne()}));
-        testing::whenDialog(this, "decisionDialog", [](QDialog* d) {
-            QVERIFY(!d->findChild<QLineEdit*>("decisionHours"));
-            staffClick(d, "decisionConfirm");
-        });
         page->findChild<QPushButton*>("rejectHours")->click();
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Write the reason briefly."));
+        QDialog* d = testing::waitForDialog(QStringLiteral("decisionDialog"));
+        QVERIFY(d);
+        QVERIFY(!d->findChild<QLineEdit*>("decisionHours"));
+        staffClick(d, "decisionConfirm");
+        auto* refusal = d->findChild<QLabel*>("decisionError");
+        QTRY_COMPARE(refusal->text(), QStringLiteral("Write the reason briefly."));
+        QVERIFY(refusal->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), d);
+        QCOMPARE(messenger->lastText(), QString());
         QCOMPARE(service->requestsTo("POST", decide)[0].json, (Json{{"decision", "REJECT"}}));
-        QVERIFY(testing::settle());
         QCOMPARE(service->count("GET", list), 1); // not reloaded
+        d->findChild<QLineEdit*>("decisionNote")->setText(QStringLiteral("The shop was closed"));
+        staffClick(d, "decisionConfirm");
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Saved."));
+        QCOMPARE(service->requestsTo("POST", decide)[1].json,
+                 (Json{{"decision", "REJECT"}, {"note", "The shop was closed"}}));
     }
 
     void cancelSendsNothing() {
