@@ -139,13 +139,33 @@ DateField::DateField(const QString& objectName, QWidget* parent)
             message_->clear();
         Q_EMIT edited();
     });
-    connect(edit_, &QLineEdit::editingFinished, this, [this] {
+    connect(edit_, &QLineEdit::returnPressed, this, [this] {
         if (!calendarOpen_)
             confirm();
+    });
+    connect(edit_, &QLineEdit::editingFinished, this, [this] {
+        if (calendarOpen_)
+            return;
+        // The focus left (or Enter, confirmed above already): confirmed once
+        // control is back in the event loop, so that a field going with its
+        // screen (the focus leaves it then too) reports nothing to a screen
+        // that is half gone.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!calendarOpen_)
+                    confirm();
+            },
+            Qt::QueuedConnection);
     });
     connect(button_, &QToolButton::clicked, this, [this] { openCalendar(); });
     l10n::live(this, [this] { retext(); });
     followDirection();
+}
+
+DateField::~DateField() {
+    blockSignals(true);
+    edit_->disconnect(this);
 }
 
 void DateField::setRange(QDate first, QDate last) {

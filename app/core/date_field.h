@@ -42,6 +42,9 @@ class DateField : public QWidget {
     // The field is `objectName`; its parts are `objectName` + "Edit" and
     // + "Calendar", its message `objectName` + "Error".
     explicit DateField(const QString& objectName, QWidget* parent = nullptr);
+    // Reports nothing more: the focus leaving the field while it goes (its
+    // screen closing) is no date chosen, and its screen may be half gone.
+    ~DateField() override;
 
     // The days the field takes, both included; an invalid end is open.
     void setRange(QDate first, QDate last);

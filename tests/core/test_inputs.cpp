@@ -244,6 +244,25 @@ class DateFieldTest : public QObject {
         QCOMPARE(kwantel::dates::readDate(typed).value_or(QDate()), date);
     }
 
+    // A field that goes with its screen while it has the focus reports no
+    // date: the focus leaving it then is nobody's choice, and the screen
+    // that would hear it is half gone (closing the hours sheet with the
+    // focus in its day crashed).
+    void aFieldThatGoesReportsNothing() {
+        auto window = std::make_unique<QWidget>();
+        auto* field = new DateField(QStringLiteral("day"), window.get());
+        field->setRange(QDate(2026, 1, 1), QDate(2026, 12, 31));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        int reported = 0;
+        QObject::connect(field, &DateField::dateChosen, [&reported] { ++reported; });
+        field->edit()->setFocus();
+        QTest::keyClicks(field->edit(), QStringLiteral("2026-08-15"));
+        window.reset();
+        QCOMPARE(reported, 0);
+    }
+
     void aTypedDateIsReportedOnceConfirmed() {
         InputsInEnglish en;
         QWidget window;

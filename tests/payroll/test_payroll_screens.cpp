@@ -3,6 +3,7 @@
 #include "bank_vat/bank_vat_support.h"
 #include "core/api.h"
 #include "core/card_list.h"
+#include "core/icons.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "documents/document_viewer.h"
@@ -19,6 +20,7 @@
 #include "support/test_main.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
@@ -228,6 +230,55 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         Q_EMIT list->itemActivated(list->item(0));
         QTRY_VERIFY(messenger->lastText().startsWith(QStringLiteral("Calculation failed.")));
         QCOMPARE(nav->top(), static_cast<QWidget*>(page));
+        // Both show, one after the other: first the failure's own text.
+        QCOMPARE(messenger->shownText(), QStringLiteral("Exception: Action failed (409)"));
+        QCOMPARE(messenger->waiting(), 1);
+        messenger->next();
+        QVERIFY(
+            messenger->shownText().startsWith(QStringLiteral("Calculation failed. Check that hours exist")));
+    }
+
+    // The agreement card is part of the overview: every refresh asks it
+    // again, so that an answer given elsewhere (in the add-employee wizard)
+    // is not asked for once more.
+    void theAgreementReloadsWithTheOverview() {
+        scriptOverview(Json::array({Json{{"full_name", "L"}, {"status", "ACTIVE"}}}), Json::array(),
+                       Json{{"wage_tax_number", "1"}}, Json::object(),
+                       Json{{"id", "MVT"}, {"confirmNeeded", true}, {"short", {{"en", "Motor trade"}}}});
+        auto* page = openOverview();
+        QVERIFY(waitFor<QLabel>(page, "caoQuestion"));
+        service->onJson("GET", kOrg + "/payroll/cao",
+                        Json{{"id", "MVT"}, {"confirmNeeded", false}, {"short", {{"en", "Motor trade"}}}});
+        const int asked = service->count("GET", kOrg + "/payroll/cao");
+        page->reload();
+        QTRY_COMPARE(service->count("GET", kOrg + "/payroll/cao"), asked + 1);
+        QVERIFY(testing::answered(*api));
+        QVERIFY(!page->findChild<QLabel*>("caoQuestion") ||
+                !page->findChild<QLabel*>("caoQuestion")->isVisible());
+        QVERIFY(waitFor<QLabel>(page, "caoTitle"));
+    }
+
+    // The Part's icons: a clock on the card of hours that wait, an
+    // hourglass on an agreement that is not available yet.
+    void iconsSayWhatWaits() {
+        scriptOverview(Json::array({Json{{"full_name", "L"}, {"status", "ACTIVE"}}}), Json::array(),
+                       Json{{"wage_tax_number", "1"}}, Json{{"pending", 2}},
+                       Json{{"id", "SECTOR_PENDING"}, {"pendingName", "Schoonmaak"}});
+        auto* page = openOverview();
+        const auto firstIcon = [](QWidget* card) -> QImage {
+            for (QLabel* l : card->findChildren<QLabel*>())
+                if (!l->pixmap().isNull())
+                    return l->pixmap().toImage();
+            return {};
+        };
+        const QImage clock =
+            kwantel::icons::pixmap(QStringLiteral("pending"), kwantel::icons::kBrand, 24).toImage();
+        QCOMPARE(firstIcon(testing::child<QWidget>(page, "hoursWaiting")), clock);
+        auto* row = waitFor<QWidget>(page, "caoRow");
+        QVERIFY(row);
+        const QImage hourglass =
+            kwantel::icons::pixmap(QStringLiteral("hourglass"), QColor(0xB2, 0x6A, 0x00), 22).toImage();
+        QCOMPARE(firstIcon(row), hourglass);
     }
 
     void runPageShowsTotalsAndPostsADraft() {
@@ -257,6 +308,35 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         QVERIFY(waitFor<QPushButton>(page, "reverseRun"));
         QVERIFY(page->findChild<QPushButton*>("fileReturn"));
         QVERIFY(!page->findChild<QPushButton*>("postRun"));
+    }
+
+    // Every total is read as payroll reads an amount (euroCents): a text
+    // amount or a fraction is shown, not 0; a premium sum past 64 bits is no
+    // amount and shows as one.
+    void totalsAreReadAsAmounts() {
+        Json r = fullRun("DRAFT");
+        r["totals"]["gross"] = "300000";
+        r["totals"]["net"] = 273000.4;
+        r["totals"]["travel"] = "4600";
+        r["totals"]["holidayAccrued"] = 24000.5;
+        service->onJson("GET", kOrg + "/payroll/runs/r1", r);
+        auto* page = new kwantel::PayrollRunPage(*api, "101", "r1", true);
+        nav->show(page);
+        QVERIFY(waitFor<QPushButton>(page, "postRun"));
+        QCOMPARE(plainText(testing::child<QLabel>(page, "total-gross")->text()),
+                 QStringLiteral("€ 3.000,00"));
+        QCOMPARE(plainText(testing::child<QLabel>(page, "total-net")->text()), QStringLiteral("€ 2.730,00"));
+        QCOMPARE(plainText(testing::child<QLabel>(page, "total-travel")->text()), QStringLiteral("€ 46,00"));
+        QCOMPARE(plainText(testing::child<QLabel>(page, "total-holidayAccrued")->text()),
+                 QStringLiteral("€ 240,01"));
+        Json huge = fullRun("DRAFT");
+        huge["totals"]["awf"] = std::numeric_limits<std::int64_t>::max();
+        huge["totals"]["aof"] = 2;
+        service->onJson("GET", kOrg + "/payroll/runs/r2", huge);
+        auto* second = new kwantel::PayrollRunPage(*api, "101", "r2", true);
+        nav->show(second);
+        QVERIFY(waitFor<QPushButton>(second, "postRun"));
+        QCOMPARE(plainText(testing::child<QLabel>(second, "total-premiums")->text()), QStringLiteral("—"));
     }
 
     void cancellingThePostSendsNothing() {
@@ -442,6 +522,31 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
                        {"travelRateCents", 19}}));
     }
 
+    // A service that writes whole numbers as 177.0 and 6.0: the rate shows as
+    // 1.77 % and the month as June, and a save that changes something else
+    // sends them back unchanged.
+    void wholeValuedSettingsAreSentBackUnchanged() {
+        service->onJson("PUT", kOrg + "/payroll/settings", Json::object());
+        testing::Pushed& pushed = pushes().emplace_back();
+        auto* page = openSettings(Json{{"wage_tax_number", "123456789L01"},
+                                       {"whk_bp", 177.0},
+                                       {"holiday_payout", "YEARLY"},
+                                       {"holiday_payout_month", 6.0},
+                                       {"travel_rate_cents", 21.0}},
+                                  &pushed);
+        QCOMPARE(testing::child<QLineEdit>(page, "whkRate")->text(), QStringLiteral("1.77"));
+        QCOMPARE(testing::child<QComboBox>(page, "payoutMonth")->currentText(), QStringLiteral("6"));
+        QCOMPARE(testing::child<QLineEdit>(page, "travelRate")->text(), QStringLiteral("21"));
+        testing::child<QCheckBox>(page, "largeEmployer")->click();
+        QTest::mouseClick(testing::child<QPushButton>(page, "saveSettings"), Qt::LeftButton);
+        QTRY_VERIFY(pushed.closed);
+        const Json sent = service->requestsTo("PUT", kOrg + "/payroll/settings").first().json;
+        QCOMPARE(sent.value("whkBp", 0), 177);
+        QCOMPARE(sent.value("holidayPayoutMonth", 0), 6);
+        QCOMPARE(sent.value("travelRateCents", 0), 21);
+        QCOMPARE(sent.value("employerSize", std::string()), "LARGE");
+    }
+
     void unreadableRatesAreRefusedOnTheirFields() {
         testing::Pushed& pushed = pushes().emplace_back();
         auto* page = openSettings(Json::object(), &pushed);
@@ -466,16 +571,22 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         QCOMPARE(service->count("PUT", kOrg + "/payroll/settings"), 0);
     }
 
+    // The service's refusal (any 4xx, whatever its code: another service
+    // has codes of its own) gets the number's sentence; a dropped connection
+    // shows its own text.
     void refusedTaxNumberAgainstANetworkFailure_data() {
         QTest::addColumn<bool>("refused");
-        QTest::newRow("the service refuses the number") << true;
-        QTest::newRow("the connection drops") << false;
+        QTest::addColumn<QByteArray>("code");
+        QTest::newRow("the stand-in refuses the number") << true << QByteArray("INVALID_WAGE_TAX_NUMBER");
+        QTest::newRow("another service refuses") << true << QByteArray("VALIDATION_FAILED");
+        QTest::newRow("the connection drops") << false << QByteArray();
     }
     void refusedTaxNumberAgainstANetworkFailure() {
         QFETCH(bool, refused);
+        QFETCH(QByteArray, code);
         if (refused)
-            service->onJson("PUT", kOrg + "/payroll/settings", Json{{"message", "INVALID_WAGE_TAX_NUMBER"}},
-                            400);
+            service->onJson("PUT", kOrg + "/payroll/settings", Json{{"message", code.toStdString()}},
+                            code.startsWith("INVALID") ? 400 : 422);
         else
             service->on("PUT", kOrg + "/payroll/settings", testing::FakeService::dropped());
         testing::Pushed& pushed = pushes().emplace_back();
@@ -507,6 +618,14 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         kind->setCurrentIndex(2);
         QCOMPARE(testing::child<QLabel>(dialog, "allowanceValueLabel")->text(), QStringLiteral("€"));
         testing::child<QLineEdit>(dialog, "allowanceNameField")->setText(QStringLiteral(" Gereedschap "));
+        testing::child<QLineEdit>(dialog, "allowanceValue")->setText(QStringLiteral("12,50"));
+        // What does not read as a number at all is refused in the dialog,
+        // which stays with what was typed; anything else goes as typed.
+        testing::child<QLineEdit>(dialog, "allowanceValue")->setText(QStringLiteral("twaalf"));
+        testing::child<QPushButton>(dialog, "allowanceSave")->click();
+        QCOMPARE(testing::child<QLabel>(dialog, "allowanceValueError")->text(),
+                 QStringLiteral("Enter a number such as 12,5."));
+        QVERIFY(dialog->isVisible());
         testing::child<QLineEdit>(dialog, "allowanceValue")->setText(QStringLiteral("12,50"));
         testing::child<QPushButton>(dialog, "allowanceSave")->click();
         QTRY_COMPARE(service->count("POST", kOrg + "/payroll/allowances"), 1);

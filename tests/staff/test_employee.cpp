@@ -438,6 +438,15 @@ class ContractTest : public QObject, public testing::ScreenBench {
         QCOMPARE(sent.value("employerSigner", ""), std::string("Piet"));
     }
 
+    // A failed first load shows the worded failure once, without
+    // "Exception: " before it (let alone twice).
+    void aFailedFirstLoadIsWorded() {
+        service->onJson("POST", contracts, {{"message", "BROKEN"}}, 500);
+        page = new kwantel::ContractPage(*api, QStringLiteral("12"), employee());
+        nav->show(page);
+        QTRY_COMPARE(error(), QStringLiteral("Action failed (500)"));
+    }
+
     void closingWhileLoading() {
         service->onJson("POST", contracts, contract("DRAFT"));
         service->hold("POST", contracts, 1);
@@ -715,6 +724,114 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(messenger->lastText(), QStringLiteral("Enter a valid email address."));
         QCOMPARE(service->requestsTo("POST", "/organizations/12/staff/employees/7/portal-invite")[0].json,
                  (Json{{"email", "sanne@example.nl"}, {"lang", "en"}, {"employeeLang", "nl"}}));
+    }
+
+    // The result says what happened: a link to share only when one came
+    // back, and no sentence about sharing without one.
+    void aLinkIsOfferedOnlyWhenThereIsOne_data() {
+        QTest::addColumn<Json>("answer");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("share");
+        QTest::newRow("mailed with a link")
+            << Json{{"mailed", true}, {"link", "https://portal.example/l"}} << "Sent"
+            << "\u2068Sanne de Vries\u2069 receives an email with the link. You can also share it yourself."
+            << true;
+        QTest::newRow("mailed without a link")
+            << Json{{"mailed", true}} << "Sent"
+            << "\u2068Sanne de Vries\u2069 receives an email with the link." << false;
+        QTest::newRow("a link, not mailed")
+            << Json{{"mailed", false}, {"link", "https://portal.example/l"}} << "Link ready"
+            << "The email could not be sent. Share the link with \u2068Sanne de Vries\u2069 yourself."
+            << true;
+        QTest::newRow("neither") << Json{{"mailed", false}} << "Not sent"
+                                 << "The email could not be sent and no link was made. Try again later."
+                                 << false;
+    }
+    void aLinkIsOfferedOnlyWhenThereIsOne() {
+        QFETCH(Json, answer);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(bool, share);
+        open(employee(), true);
+        service->onJson("POST", "/organizations/12/staff/employees/7/portal-invite", answer);
+        whenDialog(this, "linkDialog", [](QDialog* d) { click(d, "linkSend"); });
+        bool seen = false;
+        whenDialog(this, "linkResult", [&](QDialog* d) {
+            QCOMPARE(d->findChild<QLabel*>("linkResultTitle")->text(), title);
+            QCOMPARE(d->findChild<QLabel*>("linkResultText")->text(), text);
+            QCOMPARE(d->findChild<QPushButton*>("linkShare") != nullptr, share);
+            seen = true;
+            click(d, "linkDone");
+        });
+        find<QPushButton>("employeeInvite")->click();
+        QTRY_VERIFY(seen);
+    }
+
+    // "Back at work" takes a last sick day from the first sick day on, says
+    // what it saved, and closes this employee's own case.
+    void recoveryIsNotBeforeTheSickDay() {
+        const QDate sick = QDate::currentDate().addDays(-5);
+        service->onJson("GET", "/organizations/12/payroll/sick-cases",
+                        Json::array({{{"id", "c-77"},
+                                      {"employee_id", 7},
+                                      {"starts_on", sick.toString(Qt::ISODate).toStdString()},
+                                      {"ends_on", nullptr}}}));
+        service->onJson("GET", "/organizations/12/payroll/holiday-hours", Json::array());
+        service->onJson("GET", "/organizations/12/payroll/employees/7/slips", Json::array());
+        service->onJson("GET", "/organizations/12/staff/employees/7/payslips", Json::array());
+        service->onJson("POST", "/organizations/12/payroll/sick-cases/c-77/recovered", Json::object());
+        auto* messenger = new kwantel::Messenger(nav.get());
+        page = new kwantel::EmployeePage(*api, QStringLiteral("12"), employee(), true);
+        nav->show(page);
+        QTRY_VERIFY(page->findChild<QPushButton*>("backAtWork"));
+        page->findChild<QPushButton*>("backAtWork")->click();
+        QDialog* d = testing::waitForDialog(QStringLiteral("dayDialog"));
+        QVERIFY(d);
+        auto* day = d->findChild<QLineEdit*>("dayDialogDateEdit");
+        day->setText(sick.addDays(-1).toString(Qt::ISODate));
+        click(d, "dayDialogOk");
+        QCOMPARE(
+            d->findChild<QLabel*>("dayDialogDateError")->text().remove(QChar(0x2066)).remove(QChar(0x2069)),
+            QStringLiteral("The last sick day cannot be before the first one (%1).")
+                .arg(sick.toString(Qt::ISODate)));
+        QVERIFY(d->isVisible());
+        QVERIFY(testing::answered(*api));
+        QCOMPARE(service->count("POST", "/organizations/12/payroll/sick-cases/c-77/recovered"), 0);
+        day->setText(sick.addDays(2).toString(Qt::ISODate));
+        click(d, "dayDialogOk");
+        QTRY_COMPARE(service->count("POST", "/organizations/12/payroll/sick-cases/c-77/recovered"), 1);
+        QCOMPARE(service->requestsTo("POST", "/organizations/12/payroll/sick-cases/c-77/recovered")[0].json,
+                 (Json{{"lastSickDay", sick.addDays(2).toString(Qt::ISODate).toStdString()}}));
+        QTRY_COMPARE(
+            messenger->lastText().remove(QChar(0x2066)).remove(QChar(0x2069)),
+            QStringLiteral("Recovery saved; last sick day %1.").arg(sick.addDays(2).toString(Qt::ISODate)));
+    }
+
+    // A care button whose request runs stays disabled when the section is
+    // built again in another language: no second request.
+    void careButtonsStayDisabledAcrossALanguageChange() {
+        open(employee(), true);
+        const QString step = QStringLiteral("/organizations/12/payroll/sick-cases/1/steps/UWV_42_WEEKS");
+        service->onJson("POST", step, Json::object());
+        service->hold("POST", step, 1);
+        QTRY_VERIFY(page->findChild<QPushButton*>("sickStepDone"));
+        page->findChild<QPushButton*>("sickStepDone")->click();
+        QTRY_COMPARE(service->count("POST", step), 1);
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
+        QCoreApplication::processEvents();
+        QPushButton* rebuilt = nullptr;
+        for (QPushButton* b : page->findChildren<QPushButton*>("sickStepDone"))
+            if (b->isVisibleTo(page))
+                rebuilt = b;
+        QVERIFY(rebuilt);
+        QCOMPARE(rebuilt->text(), QStringLiteral("Gedaan"));
+        QVERIFY(!rebuilt->isEnabled());
+        rebuilt->click();
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+        QCOMPARE(service->release(), 1);
+        QTRY_COMPARE(service->count("GET", "/organizations/12/payroll/sick-cases"), 2);
+        QCOMPARE(service->count("POST", step), 1);
     }
 
     void closingWhileLoading() {

@@ -584,6 +584,81 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
         QVERIFY(!pushedNow->closed);
     }
 
+    // Hours that read two ways, are negative or round to no minute are
+    // refused on the field, with why; nothing is sent.
+    void impossibleHoursAreRefusedOnTheField_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("ambiguous") << "1.200"
+                                   << "“1.200” can be read two ways: write 1200 or 1,2.";
+        QTest::newRow("negative") << "-5"
+                                  << "Enter a valid number of hours.";
+        QTest::newRow("no minute") << "0,001"
+                                   << "This is too small: it rounds to 0.";
+    }
+    void impossibleHoursAreRefusedOnTheField() {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        open(QDate(2026, 3, 8));
+        hours()->setText(typed);
+        testing::child<QPushButton>(sheet, "hoursSave")->click();
+        QCOMPARE(fieldError()->text().remove(QChar(0x2066)).remove(QChar(0x2069)), refusal);
+        QVERIFY(testing::answered(*api));
+        QCOMPARE(service->count("POST", path), 0);
+    }
+
+    // "Another day" is a typed date from the first working day up to today.
+    void anotherDayIsTyped() {
+        service->onJson("POST", path, Json::object());
+        sheet = new kwantel::HoursEntrySheet(
+            *api, QStringLiteral("12"),
+            Json{{"id", 7}, {"full_name", "Lotte Bakker"}, {"start_on", "2026-03-02"}});
+        sheet->setToday(QDate(2026, 3, 8));
+        pushedNow = &staffPushes().emplace_back();
+        testing::pushAndRecord(nav.get(), sheet, pushedNow);
+        sheet->choose(hours_entry::Option::otherDay);
+        auto* day = testing::child<QLineEdit>(sheet, "hoursDayEdit");
+        QCOMPARE(day->text(), QStringLiteral("2026-03-07"));
+        day->setText(QStringLiteral("2026-03-01"));
+        QTest::keyClicks(hours(), QStringLiteral("6"));
+        testing::child<QPushButton>(sheet, "hoursSave")->click();
+        QCOMPARE(testing::child<QLabel>(sheet, "hoursDayError")
+                     ->text()
+                     .remove(QChar(0x2066))
+                     .remove(QChar(0x2069)),
+                 QStringLiteral("Choose a day from the first working day (2026-03-02)."));
+        QVERIFY(testing::answered(*api));
+        QCOMPARE(service->count("POST", path), 0);
+        day->setText(QStringLiteral("2026-03-04"));
+        testing::child<QPushButton>(sheet, "hoursSave")->click();
+        QTRY_VERIFY(pushedNow->closed);
+        QCOMPARE(service->requestsTo("POST", path)[0].json,
+                 (Json{{"kind", "DAY"}, {"from", "2026-03-04"}, {"to", "2026-03-04"}, {"minutes", 360}}));
+    }
+
+    // The net amount goes as typed (the service reads Dutch amounts); only
+    // a text that is no amount at all is refused in the dialog.
+    void aNetAmountThatIsNoAmountStaysInTheDialog() {
+        service->onJson(
+            "POST", kStaffOrg + "/payroll/net-to-hours",
+            {{"minutes", 5280}, {"netCents", 123456}, {"hourlyCents", 1406}, {"differenceCents", 0}});
+        open(QDate(2026, 3, 8));
+        sheet->choose(hours_entry::Option::otherMonth);
+        testing::child<QPushButton>(sheet, "hoursFromNet")->click();
+        QDialog* d = testing::waitForDialog(QStringLiteral("netDialog"));
+        QVERIFY(d);
+        d->findChild<QLineEdit*>("netAmount")->setText(QStringLiteral("€ twaalf"));
+        staffClick(d, "netWorkOut");
+        QCOMPARE(d->findChild<QLabel*>("netRefusal")->text(),
+                 QStringLiteral("Enter an amount such as 300,00"));
+        QVERIFY(d->isVisible());
+        d->findChild<QLineEdit*>("netAmount")->setText(QStringLiteral("1.234,56"));
+        staffClick(d, "netWorkOut");
+        QTRY_COMPARE(service->count("POST", kStaffOrg + "/payroll/net-to-hours"), 1);
+        QCOMPARE(service->requestsTo("POST", kStaffOrg + "/payroll/net-to-hours")[0].json.value("net", ""),
+                 "1.234,56");
+    }
+
     void netAmountFillsTheHours() {
         service->onJson(
             "POST", kStaffOrg + "/payroll/net-to-hours",
@@ -817,6 +892,21 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
         wizard->close(true);
         QTRY_COMPARE(service->count("GET", kStaffOrg + "/staff/employees"), 2);
         QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        // Left after it created the employee (a later step failed): the
+        // overview reloads too, so that the new employee shows.
+        testing::child<QPushButton>(overview, "addEmployee")->click();
+        QTRY_VERIFY(qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top()));
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        qobject_cast<kwantel::Page*>(nav->top())->close(false);
+        QTRY_COMPARE(service->count("GET", kStaffOrg + "/staff/employees"), 3);
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        // Left without anything saved: nothing to reload.
+        testing::child<QPushButton>(overview, "addEmployee")->click();
+        QTRY_VERIFY(qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top()));
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        QVERIFY(nav->back());
+        QVERIFY(testing::answered(*api));
+        QCOMPARE(service->count("GET", kStaffOrg + "/staff/employees"), 3);
         testing::child<kwantel::Tile>(overview, "hoursWaiting")->clicked();
         QTRY_VERIFY(qobject_cast<kwantel::HourApprovalsPage*>(nav->top()));
     }
