@@ -5,7 +5,10 @@
 // with their signing states, personal links and the monthly inputs.
 #include "area.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace localservice {
 
@@ -14,6 +17,10 @@ class EmployeeArea : public Area {
     explicit EmployeeArea(State& state);
     ~EmployeeArea() override;
     void addRoutes(Router& router) override;
+    // The travel kilometres entered for `employeeId` in `month` ("YYYY-MM"),
+    // or nothing when none were.
+    std::optional<std::int64_t> travelKilometres(std::int64_t orgId, const std::string& employeeId,
+                                                 const std::string& month);
 
     struct Store;
 

@@ -1,6 +1,7 @@
 #include "archive_area.h"
 #include "employee_area.h"
 #include "payroll_area.h"
+#include "payroll_data.h"
 #include "router.h"
 
 #include <QDate>
@@ -17,6 +18,9 @@ struct EmployeeOrgData {
     std::map<std::string, Json> contracts; // by employee id: the current contract
     Json inputs = Json::array();
     int nextId = 1;
+    // Sick cases are numbered apart from everything else, after the seeded
+    // ones: a new case never takes the id of another employee's case.
+    int nextSickCase = 1;
 };
 
 struct EmployeeArea::Store {
@@ -44,34 +48,30 @@ Json sickSteps(const QDate& start) {
               "إبلاغ UWV بالمرض في الأسبوع 42", start.addDays(7 * 42))});
 }
 
-void seed(OrgData& d) {
-    d.sickCases = Json::array({Json{{"id", "sc-1"},
-                                    {"employee_id", "e-2"},
-                                    {"starts_on", "2026-11-24"},
-                                    {"ends_on", nullptr},
-                                    {"cause", "ILLNESS"},
-                                    {"steps", sickSteps(QDate(2026, 11, 24))}}});
-    d.sickCases[0]["steps"][0]["done"] = "2026-11-25";
-    d.holidayHours = Json::array({Json{{"employee_id", "e-1"},
-                                       {"holiday_date", "2026-12-25"},
-                                       {"deadline", "2027-06-30"},
-                                       {"given_on", nullptr}},
-                                  Json{{"employee_id", "e-1"},
-                                       {"holiday_date", "2026-04-27"},
-                                       {"deadline", "2026-10-27"},
-                                       {"given_on", "2026-05-15"}}});
-    d.inputs = Json::array({Json{{"employee_id", "e-1"},
-                                 {"month", "2026-12"},
-                                 {"kind", "ALLOWANCE"},
-                                 {"allowance_id", "al-1"},
-                                 {"quantity", 90}}});
+// The care and inputs of the organisation's employees (the one set of the
+// payroll), counted back from today.
+void seedEmployeeOrg(OrgData& d, const Json& employees) {
+    const QDate today = QDate::currentDate();
+    d.sickCases = payroll_data::sickCases(employees, today);
+    d.nextSickCase = int(d.sickCases.size()) + 1;
+    d.holidayHours = payroll_data::holidayWork(employees, today);
+    d.inputs = Json::array();
+    for (const Json& e : employees)
+        if (e.value("status", "") == "ACTIVE" && e.value("employment_type", "") == "PART_TIME") {
+            d.inputs.push_back(Json{{"employee_id", e.at("id")},
+                                    {"month", toStd(today.toString(QStringLiteral("yyyy-MM")))},
+                                    {"kind", "ALLOWANCE"},
+                                    {"allowance_id", "al-1"},
+                                    {"quantity", 90}});
+            break;
+        }
 }
 
 OrgData& dataOf(Store& store, Call& call) {
     call.organization(); // 404/403 first
     auto [it, fresh] = store.orgs.try_emplace(call.idParam("orgId"));
     if (fresh)
-        seed(it->second);
+        seedEmployeeOrg(it->second, PayrollArea::employees(call));
     return it->second;
 }
 
@@ -249,39 +249,42 @@ std::string nowStamp() {
 EmployeeArea::EmployeeArea(State& state) : Area(state), store_(std::make_shared<Store>()) {}
 EmployeeArea::~EmployeeArea() = default;
 
+std::optional<std::int64_t> EmployeeArea::travelKilometres(std::int64_t orgId, const std::string& employeeId,
+                                                           const std::string& month) {
+    auto [it, fresh] = store_->orgs.try_emplace(orgId);
+    if (fresh)
+        seedEmployeeOrg(it->second, state().area<PayrollArea>().employeesOf(orgId));
+    for (const Json& in : it->second.inputs)
+        if (in.value("kind", "") == "TRAVEL" && in.value("month", "") == month &&
+            in["employee_id"].is_string() && in["employee_id"].get<std::string>() == employeeId)
+            return in.value("quantity", std::int64_t(0));
+    return std::nullopt;
+}
+
 void EmployeeArea::addRoutes(Router& router) {
     const std::shared_ptr<Store> store = store_;
 
     // ---- payslips and the annual statement --------------------------------------
+    // An employee's payslips are its slips of the pay months: the same
+    // hours and amounts as the month's page.
     router.get("/organizations/{orgId}/payroll/employees/{id}/slips", [store](Call& call) {
         dataOf(*store, call);
         const Json& e = employeeOf(call);
-        Json slips = Json::array();
-        if (e.value("status", "") == "DRAFT")
-            return ok(slips);
-        const std::int64_t wage = e.value("hourly_wage_cents", std::int64_t(0));
-        const std::string id = e.value("id", "");
-        int n = 0;
-        for (const char* month : {"2026-11", "2026-10", "2026-09"}) {
-            const double hours = 72.5 + 8 * n;
-            const std::int64_t gross = std::int64_t(hours * double(wage));
-            Json s{{"id", id + "-" + month},
-                   {"month", month},
-                   {"status", n == 0 ? "DRAFT" : "POSTED"},
-                   {"gross_cents", gross},
-                   {"net_cents", gross * 82 / 100}};
-            s["hours"] = n == 2 ? Json() : Json(hours);
-            slips.push_back(s);
-            ++n;
-        }
-        return ok(slips);
+        return ok(payroll_data::employeeSlips(call.area<PayrollArea>().runsOf(call.idParam("orgId")),
+                                              e.value("id", "")));
     });
+    // A payslip of the administration before: the month before the pay
+    // months here began, for who was employed then.
     router.get("/organizations/{orgId}/staff/employees/{id}/payslips", [store](Call& call) {
         dataOf(*store, call);
         const Json& e = employeeOf(call);
         Json list = Json::array();
-        if (e.value("id", "") == "e-1")
-            list.push_back({{"id", "rp-1"}, {"period_month", "2025-12-01"}});
+        const std::vector<QDate> months = payroll_data::calculatedMonths(QDate::currentDate());
+        const QDate before = (months.empty() ? QDate::currentDate() : months.front()).addMonths(-1);
+        const QDate first(before.year(), before.month(), 1);
+        if (e.value("id", "") == "e-1" &&
+            payroll_data::employedIn(e, first, QDate(first.year(), first.month(), first.daysInMonth())))
+            list.push_back({{"id", "rp-1"}, {"period_month", toStd(first.toString(Qt::ISODate))}});
         return ok(list);
     });
     router.get("/organizations/{orgId}/staff/payslips/{slipId}/pdf", [store](Call& call) {
@@ -291,9 +294,12 @@ void EmployeeArea::addRoutes(Router& router) {
     router.get("/organizations/{orgId}/payroll/employees/{id}/annual/{year}", [store](Call& call) {
         dataOf(*store, call);
         const Json& e = employeeOf(call);
-        if (call.param("year") != QLatin1String("2026") || e.value("status", "") == "DRAFT")
+        const int year = call.param("year").toInt();
+        if (!payroll_data::postedIn(call.area<PayrollArea>().runsOf(call.idParam("orgId")), e.value("id", ""),
+                                    year))
             throw ApiError{404, "NO_POSTED_MONTHS"};
-        return pdf({QStringLiteral("Jaaropgaaf 2026 ") + QString::fromStdString(e.value("full_name", ""))});
+        return pdf(
+            {QStringLiteral("Jaaropgaaf %1 ").arg(year) + QString::fromStdString(e.value("full_name", ""))});
     });
 
     // ---- hiring and the payroll-tax data ---------------------------------------
@@ -315,6 +321,8 @@ void EmployeeArea::addRoutes(Router& router) {
         if (body.contains("bsn")) {
             if (!body["bsn"].is_string() || !validBsn(body["bsn"].get<std::string>()))
                 throw ApiError{400, "INVALID_BSN"};
+            // Kept in memory for the payroll return, never logged.
+            e["bsn"] = body["bsn"];
             e["has_bsn"] = true;
         }
         if (body.contains("previousYearWage")) {
@@ -340,7 +348,7 @@ void EmployeeArea::addRoutes(Router& router) {
         if (!start.isValid() || (cause != "ILLNESS" && cause != "WORK_ACCIDENT" && cause != "AGGRESSION"))
             throw ApiError{400, "INVALID_SICK_CASE"};
         const Json& body = call.body();
-        Json c{{"id", "sc-" + std::to_string(d.nextId++)},
+        Json c{{"id", "sc-" + std::to_string(d.nextSickCase++)},
                {"employee_id", body.contains("employeeId") ? body["employeeId"] : Json()},
                {"starts_on", toStd(start.toString(Qt::ISODate))},
                {"ends_on", nullptr},

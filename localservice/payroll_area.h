@@ -1,10 +1,10 @@
 #pragma once
 // Payroll and staff: a demo employer's employees (one draft, one ended), its
-// sector agreement with branches and a membership question, the pay months
-// of 2026 in every state with their payslips and payroll-tax return figures,
-// the stored payroll settings and allowances, and an agency variant whose
-// hirers have job lists per agreement. Calculating, posting and reversing
-// change a month's state.
+// sector agreement with branches and a membership question, this year's pay
+// months in every state with their payslips and payroll-tax return figures
+// (made from the employees, see payroll_data.h), the stored payroll settings
+// and allowances, and an agency variant whose hirers have job lists per
+// agreement. Calculating, posting and reversing change a month's state.
 #include "area.h"
 #include "state.h"
 
@@ -22,6 +22,11 @@ class PayrollArea : public Area {
     // The organisation's employees, for the areas that change one (hiring,
     // ending).
     static Json& employees(Call& call);
+    // The same without a request: the one set of employees the staff areas
+    // and the questions are made from (made on first use).
+    Json& employeesOf(std::int64_t orgId);
+    // The organisation's pay months with their slips.
+    const Json& runsOf(std::int64_t orgId);
 
     struct Store;
 

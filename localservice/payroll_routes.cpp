@@ -1,10 +1,14 @@
-// The payroll area of the stand-in: canned employees, an agreement, pay
-// months and settings per organisation, made on first use. It applies no pay
-// rules: a calculated month's figures come from each employee's wage and a
-// fixed share for tax and premiums, enough to look plausible.
+// The payroll area of the stand-in: the employees, an agreement, pay months
+// and settings per organisation, made on first use. It applies no pay rules:
+// a calculated month's figures come from each employee's hours and wage and
+// a fixed share for tax and premiums (payroll_data.cpp), enough to look
+// plausible and to agree with every other screen.
 #include "archive_area.h"
+#include "employee_area.h"
 #include "payroll_area.h"
+#include "payroll_data.h"
 #include "router.h"
+#include "staff_area.h"
 
 #include <QRegularExpression>
 
@@ -12,8 +16,7 @@
 
 namespace localservice {
 
-// The organisation whose business is an employment agency.
-constexpr std::int64_t kAgencyOrg = 102;
+using payroll_data::kAgencyOrg;
 
 struct PayrollOrgData {
     Json employees = Json::array();
@@ -107,87 +110,19 @@ Json jobsOf(const std::string& cao, const std::string& variant) {
     return jobs;
 }
 
-Json employee(const char* id, const char* name, const char* job, std::int64_t wage, const char* status,
-              const char* start, const char* bsn) {
-    Json e{{"id", id},         {"full_name", name}, {"job_title", job}, {"hourly_wage_cents", wage},
-           {"status", status}, {"start_on", start}};
-    if (bsn)
-        e["bsn"] = bsn;
-    return e;
-}
-
-std::string monthText(int month) {
-    return QStringLiteral("2026-%1").arg(month, 2, 10, QLatin1Char('0')).toStdString();
-}
-
-// A month calculated from the employees who were employed: hours and wage
-// give gross; fixed shares give the rest.
-Json calculate(PayrollOrgData& d, const std::string& month, const char* status) {
-    Json slips = Json::array();
-    std::int64_t gross = 0, tax = 0, net = 0;
-    for (const Json& e : d.employees) {
-        if (e.value("status", std::string()) == "ENDED" && month > std::string("2026-02"))
-            continue;
-        const std::int64_t wage = e.value("hourly_wage_cents", std::int64_t(0));
-        const int hours = 80 + int(slips.size() % 5) * 12;
-        const std::int64_t g = wage * hours;
-        const std::int64_t t = g * 9 / 100;
-        slips.push_back(Json{{"id", "slip-" + std::to_string(d.nextId++)},
-                             {"employee_id", e.at("id")},
-                             {"full_name", e.at("full_name")},
-                             {"bsn", e.contains("bsn") ? e.at("bsn") : Json()},
-                             {"snapshot", {{"hours", std::to_string(hours) + ".00"}}},
-                             {"gross_cents", g},
-                             {"net_cents", g - t},
-                             {"tax_cents", t}});
-        gross += g;
-        tax += t;
-        net += g - t;
-    }
-    const bool may = month == "2026-05";
-    const std::int64_t holidayPaid = may ? gross * 8 / 100 : 0;
-    Json totals{{"month", month},
-                {"gross", gross},
-                {"holidayPaid", holidayPaid},
-                {"wageTax", tax},
-                {"travel", month >= std::string("2026-03") ? std::int64_t(slips.size()) * 2300 : 0},
-                {"net", net + holidayPaid},
-                {"awf", gross * 264 / 10000},
-                {"aof", gross * 628 / 10000},
-                {"whk", gross * d.settings.value("whk_bp", std::int64_t(177)) / 10000},
-                {"wko", gross * 50 / 10000},
-                {"zvw", gross * 610 / 10000},
-                {"holidayAccrued", gross * 8 / 100}};
-    return Json{{"id", "run-" + std::to_string(d.nextId++)},
-                {"status", status},
-                {"totals", totals},
-                {"slips", slips}};
+// The inputs of a month that the calculation takes from the settings.
+payroll_data::MonthInputs monthSettings(const Json& settings, const QDate& first) {
+    payroll_data::MonthInputs in;
+    in.travelRateCents = settings.value("travel_rate_cents", std::int64_t(23));
+    in.whkBp = settings.value("whk_bp", std::int64_t(177));
+    in.holidayPaid = settings.value("holiday_payout", std::string()) == "MONTHLY" ||
+                     settings.value("holiday_payout_month", 5) == first.month();
+    return in;
 }
 
 void seedOrg(PayrollOrgData& d, std::int64_t orgId) {
-    d.employees = Json::array({
-        employee("e-1", "Lotte Bakker", "Bakker", 1650, "ACTIVE", "2024-03-01", "123456782"),
-        employee("e-2", "Ahmed El Amrani", "Verkoper", 1425, "ACTIVE", "2025-01-15", "987654321"),
-        employee("e-3", "Nieuwe Kracht", "Hulp", 1400, "DRAFT", "2026-04-01", nullptr),
-        employee("e-4", "A. de Vries", "Bezorger", 1380, "ENDED", "2023-06-01", "111222333"),
-    });
-    // The rest of each record as the staff list gives it: the employee page reads these.
-    const char* const terms[] = {"INDEFINITE", "FIXED", "FIXED", "INDEFINITE"};
-    const char* const types[] = {"PART_TIME", "ZERO_HOURS", "PART_TIME", "PART_TIME"};
-    const char* const emails[] = {"lotte@example.nl", nullptr, nullptr, "a.devries@example.org"};
-    for (size_t i = 0; i < d.employees.size(); ++i) {
-        Json& e = d.employees[i];
-        e["has_bsn"] = e.contains("bsn");
-        e["apply_tax_credit"] = true;
-        e["term_type"] = terms[i];
-        e["employment_type"] = types[i];
-        e["email"] = emails[i] ? Json(emails[i]) : Json();
-        for (const char* key : {"hirer_name", "hirer_cao", "hirer_cao_variant", "cao_job"})
-            if (!e.contains(key))
-                e[key] = nullptr;
-        if (!e.contains("prior_experience_years"))
-            e["prior_experience_years"] = 0;
-    }
+    const QDate today = QDate::currentDate();
+    d.employees = payroll_data::employees(orgId, today);
     d.settings =
         Json{{"wage_tax_number", "123456789L01"}, {"employer_size", "SMALL"},  {"whk_bp", 250},
              {"holiday_payout", "YEARLY"},        {"holiday_payout_month", 5}, {"travel_rate_cents", 21}};
@@ -226,18 +161,20 @@ void seedOrg(PayrollOrgData& d, std::int64_t orgId) {
             if (o.value("id", std::string()) != "SECTOR_PENDING" && o.value("id", std::string()) != "NONE")
                 hirers.push_back(o);
         d.cao["hirerOptions"] = hirers;
-        d.employees[1]["hirer_name"] = "Hotel Zeezicht";
-        d.employees[1]["hirer_cao"] = "HORECA_2025_2026";
-        d.employees[1]["cao_job"] = "Kok";
-        d.employees[1]["prior_experience_years"] = 3;
     }
-    // 2026 so far: January and February posted, March replaced and posted
-    // again, April calculated.
-    d.runs.push_back(calculate(d, monthText(1), "POSTED"));
-    d.runs.push_back(calculate(d, monthText(2), "POSTED"));
-    d.runs.push_back(calculate(d, monthText(3), "REVERSED"));
-    d.runs.push_back(calculate(d, monthText(3), "POSTED"));
-    d.runs.push_back(calculate(d, monthText(4), "DRAFT"));
+    // This year so far: every month posted, the last one only calculated,
+    // and the one before it replaced once and posted again. The months are
+    // calculated with the employees' usual hours and travel.
+    const std::vector<QDate> months = payroll_data::calculatedMonths(today);
+    const auto nextId = [&d] { return std::to_string(d.nextId++); };
+    for (size_t i = 0; i < months.size(); ++i) {
+        const QDate& first = months[i];
+        const payroll_data::MonthInputs in = monthSettings(d.settings, first);
+        const bool last = i + 1 == months.size();
+        if (months.size() >= 2 && i + 2 == months.size())
+            d.runs.push_back(payroll_data::calculate(d.employees, first, "REVERSED", in, nextId));
+        d.runs.push_back(payroll_data::calculate(d.employees, first, last ? "DRAFT" : "POSTED", in, nextId));
+    }
 }
 
 Json listed(const Json& run) {
@@ -296,11 +233,19 @@ PayrollArea::~PayrollArea() = default;
 
 Json& PayrollArea::employees(Call& call) {
     call.organization(); // 404/403 first
-    const std::int64_t id = call.idParam("orgId");
-    auto [it, fresh] = call.area<PayrollArea>().store_->orgs.try_emplace(id);
+    return call.area<PayrollArea>().employeesOf(call.idParam("orgId"));
+}
+
+Json& PayrollArea::employeesOf(std::int64_t orgId) {
+    auto [it, fresh] = store_->orgs.try_emplace(orgId);
     if (fresh)
-        seedOrg(it->second, id);
+        seedOrg(it->second, orgId);
     return it->second.employees;
+}
+
+const Json& PayrollArea::runsOf(std::int64_t orgId) {
+    employeesOf(orgId);
+    return store_->orgs.at(orgId).runs;
 }
 
 void PayrollArea::addRoutes(Router& router) {
@@ -346,7 +291,22 @@ void PayrollArea::addRoutes(Router& router) {
             }
             ++it;
         }
-        Json run = calculate(d, month, "DRAFT");
+        // The hours recorded in the month and its travel count; the rest
+        // works its usual hours.
+        const QDate first =
+            QDate::fromString(QString::fromStdString(month) + QStringLiteral("-01"), Qt::ISODate);
+        const QDate last(first.year(), first.month(), first.daysInMonth());
+        payroll_data::MonthInputs in = monthSettings(d.settings, first);
+        const std::int64_t orgId = call.idParam("orgId");
+        for (const Json& e : d.employees) {
+            const std::string id = e.value("id", std::string());
+            if (const auto minutes = call.area<StaffArea>().recordedMinutes(orgId, id, first, last))
+                in.minutes[id] = *minutes;
+            if (const auto km = call.area<EmployeeArea>().travelKilometres(orgId, id, month))
+                in.kilometres[id] = *km;
+        }
+        Json run = payroll_data::calculate(d.employees, first, "DRAFT", in,
+                                           [&d] { return std::to_string(d.nextId++); });
         d.runs.push_back(run);
         return ok(listed(run), 201);
     });

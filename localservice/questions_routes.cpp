@@ -6,6 +6,8 @@
 #include "archive_area.h"
 #include "documents_area.h"
 #include "files.h"
+#include "payroll_area.h"
+#include "payroll_data.h"
 #include "router.h"
 
 #include <QCryptographicHash>
@@ -75,43 +77,12 @@ void seedQuestions(State& state, std::int64_t orgId, QuestionsArea::OrgData& d) 
     Json& q = d.questions;
     q.push_back(
         question("partner-shares", "PARTNER_SHARES", Json{{"partners", partners()}}, Json::array({"SET"})));
-    // An employee of the payroll area, so that the portal invitation reaches a record.
-    q.push_back(question("employee-details:e-2", "EMPLOYEE_DETAILS",
-                         Json{{"name", "Ahmed El Amrani"},
-                              {"employeeId", "e-2"},
-                              {"missing", Json::array({"BIRTH_DATE", "BSN", "ADDRESS"})}},
-                         Json::array({"SAVE"})));
-    q.push_back(question("payout-account:emp-32", "PAYOUT_ACCOUNT",
-                         Json{{"name", "Daan Visser"}, {"accountHolder", "M. Visser-de Boer"}},
-                         Json::array({"YES", "NO"})));
-    q.push_back(question("wages-no-payroll:2025-02", "WAGES_NO_PAYROLL",
-                         Json{{"month", "2025-02"},
-                              {"lines", lines({{"2025-02-28", "Daan Visser", -148250},
-                                               {"2025-02-28", "Fatima Bouzid", -96400}})}},
-                         Json::array({"PAYROLL_FROM_PAYMENTS", "LATER"})));
-    q.push_back(
-        question("wages-before-start:2024-12", "WAGES_BEFORE_START",
-                 Json{{"month", "2024-12"}, {"lines", lines({{"2025-01-03", "Daan Visser", -141000}})}},
-                 Json::array({"OWED_AT_START", "LATER"})));
-    q.push_back(question(
-        "wage-list:loonlijst-q1", "WAGE_LIST",
-        Json{
-            {"source", "loonlijst-Q1-2025.xlsx"},
-            {"months",
-             Json::array(
-                 {Json{{"month", "2025-01"},
-                       {"posted", true},
-                       {"rows",
-                        Json::array(
-                            {Json{{"name", "Daan Visser"}, {"employeeId", 32}, {"hours", 86}},
-                             Json{{"name", "Fatima Bouzid"}, {"employeeId", 31}, {"net", "964.00"}}})}},
-                  Json{{"month", "2025-02"},
-                       {"posted", false},
-                       {"rows", Json::array({Json{{"name", "Daan Visser"}, {"employeeId", 32}, {"hours", 92}},
-                                             Json{{"name", "Lotte Smit"}, {"hours", 12}},
-                                             Json{{"name", "Ahmed Karimi"}, {"net", "300"}}})}}})},
-            {"newPeople", Json::array({"Lotte Smit", "Ahmed Karimi"})}},
-        Json::array({"APPLY", "IGNORE"})));
+    // The wage questions name the employer's own employees (the payroll's
+    // one set of them).
+    for (const Json& wage : payroll_data::wageQuestions(state.area<PayrollArea>().employeesOf(orgId)))
+        q.push_back(question(wage.at("key").get<std::string>().c_str(),
+                             wage.at("kind").get<std::string>().c_str(), wage.at("facts"),
+                             wage.at("options")));
     q.push_back(question(
         "kvk-partners", "KVK_PARTNERS",
         Json{{"names", Json::array({"Sanne de Vries", "Youssef El Amrani", "Pieter Bakker", "Eva Mulder"})},

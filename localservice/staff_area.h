@@ -6,7 +6,12 @@
 // amount), and the hours employees submitted that wait for approval.
 #include "area.h"
 
+#include <QDate>
+
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace localservice {
 
@@ -15,6 +20,11 @@ class StaffArea : public Area {
     explicit StaffArea(State& state);
     ~StaffArea() override;
     void addRoutes(Router& router) override;
+    // The minutes recorded for `employeeId` in periods that start from
+    // `first` to `last` (hours entered, submissions approved); nothing when
+    // none were.
+    std::optional<std::int64_t> recordedMinutes(std::int64_t orgId, const std::string& employeeId,
+                                                const QDate& first, const QDate& last);
 
     struct Store;
 

@@ -5,6 +5,7 @@
 
 #include "json_fields.h"
 #include "payroll_area.h"
+#include "payroll_data.h"
 #include "router.h"
 
 #include <QDate>
@@ -32,33 +33,17 @@ namespace {
 
 using fields::text;
 
-Json staffSubmission(const char* id, const char* employee, const char* name, std::int64_t minutes,
-                     const char* kind, const char* from, const char* status) {
-    return Json{{"id", id},
-                {"employee_id", employee},
-                {"full_name", name},
-                {"minutes", minutes},
-                {"period_kind", kind},
-                {"from_date", from},
-                {"note", nullptr},
-                {"existingMinutes", nullptr},
-                {"status", status},
-                {"approved_minutes", nullptr},
-                {"decision_note", nullptr}};
+// The hours the organisation's employees submitted, and the hours recorded
+// for their periods, made from the one set of employees of the payroll.
+void staffSeed(StaffOrgData& d, const Json& employees) {
+    payroll_data::Submissions seeded = payroll_data::hourSubmissions(employees, QDate::currentDate());
+    d.submissions = std::move(seeded.list);
+    d.hours = std::move(seeded.recorded);
 }
 
-void staffSeed(StaffOrgData& d) {
-    Json a = staffSubmission("hs-1", "e-1", "Lotte Bakker", 450, "DAY", "2026-12-14", "SUBMITTED");
-    a["note"] = "Langer gebleven voor de kerstbestellingen";
-    a["existingMinutes"] = 480;
-    Json b = staffSubmission("hs-2", "e-2", "Ahmed El Amrani", 1920, "WEEK", "2026-12-07", "SUBMITTED");
-    Json c = staffSubmission("hs-3", "e-1", "Lotte Bakker", 450, "DAY", "2026-12-01", "ADJUSTED");
-    c["approved_minutes"] = 480;
-    c["decision_note"] = "Inclusief de pauze";
-    Json r = staffSubmission("hs-4", "e-2", "Ahmed El Amrani", 600, "DAY", "2026-11-30", "REJECTED");
-    r["decision_note"] = "Die dag was de winkel dicht";
-    d.submissions = Json::array({a, b, c, r});
-    d.hours["e-1|DAY|2026-12-14"] = 480;
+// The period key of recorded hours: "employeeId|kind|from".
+std::string staffHoursKey(const std::string& employee, const std::string& kind, const std::string& from) {
+    return employee + "|" + kind + "|" + from;
 }
 
 int staffPending(const StaffOrgData& d) {
@@ -118,13 +103,30 @@ QDate staffDay(const std::string& value) {
 StaffArea::StaffArea(State& state) : Area(state), store_(std::make_shared<Store>()) {}
 StaffArea::~StaffArea() = default;
 
+std::optional<std::int64_t> StaffArea::recordedMinutes(std::int64_t orgId, const std::string& employeeId,
+                                                       const QDate& first, const QDate& last) {
+    auto [it, fresh] = store_->orgs.try_emplace(orgId);
+    if (fresh)
+        staffSeed(it->second, state().area<PayrollArea>().employeesOf(orgId));
+    std::optional<std::int64_t> sum;
+    for (const auto& [key, minutes] : it->second.hours) {
+        const QStringList parts = QString::fromStdString(key).split(QLatin1Char('|'));
+        if (parts.size() != 3 || parts[0].toStdString() != employeeId)
+            continue;
+        const QDate from = QDate::fromString(parts[2], Qt::ISODate);
+        if (from.isValid() && from >= first && from <= last)
+            sum = sum.value_or(0) + minutes;
+    }
+    return sum;
+}
+
 void StaffArea::addRoutes(Router& router) {
     auto store = store_;
     const auto dataOf = [store](Call& call) -> StaffOrgData& {
         call.organization(); // 404/403 first
         auto [it, fresh] = store->orgs.try_emplace(call.idParam("orgId"));
         if (fresh)
-            staffSeed(it->second);
+            staffSeed(it->second, PayrollArea::employees(call));
         return it->second;
     };
 
@@ -209,6 +211,8 @@ void StaffArea::addRoutes(Router& router) {
                {"term_type", "INDEFINITE"},
                {"employment_type", text(b, "employmentType") == "ZERO_HOURS" ? "ZERO_HOURS" : "PART_TIME"},
                {"weekly_minutes", fields::integer(b, "weeklyMinutes")},
+               {"end_on", nullptr},
+               {"bsn", nullptr},
                {"email", nullptr},
                {"hirer_name", nullptr},
                {"hirer_cao", nullptr},
@@ -253,7 +257,7 @@ void StaffArea::addRoutes(Router& router) {
         const QDate start = staffDay(text(e, "start_on").substr(0, 10));
         if (start.isValid() && to < start)
             throw ApiError{400, "OUTSIDE_EMPLOYMENT"};
-        const std::string key = text(e, "id") + "|" + kind + "|" + text(b, "from");
+        const std::string key = staffHoursKey(text(e, "id"), kind, text(b, "from"));
         const auto it = d.hours.find(key);
         if (it != d.hours.end() && !(b.contains("replace") && b.at("replace") == true))
             throw ApiError{409, "HOURS_EXIST:" + std::to_string(it->second)};
@@ -267,16 +271,14 @@ void StaffArea::addRoutes(Router& router) {
         const Json& id = b.contains("employeeId") ? b.at("employeeId") : Json();
         const Json& e =
             staffEmployee(call, id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString());
-        QString net = QString::fromStdString(text(b, "net")).remove(QLatin1Char(' '));
-        net.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool number = false;
-        const double euros = net.toDouble(&number);
-        if (!number || euros <= 0)
+        // Read as the service reads a Dutch amount: "1.234,56".
+        const std::optional<std::int64_t> typed = payroll_data::dutchCents(text(b, "net"));
+        if (!typed || *typed <= 0)
             throw ApiError{400, "INVALID_AMOUNT"};
         const std::int64_t hourly =
             std::max<std::int64_t>(1, e.value("hourly_wage_cents", std::int64_t(1440)));
         // Net is a fixed 85% of gross here.
-        const std::int64_t wanted = std::llround(euros * 100);
+        const std::int64_t wanted = *typed;
         const std::int64_t minutes = std::llround(double(wanted) / 0.85 / double(hourly) * 60.0);
         const std::int64_t netCents = std::llround(double(minutes) * double(hourly) / 60.0 * 0.85);
         return ok(Json{{"minutes", minutes},
@@ -302,18 +304,24 @@ void StaffArea::addRoutes(Router& router) {
             const Json& b = call.body();
             const std::string decision = text(b, "decision");
             const std::string note = text(b, "note");
+            // An approval records the hours for the period, replacing what
+            // was recorded: the month's calculation counts them.
+            const std::string period =
+                staffHoursKey(text(s, "employee_id"), text(s, "period_kind"), text(s, "from_date"));
             if (decision == "ADJUST") {
                 const Json& m = b.contains("minutes") ? b.at("minutes") : Json();
                 if (!m.is_number_integer() || m.get<std::int64_t>() <= 0)
                     throw ApiError{400, "INVALID_HOURS"};
                 s["approved_minutes"] = m;
                 s["status"] = "ADJUSTED";
+                d.hours[period] = m.get<std::int64_t>();
             } else if (decision == "REJECT") {
                 if (QString::fromStdString(note).trimmed().isEmpty())
                     throw ApiError{400, "REASON_REQUIRED"};
                 s["status"] = "REJECTED";
             } else if (decision == "APPROVE") {
                 s["status"] = "APPROVED";
+                d.hours[period] = s.value("minutes", std::int64_t(0));
             } else {
                 throw ApiError{400, "INVALID_DECISION"};
             }

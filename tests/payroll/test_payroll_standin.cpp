@@ -1,11 +1,41 @@
-// The stand-in's payroll area: the demo's pay months in every state, and a
-// month's road through calculation, posting and reversal.
+// The stand-in's payroll area: the demo's pay months in every state, a
+// month's road through calculation, posting and reversal, and the demo data
+// made from one set of employees telling one story on every screen.
+#include "payroll_data.h"
 #include "support/local_stand_in.h"
 #include "support/test_main.h"
 
 #include <QTest>
 
+#include <set>
+
 using kwantel::Json;
+namespace pd = localservice::payroll_data;
+
+namespace {
+std::int64_t centsIn(const Json& j, const char* key) {
+    return j.value(key, std::int64_t(0));
+}
+// The demo's months calculated on `today` as the stand-in seeds them.
+Json demoRuns(const Json& employees, const QDate& today) {
+    Json runs = Json::array();
+    int n = 0;
+    const auto nextId = [&n] { return std::to_string(++n); };
+    for (const QDate& first : pd::calculatedMonths(today)) {
+        pd::MonthInputs in;
+        in.travelRateCents = 21;
+        in.holidayPaid = first.month() == 5;
+        runs.push_back(pd::calculate(employees, first, "POSTED", in, nextId));
+    }
+    return runs;
+}
+QStringList namesOf(const Json& employees) {
+    QStringList names;
+    for (const Json& e : employees)
+        names << QString::fromStdString(e.value("full_name", std::string()));
+    return names;
+}
+} // namespace
 
 class PayrollStandInTest : public QObject {
     Q_OBJECT
@@ -52,7 +82,21 @@ class PayrollStandInTest : public QObject {
     }
 
     void aMonthIsCalculatedPostedAndReversed() {
-        const Json created = call("/payroll/runs", "POST", Json{{"month", "2026-06"}});
+        // A month of the table year that is not posted: the calculated one
+        // of the demo, or a later one.
+        QString month;
+        QStringList posted;
+        for (const Json& r : call("/payroll/runs"))
+            if (r.value("status", std::string()) == "POSTED")
+                posted << QString::fromStdString(r.at("totals").value("month", std::string()));
+        for (int m = 1; m <= 12 && month.isEmpty(); ++m) {
+            const QString candidate = QStringLiteral("2026-%1").arg(m, 2, 10, QLatin1Char('0'));
+            if (!posted.contains(candidate))
+                month = candidate;
+        }
+        if (month.isEmpty())
+            QSKIP("every month of the table year is posted");
+        const Json created = call("/payroll/runs", "POST", Json{{"month", month.toStdString()}});
         const QString id = QString::fromStdString(created.value("id", std::string()));
         QVERIFY(!id.isEmpty());
         Json run = call("/payroll/runs/" + id);
@@ -65,15 +109,199 @@ class PayrollStandInTest : public QObject {
         QCOMPARE(failure("/payroll/runs/" + id + "/filing", "GET"), QStringLiteral("NOT_POSTED"));
         call("/payroll/runs/" + id + "/post", "POST");
         QCOMPARE(call("/payroll/runs/" + id).value("status", std::string()), "POSTED");
-        QCOMPARE(failure("/payroll/runs", "POST", Json{{"month", "2026-06"}}),
+        QCOMPARE(failure("/payroll/runs", "POST", Json{{"month", month.toStdString()}}),
                  QStringLiteral("MONTH_POSTED"));
         const Json filing = call("/payroll/runs/" + id + "/filing");
-        QCOMPARE(filing.value("month", std::string()), "2026-06");
+        QCOMPARE(filing.value("month", std::string()), month.toStdString());
         QVERIFY(filing.at("totals").value("toPay", 0) > 0);
         QCOMPARE(failure("/payroll/runs/" + id + "/reverse", "POST", Json{{"reason", ""}}),
                  QStringLiteral("REASON_REQUIRED"));
         call("/payroll/runs/" + id + "/reverse", "POST", Json{{"reason", "Wrong hours"}});
         QCOMPARE(call("/payroll/runs/" + id).value("status", std::string()), "REVERSED");
+    }
+
+    // The figures of a month are its slips' sums, and a slip's net holds
+    // its travel allowance; nobody is paid for a month before starting or
+    // after leaving, or before being hired.
+    void aMonthIsTheSumOfItsSlips_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::newRow("late in the year") << QDate(2026, 11, 20);
+        QTest::newRow("in January") << QDate(2027, 1, 10);
+        QTest::newRow("early in the year") << QDate(2026, 3, 2);
+    }
+    void aMonthIsTheSumOfItsSlips() {
+        QFETCH(QDate, today);
+        const Json employees = pd::employees(101, today);
+        const Json runs = demoRuns(employees, today);
+        QVERIFY(!runs.empty());
+        for (const Json& run : runs) {
+            const Json& totals = run.at("totals");
+            const QDate first = QDate::fromString(
+                QString::fromStdString(totals.at("month").get<std::string>()) + "-01", Qt::ISODate);
+            QVERIFY(first < QDate(today.year(), today.month(), 1));
+            std::int64_t gross = 0, net = 0, travel = 0, tax = 0, holiday = 0;
+            for (const Json& slip : run.at("slips")) {
+                QCOMPARE(centsIn(slip, "net_cents"),
+                         centsIn(slip, "gross_cents") + centsIn(slip, "holiday_cents") -
+                             centsIn(slip, "tax_cents") + centsIn(slip, "travel_cents"));
+                gross += centsIn(slip, "gross_cents");
+                net += centsIn(slip, "net_cents");
+                travel += centsIn(slip, "travel_cents");
+                tax += centsIn(slip, "tax_cents");
+                holiday += centsIn(slip, "holiday_cents");
+                const Json* who = nullptr;
+                for (const Json& e : employees)
+                    if (e.at("id") == slip.at("employee_id"))
+                        who = &e;
+                QVERIFY(who);
+                QVERIFY(who->value("status", std::string()) != "DRAFT");
+                QVERIFY(pd::employedIn(*who, first, QDate(first.year(), first.month(), first.daysInMonth())));
+            }
+            QCOMPARE(centsIn(totals, "gross"), gross);
+            QCOMPARE(centsIn(totals, "net"), net);
+            QCOMPARE(centsIn(totals, "travel"), travel);
+            QCOMPARE(centsIn(totals, "wageTax"), tax);
+            QCOMPARE(centsIn(totals, "holidayPaid"), holiday);
+        }
+        // Someone who left is in the months before leaving only.
+        QVERIFY(!pd::employedIn(employees[3], QDate(today.year(), today.month(), 1), today));
+    }
+
+    // An employee's page lists exactly its slips of the months' pages: the
+    // same hours and amounts; a month replaced since is not listed.
+    void theEmployeePageShowsTheMonthsSlips() {
+        const QDate today(2026, 11, 20);
+        const Json employees = pd::employees(101, today);
+        Json runs = demoRuns(employees, today);
+        runs[0]["status"] = "REVERSED";
+        for (const Json& e : employees) {
+            const std::string id = e.at("id").get<std::string>();
+            const Json slips = pd::employeeSlips(runs, id);
+            size_t expected = 0;
+            for (const Json& run : runs)
+                for (const Json& slip : run.at("slips"))
+                    if (slip.at("employee_id") == e.at("id") &&
+                        run.value("status", std::string()) != "REVERSED") {
+                        ++expected;
+                        bool found = false;
+                        for (const Json& listed : slips)
+                            if (listed.at("id") == slip.at("id")) {
+                                found = true;
+                                QCOMPARE(listed.at("month"), run.at("totals").at("month"));
+                                QCOMPARE(listed.at("gross_cents"), slip.at("gross_cents"));
+                                QCOMPARE(listed.at("net_cents"), slip.at("net_cents"));
+                                QCOMPARE(listed.at("hours").get<double>() * 60.0,
+                                         double(centsIn(slip, "minutes")));
+                                QCOMPARE(QString::fromStdString(
+                                             slip.at("snapshot").at("hours").get<std::string>()),
+                                         QString::number(listed.at("hours").get<double>(), 'f', 2));
+                            }
+                        QVERIFY(found);
+                    }
+            QCOMPARE(slips.size(), expected);
+        }
+        // Newest first.
+        const Json lotte = pd::employeeSlips(runs, "e-1");
+        QVERIFY(lotte.front().at("month").get<std::string>() > lotte.back().at("month").get<std::string>());
+    }
+
+    // What happened to the employees happened before today, and names only
+    // them: the day worked on a public holiday, the sick case, the hours
+    // they submitted, the wage questions.
+    void careHoursAndQuestionsNameTheEmployees() {
+        for (const QDate& today : {QDate(2026, 11, 20), QDate(2026, 12, 1), QDate(2027, 1, 1)}) {
+            const Json employees = pd::employees(101, today);
+            const QStringList names = namesOf(employees);
+            std::set<Json> ids;
+            for (const Json& e : employees)
+                ids.insert(e.at("id"));
+            for (const Json& row : pd::holidayWork(employees, today)) {
+                QVERIFY(QDate::fromString(QString::fromStdString(row.at("holiday_date").get<std::string>()),
+                                          Qt::ISODate) < today);
+                QVERIFY(ids.count(row.at("employee_id")));
+                if (row.at("given_on").is_string())
+                    QVERIFY(QString::fromStdString(row.at("given_on").get<std::string>()) <
+                            today.toString(Qt::ISODate));
+            }
+            for (const Json& c : pd::sickCases(employees, today)) {
+                QVERIFY(ids.count(c.at("employee_id")));
+                QVERIFY(QString::fromStdString(c.at("starts_on").get<std::string>()) <=
+                        today.toString(Qt::ISODate));
+            }
+            const pd::Submissions submitted = pd::hourSubmissions(employees, today);
+            QCOMPARE(submitted.list.size(), size_t(4));
+            for (const Json& s : submitted.list) {
+                QVERIFY(names.contains(QString::fromStdString(s.at("full_name").get<std::string>())));
+                QVERIFY(QString::fromStdString(s.at("from_date").get<std::string>()) <=
+                        today.toString(Qt::ISODate));
+            }
+            for (const Json& q : pd::wageQuestions(employees)) {
+                const Json& facts = q.at("facts");
+                if (facts.contains("name"))
+                    QVERIFY2(names.contains(QString::fromStdString(facts.at("name").get<std::string>())),
+                             q.at("key").get<std::string>().c_str());
+                if (facts.contains("employeeId"))
+                    QVERIFY(ids.count(facts.at("employeeId")));
+                for (const Json& line : facts.value("lines", Json::array()))
+                    QVERIFY(names.contains(QString::fromStdString(line.at("name").get<std::string>())));
+                QStringList newPeople;
+                for (const Json& p : facts.value("newPeople", Json::array()))
+                    newPeople << QString::fromStdString(p.get<std::string>());
+                for (const Json& month : facts.value("months", Json::array()))
+                    for (const Json& row : month.at("rows")) {
+                        const QString name = QString::fromStdString(row.at("name").get<std::string>());
+                        if (row.contains("employeeId")) {
+                            QVERIFY(ids.count(row.at("employeeId")));
+                            QVERIFY(names.contains(name));
+                        } else {
+                            QVERIFY(newPeople.contains(name));
+                        }
+                    }
+            }
+        }
+    }
+
+    // Through the service: the employee page's payslips are the months'
+    // slips, an employee hired today has none, a new sick case never takes
+    // another's id, and a net amount is read the Dutch way.
+    void theServiceTellsOneStory() {
+        const Json mine = call("/payroll/employees/e-1/slips");
+        const Json runs = call("/payroll/runs");
+        QVERIFY(!mine.empty());
+        for (const Json& slip : mine) {
+            bool inItsMonth = false;
+            for (const Json& listed : runs) {
+                if (listed.at("totals").at("month") != slip.at("month") ||
+                    listed.value("status", "") == "REVERSED")
+                    continue;
+                const Json run = call("/payroll/runs/" + QString::fromStdString(listed.at("id")));
+                for (const Json& s : run.at("slips"))
+                    inItsMonth = inItsMonth ||
+                                 (s.at("id") == slip.at("id") && s.at("net_cents") == slip.at("net_cents"));
+            }
+            QVERIFY(inItsMonth);
+        }
+        const Json hired = call("/staff/employees", "POST",
+                                Json{{"fullName", "Noa Smit"},
+                                     {"birthDate", "2001-02-03"},
+                                     {"startOn", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+                                     {"employmentType", "PART_TIME"},
+                                     {"weeklyMinutes", 1200},
+                                     {"hourlyWage", "15.00"}});
+        const QString id = QString::fromStdString(hired.at("id").get<std::string>());
+        call("/staff/employees/" + id + "/hire", "POST");
+        QVERIFY(call("/payroll/employees/" + id + "/slips").empty());
+        std::set<std::string> cases;
+        for (const Json& c : call("/payroll/sick-cases"))
+            cases.insert(c.at("id").get<std::string>());
+        const Json sick = call("/payroll/sick-cases", "POST",
+                               Json{{"employeeId", "e-1"},
+                                    {"startsOn", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+                                    {"cause", "ILLNESS"}});
+        QVERIFY(!cases.count(sick.at("id").get<std::string>()));
+        const Json net = call("/payroll/net-to-hours", "POST",
+                              Json{{"employeeId", "e-1"}, {"month", "2026-11"}, {"net", "1.234,56"}});
+        QCOMPARE(net.value("netCents", 0) - net.value("differenceCents", 0), 123456);
     }
 
     void settingsAndAgreement() {

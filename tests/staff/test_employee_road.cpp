@@ -66,8 +66,13 @@ class EmployeeRoadTest : public QObject {
     void employeePage() {
         auto* page = new kwantel::EmployeePage(*local.api, orgId, employee("e-1"), true);
         nav->show(page);
+        // Her slip of every calculated month and the one received before.
+        const Json calculated =
+            testing::runTask(local.api->request("/organizations/" + orgId + "/payroll/employees/e-1/slips"));
+        const Json received =
+            testing::runTask(local.api->request("/organizations/" + orgId + "/staff/employees/e-1/payslips"));
         auto* slips = testing::child<QAbstractItemView>(page, "slipList");
-        QTRY_COMPARE(slips->model()->rowCount(), 4);
+        QTRY_COMPARE(slips->model()->rowCount(), int(calculated.size() + received.size()));
         QTRY_COMPARE(page->findChildren<QWidget*>("holidayWork").size(), 1);
         QVERIFY(testing::child<QWidget>(page, "employeeInvite")->isVisible());
         testing::shoot(nav.get(), "employee");

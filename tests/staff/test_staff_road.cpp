@@ -78,7 +78,14 @@ class StaffRoadTest : public QObject {
     }
 
     void hoursAndTheirApproval() {
-        const Json body{{"kind", "DAY"}, {"from", "2026-12-14"}, {"to", "2026-12-14"}, {"minutes", 450}};
+        // The day an employee submitted hours for already has hours recorded.
+        std::string day;
+        const Json submitted = call("/staff/hour-submissions");
+        for (const Json& sub : submitted.at("submissions"))
+            if (sub.value("id", "") == "hs-1")
+                day = sub.value("from_date", "");
+        QVERIFY(!day.empty());
+        const Json body{{"kind", "DAY"}, {"from", day}, {"to", day}, {"minutes", 450}};
         QCOMPARE(failure("/staff/employees/e-1/hours-period", "POST", body),
                  QStringLiteral("HOURS_EXIST:480"));
         Json replace = body;
