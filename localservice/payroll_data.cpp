@@ -60,7 +60,7 @@ std::pair<QDate, QDate> employedDays(const Json& employee, const QDate& first) {
 
 Json demoEmployee(const char* id, const char* name, const char* job, std::int64_t wage, const char* status,
                   const QDate& start, const char* bsn) {
-    Json e{{"id", id},         {"full_name", name},          {"job_title", job}, {"hourly_wage_cents", wage},
+    Json e{{"id", id},         {"full_name", name},       {"job_title", job}, {"hourly_wage_cents", wage},
            {"status", status}, {"start_on", isoOf(start)}};
     e["bsn"] = bsn ? Json(bsn) : Json();
     e["has_bsn"] = bsn != nullptr;
@@ -77,8 +77,8 @@ std::vector<QDate> publicHolidays(int year) {
     QDate kingsDay(year, 4, 27);
     if (kingsDay.dayOfWeek() == 7)
         kingsDay = kingsDay.addDays(-1);
-    return {QDate(year, 1, 1),    easter.addDays(1), kingsDay,           easter.addDays(39),
-            easter.addDays(50),   QDate(year, 12, 25), QDate(year, 12, 26)};
+    return {QDate(year, 1, 1),  easter.addDays(1),   kingsDay,           easter.addDays(39),
+            easter.addDays(50), QDate(year, 12, 25), QDate(year, 12, 26)};
 }
 
 // A net amount that looks like a month's pay of `employee` in the month of
@@ -89,7 +89,8 @@ std::int64_t usualNet(const Json& employee, const QDate& first) {
 }
 
 Json paymentLine(const QDate& date, const Json& employee, std::int64_t cents) {
-    return Json{{"date", isoOf(date)}, {"name", employee.value("full_name", Json())}, {"amountCents", -cents}};
+    return Json{
+        {"date", isoOf(date)}, {"name", employee.value("full_name", Json())}, {"amountCents", -cents}};
 }
 
 } // namespace
@@ -178,7 +179,8 @@ Json calculate(const Json& employees, const QDate& first, const char* status, co
             continue;
         const std::string id = textOf(e, "id");
         const auto recorded = inputs.minutes.find(id);
-        const std::int64_t minutes = recorded != inputs.minutes.end() ? recorded->second : usualMinutes(e, first);
+        const std::int64_t minutes =
+            recorded != inputs.minutes.end() ? recorded->second : usualMinutes(e, first);
         const auto km = inputs.kilometres.find(id);
         const std::int64_t kilometres = km != inputs.kilometres.end() ? km->second : usualKilometres(e);
         const std::int64_t wage = integerOf(e, "hourly_wage_cents");
@@ -187,17 +189,18 @@ Json calculate(const Json& employees, const QDate& first, const char* status, co
         const std::int64_t t = (g + h) * 9 / 100;
         const std::int64_t r = kilometres * inputs.travelRateCents;
         const std::int64_t n = g + h - t + r;
-        slips.push_back(Json{{"id", "slip-" + nextId()},
-                             {"employee_id", e.at("id")},
-                             {"full_name", e.at("full_name")},
-                             {"bsn", e.value("bsn", Json())},
-                             {"minutes", minutes},
-                             {"snapshot", {{"hours", toStd(QString::number(double(minutes) / 60.0, 'f', 2))}}},
-                             {"gross_cents", g},
-                             {"holiday_cents", h},
-                             {"tax_cents", t},
-                             {"travel_cents", r},
-                             {"net_cents", n}});
+        slips.push_back(
+            Json{{"id", "slip-" + nextId()},
+                 {"employee_id", e.at("id")},
+                 {"full_name", e.at("full_name")},
+                 {"bsn", e.value("bsn", Json())},
+                 {"minutes", minutes},
+                 {"snapshot", {{"hours", toStd(QString::number(double(minutes) / 60.0, 'f', 2))}}},
+                 {"gross_cents", g},
+                 {"holiday_cents", h},
+                 {"tax_cents", t},
+                 {"travel_cents", r},
+                 {"net_cents", n}});
         gross += g;
         holiday += h;
         tax += t;
@@ -268,14 +271,18 @@ Json sickCases(const Json& employees, const QDate& today) {
         if (textOf(e, "employment_type") != "ZERO_HOURS" || textOf(e, "status") != "ACTIVE")
             continue;
         const QDate start = today.addDays(-1);
-        const auto step = [](const char* code, const char* nl, const char* en, const char* ar, const QDate& due) {
-            return Json{{"code", code}, {"nl", nl}, {"en", en}, {"ar", ar}, {"due", isoOf(due)}, {"done", nullptr}};
+        const auto step = [](const char* code, const char* nl, const char* en, const char* ar,
+                             const QDate& due) {
+            return Json{{"code", code}, {"nl", nl},          {"en", en},
+                        {"ar", ar},     {"due", isoOf(due)}, {"done", nullptr}};
         };
         Json steps = Json::array(
             {step("REPORT_OCCUPATIONAL_DOCTOR", "Ziekmelding bij de arbodienst",
-                  "Report to the occupational health service", "الإبلاغ لخدمة الصحة المهنية", start.addDays(7)),
+                  "Report to the occupational health service", "الإبلاغ لخدمة الصحة المهنية",
+                  start.addDays(7)),
              step("PROBLEM_ANALYSIS", "Probleemanalyse door de bedrijfsarts",
-                  "Problem analysis by the company doctor", "تحليل المشكلة من طبيب الشركة", start.addDays(42)),
+                  "Problem analysis by the company doctor", "تحليل المشكلة من طبيب الشركة",
+                  start.addDays(42)),
              step("UWV_42_WEEKS", "Ziekmelding bij UWV in week 42", "Sickness report to UWV in week 42",
                   "إبلاغ UWV بالمرض في الأسبوع 42", start.addDays(7 * 42))});
         steps[0]["done"] = isoOf(today);
@@ -324,10 +331,17 @@ Submissions hourSubmissions(const Json& employees, const QDate& today) {
     Submissions out;
     const auto submission = [](const std::string& id, const Json& e, std::int64_t minutes, const char* kind,
                                const QDate& from, const char* status) {
-        return Json{{"id", id},         {"employee_id", e.at("id")},  {"full_name", e.at("full_name")},
-                    {"minutes", minutes}, {"period_kind", kind},      {"from_date", isoOf(from)},
-                    {"note", nullptr},  {"existingMinutes", nullptr}, {"status", status},
-                    {"approved_minutes", nullptr}, {"decision_note", nullptr}};
+        return Json{{"id", id},
+                    {"employee_id", e.at("id")},
+                    {"full_name", e.at("full_name")},
+                    {"minutes", minutes},
+                    {"period_kind", kind},
+                    {"from_date", isoOf(from)},
+                    {"note", nullptr},
+                    {"existingMinutes", nullptr},
+                    {"status", status},
+                    {"approved_minutes", nullptr},
+                    {"decision_note", nullptr}};
     };
     // A working day of this month before today (today on the first).
     QDate lastDay = today.addDays(-1);
@@ -371,7 +385,8 @@ Submissions hourSubmissions(const Json& employees, const QDate& today) {
 Json wageQuestions(const Json& employees) {
     Json out = Json::array();
     const auto add = [&out](const std::string& key, const char* kind, Json facts, Json options) {
-        out.push_back(Json{{"key", key}, {"kind", kind}, {"facts", std::move(facts)}, {"options", std::move(options)}});
+        out.push_back(
+            Json{{"key", key}, {"kind", kind}, {"facts", std::move(facts)}, {"options", std::move(options)}});
     };
     const Json* onCall = nullptr;
     const Json* fixed = nullptr;
@@ -407,7 +422,8 @@ Json wageQuestions(const Json& employees) {
             paid.push_back(paymentLine(lastOfMonth(noPayroll), e, usualNet(e, noPayroll)));
     if (!paid.empty())
         add("wages-no-payroll:" + monthOf(noPayroll), "WAGES_NO_PAYROLL",
-            Json{{"month", monthOf(noPayroll)}, {"lines", paid}}, Json::array({"PAYROLL_FROM_PAYMENTS", "LATER"}));
+            Json{{"month", monthOf(noPayroll)}, {"lines", paid}},
+            Json::array({"PAYROLL_FROM_PAYMENTS", "LATER"}));
     const QDate owed = booksStart.addMonths(-1);
     Json late = Json::array();
     for (const Json& e : employees)
@@ -436,7 +452,9 @@ Json wageQuestions(const Json& employees) {
         months.push_back(Json{{"month", monthOf(m)}, {"posted", m.month() == 1}, {"rows", rows}});
     }
     add("wage-list:loonlijst-q1", "WAGE_LIST",
-        Json{{"source", "loonlijst-Q1-2025.xlsx"}, {"months", months}, {"newPeople", Json::array({"Noor Visser"})}},
+        Json{{"source", "loonlijst-Q1-2025.xlsx"},
+             {"months", months},
+             {"newPeople", Json::array({"Noor Visser"})}},
         Json::array({"APPLY", "IGNORE"}));
     return out;
 }

@@ -553,30 +553,73 @@ QDialog* bottomSheet(QWidget* context, const QString& objectName) {
     return dialog;
 }
 
+namespace {
+// Keeps a sheet as tall as its page's content (the page's scrolling column
+// at the sheet's width), at most the window's height, and standing on the
+// window's bottom edge: again whenever the content grows or shrinks (a line
+// appears, a field opens), so that nothing goes below the window's edge.
+class SheetFit final : public QObject {
+  public:
+    SheetFit(QDialog* sheet, Page* page, QWidget* window)
+        : QObject(sheet), sheet_(sheet), page_(page), window_(window) {
+        page->installEventFilter(this);
+        if (auto* scroll = page->findChild<QScrollArea*>(); scroll && scroll->widget()) {
+            inner_ = scroll->widget();
+            inner_->installEventFilter(this);
+        }
+        fit();
+    }
+
+    void fit() {
+        pending_ = false;
+        if (!sheet_ || !page_ || !window_)
+            return;
+        page_->ensurePolished();
+        page_->layout()->activate();
+        int wanted = page_->sizeHint().height();
+        if (auto* scroll = page_->findChild<QScrollArea*>(); scroll && scroll->widget()) {
+            QWidget* inner = scroll->widget();
+            inner->ensurePolished();
+            if (inner->layout())
+                inner->layout()->activate();
+            const int content = inner->hasHeightForWidth() ? inner->heightForWidth(sheet_->width())
+                                                           : inner->sizeHint().height();
+            wanted += std::max(0, content - scroll->sizeHint().height());
+        }
+        sheet_->setMaximumHeight(window_->height());
+        sheet_->resize(sheet_->width(), std::min(wanted + 8, window_->height()));
+        if (sheet_->isVisible()) {
+            const QPoint bottom = window_->mapToGlobal(QPoint(window_->width() / 2, window_->height()));
+            sheet_->move(bottom.x() - sheet_->width() / 2, bottom.y() - sheet_->height());
+        }
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((watched == page_ || watched == inner_) && event->type() == QEvent::LayoutRequest && !pending_) {
+            pending_ = true;
+            QTimer::singleShot(0, this, [this] { fit(); });
+        }
+        return false;
+    }
+
+  private:
+    QPointer<QDialog> sheet_;
+    QPointer<Page> page_;
+    QPointer<QWidget> window_;
+    QPointer<QWidget> inner_;
+    bool pending_ = false;
+};
+} // namespace
+
 QCoro::Task<QVariant> runPage(QWidget* context, Page* page) {
     QDialog* sheet = bottomSheet(context, page->objectName() + QStringLiteral("Sheet"));
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     page->setParent(sheet);
     layout->addWidget(page);
-    if (QWidget* window = context ? context->window() : nullptr) {
-        // As tall as the page's content (its scrolling column at the sheet's
-        // width), at most the window's height.
-        page->ensurePolished();
-        page->layout()->activate();
-        int wanted = page->sizeHint().height();
-        if (auto* scroll = page->findChild<QScrollArea*>(); scroll && scroll->widget()) {
-            QWidget* inner = scroll->widget();
-            inner->ensurePolished();
-            if (inner->layout())
-                inner->layout()->activate();
-            const int content = inner->hasHeightForWidth() ? inner->heightForWidth(sheet->width())
-                                                           : inner->sizeHint().height();
-            wanted += std::max(0, content - scroll->sizeHint().height());
-        }
-        sheet->setMaximumHeight(window->height());
-        sheet->resize(sheet->width(), std::min(wanted + 8, window->height()));
-    }
+    if (QWidget* window = context ? context->window() : nullptr)
+        new SheetFit(sheet, page, window);
     auto result = std::make_shared<QVariant>();
     QObject::connect(page, &Page::closed, sheet, [sheet, result](const QVariant& value) {
         *result = value;

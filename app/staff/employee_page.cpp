@@ -263,12 +263,17 @@ EmployeePage::EmployeePage(Api& api, QString organizationId, Json employee, bool
     ui.expand->setObjectName(QStringLiteral("taxExpand"));
     ui.expand->setCheckable(true);
     ui.expand->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ui.expand->setArrowType(Qt::RightArrow);
+    // A drawn arrow beside the text (an arrow type overlaps the text's end
+    // in a right-to-left interface).
+    ui.expand->setIcon(icons::disclosure(false));
     taxLayout->addWidget(ui.expand);
     ui.more = new QWidget(ui.tax);
     auto* moreLayout = new QVBoxLayout(ui.more);
     moreLayout->setContentsMargins(0, 0, 0, 0);
-    ui.bsnLabel = textLabel(ui.more, QStringLiteral("small"));
+    // "BSN (…)" starts with Latin letters: it still stands on the
+    // interface's leading side.
+    ui.bsnLabel = textLabel(ui.more, QStringLiteral("small"), QStringLiteral("taxBsnLabel"));
+    alignLeading(ui.bsnLabel);
     moreLayout->addWidget(ui.bsnLabel);
     ui.bsn = new QLineEdit(ui.more);
     ui.bsn->setObjectName(QStringLiteral("taxBsn"));
@@ -314,7 +319,7 @@ EmployeePage::EmployeePage(Api& api, QString organizationId, Json employee, bool
     ui.more->setVisible(false);
     connect(ui.expand, &QToolButton::toggled, this, [this](bool open) {
         ui_->more->setVisible(open);
-        ui_->expand->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        ui_->expand->setIcon(icons::disclosure(open));
     });
     taxLayout->addWidget(ui.more);
     col->addWidget(ui.tax);
@@ -390,8 +395,9 @@ void EmployeePage::retext() {
                                      "التقاعد وفق الاتفاقية الجماعية، تلقائيًا"));
     ui.expand->setText(
         l10n::tr("Alleen als het anders moet", "Only if it must be different", "فقط إذا لزم الاختلاف"));
+    ui.expand->setIcon(icons::disclosure(ui.expand->isChecked()));
     ui.bsnLabel->setText(
-        l10n::tr("BSN (versleuteld opgeslagen)", "BSN (stored encrypted)", "BSN (يُحفظ مشفرًا)"));
+        l10n::tr("BSN (versleuteld opgeslagen)", "BSN (stored encrypted)", "\u200FBSN (يُحفظ مشفرًا)"));
     ui.credit->setText(
         l10n::tr("Loonheffingskorting toepassen", "Apply loonheffingskorting", "تطبيق loonheffingskorting"));
     ui.creditNote->setText(l10n::tr("Alleen bij één werkgever tegelijk, zoals op het formulier.",

@@ -273,6 +273,9 @@ SimpleAddEmployeePage::SimpleAddEmployeePage(Api& api, QString organizationId, Q
     auto* l2 = new QVBoxLayout(two);
     l2->setContentsMargins(0, 0, 0, 0);
     ui.bsnLabel = wizardFieldLabel(two, QStringLiteral("bsnLabel"));
+    // "BSN (…)" starts with Latin letters: it still stands on the
+    // interface's leading side.
+    alignLeading(ui.bsnLabel);
     ui.bsn = wizardField(two, QStringLiteral("bsn"), true);
     ui.bsn->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     ui.bsnLabel->setBuddy(ui.bsn);
@@ -930,8 +933,8 @@ void SimpleAddEmployeePage::retext() {
     ui.birth->edit()->setAccessibleName(ui.birthLabel->text());
     ui.firstDayLabel->setText(l10n::tr("Eerste werkdag", "First working day", "أول يوم عمل"));
     ui.firstDay->edit()->setAccessibleName(ui.firstDayLabel->text());
-    ui.bsnLabel->setText(
-        l10n::tr("BSN (burgerservicenummer)", "BSN (citizen service number)", "BSN (رقم الخدمة المدنية)"));
+    ui.bsnLabel->setText(l10n::tr("BSN (burgerservicenummer)", "BSN (citizen service number)",
+                                  "\u200FBSN (رقم الخدمة المدنية)"));
     ui.bsn->setAccessibleName(ui.bsnLabel->text());
     ui.bsnHelp->setText(l10n::tr("Op de achterkant van de identiteitskaart of in het paspoort.",
                                  "On the back of the ID card or in the passport.",
@@ -980,7 +983,7 @@ void SimpleAddEmployeePage::render() {
     }
     static const l10n::Text headings[kWizardSteps] = {
         {"Identiteitsbewijs", "Identity document", "وثيقة الهوية"},
-        {"BSN en adres", "BSN and address", "BSN والعنوان"},
+        {"BSN en adres", "BSN and address", "\u200FBSN والعنوان"},
         {"Het werk", "The work", "العمل"},
     };
     ui.heading->setText(headings[step_]());

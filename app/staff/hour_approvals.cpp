@@ -217,7 +217,6 @@ QCoro::Task<bool> HourApprovalsPage::ask(Json submission, QString decision, QStr
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(8);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
     auto* title = plainLabel(dialog,
                              adjusting ? l10n::tr("Uren aanpassen", "Adjust hours", "تعديل الساعات")
                                        : l10n::tr("Uren afwijzen", "Reject hours", "رفض الساعات"),
@@ -258,7 +257,7 @@ QCoro::Task<bool> HourApprovalsPage::ask(Json submission, QString decision, QStr
                                                    l10n::tr("Bevestigen", "Confirm", "تأكيد"),
                                                    QStringLiteral("decisionConfirm"));
     auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("decisionCancel"));
-    dialog->setMinimumWidth(staff::dialogWidth(this));
+    staff::keepFitted(dialog, this);
     QPointer<QDialog> open(dialog);
     connect(
         confirm, &QPushButton::clicked, dialog,

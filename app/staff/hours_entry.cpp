@@ -455,7 +455,7 @@ QCoro::Task<> HoursEntrySheet::fromNet(QDate month) {
     QPushButton* work = staff::addDialogButtons(dialog, layout, QStringLiteral("net"),
                                                 l10n::tr("Uren uitrekenen", "Work out hours", "احسب الساعات"),
                                                 QStringLiteral("netWorkOut"));
-    dialog->setMinimumWidth(staff::dialogWidth(this));
+    staff::keepFitted(dialog, this);
     // The amount goes to the service as typed; only what does not read as an
     // amount at all is refused here, and the dialog stays.
     connect(work, &QPushButton::clicked, dialog,

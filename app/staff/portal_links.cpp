@@ -8,6 +8,7 @@
 #include "core/share.h"
 #include "core/widgets.h"
 #include "staff/staff_flows.h"
+#include "staff/staff_inputs.h"
 
 #include <QButtonGroup>
 #include <QDialog>
@@ -24,7 +25,6 @@ askEmailAndLanguage(QWidget* context, QString email, QString title, QString expl
     auto* dialog = new QDialog(context->window());
     dialog->setObjectName(QStringLiteral("linkDialog"));
     dialog->setWindowTitle(title);
-    dialog->setMinimumWidth(std::min(420, std::max(320, context->window()->width() - 40)));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(10);
@@ -77,6 +77,7 @@ askEmailAndLanguage(QWidget* context, QString email, QString title, QString expl
         answer.emplace(field->text().trimmed(),
                        checked ? checked->property("code").toString() : QStringLiteral("nl"));
     });
+    staff::keepFitted(dialog, context);
     field->setFocus();
     // `answer` lives in this frame until the dialog has finished.
     const bool accepted = co_await dialogs::run(dialog);
@@ -92,7 +93,6 @@ QCoro::Task<> showLinkResult(QWidget* context, Json result, QString name) {
     const bool shareable = !link.isEmpty();
     auto* dialog = new QDialog(context->window());
     dialog->setObjectName(QStringLiteral("linkResult"));
-    dialog->setMinimumWidth(std::min(420, std::max(320, context->window()->width() - 40)));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(10);
@@ -145,6 +145,7 @@ QCoro::Task<> showLinkResult(QWidget* context, Json result, QString name) {
     done->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     layout->addWidget(buttons);
+    staff::keepFitted(dialog, context);
     co_await dialogs::run(dialog);
 }
 

@@ -8,7 +8,9 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -37,6 +39,52 @@ int dialogWidth(QWidget* context) {
     return std::min(440, std::max(320, context->window()->width() - 40));
 }
 
+namespace {
+class DialogFit final : public QObject {
+  public:
+    DialogFit(QDialog* dialog, QWidget* window) : QObject(dialog), dialog_(dialog), window_(window) {
+        dialog->installEventFilter(this);
+        fit();
+    }
+    void fit() {
+        pending_ = false;
+        QLayout* layout = dialog_ ? dialog_->layout() : nullptr;
+        if (!layout || !window_)
+            return;
+        layout->activate();
+        const int width = dialog_->width();
+        const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                       : layout->totalSizeHint().height();
+        const int height = std::min(std::max(wanted, layout->totalMinimumSize().height()), window_->height());
+        dialog_->setMinimumHeight(height);
+        if (dialog_->height() != height)
+            dialog_->resize(width, height);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == dialog_ && event->type() == QEvent::LayoutRequest && !pending_) {
+            pending_ = true;
+            QTimer::singleShot(0, this, [this] { fit(); });
+        }
+        // Over the middle of its window, wherever a window manager would put it.
+        if (watched == dialog_ && event->type() == QEvent::Show && window_)
+            dialog_->move(window_->mapToGlobal(window_->rect().center()) - dialog_->rect().center());
+        return false;
+    }
+
+  private:
+    QPointer<QDialog> dialog_;
+    QPointer<QWidget> window_;
+    bool pending_ = false;
+};
+} // namespace
+
+void keepFitted(QDialog* dialog, QWidget* context) {
+    dialog->setFixedWidth(dialogWidth(context));
+    new DialogFit(dialog, context->window());
+}
+
 QCoro::Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate first, QDate last,
                                          QDate initial, std::function<QString()> beforeFirst,
                                          std::function<QString()> afterLast) {
@@ -58,7 +106,7 @@ QCoro::Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate 
     layout->addWidget(field);
     QPushButton* ok = addDialogButtons(dialog, layout, QStringLiteral("dayDialog"),
                                        l10n::tr("Opslaan", "Save", "حفظ"), QStringLiteral("dayDialogOk"));
-    dialog->setMinimumWidth(dialogWidth(context));
+    keepFitted(dialog, context);
     auto chosen = std::make_shared<std::optional<QDate>>();
     QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, field, chosen] {
         // A day that does not read or lies outside the range is refused on

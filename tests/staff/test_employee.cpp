@@ -834,6 +834,25 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         QCOMPARE(service->count("POST", step), 1);
     }
 
+    // In Arabic the refused BSN's message follows the switch of language, and
+    // "BSN (…)" reads right to left on the leading side although it starts
+    // with Latin letters.
+    void bsnWordsFollowArabic() {
+        open(employee(), true);
+        service->onJson("PUT", "/organizations/12/payroll/employees/7", {{"message", "INVALID_BSN"}}, 400);
+        auto* messenger = new kwantel::Messenger(nav.get());
+        find<QPushButton>("taxSave")->click();
+        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Check the BSN and the details."));
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::ar);
+        QCOMPARE(messenger->lastText(), QStringLiteral("تحقق من BSN والبيانات."));
+        QCOMPARE(messenger->shownText(), QStringLiteral("تحقق من BSN والبيانات."));
+        auto* label = find<QLabel>("taxBsnLabel");
+        QVERIFY(label->text().startsWith(QChar(0x200F))); // read right to left
+        QVERIFY(label->alignment() & Qt::AlignRight);
+        QVERIFY(label->alignment() & Qt::AlignAbsolute);
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+    }
+
     void closingWhileLoading() {
         service->hold("GET", "/organizations/12/payroll/employees/7/slips", 1);
         service->hold("GET", "/organizations/12/payroll/sick-cases", 1);

@@ -19,6 +19,31 @@ struct StaffTextsInEnglish {
 class StaffTextsTest : public QObject {
     Q_OBJECT
   private Q_SLOTS:
+    // Counts of months in the forms of each language: "1 maand" and "2
+    // maanden", the Arabic singular, dual and plurals; English keeps the
+    // words "month(s)".
+    void monthsAreCounted_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("months");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nl one") << int(AppLanguage::nl) << 1 << "1 maand";
+        QTest::newRow("nl two") << int(AppLanguage::nl) << 2 << "2 maanden";
+        QTest::newRow("nl none") << int(AppLanguage::nl) << 0 << "0 maanden";
+        QTest::newRow("ar one") << int(AppLanguage::ar) << 1 << "شهر واحد";
+        QTest::newRow("ar two") << int(AppLanguage::ar) << 2 << "شهران";
+        QTest::newRow("ar three") << int(AppLanguage::ar) << 3 << "3 أشهر";
+        QTest::newRow("ar eleven") << int(AppLanguage::ar) << 11 << "11 شهرًا";
+        QTest::newRow("en") << int(AppLanguage::en) << 1 << "1 month(s)";
+    }
+    void monthsAreCounted() {
+        QFETCH(int, language);
+        QFETCH(int, months);
+        QFETCH(QString, text);
+        kwantel::l10n::appLanguage().set(AppLanguage(language));
+        QCOMPARE(sf::monthsText(months), text);
+        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+    }
+
     void staffErrorWordsTheServiceCodes_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");

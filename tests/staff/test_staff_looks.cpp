@@ -1,0 +1,369 @@
+// How the staff and payroll screens, their dialogs and sheets look in a
+// window of the smallest size the program allows (1040x680) and a large one
+// (1400x900), in Dutch, English and Arabic: nothing is cut off, squeezed or
+// pushed past the window's edge. With KWANTEL_SCREENSHOTS set to a folder
+// (and a display, e.g. under Xvfb with a window manager), every scene is
+// also written there as a picture of the window with what stands over it,
+// "<scene>-<language>-<width>x<height>.png".
+#include "core/address_field.h"
+#include "core/entry.h"
+#include "core/features.h"
+#include "core/l10n.h"
+#include "core/navigation.h"
+#include "payroll/payroll_page.h"
+#include "payroll/run_page.h"
+#include "payroll/settings_page.h"
+#include "staff/employee_page.h"
+#include "staff/employee_simple.h"
+#include "staff/hour_approvals.h"
+#include "support/fake_platform.h"
+#include "support/fake_service.h"
+#include "support/screens.h"
+#include "support/test_main.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+using kwantel::Json;
+
+namespace {
+const QString kLooksOrg = QStringLiteral("/organizations/12");
+
+struct Look {
+    kwantel::AppLanguage language;
+    const char* code;
+    QSize size;
+};
+
+QList<Look> looks() {
+    QList<Look> out;
+    for (const auto& [language, code] :
+         {std::pair{kwantel::AppLanguage::nl, "nl"}, std::pair{kwantel::AppLanguage::en, "en"},
+          std::pair{kwantel::AppLanguage::ar, "ar"}})
+        for (const QSize size : {QSize(1040, 680), QSize(1400, 900)})
+            out.append({language, code, size});
+    return out;
+}
+
+// Settles layouts that wrap text over a few passes.
+void settleLayout() {
+    for (int pass = 0; pass < 5; ++pass)
+        QCoreApplication::processEvents();
+}
+
+// Why `widget` (and each visible control in it) does not show whole: a
+// label narrower or lower than its text, a button narrower than its text, a
+// part outside `within`. Empty when everything shows.
+QStringList cutOff(QWidget* widget, const QRect& within) {
+    QStringList faults;
+    const auto name = [](QWidget* w) {
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    };
+    for (QWidget* w : widget->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(widget) || w->width() == 0)
+            continue;
+        const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
+        if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
+            if (label->wordWrap()) {
+                if (label->height() + 1 < label->heightForWidth(label->width()))
+                    faults << name(w) + QStringLiteral(" is lower than its text");
+            } else if (label->width() + 1 < label->sizeHint().width()) {
+                faults << name(w) + QStringLiteral(" is narrower than its text");
+            }
+        }
+        if (auto* button = qobject_cast<QPushButton*>(w); button && !button->text().isEmpty())
+            if (button->width() + 1 < button->sizeHint().width())
+                faults << name(w) + QStringLiteral(" is squeezed");
+        if (within.isValid() && (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w)) &&
+            !within.contains(global))
+            faults << name(w) + QStringLiteral(" lies outside the window");
+    }
+    return faults;
+}
+} // namespace
+
+class StaffLooksTest : public QObject, public testing::ScreenBench {
+    Q_OBJECT
+    std::unique_ptr<QWidget> window;
+    kwantel::Navigator* stack = nullptr;
+    Look look;
+
+    // A window of the look's size holding a navigation stack, in the look's
+    // language and direction.
+    void openWindow(const Look& l) {
+        look = l;
+        kwantel::applyStyle(*qApp);
+        kwantel::l10n::appLanguage().set(l.language);
+        QGuiApplication::setLayoutDirection(kwantel::l10n::rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        window = std::make_unique<QWidget>();
+        window->setObjectName(QStringLiteral("looksWindow"));
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        stack = new kwantel::Navigator(window.get());
+        stack->setBase(new QWidget);
+        layout->addWidget(stack);
+        new kwantel::Messenger(window.get());
+        window->resize(l.size);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        settleLayout();
+    }
+    void closeWindow() {
+        window.reset();
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+    QRect windowRect() const { return QRect(window->mapToGlobal(QPoint(0, 0)), window->size()); }
+
+    void shoot(const QString& scene, QWidget* top = nullptr) {
+        settleLayout();
+        const QString dir = qEnvironmentVariable("KWANTEL_SCREENSHOTS");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        const QString file = QStringLiteral("%1/%2-%3-%4x%5.png")
+                                 .arg(dir, scene, QLatin1String(look.code))
+                                 .arg(look.size.width())
+                                 .arg(look.size.height());
+        // The whole screen where there is one (a dialog is a window of its
+        // own); the widget itself on the offscreen platform.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            // Only for the picture: the window manager and the X server draw
+            // a new window in their own time.
+            if (top)
+                [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(top);
+            QTest::qWait(200);
+            const QRect frame = window->frameGeometry();
+            QGuiApplication::primaryScreen()
+                ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                .save(file);
+        }
+        else
+            (top ? top : window.get())->grab().save(file);
+    }
+
+  private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        openBench({400, 300});
+    }
+    void cleanup() {
+        closeWindow();
+        closeBench();
+    }
+
+    // The "Adjust hours" dialog: its labels, the refusal and both buttons
+    // show whole, in every language and at both sizes.
+    void adjustHoursDialogShowsWhole() {
+        service->onJson("GET", kLooksOrg + "/staff/hour-submissions",
+                        Json{{"pending", 1},
+                             {"submissions",
+                              Json::array({Json{{"id", "hs-1"},
+                                                {"full_name", "Lotte Bakker"},
+                                                {"minutes", 450},
+                                                {"period_kind", "DAY"},
+                                                {"from_date", "2026-03-02"},
+                                                {"note", "Langer gebleven"},
+                                                {"existingMinutes", 480},
+                                                {"status", "SUBMITTED"}}})}});
+        for (const Look& l : looks()) {
+            openWindow(l);
+            auto* page = new kwantel::HourApprovalsPage(*api, QStringLiteral("12"));
+            stack->show(page);
+            QTRY_VERIFY(page->findChild<QPushButton*>("adjustHours"));
+            shoot(QStringLiteral("approvals"));
+            page->findChild<QPushButton*>("adjustHours")->click();
+            QDialog* d = testing::waitForDialog(QStringLiteral("decisionDialog"));
+            QVERIFY(d);
+            d->findChild<QLineEdit*>("decisionHours")->setText(QStringLiteral("acht"));
+            d->findChild<QPushButton*>("decisionConfirm")->click();
+            settleLayout();
+            QVERIFY(d->findChild<QLabel*>("decisionError")->isVisible());
+            const QStringList faults = cutOff(d, windowRect());
+            QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 %2x%3: %4")
+                                                      .arg(QLatin1String(l.code))
+                                                      .arg(l.size.width())
+                                                      .arg(l.size.height())
+                                                      .arg(faults.join(QStringLiteral(", ")))));
+            shoot(QStringLiteral("adjust-hours"), d);
+            d->reject();
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            closeWindow();
+        }
+    }
+
+    // The hours sheet keeps "Save" inside the window when it grows: after
+    // the net amount's note, and with the typed day of "Another day".
+    void hoursSheetKeepsSaveInTheWindow() {
+        service->onJson(
+            "POST", kLooksOrg + "/payroll/net-to-hours",
+            Json{{"minutes", 1800}, {"netCents", 30000}, {"hourlyCents", 1406}, {"differenceCents", 12}});
+        for (const Look& l : looks()) {
+            openWindow(l);
+            kwantel::FeatureContext context;
+            context.api = api.get();
+            context.organizationId = QStringLiteral("12");
+            context.options.insert(QStringLiteral("employee"),
+                                   QStringLiteral(R"({"id":7,"full_name":"Lotte Bakker","start_on":"2024-03-01"})"));
+            std::optional<QVariant> result;
+            const auto open = [](QWidget* from, kwantel::FeatureContext c,
+                                 std::optional<QVariant>* out) -> QCoro::Task<> {
+                *out = co_await kwantel::features::openForResult(from, QStringLiteral("hoursEntry"), c);
+            };
+            open(stack->base(), context, &result);
+            QDialog* sheet = testing::waitForDialog(QStringLiteral("hoursEntrySheet"));
+            QVERIFY(sheet);
+            settleLayout();
+            shoot(QStringLiteral("hours-sheet"), sheet);
+            sheet->findChild<QPushButton*>("hoursOption5")->click(); // another month
+            settleLayout();
+            testing::whenDialog(this, "netDialog", [this](QDialog* d) {
+                d->findChild<QLineEdit*>("netAmount")->setText(QStringLiteral("300,00"));
+                shoot(QStringLiteral("net-dialog"), d);
+                d->findChild<QPushButton*>("netWorkOut")->click();
+            });
+            sheet->findChild<QPushButton*>("hoursFromNet")->click();
+            QTRY_VERIFY(sheet->findChild<QLabel*>("hoursNetNote")->isVisible());
+            settleLayout();
+            QStringList faults = cutOff(sheet, QRect());
+            // The sheet stands inside the window, its Save in sight.
+            QVERIFY2(windowRect().contains(QRect(sheet->mapToGlobal(QPoint(0, 0)), sheet->size())),
+                     qPrintable(QStringLiteral("%1 %2: the sheet goes past the window")
+                                    .arg(QLatin1String(l.code))
+                                    .arg(l.size.width())));
+            auto* save = sheet->findChild<QPushButton*>("hoursSave");
+            QVERIFY(QRect(sheet->mapToGlobal(QPoint(0, 0)), sheet->size())
+                        .contains(QRect(save->mapToGlobal(QPoint(0, 0)), save->size())));
+            QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 %2: %3")
+                                                      .arg(QLatin1String(l.code))
+                                                      .arg(l.size.width())
+                                                      .arg(faults.join(QStringLiteral(", ")))));
+            shoot(QStringLiteral("hours-sheet-net"), sheet);
+            sheet->findChild<QPushButton*>("hoursOption1")->click(); // another day
+            settleLayout();
+            QVERIFY(windowRect().contains(QRect(sheet->mapToGlobal(QPoint(0, 0)), sheet->size())));
+            faults = cutOff(sheet, QRect());
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+            shoot(QStringLiteral("hours-sheet-day"), sheet);
+            sheet->reject();
+            QTRY_VERIFY(result.has_value());
+            closeWindow();
+        }
+    }
+
+    // The wizard's three steps, the employee page with its payroll-tax part
+    // open, and the payroll screens: pictures, and nothing squeezed.
+    void screensShowWhole() {
+        service->onJson("GET", kLooksOrg + "/staff/identity-scan/status", {{"enabled", true}});
+        service->onJson("GET", kLooksOrg + "/staff/settings", {{"work_address", nullptr}});
+        service->onJson("GET", kLooksOrg + "/payroll/cao",
+                        {{"id", "SECTOR_PENDING"},
+                         {"pendingName", "Schoonmaak- en Glazenwassersbedrijf"},
+                         {"confirmNeeded", true},
+                         {"priorExperience", true},
+                         {"jobs", Json::array({Json{{"name", "Kok"}, {"en", "Cook"}, {"ar", "طاهٍ"}}})}});
+        service->onJson("GET", kLooksOrg + "/payroll/cao/minimum", {{"minimumCents", 1406}});
+        service->onJson("GET", kLooksOrg + "/staff/employees",
+                        Json::array({Json{{"id", "e-1"},
+                                          {"full_name", "Lotte Bakker"},
+                                          {"job_title", "Bakker"},
+                                          {"hourly_wage_cents", 1650},
+                                          {"status", "ACTIVE"}}}));
+        service->onJson("GET", kLooksOrg + "/payroll/runs",
+                        Json::array({Json{{"id", "r1"},
+                                          {"status", "DRAFT"},
+                                          {"totals", {{"month", "2026-11"}, {"net", 412345}}}}}));
+        service->onJson("GET", kLooksOrg + "/payroll/settings", Json{{"wage_tax_number", nullptr}});
+        service->onJson("GET", kLooksOrg + "/staff/hour-submissions", Json{{"pending", 2}});
+        service->onJson("GET", kLooksOrg + "/payroll/employees/e-1/slips", Json::array());
+        service->onJson("GET", kLooksOrg + "/staff/employees/e-1/payslips", Json::array());
+        service->onJson("GET", kLooksOrg + "/payroll/sick-cases", Json::array());
+        service->onJson("GET", kLooksOrg + "/payroll/holiday-hours", Json::array());
+        service->onJson("GET", kLooksOrg + "/payroll/allowances", Json::array());
+        const Json employee{{"id", "e-1"},
+                            {"full_name", "Lotte Bakker"},
+                            {"job_title", "Bakker"},
+                            {"hourly_wage_cents", 1650},
+                            {"status", "ACTIVE"},
+                            {"start_on", "2024-03-01"},
+                            {"term_type", "INDEFINITE"},
+                            {"employment_type", "PART_TIME"},
+                            {"has_bsn", true}};
+        for (const Look& l : looks()) {
+            openWindow(l);
+            auto* wizard = new kwantel::SimpleAddEmployeePage(*api, QStringLiteral("12"));
+            stack->show(wizard);
+            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            testing::picker().images.append(QByteArray("\xFF\xD8\xFF\xE0 photo"));
+            shoot(QStringLiteral("wizard-identity"));
+            QStringList faults = cutOff(wizard, QRect());
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+            wizard->findChild<QLineEdit*>("employeeName")->setText(QStringLiteral("Sanne de Wit"));
+            wizard->setBirthDate(QDate(2000, 5, 1));
+            wizard->findChild<QPushButton*>("idFront")->click();
+            QTRY_VERIFY(wizard->findChild<QPushButton*>("wizardAction")->isEnabled());
+            wizard->next();
+            wizard->findChild<QLineEdit*>("bsn")->setText(QStringLiteral("12345678a"));
+            shoot(QStringLiteral("wizard-bsn"));
+            wizard->findChild<QLineEdit*>("bsn")->setText(QStringLiteral("111222333"));
+            wizard->findChild<kwantel::AddressField*>("homeAddress")->set(QStringLiteral("Oudegracht 5, Utrecht"));
+            wizard->next();
+            wizard->chooseJob(QStringLiteral("Kok"));
+            wizard->findChild<QLineEdit*>("weeklyHours")->setText(QStringLiteral("200"));
+            wizard->findChild<QCheckBox*>("payMore")->setChecked(true);
+            wizard->findChild<QLineEdit*>("hourlyWage")->setText(QStringLiteral("3"));
+            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            shoot(QStringLiteral("wizard-work"));
+            wizard->findChild<QScrollArea*>()->ensureWidgetVisible(wizard->findChild<QPushButton*>("wizardAction"));
+            shoot(QStringLiteral("wizard-work-end"));
+            faults = cutOff(wizard, QRect());
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+            stack->back();
+            stack->back();
+            stack->back();
+
+            auto* page = new kwantel::EmployeePage(*api, QStringLiteral("12"), employee, true);
+            stack->show(page);
+            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            page->findChild<QAbstractButton*>("taxExpand")->click();
+            settleLayout();
+            shoot(QStringLiteral("employee"));
+            page->findChild<QScrollArea*>()->ensureWidgetVisible(page->findChild<QPushButton*>("taxSave"));
+            shoot(QStringLiteral("employee-tax"));
+            faults = cutOff(page, QRect());
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+            page->findChild<QPushButton*>("reportSick")->click();
+            QDialog* day = testing::waitForDialog(QStringLiteral("dayDialog"));
+            QVERIFY(day);
+            faults = cutOff(day, windowRect());
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+            shoot(QStringLiteral("sick-day"), day);
+            day->reject();
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            stack->back();
+
+            auto* overview = new kwantel::PayrollPage(*api, Json{{"id", 12}, {"role", "OWNER"}});
+            stack->show(overview);
+            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            shoot(QStringLiteral("payroll"));
+            faults = cutOff(overview, QRect());
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+            stack->back();
+            closeWindow();
+        }
+    }
+};
+
+KWANTEL_TEST(StaffLooksTest)
+
+#include "test_staff_looks.moc"
