@@ -67,6 +67,27 @@ QString tr(const QString& nl, const QString& en, const QString& ar) {
     return nl;
 }
 
+QString monthName(int month) {
+    // Dutch in lower case; the Levantine names in Arabic.
+    static const Text names[12] = {
+        {"januari", "January", "كانون الثاني"},
+        {"februari", "February", "شباط"},
+        {"maart", "March", "آذار"},
+        {"april", "April", "نيسان"},
+        {"mei", "May", "أيار"},
+        {"juni", "June", "حزيران"},
+        {"juli", "July", "تموز"},
+        {"augustus", "August", "آب"},
+        {"september", "September", "أيلول"},
+        {"oktober", "October", "تشرين الأول"},
+        {"november", "November", "تشرين الثاني"},
+        {"december", "December", "كانون الأول"},
+    };
+    if (month < 1 || month > 12)
+        return {};
+    return names[month - 1]();
+}
+
 namespace {
 struct Pair {
     const char* en;

@@ -49,6 +49,11 @@ struct Text {
     QString operator()() const { return tr(nl, en, ar); }
 };
 
+// The name of month 1 to 12 in the current language ("maart", "March",
+// "آذار"), the one table of month names of the program; empty for any other
+// number.
+QString monthName(int month);
+
 // An Arabic source text looked up in the fixed translation table.
 QString t(const QString& key);
 
