@@ -635,7 +635,7 @@ QWidget* Handover::sendSection() {
     const auto uploadCard = [&](const QString& name, const QString& title, const QString& hint,
                                 const QString& kind, const QString& status, const QString& format,
                                 bool guide) {
-        auto* card = new CardButton(QStringLiteral("card"), QStringLiteral("card-") + name, box);
+        auto* card = new CardButton(QStringLiteral("choice"), QStringLiteral("card-") + name, box);
         card->setAccessibleName(title);
         actions_.append(card);
         connect(card, &QAbstractButton::clicked, this,

@@ -647,6 +647,7 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
                  QStringLiteral("Searched the register"));
         QCOMPARE(service->count("GET", "/admin/organizations"), 0);
         QTRY_VERIFY(dialog->findChild<QPushButton*>("formConfirm")->isEnabled());
+        testing::shoot(dialog, QStringLiteral("admin-registry-refused"));
         // Corrected and sent again: it closes, says so and fetches the organisation.
         service->onJson("POST", "/admin/organizations/7004/registry", {{"ok", true}});
         service->onJson("GET", "/admin/organizations", Json::array({customer()}));

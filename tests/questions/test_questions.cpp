@@ -777,6 +777,7 @@ class QuestionCardTest : public QuestionsTest {
     void birthDateFromTheCalendar() {
         QuestionCard* c =
             card(QStringLiteral("EMPLOYEE_DETAILS"), R"({"name":"F","missing":["BIRTH_DATE"]})");
+        testing::shoot(window.get(), QStringLiteral("question-birth-date"));
         auto* field = c->findChild<kwantel::DateField*>("date-birthDate");
         field->calendarButton()->click();
         QDialog* dialog = testing::waitForDialog(QStringLiteral("datePicker"));
