@@ -183,8 +183,8 @@ void PartnersPage::render() {
     // A partnership has a handful of partners: one card each.
     int n = 0;
     for (const Json& p : partners_) {
-        auto* card = new CardButton(QStringLiteral("card"), QStringLiteral("partner-") + QString::number(n++),
-                                    content());
+        auto* card = new CardButton(QStringLiteral("choice"),
+                                    QStringLiteral("partner-") + QString::number(n++), content());
         QLabel* name = textLabel(card, QStringLiteral("heading"), QStringLiteral("partnerName"));
         name->setText(json::text(p, "full_name"));
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
