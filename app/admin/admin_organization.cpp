@@ -333,7 +333,10 @@ QCoro::Task<bool> AdminOrganization::runForm(admin::FormDialog* form, QString be
         auto request = [this, target, payload](Guard guard) -> QCoro::Task<> {
             co_await guard(api_.request(target, QStringLiteral("POST"), payload));
         };
-        co_return co_await act(std::move(request), {}, std::move(more));
+        // Named first: GCC 12 destroys a temporary made inside a co_await
+        // expression twice.
+        QList<QPointer<QWidget>> disable;
+        co_return co_await act(std::move(request), std::move(disable), std::move(more));
     };
     const bool sent = co_await admin::submit(form, std::move(send));
     if (!sent || !alive.ok())

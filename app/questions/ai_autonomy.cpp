@@ -239,7 +239,10 @@ QCoro::Task<bool> AiAutonomyPage::toggle(QString category, bool on) {
     ActionUi more;
     // A refused change goes to the snack bar; the switches show the last report.
     more.error = [this](const QString& text) { say(this, text); };
-    co_return co_await act(std::move(run), {}, more);
+    // Named first: GCC 12 destroys a temporary made inside a co_await
+    // expression twice.
+    QList<QPointer<QWidget>> disable;
+    co_return co_await act(std::move(run), std::move(disable), more);
 }
 
 } // namespace kwantel
