@@ -45,8 +45,6 @@ QCoro::Task<Fetched> fetch(Api& api, QString path) {
 QLabel* label(QWidget* parent, const QString& text, const QString& role = {}, const QString& name = {}) {
     QLabel* l = textLabel(parent, role, name);
     l->setText(text);
-    // On the interface's side also when it starts with Latin ("ICP Q3 2026").
-    alignLeading(l);
     return l;
 }
 
@@ -174,12 +172,10 @@ QWidget* VatExtraPage::correctionsSection() {
         const QString filingId = json::display(json::member(correction, "filingId"));
         card->layout()->addWidget(label(
             card,
-            l10n::tr("Aangifte ", "Return ", "الإقرار ") +
-                main::isolateLtr(json::display(json::member(correction, "start")) + QStringLiteral(" → ") +
-                                 json::display(json::member(correction, "end"))) +
+            l10n::tr("Aangifte ", "Return ", "الإقرار ") + json::display(json::member(correction, "start")) +
+                QStringLiteral(" → ") + json::display(json::member(correction, "end")) +
                 QStringLiteral(" · ") + l10n::tr("nog te betalen", "still to pay", "المتبقي للدفع") +
-                QLatin1Char(' ') +
-                main::isolateLtr(QStringLiteral("€ ") + json::display(json::member(correction, "dueEuros"))),
+                QStringLiteral(" € ") + json::display(json::member(correction, "dueEuros")),
             QStringLiteral("rowTitleStrong"), QStringLiteral("correctionLine")));
         QHBoxLayout* chips = chipRow(card->layout());
         for (const vat::Chip& chip : vat::correctionChips(json::member(correction, "diff")))

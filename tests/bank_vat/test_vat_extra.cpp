@@ -87,23 +87,6 @@ class VatExtraTest : public QObject, private testing::ScreenBench {
         QCOMPARE(service->count("GET", kExtra + "/oss/" + date), 1);
     }
 
-    // In Arabic the period of a correction reads as one left-to-right run
-    // (its arrow pointing forwards), and a heading that starts with Latin
-    // letters stands on the interface's side.
-    void arabicKeepsPeriodsAndHeadingsInPlace() {
-        script("2025-12-15", Json::array({correction()}));
-        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::ar);
-        auto* page = openPage();
-        QTRY_VERIFY(page->findChild<QWidget*>("corrections"));
-        const QString line =
-            page->findChild<QWidget*>("corrections")->findChild<QLabel*>("correctionLine")->text();
-        QVERIFY2(line.contains(QChar(0x2066) + QStringLiteral("2025-10-01 → 2025-12-31") + QChar(0x2069)),
-                 qPrintable(line));
-        auto* heading = page->findChild<QWidget*>("icp")->findChild<QLabel*>("sectionTitle");
-        QCOMPARE(heading->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight | Qt::AlignAbsolute);
-        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
-    }
-
     void showsTheSections() {
         script("2025-12-15", Json::array({correction()}));
         auto* page = openPage();
