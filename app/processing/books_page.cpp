@@ -356,12 +356,15 @@ void BooksPage::render() {
     const int staff = processing::missingStaff(status);
     neededCard_->setVisible(hasStatus && (suppliers > 0 || staff > 0));
     suppliersRow_->setVisible(suppliers > 0);
-    suppliersTitle_->setText(
-        l10n::tr("Facturen van %1 leveranciers", "Invoices from %1 suppliers", "فواتير من %1 موردين")
-            .arg(suppliers));
+    suppliersTitle_->setText(l10n::plural(suppliers,
+                                          {"Facturen van %1 leverancier", "Facturen van %1 leveranciers"},
+                                          {"Invoices from %1 suppliers"},
+                                          {"فواتير من مورد واحد", "فواتير من موردَين", "فواتير من %1 موردين",
+                                           "فواتير من %1 موردًا", "فواتير من %1 مورد"}));
     staffRow_->setVisible(staff > 0);
-    staffTitle_->setText(
-        l10n::tr("Gegevens van %1 medewerkers", "Details of %1 employees", "بيانات %1 موظفين").arg(staff));
+    staffTitle_->setText(l10n::plural(
+        staff, {"Gegevens van %1 medewerker", "Gegevens van %1 medewerkers"}, {"Details of %1 employees"},
+        {"بيانات موظف واحد", "بيانات موظفَين", "بيانات %1 موظفين", "بيانات %1 موظفًا", "بيانات %1 موظف"}));
 
     const std::int64_t q = processing::openQuestions(status);
     questionsCard_->setVisible(hasStatus || hasError);

@@ -166,8 +166,14 @@ void AiAutonomyPage::build() {
                 ? l10n::tr("nog geen score", "no score yet", "لا توجد نسبة بعد")
                 : main::isolateLtr(json::display(accepted) + QStringLiteral("%")) + QLatin1Char(' ') +
                       l10n::tr("in één keer goed", "right first time", "صحيح من المرة الأولى");
-        figures->setText(main::isolateLtr(json::display(json::member(row, "decided"))) + QLatin1Char(' ') +
-                         l10n::tr("beslissingen", "decisions", "قرارات") + QStringLiteral(" · ") + share);
+        const Json& decided = json::member(row, "decided");
+        const std::optional<std::int64_t> count = json::wholeNumber(decided);
+        const QString decisions =
+            count ? l10n::plural(*count, {"%1 beslissing", "%1 beslissingen"}, {"%1 decisions"},
+                                 {"قرار واحد", "قراران", "%1 قرارات", "%1 قرارًا", "%1 قرار"})
+                  : main::isolateLtr(json::display(decided)) + QLatin1Char(' ') +
+                        l10n::tr("beslissingen", "decisions", "قرارات");
+        figures->setText(decisions + QStringLiteral(" · ") + share);
         card->layout()->addWidget(figures);
         auto* bar = new QProgressBar(card);
         bar->setObjectName(QStringLiteral("rowProgress"));

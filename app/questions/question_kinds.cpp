@@ -665,11 +665,12 @@ const std::vector<KindEntry>& table() {
          },
          [](Facts f) {
              const int count = int(json::list(f, "lines").size());
-             return l10n::tr("%1 betalingen, %2 in totaal. Geen btw-aftrek zonder factuur.",
-                             "%1 payments, %2 in total. No VAT deduction without an invoice.",
-                             "%1 دفعات، %2 إجمالاً. لا خصم لضريبة القيمة المضافة بدون فاتورة.")
-                 .arg(count)
-                 .arg(money(f, "totalCents"));
+             return l10n::plural(count, {"%1 betaling", "%1 betalingen"}, {"%1 payments"},
+                                 {"دفعة واحدة", "دفعتان", "%1 دفعات", "%1 دفعة", "%1 دفعة"}) +
+                    l10n::tr(", %1 in totaal. Geen btw-aftrek zonder factuur.",
+                             ", %1 in total. No VAT deduction without an invoice.",
+                             "، %1 إجمالاً. لا خصم لضريبة القيمة المضافة بدون فاتورة.")
+                        .arg(money(f, "totalCents"));
          },
          missingInvoices},
         {"DOCUMENT_REVIEW",

@@ -119,6 +119,44 @@ class ProcessingRulesTest : public QObject {
         QCOMPARE(p::bannerLine(kwantel::json::parse(status.toUtf8())), line);
     }
 
+    // One and more in the Dutch and Arabic words (English keeps its own).
+    void countsTakeTheirForm_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("run");
+        QTest::newRow("nl, one") << int(AppLanguage::nl) << R"({"questions": 1, "requests": {"staff": [{}]}})"
+                                 << "1 vraag · 1 ding nodig van u"
+                                 << "1 ding verwerkt. Nog 1 vraag.";
+        QTest::newRow("nl, more") << int(AppLanguage::nl)
+                                  << R"({"questions": 3, "requests": {"staff": [{}, {}]}})"
+                                  << "3 vragen · 2 dingen nodig van u"
+                                  << "3 dingen verwerkt. Nog 3 vragen.";
+        QTest::newRow("ar, one") << int(AppLanguage::ar) << R"({"questions": 1, "requests": {"staff": [{}]}})"
+                                 << "سؤال واحد · شيء واحد مطلوب منك"
+                                 << "تمت معالجة شيء واحد. بقي سؤال واحد.";
+        QTest::newRow("ar, two and three")
+            << int(AppLanguage::ar) << R"({"questions": 2, "requests": {"staff": [{}, {}, {}]}})"
+            << "سؤالان · 3 أشياء مطلوبة منك"
+            << "تمت معالجة شيئين. بقي سؤالان.";
+        QTest::newRow("en keeps its words")
+            << int(AppLanguage::en) << R"({"questions": 1, "requests": {"staff": [{}]}})"
+            << "1 questions · 1 things needed from you"
+            << "1 things processed. 1 questions left.";
+    }
+    void countsTakeTheirForm() {
+        QFETCH(int, language);
+        QFETCH(QString, status);
+        QFETCH(QString, line);
+        QFETCH(QString, run);
+        kwantel::l10n::appLanguage().set(AppLanguage(language));
+        const Json s = kwantel::json::parse(status.toUtf8());
+        QCOMPARE(p::bannerLine(s), line);
+        const std::int64_t q = p::openQuestions(s);
+        const Json answer{{"done", q}, {"questions", q}};
+        QCOMPARE(p::runMessage(answer), run);
+    }
+
     void runTime_data() {
         QTest::addColumn<QString>("at");
         QTest::addColumn<QString>("shown");

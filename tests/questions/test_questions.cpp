@@ -272,6 +272,29 @@ class QuestionRulesTest : public QObject {
             << "Received: €1312,45 from Takeaway"
             << "2025-03-14 · Week 10";
     }
+    // One payment and more, in Dutch and Arabic words of their own.
+    void paymentsAreCounted_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("nl, one") << int(AppLanguage::nl) << 1 << "1 betaling, ";
+        QTest::newRow("nl, two") << int(AppLanguage::nl) << 2 << "2 betalingen, ";
+        QTest::newRow("ar, one") << int(AppLanguage::ar) << 1 << "دفعة واحدة، ";
+        QTest::newRow("ar, two") << int(AppLanguage::ar) << 2 << "دفعتان، ";
+        QTest::newRow("ar, three") << int(AppLanguage::ar) << 3 << "3 دفعات، ";
+    }
+    void paymentsAreCounted() {
+        QFETCH(int, language);
+        QFETCH(int, lines);
+        QFETCH(QString, start);
+        kwantel::l10n::appLanguage().set(AppLanguage(language));
+        Json facts{{"supplier", "x"}, {"lines", Json::array()}, {"totalCents", 100}};
+        for (int i = 0; i < lines; ++i)
+            facts["lines"].push_back(Json::object());
+        QVERIFY2(plain(q::explanation(QStringLiteral("MISSING_INVOICES"), facts)).startsWith(start),
+                 qPrintable(q::explanation(QStringLiteral("MISSING_INVOICES"), facts)));
+    }
+
     void titlesPutTheFactsIn() {
         QFETCH(QString, kind);
         QFETCH(QString, facts);
@@ -1159,6 +1182,12 @@ class QuestionsPageTest : public QuestionsTest {
         QTRY_COMPARE(banner->count(), 1);
         QCOMPARE(banner->findChild<QLabel*>("bannerTitle")->text(),
                  QStringLiteral("1 questions about your books"));
+        // The Dutch and Arabic words count one as one.
+        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+        QCOMPARE(banner->findChild<QLabel*>("bannerTitle")->text(), QStringLiteral("1 vraag over uw boeken"));
+        kwantel::l10n::appLanguage().set(AppLanguage::ar);
+        QCOMPARE(banner->findChild<QLabel*>("bannerTitle")->text(), QStringLiteral("سؤال واحد حول دفاترك"));
+        kwantel::l10n::appLanguage().set(AppLanguage::en);
     }
 
     void bannerOpensThePageAndReloadsAfter() {
