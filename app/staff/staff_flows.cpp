@@ -96,21 +96,8 @@ std::function<QString()> staffErrorWording(const std::exception& error) {
 }
 
 QString monthsText(long long months) {
-    const QString n = QString::number(months);
-    if (l10n::current() == AppLanguage::nl)
-        return n + (months == 1 ? QStringLiteral(" maand") : QStringLiteral(" maanden"));
-    if (l10n::current() == AppLanguage::ar) {
-        if (months == 1)
-            return QStringLiteral("شهر واحد");
-        if (months == 2)
-            return QStringLiteral("شهران");
-        if (months >= 3 && months <= 10)
-            return n + QStringLiteral(" أشهر");
-        if (months >= 11)
-            return n + QStringLiteral(" شهرًا");
-        return n + QStringLiteral(" شهر");
-    }
-    return n + QStringLiteral(" month(s)");
+    return l10n::plural(months, {"%1 maand", "%1 maanden"}, {"%1 month(s)"},
+                        {"شهر واحد", "شهران", "%1 أشهر", "%1 شهرًا", "%1 شهر"});
 }
 
 QString monthName(int month) {

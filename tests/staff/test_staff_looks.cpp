@@ -67,7 +67,8 @@ void settleLayout() {
 QStringList cutOff(QWidget* widget, const QRect& within) {
     QStringList faults;
     const auto name = [](QWidget* w) {
-        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                         : w->objectName();
     };
     for (QWidget* w : widget->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(widget) || w->width() == 0)
@@ -140,15 +141,14 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
         if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
             // Only for the picture: the window manager and the X server draw
             // a new window in their own time.
-            if (top)
-                [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(top);
+            if (top) [[maybe_unused]]
+                const bool exposed = QTest::qWaitForWindowExposed(top);
             QTest::qWait(200);
             const QRect frame = window->frameGeometry();
             QGuiApplication::primaryScreen()
                 ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
                 .save(file);
-        }
-        else
+        } else
             (top ? top : window.get())->grab().save(file);
     }
 
@@ -167,15 +167,14 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
     void adjustHoursDialogShowsWhole() {
         service->onJson("GET", kLooksOrg + "/staff/hour-submissions",
                         Json{{"pending", 1},
-                             {"submissions",
-                              Json::array({Json{{"id", "hs-1"},
-                                                {"full_name", "Lotte Bakker"},
-                                                {"minutes", 450},
-                                                {"period_kind", "DAY"},
-                                                {"from_date", "2026-03-02"},
-                                                {"note", "Langer gebleven"},
-                                                {"existingMinutes", 480},
-                                                {"status", "SUBMITTED"}}})}});
+                             {"submissions", Json::array({Json{{"id", "hs-1"},
+                                                               {"full_name", "Lotte Bakker"},
+                                                               {"minutes", 450},
+                                                               {"period_kind", "DAY"},
+                                                               {"from_date", "2026-03-02"},
+                                                               {"note", "Langer gebleven"},
+                                                               {"existingMinutes", 480},
+                                                               {"status", "SUBMITTED"}}})}});
         for (const Look& l : looks()) {
             openWindow(l);
             auto* page = new kwantel::HourApprovalsPage(*api, QStringLiteral("12"));
@@ -213,8 +212,9 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             kwantel::FeatureContext context;
             context.api = api.get();
             context.organizationId = QStringLiteral("12");
-            context.options.insert(QStringLiteral("employee"),
-                                   QStringLiteral(R"({"id":7,"full_name":"Lotte Bakker","start_on":"2024-03-01"})"));
+            context.options.insert(
+                QStringLiteral("employee"),
+                QStringLiteral(R"({"id":7,"full_name":"Lotte Bakker","start_on":"2024-03-01"})"));
             std::optional<QVariant> result;
             const auto open = [](QWidget* from, kwantel::FeatureContext c,
                                  std::optional<QVariant>* out) -> QCoro::Task<> {
@@ -279,10 +279,10 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
                                           {"job_title", "Bakker"},
                                           {"hourly_wage_cents", 1650},
                                           {"status", "ACTIVE"}}}));
-        service->onJson("GET", kLooksOrg + "/payroll/runs",
-                        Json::array({Json{{"id", "r1"},
-                                          {"status", "DRAFT"},
-                                          {"totals", {{"month", "2026-11"}, {"net", 412345}}}}}));
+        service->onJson(
+            "GET", kLooksOrg + "/payroll/runs",
+            Json::array({Json{
+                {"id", "r1"}, {"status", "DRAFT"}, {"totals", {{"month", "2026-11"}, {"net", 412345}}}}}));
         service->onJson("GET", kLooksOrg + "/payroll/settings", Json{{"wage_tax_number", nullptr}});
         service->onJson("GET", kLooksOrg + "/staff/hour-submissions", Json{{"pending", 2}});
         service->onJson("GET", kLooksOrg + "/payroll/employees/e-1/slips", Json::array());
@@ -316,7 +316,8 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             wizard->findChild<QLineEdit*>("bsn")->setText(QStringLiteral("12345678a"));
             shoot(QStringLiteral("wizard-bsn"));
             wizard->findChild<QLineEdit*>("bsn")->setText(QStringLiteral("111222333"));
-            wizard->findChild<kwantel::AddressField*>("homeAddress")->set(QStringLiteral("Oudegracht 5, Utrecht"));
+            wizard->findChild<kwantel::AddressField*>("homeAddress")
+                ->set(QStringLiteral("Oudegracht 5, Utrecht"));
             wizard->next();
             wizard->chooseJob(QStringLiteral("Kok"));
             wizard->findChild<QLineEdit*>("weeklyHours")->setText(QStringLiteral("200"));
@@ -324,7 +325,8 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             wizard->findChild<QLineEdit*>("hourlyWage")->setText(QStringLiteral("3"));
             QTRY_VERIFY(testing::noRequestUnderWay(*api));
             shoot(QStringLiteral("wizard-work"));
-            wizard->findChild<QScrollArea*>()->ensureWidgetVisible(wizard->findChild<QPushButton*>("wizardAction"));
+            wizard->findChild<QScrollArea*>()->ensureWidgetVisible(
+                wizard->findChild<QPushButton*>("wizardAction"));
             shoot(QStringLiteral("wizard-work-end"));
             faults = cutOff(wizard, QRect());
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
