@@ -475,6 +475,61 @@ void dimBehind(QDialog* dialog) {
     new Dimmer(parent->window(), dialog);
 }
 
+namespace {
+class DialogFit final : public QObject {
+  public:
+    DialogFit(QDialog* dialog, QWidget* window) : QObject(dialog), dialog_(dialog), window_(window) {
+        dialog->installEventFilter(this);
+        fit();
+    }
+    void fit() {
+        pending_ = false;
+        QLayout* layout = dialog_ ? dialog_->layout() : nullptr;
+        if (!layout || !window_)
+            return;
+        layout->activate();
+        const int width = dialog_->width();
+        const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                       : layout->totalSizeHint().height();
+        const int height = std::min(std::max(wanted, layout->totalMinimumSize().height()), window_->height());
+        dialog_->setMinimumHeight(height);
+        if (dialog_->height() != height)
+            dialog_->resize(width, height);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == dialog_ && event->type() == QEvent::LayoutRequest && !pending_) {
+            pending_ = true;
+            QTimer::singleShot(0, this, [this] { fit(); });
+        }
+        // Over the middle of its window, wherever a window manager would put
+        // it (once mapped too: some place a new window themselves).
+        if (watched == dialog_ && event->type() == QEvent::Show && window_) {
+            center();
+            QTimer::singleShot(0, this, [this] { center(); });
+        }
+        return false;
+    }
+
+  private:
+    void center() {
+        if (dialog_ && window_)
+            dialog_->move(window_->mapToGlobal(window_->rect().center()) - dialog_->rect().center());
+    }
+
+    QPointer<QDialog> dialog_;
+    QPointer<QWidget> window_;
+    bool pending_ = false;
+};
+} // namespace
+
+void keepFitted(QDialog* dialog, QWidget* context) {
+    QWidget* window = context->window();
+    dialog->setFixedWidth(std::min(440, std::max(320, window->width() - 40)));
+    new DialogFit(dialog, window);
+}
+
 QCoro::Task<bool> run(QDialog* dialog) {
     dimBehind(dialog);
     Completer<bool> result;

@@ -203,6 +203,13 @@ QCoro::Task<bool> run(class QDialog* dialog);
 // for every dialog it runs).
 void dimBehind(class QDialog* dialog);
 
+// Keeps a small dialog over `context`'s window as wide as its texts need in
+// every language (never wider than the window) and as tall as its wrapped
+// texts need, again whenever one changes (a refusal appears), at most the
+// window's height; and over the middle of the window when it shows. No label
+// or message is cut, no button squeezed.
+void keepFitted(class QDialog* dialog, QWidget* context);
+
 // A bottom sheet: a modal dialog along the bottom of the window.
 class QDialog* bottomSheet(QWidget* context, const QString& objectName = {});
 

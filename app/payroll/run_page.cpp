@@ -293,10 +293,12 @@ QCoro::Task<> PayrollRunPage::reverse() {
         buttons->addButton(l10n::tr("Terugdraaien", "Reverse", "عكس"), QDialogButtonBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("reverseConfirm"));
     confirm->setProperty("role", "primary");
+    // The button box has styled it already: filled from now on.
+    CardButton::repolish(confirm);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    dialog->setMinimumWidth(std::min(420, window()->width() - 20));
+    dialogs::keepFitted(dialog, this);
     reason->setFocus();
     // The reason is read before the dialog goes.
     QString typed;

@@ -486,6 +486,7 @@ QCoro::Task<> PayrollSettingsPage::addAllowance() {
     layout->addWidget(kind);
     auto* valueLabel = new QLabel(QStringLiteral("%"), dialog);
     valueLabel->setObjectName(QStringLiteral("allowanceValueLabel"));
+    alignLeading(valueLabel);
     auto* value = new QLineEdit(dialog);
     value->setObjectName(QStringLiteral("allowanceValue"));
     value->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -503,6 +504,8 @@ QCoro::Task<> PayrollSettingsPage::addAllowance() {
     auto* ok = buttons->addButton(l10n::tr("Opslaan", "Save", "حفظ"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("allowanceSave"));
     ok->setProperty("role", "primary");
+    // The button box has styled it already: filled from now on.
+    CardButton::repolish(ok);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
     // The value goes to the service as typed, which turns it into basis
@@ -521,6 +524,7 @@ QCoro::Task<> PayrollSettingsPage::addAllowance() {
         body["kind"] = json::utf8(kind->currentData().toString());
         body["value"] = json::utf8(value->text().trimmed());
     });
+    dialogs::keepFitted(dialog, this);
     name->setFocus();
     const bool accepted = co_await dialogs::run(dialog);
     if (!alive.ok() || !accepted)

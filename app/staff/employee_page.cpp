@@ -2,6 +2,7 @@
 
 #include "bank_vat/official_sources.h"
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/card_list.h"
 #include "core/date_field.h"
 #include "core/errors.h"
@@ -983,6 +984,7 @@ QCoro::Task<bool> editExtras(QWidget* context, const QString& month, std::vector
     outer->setContentsMargins(24, 20, 24, 16);
     auto* title = textLabel(dialog, QStringLiteral("heading"), QStringLiteral("extrasTitle"));
     title->setText(l10n::tr("Extra's", "Extras", "الإضافات") + QLatin1Char(' ') + main::isolateLtr(month));
+    dialog->setWindowTitle(title->text());
     outer->addWidget(title);
     auto* scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);
@@ -991,9 +993,12 @@ QCoro::Task<bool> editExtras(QWidget* context, const QString& month, std::vector
     auto* layout = new QVBoxLayout(inner);
     for (ExtraField& f : fields) {
         auto* label = textLabel(inner, QStringLiteral("small"));
+        // The allowance's name in its own direction, the label on the
+        // interface's leading side.
+        alignLeading(label);
         const bool travel = f.key.startsWith(QLatin1String("TRAVEL:"));
         label->setText(travel ? l10n::tr("Reiskilometers", "Travel kilometres", "كيلومترات التنقل")
-                              : f.name + QStringLiteral(" (") +
+                              : bidi::isolate(f.name) + QStringLiteral(" (") +
                                     (f.kind == QLatin1String("PER_MONTH_AMOUNT")
                                          ? l10n::tr("aantal", "count", "عدد")
                                          : l10n::tr("uren", "hours", "ساعات")) +
@@ -1017,6 +1022,8 @@ QCoro::Task<bool> editExtras(QWidget* context, const QString& month, std::vector
     cancel->setObjectName(QStringLiteral("extrasCancel"));
     save->setObjectName(QStringLiteral("extrasSave"));
     save->setDefault(true);
+    save->setProperty("role", "primary");
+    CardButton::repolish(save);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     QObject::connect(save, &QPushButton::clicked, dialog, [dialog, &fields] {
         bool ok = true;

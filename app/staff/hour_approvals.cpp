@@ -223,6 +223,7 @@ QCoro::Task<bool> HourApprovalsPage::ask(Json submission, QString decision, QStr
                              QStringLiteral("heading"), QStringLiteral("decisionTitle"));
     title->setWordWrap(true);
     layout->addWidget(title);
+    dialog->setWindowTitle(title->text());
     QLineEdit* hours = nullptr;
     if (adjusting) {
         auto* label = plainLabel(
@@ -257,7 +258,7 @@ QCoro::Task<bool> HourApprovalsPage::ask(Json submission, QString decision, QStr
                                                    l10n::tr("Bevestigen", "Confirm", "تأكيد"),
                                                    QStringLiteral("decisionConfirm"));
     auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("decisionCancel"));
-    staff::keepFitted(dialog, this);
+    dialogs::keepFitted(dialog, this);
     QPointer<QDialog> open(dialog);
     connect(
         confirm, &QPushButton::clicked, dialog,

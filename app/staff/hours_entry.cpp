@@ -435,6 +435,7 @@ QCoro::Task<> HoursEntrySheet::fromNet(QDate month) {
     auto* heading = textLabel(dialog, QStringLiteral("heading"), QStringLiteral("netDialogTitle"));
     heading->setText(l10n::tr("Netto betaald in ", "Net paid in ", "الصافي المدفوع في ") + monthText(month));
     layout->addWidget(heading);
+    dialog->setWindowTitle(heading->text());
     auto* row = new QHBoxLayout;
     auto* prefix = plainLabel(dialog, QStringLiteral("€ "));
     auto* field = new QLineEdit(dialog);
@@ -455,7 +456,7 @@ QCoro::Task<> HoursEntrySheet::fromNet(QDate month) {
     QPushButton* work = staff::addDialogButtons(dialog, layout, QStringLiteral("net"),
                                                 l10n::tr("Uren uitrekenen", "Work out hours", "احسب الساعات"),
                                                 QStringLiteral("netWorkOut"));
-    staff::keepFitted(dialog, this);
+    dialogs::keepFitted(dialog, this);
     // The amount goes to the service as typed; only what does not read as an
     // amount at all is refused here, and the dialog stays.
     connect(work, &QPushButton::clicked, dialog,

@@ -77,7 +77,7 @@ askEmailAndLanguage(QWidget* context, QString email, QString title, QString expl
         answer.emplace(field->text().trimmed(),
                        checked ? checked->property("code").toString() : QStringLiteral("nl"));
     });
-    staff::keepFitted(dialog, context);
+    dialogs::keepFitted(dialog, context);
     field->setFocus();
     // `answer` lives in this frame until the dialog has finished.
     const bool accepted = co_await dialogs::run(dialog);
@@ -107,6 +107,7 @@ QCoro::Task<> showLinkResult(QWidget* context, Json result, QString name) {
     title->setText(mailed      ? l10n::tr("Verstuurd", "Sent", "تم الإرسال")
                    : shareable ? l10n::tr("Link klaar", "Link ready", "الرابط جاهز")
                                : l10n::tr("Niet verstuurd", "Not sent", "لم يُرسل"));
+    dialog->setWindowTitle(title->text());
     top->addWidget(title, 1);
     layout->addLayout(top);
     auto* text = textLabel(dialog, {}, QStringLiteral("linkResultText"));
@@ -145,7 +146,7 @@ QCoro::Task<> showLinkResult(QWidget* context, Json result, QString name) {
     done->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     layout->addWidget(buttons);
-    staff::keepFitted(dialog, context);
+    dialogs::keepFitted(dialog, context);
     co_await dialogs::run(dialog);
 }
 

@@ -35,56 +35,6 @@ QPushButton* addDialogButtons(QDialog* dialog, QBoxLayout* layout, const QString
     return ok;
 }
 
-int dialogWidth(QWidget* context) {
-    return std::min(440, std::max(320, context->window()->width() - 40));
-}
-
-namespace {
-class DialogFit final : public QObject {
-  public:
-    DialogFit(QDialog* dialog, QWidget* window) : QObject(dialog), dialog_(dialog), window_(window) {
-        dialog->installEventFilter(this);
-        fit();
-    }
-    void fit() {
-        pending_ = false;
-        QLayout* layout = dialog_ ? dialog_->layout() : nullptr;
-        if (!layout || !window_)
-            return;
-        layout->activate();
-        const int width = dialog_->width();
-        const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
-                                                       : layout->totalSizeHint().height();
-        const int height = std::min(std::max(wanted, layout->totalMinimumSize().height()), window_->height());
-        dialog_->setMinimumHeight(height);
-        if (dialog_->height() != height)
-            dialog_->resize(width, height);
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == dialog_ && event->type() == QEvent::LayoutRequest && !pending_) {
-            pending_ = true;
-            QTimer::singleShot(0, this, [this] { fit(); });
-        }
-        // Over the middle of its window, wherever a window manager would put it.
-        if (watched == dialog_ && event->type() == QEvent::Show && window_)
-            dialog_->move(window_->mapToGlobal(window_->rect().center()) - dialog_->rect().center());
-        return false;
-    }
-
-  private:
-    QPointer<QDialog> dialog_;
-    QPointer<QWidget> window_;
-    bool pending_ = false;
-};
-} // namespace
-
-void keepFitted(QDialog* dialog, QWidget* context) {
-    dialog->setFixedWidth(dialogWidth(context));
-    new DialogFit(dialog, context->window());
-}
-
 QCoro::Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate first, QDate last,
                                          QDate initial, std::function<QString()> beforeFirst,
                                          std::function<QString()> afterLast) {
@@ -96,6 +46,7 @@ QCoro::Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate 
     auto* heading = textLabel(dialog, QStringLiteral("heading"), QStringLiteral("dayDialogTitle"));
     heading->setText(title);
     layout->addWidget(heading);
+    dialog->setWindowTitle(title);
     auto* field = new DateField(QStringLiteral("dayDialogDate"), dialog);
     field->setRange(first, last);
     field->setRequired(true);
@@ -106,7 +57,7 @@ QCoro::Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate 
     layout->addWidget(field);
     QPushButton* ok = addDialogButtons(dialog, layout, QStringLiteral("dayDialog"),
                                        l10n::tr("Opslaan", "Save", "حفظ"), QStringLiteral("dayDialogOk"));
-    keepFitted(dialog, context);
+    dialogs::keepFitted(dialog, context);
     auto chosen = std::make_shared<std::optional<QDate>>();
     QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, field, chosen] {
         // A day that does not read or lies outside the range is refused on

@@ -21,13 +21,6 @@ namespace kwantel::staff {
 // the primary button. Gives the primary button.
 QPushButton* addDialogButtons(QDialog* dialog, QBoxLayout* layout, const QString& prefix,
                               const QString& okText, const QString& okName);
-// The width of a small dialog over `context`: room for its texts in every
-// language, never wider than the window.
-int dialogWidth(QWidget* context);
-// Keeps `dialog` at `dialogWidth` and as tall as its wrapped texts need,
-// again whenever a text changes (a refusal appears), at most the window's
-// height: no label or message is cut, no button squeezed.
-void keepFitted(QDialog* dialog, QWidget* context);
 
 // The dialog titled `title` with one date field from `first` to `last`,
 // holding `initial` at first. A day outside the range is refused on the

@@ -16,6 +16,7 @@
 #include "staff/employee_page.h"
 #include "staff/employee_simple.h"
 #include "staff/hour_approvals.h"
+#include "staff/portal_links.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/screens.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -360,6 +362,126 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             shoot(QStringLiteral("payroll"));
             faults = cutOff(overview, QRect());
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+            overview->findChild<QPushButton*>("calculateMonth")->click();
+            QDialog* months = testing::waitForDialog(QStringLiteral("monthSheet"));
+            QVERIFY(months);
+            QVERIFY(windowRect().contains(QRect(months->mapToGlobal(QPoint(0, 0)), months->size())));
+            shoot(QStringLiteral("month-sheet"), months);
+            months->reject();
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            stack->back();
+            closeWindow();
+        }
+    }
+
+    // The pay month, its dialogs, the settings with the allowance dialog and
+    // the dialogs of an employee's link and extras.
+    void payrollDialogsShowWhole() {
+        Json run{{"id", "r1"},
+                 {"status", "POSTED"},
+                 {"totals",
+                  {{"month", "2026-11"},
+                   {"gross", 474727},
+                   {"holidayPaid", 0},
+                   {"wageTax", 42725},
+                   {"travel", 5040},
+                   {"net", 437042},
+                   {"awf", 12532},
+                   {"aof", 29812},
+                   {"whk", 11868},
+                   {"wko", 2373},
+                   {"zvw", 28958},
+                   {"holidayAccrued", 37978}}},
+                 {"slips", Json::array({Json{{"id", "s1"},
+                                             {"full_name", "Lotte Bakker"},
+                                             {"snapshot", {{"hours", "140.75"}}},
+                                             {"gross_cents", 232237},
+                                             {"net_cents", 216376}}})}};
+        service->onJson("GET", kLooksOrg + "/payroll/runs/r1", run);
+        service->onJson("GET", kLooksOrg + "/payroll/allowances",
+                        Json::array({Json{{"id", "al-1"},
+                                          {"name", "Ploegentoeslag"},
+                                          {"kind", "PER_HOUR_PERCENT"},
+                                          {"value", 1000},
+                                          {"active", true}}}));
+        service->onJson("GET", kLooksOrg + "/payroll/cao", Json{{"id", "HORECA_2025_2026"}});
+        // The first month the chooser offers.
+        service->onJson("GET", kLooksOrg + "/payroll/inputs/" + kwantel::payroll::monthChoices().first(),
+                        Json::array());
+        service->onJson("POST", kLooksOrg + "/staff/employees/e-1/portal-invite", Json{{"mailed", false}});
+        for (const Look& l : looks()) {
+            openWindow(l);
+            auto* runPage =
+                new kwantel::PayrollRunPage(*api, QStringLiteral("12"), QStringLiteral("r1"), true);
+            stack->show(runPage);
+            QTRY_VERIFY(runPage->findChild<QPushButton*>("reverseRun"));
+            shoot(QStringLiteral("run"));
+            QStringList faults = cutOff(runPage, QRect());
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+            runPage->findChild<QPushButton*>("reverseRun")->click();
+            QDialog* reverse = testing::waitForDialog(QStringLiteral("reverseDialog"));
+            QVERIFY(reverse);
+            faults = cutOff(reverse, windowRect());
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+            shoot(QStringLiteral("reverse"), reverse);
+            reverse->reject();
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            stack->back();
+
+            auto* settings = new kwantel::PayrollSettingsPage(
+                *api, QStringLiteral("12"), Json{{"whk_bp", 177}, {"travel_rate_cents", 21}});
+            stack->show(settings);
+            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            shoot(QStringLiteral("settings"));
+            faults = cutOff(settings, QRect());
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+            settings->findChild<QPushButton*>("addAllowance")->click();
+            QDialog* allowance = testing::waitForDialog(QStringLiteral("allowanceDialog"));
+            QVERIFY(allowance);
+            allowance->findChild<QLineEdit*>("allowanceValue")->setText(QStringLiteral("twaalf"));
+            allowance->findChild<QPushButton*>("allowanceSave")->click();
+            settleLayout();
+            faults = cutOff(allowance, windowRect());
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+            shoot(QStringLiteral("allowance"), allowance);
+            allowance->reject();
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            stack->back();
+
+            auto* page = new kwantel::EmployeePage(*api, QStringLiteral("12"),
+                                                   Json{{"id", "e-1"},
+                                                        {"full_name", "Lotte Bakker"},
+                                                        {"status", "ACTIVE"},
+                                                        {"start_on", "2024-03-01"}},
+                                                   true);
+            stack->show(page);
+            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            testing::whenDialog(this, "linkDialog", [this](QDialog* d) {
+                const QStringList faults = cutOff(d, windowRect());
+                QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+                shoot(QStringLiteral("link-ask"), d);
+                d->findChild<QPushButton*>("linkSend")->click();
+            });
+            page->findChild<QPushButton*>("employeeInvite")->click();
+            QDialog* result = testing::waitForDialog(QStringLiteral("linkResult"));
+            QVERIFY(result);
+            faults = cutOff(result, windowRect());
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+            shoot(QStringLiteral("link-result"), result);
+            result->findChild<QPushButton*>("linkDone")->click();
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            testing::whenDialog(this, "monthSheet", [](QDialog* d) {
+                auto* list = d->findChild<QListWidget*>("monthList");
+                Q_EMIT list->itemClicked(list->item(0));
+            });
+            page->findChild<QPushButton*>("employeeExtras")->click();
+            QDialog* extras = testing::waitForDialog(QStringLiteral("extrasDialog"));
+            QVERIFY(extras);
+            faults = cutOff(extras, windowRect());
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+            shoot(QStringLiteral("extras"), extras);
+            extras->reject();
+            QTRY_VERIFY(!QApplication::activeModalWidget());
             stack->back();
             closeWindow();
         }
