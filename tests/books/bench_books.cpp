@@ -78,7 +78,7 @@ class BooksBenchmark : public QObject {
                                      bank.begin() + std::min<std::size_t>(std::size_t(rows), bank.size()));
         BookGrid g = bankGrid(part, QStringLiteral("ALL"));
         table->setTotals(true);
-        table->setBook(g.columns, std::move(g.rows));
+        table->setData(std::move(g.data));
         table->resize(1200, 800);
         table->show();
         return table;
@@ -125,7 +125,7 @@ class BooksBenchmark : public QObject {
             return bench::timeMs([&] {
                 const Json parsed = json::parse(purchases20k);
                 BookGrid g = purchaseGrid(readPurchases(parsed), QStringLiteral("ALL"));
-                model.setBook(g.columns, std::move(g.rows));
+                model.setData(std::move(g.data));
             });
         });
         QVERIFY(model.rowCount() >= 20000);

@@ -821,11 +821,11 @@ class ApiTest : public QObject {
         service->on("GET", "/books", httpkit::Response::json(body));
         QStringList rows;
         QThread* readOn = nullptr;
-        const Json left =
-            runTask(api->requestList(QStringLiteral("/books"), key.toStdString(), [&](Json& item) {
-                readOn = QThread::currentThread();
-                rows << QString::fromStdString(item.dump());
-            }));
+        const Json left = runTask(api->requestList(QStringLiteral("/books"), key.toStdString(),
+                                                   {{}, [&](Json& item, std::size_t, int) {
+                                                        readOn = QThread::currentThread();
+                                                        rows << QString::fromStdString(item.dump());
+                                                    }}));
         QCOMPARE(kwantel::json::dump(left), rest);
         if (body.contains("\"n\"")) {
             QCOMPARE(rows, (QStringList{R"({"n":1})", R"({"n":2})", "7"}));
@@ -862,9 +862,9 @@ class ApiTest : public QObject {
         int rows = 0;
         QString got;
         try {
-            runTask(api->requestList(
-                QStringLiteral("/books"), "rows", [&](Json&) { ++rows; },
-                QStringLiteral("Choose a shorter period."), cap));
+            runTask(api->requestList(QStringLiteral("/books"), "rows",
+                                     {{}, [&](Json&, std::size_t, int) { ++rows; }},
+                                     QStringLiteral("Choose a shorter period."), cap));
         } catch (const kwantel::Failure& e) {
             got = e.printed();
         }
