@@ -2,7 +2,9 @@
 
 #include "core/errors.h"
 #include "core/l10n.h"
+#include "core/navigation.h"
 #include "core/pictures.h"
+#include "core/worker.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -21,14 +23,53 @@
 
 namespace kwantel::host {
 
-namespace {
-// The program's biggest window, to put dialogs over.
 QWidget* dialogParent() {
-    return QApplication::activeWindow();
+    QWidget* window = QApplication::activeWindow();
+    // A sheet that has just closed (and goes soon) may still count as the
+    // active window: its own window then.
+    while (window && !window->isVisible() && window->parentWidget())
+        window = window->parentWidget()->window();
+    if (window && window->isVisible())
+        return window;
+    // No window is active while the desktop gives the activation back
+    // after a sheet closed: the program's own window then.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* shown : windows)
+        if (shown->isVisible() && shown->windowType() == Qt::Window)
+            return shown;
+    return nullptr;
 }
 
-QString joinedFilters(const QStringList& filters) {
-    return filters.join(QStringLiteral(";;"));
+namespace {
+
+// A file dialog over `parent`'s window, starting at `start` (a folder, or a
+// file whose name is offered).
+QFileDialog* fileDialog(QWidget* parent, const QString& title, const QString& start,
+                        const QStringList& filters, QFileDialog::FileMode mode,
+                        QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen) {
+    auto* dialog = new QFileDialog(parent, title, start);
+    dialog->setObjectName(QStringLiteral("fileDialog"));
+    dialog->setFileMode(mode);
+    dialog->setAcceptMode(accept);
+    if (!filters.isEmpty())
+        dialog->setNameFilters(filters);
+    return dialog;
+}
+
+// The one file chosen in `dialog`; nothing when it was cancelled.
+QCoro::Task<std::optional<QString>> chosenFile(QFileDialog* dialog) {
+    const QStringList files = co_await chosenFiles(dialog);
+    if (files.isEmpty() || files.first().isEmpty())
+        co_return std::nullopt;
+    co_return files.first();
+}
+
+QCoro::Task<std::optional<QString>> chooseImageFile() {
+    const QStringList filters{QString::fromLatin1(kImageFilter)};
+    QFileDialog* dialog =
+        fileDialog(dialogParent(), l10n::tr("Kies een afbeelding", "Choose an image", "اختر صورة"), QString(),
+                   filters, QFileDialog::ExistingFile);
+    co_return co_await chosenFile(dialog);
 }
 
 constexpr int kLargestOutputWidth = 10'000;
@@ -113,40 +154,53 @@ platform::PickedFile prepareImage(const QString& source, int maxWidth, int quali
     return {target, name, QFileInfo(target).size()};
 }
 
-std::optional<platform::PickedFile> DialogFilePicker::pickFile(const QString& title,
-                                                               const QStringList& filters) {
-    const QString path =
-        QFileDialog::getOpenFileName(dialogParent(), title, QString(), joinedFilters(filters));
-    if (path.isEmpty())
-        return std::nullopt;
-    return describeFile(path);
+QCoro::Task<QStringList> chosenFiles(QFileDialog* dialog) {
+    // Read while the dialog is there: it deletes itself once closed.
+    auto chosen = std::make_shared<QStringList>();
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen](int result) {
+        if (result == QDialog::Accepted)
+            *chosen = dialog->selectedFiles();
+    });
+    if (!co_await dialogs::run(dialog))
+        co_return QStringList();
+    co_return *chosen;
 }
 
-QList<platform::PickedFile> DialogFilePicker::pickFiles(const QString& title, const QStringList& filters) {
-    QList<platform::PickedFile> files;
-    const QStringList paths =
-        QFileDialog::getOpenFileNames(dialogParent(), title, QString(), joinedFilters(filters));
-    for (const QString& path : paths)
-        files.append(describeFile(path));
-    return files;
-}
-
-std::optional<QString> DialogFilePanels::saveLocation(const QString& title, const QString& suggestedName,
-                                                      const QStringList& filters) {
+QCoro::Task<std::optional<QString>> askSaveLocation(QWidget* parent, QString title, QString suggestedName,
+                                                    QStringList filters) {
     const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                               .filePath(QFileInfo(suggestedName).fileName());
-    const QString path = QFileDialog::getSaveFileName(dialogParent(), title, start, joinedFilters(filters));
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+    co_return co_await chosenFile(
+        fileDialog(parent, title, start, filters, QFileDialog::AnyFile, QFileDialog::AcceptSave));
 }
 
-std::optional<QString> DialogFilePanels::openLocation(const QString& title, const QStringList& filters) {
-    const QString path =
-        QFileDialog::getOpenFileName(dialogParent(), title, QString(), joinedFilters(filters));
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+QCoro::Task<std::optional<platform::PickedFile>> DialogFilePicker::pickFile(QString title,
+                                                                            QStringList filters) {
+    const std::optional<QString> path =
+        co_await chosenFile(fileDialog(dialogParent(), title, QString(), filters, QFileDialog::ExistingFile));
+    if (!path)
+        co_return std::nullopt;
+    co_return describeFile(*path);
+}
+
+QCoro::Task<QList<platform::PickedFile>> DialogFilePicker::pickFiles(QString title, QStringList filters) {
+    const QStringList paths = co_await chosenFiles(
+        fileDialog(dialogParent(), title, QString(), filters, QFileDialog::ExistingFiles));
+    QList<platform::PickedFile> files;
+    for (const QString& path : paths)
+        files.append(describeFile(path));
+    co_return files;
+}
+
+QCoro::Task<std::optional<QString>> DialogFilePanels::saveLocation(QString title, QString suggestedName,
+                                                                   QStringList filters) {
+    co_return co_await askSaveLocation(dialogParent(), std::move(title), std::move(suggestedName),
+                                       std::move(filters));
+}
+
+QCoro::Task<std::optional<QString>> DialogFilePanels::openLocation(QString title, QStringList filters) {
+    co_return co_await chosenFile(
+        fileDialog(dialogParent(), title, QString(), filters, QFileDialog::ExistingFile));
 }
 
 QByteArray prepareImageBytes(const QString& source, int maxWidth, int quality) {
@@ -162,25 +216,28 @@ QByteArray prepareImageBytes(const QString& source, int maxWidth, int quality) {
     return bytes;
 }
 
-std::optional<QByteArray> DialogImagePicker::pickImageBytes(Source, int maxWidth, int quality) {
-    const QString title = l10n::tr("Kies een afbeelding", "Choose an image", "اختر صورة");
-    const QString path =
-        QFileDialog::getOpenFileName(dialogParent(), title, QString(), QString::fromLatin1(kImageFilter));
-    if (path.isEmpty())
-        return std::nullopt;
-    return awayFromGui([path, maxWidth, quality] { return prepareImageBytes(path, maxWidth, quality); });
+QCoro::Task<std::optional<QByteArray>> DialogImagePicker::pickImageBytes(Source, int maxWidth, int quality) {
+    const std::optional<QString> path = co_await chooseImageFile();
+    if (!path)
+        co_return std::nullopt;
+    // Named first: GCC 12 frees a lambda made inside a co_await twice.
+    auto work = [path = *path, maxWidth, quality] { return prepareImageBytes(path, maxWidth, quality); };
+    QByteArray bytes = co_await onWorker(std::move(work));
+    co_return bytes;
 }
 
-std::optional<platform::PickedFile> DialogImagePicker::pickImage(Source, int maxWidth, int quality) {
-    const QString title = l10n::tr("Kies een afbeelding", "Choose an image", "اختر صورة");
-    const QString path =
-        QFileDialog::getOpenFileName(dialogParent(), title, QString(), QString::fromLatin1(kImageFilter));
-    if (path.isEmpty())
-        return std::nullopt;
+QCoro::Task<std::optional<platform::PickedFile>> DialogImagePicker::pickImage(Source, int maxWidth,
+                                                                              int quality) {
+    const std::optional<QString> path = co_await chooseImageFile();
+    if (!path)
+        co_return std::nullopt;
     // The folder is made here, on the GUI thread, where it is kept.
     const QString folder = privateFolder();
-    return awayFromGui(
-        [path, maxWidth, quality, folder] { return prepareImage(path, maxWidth, quality, folder); });
+    auto work = [path = *path, maxWidth, quality, folder] {
+        return prepareImage(path, maxWidth, quality, folder);
+    };
+    platform::PickedFile prepared = co_await onWorker(std::move(work));
+    co_return prepared;
 }
 
 } // namespace kwantel::host

@@ -3,13 +3,13 @@
 // picker, all on the desktop's file dialog.
 #include "platform/platform.h"
 
-#include <QEventLoop>
-#include <QThreadPool>
+#include <QCoroTask>
+#include <QStringList>
 
-#include <exception>
-#include <memory>
 #include <optional>
-#include <type_traits>
+
+class QFileDialog;
+class QWidget;
 
 namespace kwantel::host {
 
@@ -22,6 +22,11 @@ inline constexpr const char* kImageFilter = "Images (*.png *.jpg *.jpeg)";
 // program ends. Empty when none could be made.
 QString privateFolder();
 
+// The window to show a dialog over: the active one, else the window of a
+// sheet that has just closed, else the program's shown window; none when no
+// window is shown.
+QWidget* dialogParent();
+
 // What the file dialogs know about a chosen file, without reading it.
 platform::PickedFile describeFile(const QString& path);
 
@@ -31,55 +36,39 @@ platform::PickedFile describeFile(const QString& path);
 // Throws Failure when the file is too large or is no readable image.
 platform::PickedFile prepareImage(const QString& source, int maxWidth, int quality, const QString& folder);
 // The same JPEG in memory, written nowhere. Both are slow on a large
-// picture: the image picker runs them through awayFromGui.
+// picture: the image picker runs them on a worker.
 QByteArray prepareImageBytes(const QString& source, int maxWidth, int quality);
 
-// Runs `work` on the shared thread pool and gives its result (or throws its
-// failure) once it is done. The pickers' answers are synchronous, so the
-// caller waits here, as it waited for the file dialog; meanwhile the window
-// goes on painting and the service's answers arrive, while the user's input
-// waits until the work is done. `work` must not touch widgets.
-template <typename Work> std::invoke_result_t<Work> awayFromGui(Work work) {
-    using Result = std::invoke_result_t<Work>;
-    struct Outcome {
-        std::optional<Result> result;
-        std::exception_ptr failure;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    QEventLoop loop;
-    QThreadPool::globalInstance()->start([outcome, work = std::move(work), waiting = &loop]() mutable {
-        try {
-            outcome->result.emplace(work());
-        } catch (...) {
-            outcome->failure = std::current_exception();
-        }
-        // Queued: the loop below is running, or runs this first thing.
-        QMetaObject::invokeMethod(waiting, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (outcome->failure)
-        std::rethrow_exception(outcome->failure);
-    return std::move(*outcome->result);
-}
+// Shows `dialog` over its window (window-modal, the window dimmed) without
+// waiting in it, and gives the files chosen once it closes; none when it was
+// cancelled or went with its window.
+QCoro::Task<QStringList> chosenFiles(QFileDialog* dialog);
+
+// Asks over `parent`'s window where to save a file, offering `suggestedName`
+// in the documents folder; nothing when the user cancelled.
+QCoro::Task<std::optional<QString>> askSaveLocation(QWidget* parent, QString title, QString suggestedName,
+                                                    QStringList filters);
 
 class DialogFilePicker final : public platform::FilePicker {
   public:
-    std::optional<platform::PickedFile> pickFile(const QString& title, const QStringList& filters) override;
-    QList<platform::PickedFile> pickFiles(const QString& title, const QStringList& filters) override;
+    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QString title, QStringList filters) override;
+    QCoro::Task<QList<platform::PickedFile>> pickFiles(QString title, QStringList filters) override;
 };
 
 class DialogFilePanels final : public platform::FilePanels {
   public:
-    std::optional<QString> saveLocation(const QString& title, const QString& suggestedName,
-                                        const QStringList& filters) override;
-    std::optional<QString> openLocation(const QString& title, const QStringList& filters) override;
+    QCoro::Task<std::optional<QString>> saveLocation(QString title, QString suggestedName,
+                                                     QStringList filters) override;
+    QCoro::Task<std::optional<QString>> openLocation(QString title, QStringList filters) override;
 };
 
 // There is no camera here: a camera request is served from the files too.
+// The chosen picture is prepared on a worker; its failure is the task's.
 class DialogImagePicker final : public platform::ImagePicker {
   public:
-    std::optional<platform::PickedFile> pickImage(Source source, int maxWidth, int quality) override;
-    std::optional<QByteArray> pickImageBytes(Source source, int maxWidth, int quality) override;
+    QCoro::Task<std::optional<platform::PickedFile>> pickImage(Source source, int maxWidth,
+                                                               int quality) override;
+    QCoro::Task<std::optional<QByteArray>> pickImageBytes(Source source, int maxWidth, int quality) override;
 };
 
 } // namespace kwantel::host

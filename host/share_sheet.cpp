@@ -3,19 +3,17 @@
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "core/temp_files.h"
+#include "files.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace kwantel::host {
@@ -29,15 +27,6 @@ QByteArray mailField(const QString& value) {
     return QUrl::toPercentEncoding(text);
 }
 
-std::optional<QString> askSaveLocation(QWidget* parent, const QString& suggestedName) {
-    const QString start =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(suggestedName);
-    const QString path =
-        QFileDialog::getSaveFileName(parent, l10n::tr("Bestand opslaan", "Save file", "حفظ الملف"), start);
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
-}
 } // namespace
 
 QUrl mailtoUrl(const QString& subject, const QString& body) {
@@ -52,7 +41,10 @@ ShareDialog::ShareDialog(ShareRequest request, QWidget* parent)
     setObjectName(QStringLiteral("shareDialog"));
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     setClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
-    chooseSaveLocation = [this](const QString& name) { return askSaveLocation(this, name); };
+    chooseSaveLocation = [this](QString name) {
+        return askSaveLocation(this, l10n::tr("Bestand opslaan", "Save file", "حفظ الملف"), std::move(name),
+                               {});
+    };
     startMailer = [](const QStringList& arguments) {
         return QProcess::startDetached(QStringLiteral("xdg-email"), arguments);
     };
@@ -74,7 +66,7 @@ ShareDialog::ShareDialog(ShareRequest request, QWidget* parent)
     if (request_.isFile()) {
         save_ = button("shareSave");
         open_ = button("shareOpen");
-        connect(save_, &QPushButton::clicked, this, &ShareDialog::saveFile);
+        connect(save_, &QPushButton::clicked, this, [this] { saveFile(); });
         connect(open_, &QPushButton::clicked, this, &ShareDialog::openFile);
     } else {
         copy_ = button("shareCopy");
@@ -135,22 +127,33 @@ void ShareDialog::copyText() {
     accept();
 }
 
-void ShareDialog::saveFile() {
-    const std::optional<QString> target = chooseSaveLocation(QFileInfo(request_.filePath).fileName());
-    if (!target)
-        return;
+QCoro::Task<> ShareDialog::saveFile() {
+    const QPointer<ShareDialog> self(this);
     const QString source = QFileInfo(request_.filePath).absoluteFilePath();
+    std::optional<QString> target;
+    try {
+        QCoro::Task<std::optional<QString>> asking = chooseSaveLocation(QFileInfo(source).fileName());
+        target = co_await std::move(asking);
+    } catch (const std::exception&) {
+        // Nobody awaits this click: a failing question counts as a failed save.
+        if (self)
+            showProblem(l10n::tr("Het bestand kon niet worden opgeslagen.", "The file could not be saved.",
+                                 "تعذّر حفظ الملف."));
+        co_return;
+    }
+    if (!self || !target)
+        co_return;
     const QString destination = QFileInfo(*target).absoluteFilePath();
     if (destination == source) {
         accept();
-        return;
+        co_return;
     }
     // The dialog already asked whether to replace an existing file; the old
     // one stays until the copy is complete.
     if (!files::copyFileSafely(source, destination)) {
         showProblem(l10n::tr("Het bestand kon niet worden opgeslagen.", "The file could not be saved.",
                              "تعذّر حفظ الملف."));
-        return;
+        co_return;
     }
     accept();
 }
@@ -195,21 +198,28 @@ void ShareDialog::mail() {
     accept();
 }
 
-void DialogShareSheet::shareText(const QString& text, const QString& subject) {
-    ShareDialog dialog({text, QString(), QString(), subject}, QApplication::activeWindow());
-    dialogs::dimBehind(&dialog);
-    dialog.exec();
+QCoro::Task<bool> runShareDialog(ShareRequest request) {
+    auto* dialog = new ShareDialog(std::move(request), dialogParent());
+    // Read while the dialog is there: it deletes itself once closed.
+    auto handedOver = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, handedOver] { *handedOver = dialog->handedOver(); });
+    co_await dialogs::run(dialog);
+    co_return *handedOver;
 }
 
-void DialogShareSheet::shareFile(const QString& path, const QString& mimeType, const QString& subject) {
-    offerFile(path, mimeType, subject);
+QCoro::Task<> DialogShareSheet::shareText(QString text, QString subject) {
+    ShareRequest request{std::move(text), QString(), QString(), std::move(subject)};
+    co_await runShareDialog(std::move(request));
 }
 
-bool DialogShareSheet::offerFile(const QString& path, const QString& mimeType, const QString& subject) {
-    ShareDialog dialog({QString(), path, mimeType, subject}, QApplication::activeWindow());
-    dialogs::dimBehind(&dialog);
-    dialog.exec();
-    return dialog.handedOver();
+QCoro::Task<> DialogShareSheet::shareFile(QString path, QString mimeType, QString subject) {
+    co_await offerFile(std::move(path), std::move(mimeType), std::move(subject));
+}
+
+QCoro::Task<bool> DialogShareSheet::offerFile(QString path, QString mimeType, QString subject) {
+    ShareRequest request{QString(), std::move(path), std::move(mimeType), std::move(subject)};
+    co_return co_await runShareDialog(std::move(request));
 }
 
 } // namespace kwantel::host

@@ -3,9 +3,11 @@
 // it with the desktop's default program, or hands it to the mail program.
 #include "platform/platform.h"
 
+#include <QCoroTask>
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -33,14 +35,17 @@ class ShareDialog : public QDialog {
     // How the dialog reaches the desktop; replaceable for tests.
     std::function<bool(const QUrl&)> openUrl;
     std::function<void(const QString&)> setClipboardText;
-    // Where to save a copy; nothing when the user cancelled.
-    std::function<std::optional<QString>(const QString& suggestedName)> chooseSaveLocation;
+    // Where to save a copy (asked over this dialog); nothing when the user
+    // cancelled.
+    std::function<QCoro::Task<std::optional<QString>>(QString suggestedName)> chooseSaveLocation;
     // Starts the desktop's mail program with these arguments of xdg-email
     // (a new message with the file attached); false when it could not start.
     std::function<bool(const QStringList& arguments)> startMailer;
 
     void copyText();
-    void saveFile();
+    // Asks where to save a copy and saves it; the dialog stays open while
+    // it asks. Ends quietly when the dialog went meanwhile.
+    QCoro::Task<> saveFile();
     void openFile();
     void mail();
 
@@ -64,11 +69,16 @@ class ShareDialog : public QDialog {
     QPushButton* close_ = nullptr;
 };
 
+// Shows a ShareDialog for `request` over the active window (window-modal,
+// without waiting in it); gives, once it closed, whether another program
+// was handed the file.
+QCoro::Task<bool> runShareDialog(ShareRequest request);
+
 class DialogShareSheet final : public platform::ShareSheet {
   public:
-    void shareText(const QString& text, const QString& subject) override;
-    void shareFile(const QString& path, const QString& mimeType, const QString& subject) override;
-    bool offerFile(const QString& path, const QString& mimeType, const QString& subject) override;
+    QCoro::Task<> shareText(QString text, QString subject) override;
+    QCoro::Task<> shareFile(QString path, QString mimeType, QString subject) override;
+    QCoro::Task<bool> offerFile(QString path, QString mimeType, QString subject) override;
 };
 
 } // namespace kwantel::host

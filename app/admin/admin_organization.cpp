@@ -1,7 +1,7 @@
 #include "admin/admin_organization.h"
 
 #include "admin/admin_form.h"
-#include "admin/admin_panel.h"
+#include "admin/admin_texts.h"
 #include "core/api.h"
 #include "core/bidi.h"
 #include "core/errors.h"
@@ -469,9 +469,8 @@ QCoro::Task<bool> AdminOrganization::viewEvidence(QString evidenceId, QString ti
             choices, true, QStringLiteral("untrustedFileDialog")));
         if (!answer || !answer->toBool())
             co_return;
-        const std::optional<QString> location =
-            platform::registry().filePanels().saveLocation(saveText(), main::safeFileName(QString()), {});
-        alive.check();
+        const std::optional<QString> location = co_await alive(platform::registry().filePanels().saveLocation(
+            saveText(), main::safeFileName(QString()), QStringList()));
         if (!location)
             co_return;
         QSaveFile file(*location);

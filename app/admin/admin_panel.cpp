@@ -2,18 +2,16 @@
 
 #include "admin/admin_form.h"
 #include "admin/admin_organization.h"
+#include "admin/admin_texts.h"
 #include "core/api.h"
 #include "core/bidi.h"
-#include "core/card_paint.h"
+#include "core/card_list.h"
 #include "core/errors.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/widgets.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QListView>
-#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,152 +20,40 @@ namespace kwantel {
 
 namespace {
 constexpr int kMaxWidth = 860;
-// Measures of a painted customer card, in logical pixels.
-constexpr int kGap = 4;
-constexpr int kPadX = 16;
-constexpr int kPadY = 12;
-constexpr int kMark = 24;
 
-const QColor kGreen{0x1E, 0x7D, 0x4F};
-const QColor kAmber{0xB2, 0x6A, 0x00};
-
-QFont boldFont(QFont font) {
-    font.setWeight(QFont::Bold);
-    return font;
+// A customer's card: the name in bold, the owners, the status line and a
+// green verified or an amber hourglass mark at the end.
+CardRow customerRow(const Json& organization) {
+    CardRow row;
+    row.title = json::display(json::member(organization, "name"));
+    row.subtitle = admin::ownersText(organization);
+    row.detail = admin::statusLabel(json::member(organization, "activation_status")) + QStringLiteral(" · ") +
+                 l10n::tr("documenten", "documents", "المستندات") + QStringLiteral(": ") +
+                 json::display(json::member(organization, "documents"));
+    const bool active = json::member(organization, "activation_status") == Json("ACTIVE");
+    row.mark = active ? QStringLiteral("verified") : QStringLiteral("hourglass");
+    row.markColor = active ? QColor(0x1E, 0x7D, 0x4F) : QColor(0xB2, 0x6A, 0x00);
+    return row;
 }
 
-// The customer list: Enter opens the current customer.
-class CustomerList final : public QListView {
-  public:
-    using QListView::QListView;
-    std::function<void(int)> onOpen;
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        const int key = event->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
-            currentIndex().isValid()) {
-            if (onOpen)
-                onOpen(currentIndex().row());
-            event->accept();
-            return;
-        }
-        QListView::keyPressEvent(event);
-    }
-};
+// The customers fill the panel and scroll there; every line keeps its own
+// direction.
+CardListOptions customerListOptions() {
+    return {.padX = 16,
+            .padY = 12,
+            .titleWeight = QFont::Bold,
+            .lineGap = 4,
+            .subtitleInk = true,
+            .ownDirection = true,
+            .markSize = 24,
+            .fill = true};
+}
 } // namespace
-
-// --- texts, model and delegate -----------------------------------------------------
-
-QString admin::statusLabel(const Json& activationStatus) {
-    if (activationStatus == Json("ACTIVE"))
-        return l10n::tr("Actief", "Active", "نشط");
-    return l10n::tr("Wacht op controles", "Awaiting checks", "بانتظار عمليات التحقق");
-}
-
-QString admin::ownersText(const Json& organization) {
-    QStringList owners;
-    for (const Json& owner : json::list(organization, "owners"))
-        owners << json::display(owner);
-    return owners.join(QStringLiteral(", "));
-}
 
 bool admin::locked(const Json& status) {
     return json::member(status, "mfaRequired") == Json(true) &&
            json::member(status, "mfaEnabled") != Json(true);
 }
-
-namespace admin {
-
-void CustomerModel::setOrganizations(Json list) {
-    beginResetModel();
-    list_ = list.is_array() ? std::move(list) : Json::array();
-    endResetModel();
-}
-
-const Json& CustomerModel::organization(int row) const {
-    static const Json none;
-    return row >= 0 && row < rowCount() ? list_[std::size_t(row)] : none;
-}
-
-void CustomerModel::retext() {
-    if (rowCount() > 0)
-        Q_EMIT dataChanged(index(0), index(rowCount() - 1));
-}
-
-int CustomerModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(list_.size());
-}
-
-QVariant CustomerModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    const Json& o = list_[std::size_t(index.row())];
-    const auto status = [&o] {
-        return statusLabel(json::member(o, "activation_status")) + QStringLiteral(" · ") +
-               l10n::tr("documenten", "documents", "المستندات") + QStringLiteral(": ") +
-               json::display(json::member(o, "documents"));
-    };
-    switch (role) {
-    case Qt::DisplayRole:
-    case NameRole:
-        return json::display(json::member(o, "name"));
-    case OwnersRole:
-        return ownersText(o);
-    case StatusRole:
-        return status();
-    case ActiveRole:
-        return json::member(o, "activation_status") == Json("ACTIVE");
-    case Qt::AccessibleTextRole:
-        return json::display(json::member(o, "name")) + QStringLiteral(", ") + ownersText(o) +
-               QStringLiteral(", ") + status();
-    default:
-        return {};
-    }
-}
-
-QSize CustomerDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    const QFontMetrics bold(boldFont(option.font)), plain(option.font);
-    const int lines = bold.height() + 4 + 2 * plain.height() + 2;
-    return {option.rect.width(), std::max(lines, kMark) + 2 * kPadY + 2 * kGap};
-}
-
-void CustomerDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                             const QModelIndex& index) const {
-    const QRect card = option.rect.adjusted(0, kGap, 0, -kGap);
-    const bool active = index.data(CustomerModel::ActiveRole).toBool();
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    paintCardFrame(painter, option, card);
-
-    const QRect inner = card.adjusted(kPadX, kPadY, -kPadX, -kPadY);
-    // The mark stands at the end of the card; the texts take the rest.
-    const QRect mark = QStyle::visualRect(
-        option.direction, card,
-        QRect(inner.right() - kMark + 1, inner.center().y() - kMark / 2 + 1, kMark, kMark));
-    const QRect texts = QStyle::visualRect(option.direction, card, inner.adjusted(0, 0, -kMark - 12, 0));
-    const QFont bold = boldFont(option.font);
-    const QFontMetrics bm(bold), fm(option.font);
-    int y = texts.top() + (texts.height() - (bm.height() + 4 + 2 * fm.height() + 2)) / 2;
-    painter->setFont(bold);
-    painter->setPen(QColor(0x1A, 0x24, 0x20));
-    bidi::drawCell(painter, QRect(texts.left(), y, texts.width(), bm.height()),
-                   index.data(CustomerModel::NameRole).toString(), option.direction);
-    y += bm.height() + 4;
-    painter->setFont(option.font);
-    painter->setPen(QColor(0x1A, 0x24, 0x20));
-    bidi::drawCell(painter, QRect(texts.left(), y, texts.width(), fm.height()),
-                   index.data(CustomerModel::OwnersRole).toString(), option.direction);
-    y += fm.height() + 2;
-    painter->setPen(QColor(0x53, 0x63, 0x5C));
-    bidi::drawCell(painter, QRect(texts.left(), y, texts.width(), fm.height()),
-                   index.data(CustomerModel::StatusRole).toString(), option.direction);
-    painter->drawPixmap(mark, icons::pixmap(active ? QStringLiteral("verified") : QStringLiteral("hourglass"),
-                                            active ? kGreen : kAmber, kMark));
-    painter->restore();
-}
-
-} // namespace admin
 
 // --- the panel ---------------------------------------------------------------------
 
@@ -177,8 +63,8 @@ struct AdminPanel::Ui {
     QLabel* lockTitle = nullptr;
     QLabel* lockText = nullptr;
     QLabel* empty = nullptr;
-    CustomerList* list = nullptr;
-    admin::CustomerModel* model = nullptr;
+    CardList* list = nullptr;
+    Json organizations = Json::array(); // of the last load, one card each
     QPushButton* newAccount = nullptr;
     // A review is open: a second click opens no second one.
     bool opening = false;
@@ -188,12 +74,8 @@ AdminPanel::AdminPanel(Api& api, QWidget* parent)
     : Screen(Bar::titled, parent), api_(api), ui_(std::make_unique<Ui>()) {
     setObjectName(QStringLiteral("adminPanel"));
     Ui& ui = *ui_;
-    ui.refresh = new QToolButton(this);
-    ui.refresh->setObjectName(QStringLiteral("adminRefresh"));
+    ui.refresh = addRefreshButton(QStringLiteral("adminRefresh"));
     ui.refresh->setProperty("role", QStringLiteral("rowAction"));
-    ui.refresh->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand));
-    addAction(ui.refresh);
-    enableRefresh(ui.refresh);
     alignBarWith(kMaxWidth, 0);
 
     auto* holder = new QWidget(this);
@@ -234,25 +116,10 @@ AdminPanel::AdminPanel(Api& api, QWidget* parent)
     ui.empty = textLabel(holder, QStringLiteral("muted"), QStringLiteral("adminEmpty"));
     col->addWidget(ui.empty);
 
-    ui.list = new CustomerList(holder);
-    ui.list->setObjectName(QStringLiteral("adminCustomers"));
-    ui.model = new admin::CustomerModel(this);
-    ui.list->setModel(ui.model);
-    ui.list->setItemDelegate(new admin::CustomerDelegate(ui.list));
-    ui.list->setFrameShape(QFrame::NoFrame);
-    ui.list->setUniformItemSizes(true);
-    ui.list->setSelectionMode(QAbstractItemView::NoSelection);
-    ui.list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui.list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    ui.list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui.list->setMouseTracking(true);
-    ui.list->viewport()->setAutoFillBackground(false);
-    ui.list->setAutoFillBackground(false);
+    ui.list = new CardList(QStringLiteral("adminCustomers"), holder, customerListOptions());
     col->addWidget(ui.list, 1);
     col->addStretch(0);
-    const auto open = [this](int row) { openOrganization(row); };
-    ui.list->onOpen = open;
-    connect(ui.list, &QListView::clicked, this, [open](const QModelIndex& index) { open(index.row()); });
+    connect(ui.list, &CardList::chosen, this, [this](int row) { openOrganization(row); });
 
     ui.newAccount = primaryButton(holder, QStringLiteral("adminNewAccount"));
     ui.newAccount->setIcon(icons::icon(QStringLiteral("person-add"), icons::kOnDark));
@@ -267,6 +134,13 @@ AdminPanel::AdminPanel(Api& api, QWidget* parent)
 
 AdminPanel::~AdminPanel() = default;
 
+void AdminPanel::showCustomers() {
+    QList<CardRow> rows;
+    for (const Json& organization : ui_->organizations)
+        rows.append(customerRow(organization));
+    ui_->list->setRows(std::move(rows));
+}
+
 bool AdminPanel::isLocked() const {
     return status_ && admin::locked(*status_);
 }
@@ -274,8 +148,6 @@ bool AdminPanel::isLocked() const {
 void AdminPanel::retext() {
     Ui& ui = *ui_;
     setTitle(l10n::tr("Beheerpaneel", "Control panel", "لوحة التحكم"));
-    ui.refresh->setToolTip(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
-    ui.refresh->setAccessibleName(ui.refresh->toolTip());
     ui.lockTitle->setText(l10n::tr("Zet eerst inloggen in twee stappen aan", "Turn on two-step sign-in first",
                                    "فعّل تسجيل الدخول بخطوتين أولاً"));
     ui.lockText->setText(l10n::tr("Het beheerpaneel opent alleen met inloggen in twee stappen.",
@@ -284,15 +156,15 @@ void AdminPanel::retext() {
     ui.empty->setText(l10n::tr("Nog geen klanten.", "No customers yet.", "لا يوجد عملاء بعد."));
     ui.newAccount->setText(l10n::tr("Nieuw account", "New account", "حساب جديد"));
     ui.list->setAccessibleName(l10n::tr("Klantorganisaties", "Customer organisations", "مؤسسات العملاء"));
-    ui.model->retext();
+    showCustomers();
 }
 
 void AdminPanel::render() {
     Ui& ui = *ui_;
     const bool open = status_ && !isLocked();
     ui.lock->setVisible(isLocked());
-    ui.empty->setVisible(open && ui.model->rowCount() == 0);
-    ui.list->setVisible(open && ui.model->rowCount() > 0);
+    ui.empty->setVisible(open && ui.organizations.empty());
+    ui.list->setVisible(open && !ui.organizations.empty());
     ui.newAccount->setVisible(open);
     ui.newAccount->setEnabled(!busy());
 }
@@ -311,12 +183,14 @@ QCoro::Task<> AdminPanel::load(Guard alive) {
                 throw json::formatError();
     }
     status_ = me;
-    ui_->model->setOrganizations(std::move(list));
+    ui_->organizations = std::move(list);
+    showCustomers();
     render();
 }
 
 QCoro::Task<> AdminPanel::openOrganization(int row) {
-    const Json organization = ui_->model->organization(row);
+    const Json& all = ui_->organizations;
+    const Json organization = row >= 0 && row < int(all.size()) ? all[std::size_t(row)] : Json();
     Navigator* navigator = Navigator::of(this);
     if (!organization.is_object() || ui_->opening || !navigator)
         co_return;

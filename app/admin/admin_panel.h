@@ -8,9 +8,6 @@
 #include "core/json.h"
 #include "core/screen.h"
 
-#include <QAbstractListModel>
-#include <QStyledItemDelegate>
-
 #include <memory>
 #include <optional>
 
@@ -20,47 +17,8 @@ class Api;
 
 namespace admin {
 
-// "Active" for the activation status "ACTIVE", "Awaiting checks" otherwise.
-QString statusLabel(const Json& activationStatus);
-// The owners joined by ", " (none when absent).
-QString ownersText(const Json& organization);
 // Whether the answer of GET "/admin/me" keeps the panel locked.
 bool locked(const Json& status);
-
-// The customer organisations of the last load, one card each.
-class CustomerModel final : public QAbstractListModel {
-    Q_OBJECT
-  public:
-    enum Role {
-        NameRole = Qt::UserRole + 1,
-        OwnersRole,
-        StatusRole, // statusLabel, " · ", "documents: " and the count
-        ActiveRole,
-    };
-    using QAbstractListModel::QAbstractListModel;
-
-    void setOrganizations(Json list);
-    const Json& organization(int row) const;
-    // The texts follow the language.
-    void retext();
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-
-  private:
-    Json list_ = Json::array();
-};
-
-// Paints a customer as a card: the name in bold, the owners, the status
-// line and a green verified or an amber hourglass mark at the end.
-class CustomerDelegate final : public QStyledItemDelegate {
-    Q_OBJECT
-  public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override;
-};
 
 } // namespace admin
 
@@ -83,6 +41,9 @@ class AdminPanel : public Screen {
     void retext() override;
 
   private:
+    // The cards of the organisations of the last load.
+    void showCustomers();
+
     struct Ui;
     Api& api_;
     std::optional<Json> status_;

@@ -3,7 +3,6 @@
 #include "bank_vat/consent_link.h"
 #include "core/api.h"
 #include "core/errors.h"
-#include "core/icons.h"
 #include "core/l10n.h"
 #include "core/widgets.h"
 #include "platform/platform.h"
@@ -15,7 +14,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kwantel {
@@ -39,12 +37,7 @@ QString statusLabel(const QString& status) {
 BankConnections::BankConnections(Api& api, const Json& organization, QWidget* parent)
     : Screen(Bar::titled, parent), api_(api), orgId_(json::display(json::member(organization, "id"))) {
     setObjectName(QStringLiteral("bankConnections"));
-    refreshButton_ = new QToolButton(this);
-    refreshButton_->setObjectName(QStringLiteral("refresh"));
-    refreshButton_->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 20));
-    refreshButton_->setAutoRaise(true);
-    addAction(refreshButton_);
-    enableRefresh(refreshButton_);
+    refreshButton_ = addRefreshButton();
 
     QVBoxLayout* col = column();
     col->addWidget(loadingBar());
@@ -104,7 +97,6 @@ QString BankConnections::root() const {
 
 void BankConnections::retext() {
     setTitle(l10n::tr("Bankkoppelingen", "Bank connections", "الاتصالات البنكية"));
-    refreshButton_->setToolTip(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
     heading_->setText(l10n::tr("Bankgegevens alleen met uw toestemming", "Bank data only with your consent",
                                "بيانات البنك بموافقتك فقط"));
     intro_->setText(

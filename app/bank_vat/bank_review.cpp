@@ -8,8 +8,8 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/share.h"
 #include "core/widgets.h"
-#include "platform/platform.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -93,12 +93,7 @@ BankReviewPage::BankReviewPage(Api& api, QString orgId, QWidget* parent)
     : Screen(Bar::titled, parent), api_(api), orgId_(std::move(orgId)) {
     setObjectName(QStringLiteral("bankReview"));
 
-    refreshButton_ = new QToolButton(this);
-    refreshButton_->setObjectName(QStringLiteral("refresh"));
-    refreshButton_->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 20));
-    refreshButton_->setAutoRaise(true);
-    addAction(refreshButton_);
-    enableRefresh(refreshButton_);
+    refreshButton_ = addRefreshButton();
 
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("page"));
@@ -228,7 +223,6 @@ QString BankReviewPage::root() const {
 
 void BankReviewPage::retext() {
     setTitle(l10n::tr("Bank boeken", "Book bank", "قيد البنك"));
-    refreshButton_->setToolTip(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
     sureText_->setText(
         l10n::tr("Exact passende facturen, uitbetalingen, lonen van geregistreerd personeel en "
                  "privéopnames van vennoten.",
@@ -453,10 +447,9 @@ QCoro::Task<> BankReviewPage::open(int row) {
 }
 
 void BankReviewPage::shareMissing() {
-    platform::registry().shareSheet().shareText(bank::missingShareText(missing_),
-                                                l10n::tr("Ontbrekende facturen of bonnen",
-                                                         "Missing invoices or receipts",
-                                                         "الفواتير أو الإيصالات المفقودة"));
+    sharing::offerText(this, bank::missingShareText(missing_),
+                       l10n::tr("Ontbrekende facturen of bonnen", "Missing invoices or receipts",
+                                "الفواتير أو الإيصالات المفقودة"));
 }
 
 } // namespace kwantel

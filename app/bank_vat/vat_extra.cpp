@@ -5,7 +5,6 @@
 #include "bank_vat/vat_widgets.h"
 #include "core/api.h"
 #include "core/errors.h"
-#include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/money.h"
@@ -21,7 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kwantel {
@@ -89,12 +87,7 @@ VatExtraPage::VatExtraPage(Api& api, const Json& organization, QWidget* parent)
     : Screen(Bar::titled, parent), api_(api), orgId_(json::display(json::member(organization, "id"))),
       owner_(json::text(organization, "role") == QLatin1String("OWNER")) {
     setObjectName(QStringLiteral("vatExtra"));
-    refresh_ = new QToolButton(this);
-    refresh_->setObjectName(QStringLiteral("refresh"));
-    refresh_->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 20));
-    refresh_->setAutoRaise(true);
-    addAction(refresh_);
-    enableRefresh(refresh_);
+    addRefreshButton();
     QVBoxLayout* col = column();
     errorLine()->setObjectName(QStringLiteral("error"));
     col->addWidget(errorLine());
@@ -114,7 +107,6 @@ QString VatExtraPage::root() const {
 
 void VatExtraPage::retext() {
     setTitle(l10n::tr("Overige btw-aangiften", "Other VAT filings", "إقرارات ضريبة القيمة المضافة الأخرى"));
-    refresh_->setToolTip(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
 }
 
 QCoro::Task<> VatExtraPage::load(Guard alive) {

@@ -13,7 +13,6 @@
 
 #include <optional>
 
-class QToolButton;
 class QVBoxLayout;
 
 namespace kwantel {
@@ -62,7 +61,6 @@ class VatExtraPage : public Screen {
     std::optional<Json> kor_;
     std::optional<Json> corrections_;
     QSet<QString> sending_;
-    QToolButton* refresh_ = nullptr;
 };
 
 } // namespace kwantel

@@ -1,6 +1,7 @@
 #include "books/book_table.h"
 
 #include "books/desktop_books.h"
+#include "core/action.h"
 #include "core/bidi.h"
 #include "core/errors.h"
 #include "core/focus_header.h"
@@ -389,19 +390,20 @@ void BookTable::tap(const QModelIndex& proxyIndex) {
 }
 
 void BookTable::exportCsv() {
+    // The rows as shown now, whatever changes while the save panel shows.
     const QByteArray bytes = csvBytes(model_->book(), proxy_->order());
-    const std::optional<QString> path =
-        platform::registry().filePanels().saveLocation(QString(), fileName_ + QStringLiteral(".csv"), {});
-    if (!path)
-        return;
-    QSaveFile file(*path);
-    QString failure;
-    if (!file.open(QIODevice::WriteOnly))
-        failure = file.errorString();
-    else if (file.write(bytes) != bytes.size() || !file.commit())
-        failure = file.errorString();
-    if (!failure.isEmpty())
-        say(this, Failure(failure).printed());
+    const QString name = fileName_ + QStringLiteral(".csv");
+    // A failure goes to the snack bar as printed.
+    auto save = [bytes, name](Guard alive) -> QCoro::Task<> {
+        const std::optional<QString> path =
+            co_await alive(platform::registry().filePanels().saveLocation(QString(), name, QStringList()));
+        if (!path)
+            co_return;
+        QSaveFile file(*path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw Failure(file.errorString());
+    };
+    startAction(this, ActionUi{}, std::move(save));
 }
 
 } // namespace kwantel

@@ -65,7 +65,8 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate first, QDate 
         layout->addWidget(label);
     }
     QCalendarWidget* days = calendar(dialog, QStringLiteral("datePickerCalendar"));
-    days->setDateRange(first.isValid() ? first : QDate(1900, 1, 1), last.isValid() ? last : QDate(9999, 12, 31));
+    days->setDateRange(first.isValid() ? first : QDate(1900, 1, 1),
+                       last.isValid() ? last : QDate(9999, 12, 31));
     QDate start = initial.isValid() ? initial : QDate::currentDate();
     if (first.isValid() && start < first)
         start = first;
@@ -184,20 +185,23 @@ std::function<QString()> DateField::refusal(bool forSending) const {
     const std::optional<QDate> day = dates::readDate(text);
     if (!day) {
         if (shape.match(text).hasMatch())
-            return [] { return l10n::tr("Die datum bestaat niet.", "There is no such date.", "هذا التاريخ غير موجود."); };
+            return [] {
+                return l10n::tr("Die datum bestaat niet.", "There is no such date.",
+                                "هذا التاريخ غير موجود.");
+            };
         return [] {
             return l10n::tr(QStringLiteral("Vul een datum in als %1."), QStringLiteral("Enter a date as %1."),
                             QStringLiteral("أدخل تاريخًا بالشكل %1."))
-                .arg(main::isolateLtr(
-                    l10n::tr(QStringLiteral("JJJJ-MM-DD"), QStringLiteral("YYYY-MM-DD"), QStringLiteral("YYYY-MM-DD"))));
+                .arg(main::isolateLtr(l10n::tr(QStringLiteral("JJJJ-MM-DD"), QStringLiteral("YYYY-MM-DD"),
+                                               QStringLiteral("YYYY-MM-DD"))));
         };
     }
     if (first_.isValid() && *day < first_) {
         if (beforeFirst_)
             return beforeFirst_;
         return [first = first_] {
-            return l10n::tr(QStringLiteral("Kies een datum vanaf %1."), QStringLiteral("Choose a date from %1."),
-                            QStringLiteral("اختر تاريخًا من %1."))
+            return l10n::tr(QStringLiteral("Kies een datum vanaf %1."),
+                            QStringLiteral("Choose a date from %1."), QStringLiteral("اختر تاريخًا من %1."))
                 .arg(dateFieldDay(first));
         };
     }
@@ -205,8 +209,8 @@ std::function<QString()> DateField::refusal(bool forSending) const {
         if (afterLast_)
             return afterLast_;
         return [last = last_] {
-            return l10n::tr(QStringLiteral("Kies een datum tot en met %1."), QStringLiteral("Choose a date until %1."),
-                            QStringLiteral("اختر تاريخًا حتى %1."))
+            return l10n::tr(QStringLiteral("Kies een datum tot en met %1."),
+                            QStringLiteral("Choose a date until %1."), QStringLiteral("اختر تاريخًا حتى %1."))
                 .arg(dateFieldDay(last));
         };
     }

@@ -265,9 +265,13 @@ QCoro::Task<> Home::exportBooks() {
             throw Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
                                    "تعذّر تجهيز الملف"));
         // A program that was handed the file may still read it: it then
-        // stays until the program quits; otherwise it goes now.
-        folder->keep =
+        // stays until the program quits; otherwise it goes now. So the
+        // sheet's answer is kept also when the screen went while it showed
+        // (awaited without the guard, which would drop it; checked after).
+        QCoro::Task<bool> offer =
             platform::registry().shareSheet().offerFile(target, QStringLiteral("application/zip"), name);
+        folder->keep = co_await std::move(offer);
+        alive.check();
     };
     co_await runAction(this, std::move(ui), std::move(save));
 }

@@ -44,7 +44,8 @@ QString withoutLeadingZeros(QString digits) {
 // The number as the program writes one: a comma before the decimals.
 QString numberText(double value) {
     QString text = QString::number(value, 'f', 6);
-    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+    while (text.contains(QLatin1Char('.')) &&
+           (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
         text.chop(1);
     text.replace(QLatin1Char('.'), QLatin1Char(','));
     return text;
@@ -70,7 +71,8 @@ Parsed parse(const QString& typed) {
     if (body.isEmpty())
         return out;
     for (const QChar c : body)
-        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('.') && c != QLatin1Char(','))
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('.') &&
+            c != QLatin1Char(','))
             return out;
 
     const qsizetype dots = body.count(QLatin1Char('.'));
@@ -170,7 +172,8 @@ QString refusalText(Refusal refusal, const QString& typed, const Rules& rules) {
         if (rules.whole)
             return l10n::tr("Vul een heel getal in, zoals 12.", "Enter a whole number such as 12.",
                             "أدخل عددًا صحيحًا مثل 12.");
-        return l10n::tr("Vul een getal in, zoals 12,5.", "Enter a number such as 12,5.", "أدخل رقمًا مثل 12,5.");
+        return l10n::tr("Vul een getal in, zoals 12,5.", "Enter a number such as 12,5.",
+                        "أدخل رقمًا مثل 12,5.");
     case Refusal::ambiguous: {
         const Parsed parsed = parse(typed);
         const Number& n = parsed.number;

@@ -1,11 +1,13 @@
 #include "core/screen.h"
 
+#include "core/icons.h"
 #include "core/l10n.h"
 #include "core/widgets.h"
 
 #include <QAbstractButton>
 #include <QProgressBar>
 #include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kwantel {
@@ -90,6 +92,20 @@ void Screen::enableRefresh(QAbstractButton* button) {
     }
     if (button)
         connect(button, &QAbstractButton::clicked, this, [this] { reload(); });
+}
+
+QToolButton* Screen::addRefreshButton(const QString& objectName) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(objectName);
+    button->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 20));
+    button->setAutoRaise(true);
+    l10n::live(button, [button] {
+        button->setToolTip(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
+        button->setAccessibleName(button->toolTip());
+    });
+    addAction(button);
+    enableRefresh(button);
+    return button;
 }
 
 void Screen::showEvent(QShowEvent* event) {

@@ -17,6 +17,7 @@
 
 class QAbstractButton;
 class QProgressBar;
+class QToolButton;
 
 namespace kwantel {
 
@@ -59,6 +60,10 @@ class Screen : public Page {
     void setLoadOnShow(bool on) { loadOnShow_ = on; }
     // Offers Refresh (F5, Ctrl+R) that reloads; also as `button` when given.
     void enableRefresh(QAbstractButton* button = nullptr);
+    // Puts the refresh button (named `objectName`, with its tooltip and
+    // accessible name in the current language) in the app bar and offers
+    // Refresh through it and the keys. The screen only places or enables it.
+    QToolButton* addRefreshButton(const QString& objectName = QStringLiteral("refresh"));
     // Text for a failed load; empty (the default) shows the printed failure.
     virtual QString loadFailureText(const std::exception& e) const;
 

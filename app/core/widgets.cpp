@@ -75,36 +75,53 @@ QPushButton* primaryButton(QWidget* parent, const QString& objectName) {
     return b;
 }
 
-QString elideLines(const QString& text, const QFont& font, int width, int lines) {
-    if (width <= 0 || lines <= 0)
-        return text;
+namespace {
+// `text` laid out `width` pixels wide in `font`, wrapping at words (or
+// anywhere in a long word), up to one line more than `most`: how many lines
+// that made, and where line `most` starts.
+struct WrappedText {
+    int lines = 0;
+    int lastStart = 0;
+};
+WrappedText wrapText(const QString& text, const QFont& font, int width, int most) {
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    int start = 0;
-    int made = 0;
-    bool more = false;
-    while (true) {
+    WrappedText wrapped;
+    while (wrapped.lines <= most) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        if (made == lines) {
-            more = true;
-            break;
-        }
-        if (made < lines - 1)
-            start = line.textStart() + line.textLength();
-        ++made;
+        if (wrapped.lines < most)
+            wrapped.lastStart = line.textStart();
+        ++wrapped.lines;
     }
     layout.endLayout();
-    if (!more)
+    return wrapped;
+}
+} // namespace
+
+QString elideLines(const QString& text, const QFont& font, int width, int lines) {
+    if (width <= 0 || lines <= 0)
         return text;
+    const WrappedText wrapped = wrapText(text, font, width, lines);
+    if (wrapped.lines <= lines)
+        return text;
+    const int start = wrapped.lastStart;
     const QFontMetrics metrics(font);
     const QString last = text.mid(start).trimmed() + QStringLiteral("…");
     return text.left(start) + metrics.elidedText(last, Qt::ElideRight, width);
+}
+
+int lineCount(const QString& text, const QFont& font, int width, int most) {
+    if (text.isEmpty())
+        return 0;
+    if (width <= 0 || most <= 1)
+        return 1;
+    return std::clamp(wrapText(text, font, width, most).lines, 1, most);
 }
 
 void alignLeading(QLabel* label) {

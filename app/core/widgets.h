@@ -55,6 +55,8 @@ QPushButton* primaryButton(QWidget* parent, const QString& objectName = {});
 // `text` laid out in `width` pixels of `font`, cut with "…" at the end of
 // line `lines` when it needs more lines.
 QString elideLines(const QString& text, const QFont& font, int width, int lines);
+// How many lines `text` takes laid out so, at most `most` (none when empty).
+int lineCount(const QString& text, const QFont& font, int width, int most);
 
 // Empties `layout`, nested layouts included: its widgets leave sight at once
 // and are deleted once control is back in the event loop (a part built again

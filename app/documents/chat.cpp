@@ -309,8 +309,8 @@ QCoro::Task<> Chat::camera(Source source) {
     // The camera is served from the photo library on this computer.
     const Source asked = source == Source::camera ? Source::gallery : source;
     const std::optional<platform::PickedFile> picked =
-        platform::registry().imagePicker().pickImage(asked, 2200, 85);
-    if (!guard.ok() || !picked)
+        co_await guard(platform::registry().imagePicker().pickImage(asked, 2200, 85));
+    if (!picked)
         co_return;
 
     auto upload = [this, path = picked->path](Guard alive) -> QCoro::Task<> {

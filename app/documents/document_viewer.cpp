@@ -600,8 +600,8 @@ QCoro::Task<> DocumentViewer::save() {
     std::optional<QString> location;
     bool failed = false;
     try {
-        location =
-            platform::registry().filePanels().saveLocation(l10n::tr("Opslaan", "Save", "حفظ"), name, {});
+        location = co_await platform::registry().filePanels().saveLocation(l10n::tr("Opslaan", "Save", "حفظ"),
+                                                                           name, QStringList());
         if (location && alive.ok()) {
             auto copy = [from = *file_, to = *location] { return files::copyFileSafely(from, to); };
             failed = !co_await onWorker(std::move(copy));
@@ -624,13 +624,13 @@ QCoro::Task<> DocumentViewer::share() {
         co_return;
     // The file stays in the private folder until the program ends.
     handedOn_ = true;
+    const Guard alive(this);
     try {
-        platform::registry().shareSheet().shareFile(*file_, document_.mime,
-                                                    main::safeFileName(document_.fileName));
+        co_await alive(platform::registry().shareSheet().shareFile(*file_, document_.mime,
+                                                                   main::safeFileName(document_.fileName)));
     } catch (...) {
-        // The sheet's outcome is not used.
+        // The sheet's outcome is not used (nor is the viewer, once it went).
     }
-    co_return;
 }
 
 QCoro::Task<> openDocument(QWidget* context, Api& api, QString orgId, DocumentRef ref) {

@@ -1,5 +1,6 @@
 #include "documents/evidence_upload.h"
 
+#include "core/action.h"
 #include "core/api.h"
 #include "core/l10n.h"
 #include "core/main.h"
@@ -32,14 +33,17 @@ QString evidenceTitle(const QString& code) {
 
 QCoro::Task<> addEvidence(QWidget* context, Api& api, QString orgId, QString kind,
                           std::function<void()> reload, bool camera) {
-    // Where the outcome is told, taken before anything else.
+    // Where the outcome is told, taken before anything else. The upload
+    // goes on without the screen once it started (so it is not awaited
+    // through the guard); the picker's answer, only while the screen is there.
     QPointer<QWidget> host(context);
+    const Guard alive(context);
     try {
         platform::PickedFile picked;
         QString fileName;
         if (camera) {
-            auto photo = platform::registry().imagePicker().pickImage(platform::ImagePicker::Source::gallery,
-                                                                      2200, 85);
+            auto photo = co_await alive(platform::registry().imagePicker().pickImage(
+                platform::ImagePicker::Source::gallery, 2200, 85));
             if (!photo)
                 co_return;
             picked = *photo;
@@ -49,10 +53,11 @@ QCoro::Task<> addEvidence(QWidget* context, Api& api, QString orgId, QString kin
                                  QStringLiteral("*.png")};
             if (kind == QLatin1String("SALES_EXPORT") || kind == QLatin1String("BANK_STATEMENT"))
                 patterns << QStringLiteral("*.csv");
-            const QString filter = l10n::tr("Documenten", "Documents", "المستندات") + QStringLiteral(" (") +
-                                   patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-            auto file = platform::registry().filePicker().pickFile(
-                l10n::tr("Kies een bestand", "Choose a file", "اختر ملفاً"), {filter});
+            const QStringList filters{l10n::tr("Documenten", "Documents", "المستندات") +
+                                      QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                                      QLatin1Char(')')};
+            auto file = co_await alive(platform::registry().filePicker().pickFile(
+                l10n::tr("Kies een bestand", "Choose a file", "اختر ملفاً"), filters));
             if (!file)
                 co_return;
             picked = *file;
@@ -71,6 +76,8 @@ QCoro::Task<> addEvidence(QWidget* context, Api& api, QString orgId, QString kin
                                "Received. We will process it for you.", "تم الاستلام. سنعالجه من أجلك."));
         if (reload)
             reload();
+    } catch (const Abandoned&) {
+        // The screen went while the picker showed: nothing is sent.
     } catch (const std::exception& e) {
         if (host)
             say(host, printedError(e));

@@ -1,11 +1,12 @@
 #include "documents/rent_deposit.h"
 
 #include "core/api.h"
+#include "core/bidi.h"
+#include "core/card_list.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/widgets.h"
-#include "documents/deposit_lines.h"
 #include "documents/evidence_upload.h"
 #include "documents/shared.h"
 #include "platform/platform.h"
@@ -121,6 +122,35 @@ QString bookFailedText() {
         "لا يمكن تأكيد ذلك بعد. تحقّق من عقد الإيجار ومبلغ التأمين الأصلي والحركات السابقة؛ يبقى القيد "
         "البنكي مفتوحاً.");
 }
+
+// The card of one bank movement: the counterparty, the date and description
+// under it, the amount at the end.
+CardRow depositLineRow(const Json& movement) {
+    CardRow row;
+    row.key = json::display(json::member(movement, "id"));
+    const QString counterparty = json::display(json::member(movement, "counterparty"));
+    row.title = counterparty.isEmpty() ? QStringLiteral("—") : counterparty;
+    const QString description = json::display(json::member(movement, "description"));
+    row.subtitle = main::isolateLtr(json::text(movement, "booking_date").section(QLatin1Char('T'), 0, 0)) +
+                   QStringLiteral(" · ") +
+                   (description.isEmpty() ? QStringLiteral("—") : bidi::isolate(description));
+    row.trailing = main::isolateLtr(main::euro(json::member(movement, "amount_cents")));
+    return row;
+}
+
+// The movements: smaller cards with their lines in smaller type; the
+// selected one outlined, the keyboard's one ringed apart from it.
+CardListOptions depositLineOptions() {
+    return {.gap = 3,
+            .inset = 1,
+            .padX = 16,
+            .padY = 14,
+            .radius = 8,
+            .outlineInset = 1,
+            .dashedFocus = true,
+            .subtitleSize = 9,
+            .wholeTextTips = true};
+}
 } // namespace
 
 RentDepositReview::RentDepositReview(Api& api, QString orgId, bool isOwner, bool isDemo, QWidget* parent)
@@ -178,9 +208,9 @@ void RentDepositReview::build() {
     owner->addWidget(retry_, 0, Qt::AlignLeading);
     empty_ = textLabel(ownerPart_, QStringLiteral("muted"), QStringLiteral("depositEmpty"));
     owner->addWidget(empty_);
-    lines_ = new LineList(QStringLiteral("depositLines"), ownerPart_);
+    lines_ = new CardList(QStringLiteral("depositLines"), ownerPart_, depositLineOptions());
     // A click on the selected card keeps it selected and highlighted.
-    connect(lines_, &LineList::chosen, this, &RentDepositReview::selectLine);
+    connect(lines_, &CardList::chosen, this, [this](int row) { selectLine(lines_->row(row).key); });
     owner->addWidget(lines_);
 
     decisionPart_ = new QWidget(ownerPart_);
@@ -380,22 +410,22 @@ void RentDepositReview::renderLines() {
     if (linesStale_) {
         linesStale_ = false;
         // The focus stays on its movement, else goes to the selected one.
-        const QString focused = lines_->currentIndex().data(LineModel::IdRole).toString();
-        QList<LineRow> rows;
+        const QString focused = lines_->currentIndex().data(CardListModel::KeyRole).toString();
+        QList<CardRow> rows;
         rows.reserve(qsizetype(movements_.size()));
         for (const Json& m : movements_)
-            rows.append(lineRow(m));
+            rows.append(depositLineRow(m));
         lines_->setRows(std::move(rows));
-        lines_->lines()->setSelected(selected_);
-        int row = focused.isEmpty() ? -1 : lines_->lines()->rowOf(focused);
+        lines_->setSelectedKey(selected_.value_or(QString()));
+        int row = focused.isEmpty() ? -1 : lines_->rowOf(focused);
         if (row < 0 && selected_)
-            row = lines_->lines()->rowOf(*selected_);
+            row = lines_->rowOf(*selected_);
         if (row >= 0)
-            lines_->setCurrentIndex(lines_->lines()->index(row));
+            lines_->setCurrentIndex(lines_->cards()->index(row));
     }
     lines_->setVisible(!movements_.empty());
-    lines_->lines()->setEnabled(!busy());
-    lines_->lines()->setSelected(selected_);
+    lines_->setRowsEnabled(!busy());
+    lines_->setSelectedKey(selected_.value_or(QString()));
 }
 
 void RentDepositReview::renderDecision() {
@@ -576,17 +606,17 @@ QCoro::Task<bool> RentDepositReview::addLease() {
         platform::PickedFile picked;
         QString name;
         if (photo) {
-            auto image = platform::registry().imagePicker().pickImage(platform::ImagePicker::Source::gallery,
-                                                                      2200, 85);
+            auto image = co_await alive(platform::registry().imagePicker().pickImage(
+                platform::ImagePicker::Source::gallery, 2200, 85));
             if (!image)
                 co_return;
             picked = *image;
             name = QStringLiteral("huurcontract-clausule.jpg");
         } else {
-            auto file = platform::registry().filePicker().pickFile(
-                l10n::tr("Kies het huurcontract", "Choose the lease", "اختر عقد الإيجار"),
-                {l10n::tr("Documenten", "Documents", "المستندات") +
-                 QStringLiteral(" (*.pdf *.jpg *.jpeg *.png)")});
+            const QStringList filters{l10n::tr("Documenten", "Documents", "المستندات") +
+                                      QStringLiteral(" (*.pdf *.jpg *.jpeg *.png)")};
+            auto file = co_await alive(platform::registry().filePicker().pickFile(
+                l10n::tr("Kies het huurcontract", "Choose the lease", "اختر عقد الإيجار"), filters));
             if (!file)
                 co_return;
             picked = *file;
@@ -618,7 +648,8 @@ QCoro::Task<bool> RentDepositReview::openLease() {
     return act(
         [this, leaseId, originalName](Guard alive) -> QCoro::Task<> {
             const Api::Original original = co_await alive(api_.handoverOriginal(orgId_, leaseId));
-            documents::shareBytes(original.bytes, original.mimeType, leaseFileName(originalName));
+            co_await alive(
+                documents::shareBytes(original.bytes, original.mimeType, leaseFileName(originalName)));
         },
         {},
         failureShows(l10n::tr("Het huurcontract kon niet worden geopend.", "Could not open the lease.",

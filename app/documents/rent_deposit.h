@@ -22,12 +22,11 @@ class QPushButton;
 namespace kwantel {
 
 class Api;
+class CardList;
 class MessageLine;
 class Spinner;
 
 namespace rent_deposit {
-
-class LineList;
 
 // What the owner decided for the selected movement.
 struct Decision {
@@ -119,7 +118,7 @@ class RentDepositReview : public Screen {
     MessageLine* messageLine_ = nullptr;
     QPushButton* retry_ = nullptr;
     QLabel* empty_ = nullptr;
-    rent_deposit::LineList* lines_ = nullptr;
+    CardList* lines_ = nullptr;
     QWidget* decisionPart_ = nullptr;
     QLabel* forThis_ = nullptr;
     QWidget* ineligible_ = nullptr;

@@ -20,7 +20,7 @@ QPixmap directedPixmap(const QString& name, const QColor& color, int size) {
     return mirrored;
 }
 
-void shareBytes(const QByteArray& bytes, const QString& mimeType, const QString& name) {
+QCoro::Task<> shareBytes(QByteArray bytes, QString mimeType, QString name) {
     const auto failed = [] {
         return Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
                                 "تعذّر تجهيز الملف"));
@@ -38,7 +38,7 @@ void shareBytes(const QByteArray& bytes, const QString& mimeType, const QString&
     if (file.write(bytes) != bytes.size())
         throw failed();
     file.close();
-    platform::registry().shareSheet().shareFile(file.fileName(), mimeType, safe);
+    co_await platform::registry().shareSheet().shareFile(file.fileName(), mimeType, safe);
 }
 
 QString unexpectedAnswer() {

@@ -2,6 +2,7 @@
 // Small helpers shared by the document screens.
 #include <QByteArray>
 #include <QColor>
+#include <QCoroTask>
 #include <QPixmap>
 #include <QString>
 
@@ -13,8 +14,9 @@ QPixmap directedPixmap(const QString& name, const QColor& color, int size);
 
 // Hands `bytes` to the platform's share sheet as a file named `name` (made
 // safe first), written to this run's private folder (owner only), where it
-// stays until the program ends. Throws when the file cannot be prepared.
-void shareBytes(const QByteArray& bytes, const QString& mimeType, const QString& name);
+// stays until the program ends; ends when the sheet closes. Fails when the
+// file cannot be prepared.
+QCoro::Task<> shareBytes(QByteArray bytes, QString mimeType, QString name);
 
 // The message for a service answer that lacks what the screen needs.
 QString unexpectedAnswer();

@@ -5,6 +5,7 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/navigation.h"
 #include "core/widgets.h"
 #include "documents/evidence_upload.h"
 #include "documents/shared.h"
@@ -236,21 +237,30 @@ QCoro::Task<Json> UploadEverything::smartUpload(Api& api, QString orgId, QString
 QCoro::Task<> UploadEverything::addAnything(bool camera) {
     if (busy_)
         co_return;
-    const Guard alive(this); // the pickers run an event loop of their own
+    const Guard alive(this); // the card may go while a picker shows
     QList<platform::PickedFile> picked;
-    if (camera) {
-        if (auto photo = platform::registry().imagePicker().pickImage(platform::ImagePicker::Source::gallery,
-                                                                      2200, 85)) {
-            photo->name = QStringLiteral("document.jpg");
-            picked << *photo;
+    try {
+        if (camera) {
+            auto photo = co_await alive(platform::registry().imagePicker().pickImage(
+                platform::ImagePicker::Source::gallery, 2200, 85));
+            if (photo) {
+                photo->name = QStringLiteral("document.jpg");
+                picked << *photo;
+            }
+        } else {
+            const QStringList filters{l10n::tr("Documenten", "Documents", "المستندات") +
+                                      QStringLiteral(" (*.pdf *.jpg *.jpeg *.png *.zip *.csv *.rtf *.txt)")};
+            picked = co_await alive(platform::registry().filePicker().pickFiles(
+                l10n::tr("Kies bestanden", "Choose files", "اختر ملفات"), filters));
         }
-    } else {
-        const QString filter = l10n::tr("Documenten", "Documents", "المستندات") +
-                               QStringLiteral(" (*.pdf *.jpg *.jpeg *.png *.zip *.csv *.rtf *.txt)");
-        picked = platform::registry().filePicker().pickFiles(
-            l10n::tr("Kies bestanden", "Choose files", "اختر ملفات"), {filter});
+    } catch (const Abandoned&) {
+        co_return; // the card went while the picker showed
+    } catch (const std::exception& e) {
+        // Nobody awaits a click: the picker's failure is said here.
+        say(this, printedError(e));
+        co_return;
     }
-    if (picked.isEmpty() || !alive.ok())
+    if (picked.isEmpty())
         co_return;
     ActionUi ui;
     ui.busy = [this](bool on) { setBusy(on); };

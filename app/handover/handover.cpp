@@ -270,17 +270,18 @@ QCoro::Task<bool> Handover::upload(QString kind, QString status, QString format,
         QByteArray bytes;
         QString name;
         if (photo) {
-            auto image = platform::registry().imagePicker().pickImage(platform::ImagePicker::Source::gallery,
-                                                                      2200, 85);
+            auto image = co_await alive(platform::registry().imagePicker().pickImage(
+                platform::ImagePicker::Source::gallery, 2200, 85));
             if (!image)
                 co_return;
             bytes = asJpeg(documents::readPicked(*image, main::kMaxEvidenceBytes, false));
             name = QStringLiteral("handover.jpg");
         } else {
-            const QString filter = l10n::tr("Bestanden", "Files", "الملفات") + QStringLiteral(" (") +
-                                   handover::filePatterns(kind, format).join(QLatin1Char(' ')) +
-                                   QLatin1Char(')');
-            auto file = platform::registry().filePicker().pickFile(handover::titleFor(kind), {filter});
+            const QStringList filters{l10n::tr("Bestanden", "Files", "الملفات") + QStringLiteral(" (") +
+                                      handover::filePatterns(kind, format).join(QLatin1Char(' ')) +
+                                      QLatin1Char(')')};
+            auto file =
+                co_await alive(platform::registry().filePicker().pickFile(handover::titleFor(kind), filters));
             if (!file)
                 co_return;
             name = main::safeFileName(file->name, QStringLiteral("handover-document"));
@@ -311,7 +312,7 @@ QCoro::Task<bool> Handover::openSaved(Json item) {
         main::safeFileName(json::text(item, "originalName"), QStringLiteral("handover-document"));
     return act([this, id, name](Guard alive) -> QCoro::Task<> {
         const Api::Original original = co_await alive(api_.handoverOriginal(orgId_, id));
-        documents::shareBytes(original.bytes, original.mimeType, name);
+        co_await alive(documents::shareBytes(original.bytes, original.mimeType, name));
     });
 }
 
@@ -344,7 +345,7 @@ QCoro::Task<bool> Handover::saveCutoverAndRequest(bool share) {
             const QString letter = main::accountantRequestText(date, l10n::current());
             try {
                 if (share)
-                    platform::registry().shareSheet().shareText(letter, QString());
+                    co_await alive(platform::registry().shareSheet().shareText(letter, QString()));
                 else
                     platform::registry().clipboard().setText(letter);
             } catch (const std::exception&) {

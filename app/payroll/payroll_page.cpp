@@ -1,13 +1,13 @@
 #include "payroll/payroll_page.h"
 
 #include "core/api.h"
+#include "core/card_list.h"
 #include "core/home_tiles.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/money.h"
 #include "core/widgets.h"
-#include "payroll/card_list.h"
 #include "payroll/run_page.h"
 #include "payroll/sector_agreement.h"
 #include "payroll/settings_page.h"
@@ -113,10 +113,10 @@ struct PayrollPage::Ui {
     QLabel* employeesHeading = nullptr;
     QPushButton* add = nullptr;
     QLabel* noEmployees = nullptr;
-    payroll::CardList* employeeList = nullptr;
+    CardList* employeeList = nullptr;
     QLabel* runsHeading = nullptr;
     QLabel* noRuns = nullptr;
-    payroll::CardList* runList = nullptr;
+    CardList* runList = nullptr;
     QLabel* footnote = nullptr;
 };
 
@@ -157,11 +157,7 @@ PayrollPage::PayrollPage(Api& api, Json organization, QWidget* parent)
         connect(ui.settingsButton, &QToolButton::clicked, this, [this] { editSettings(); });
         addAction(ui.settingsButton);
     }
-    auto* refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("payrollRefresh"));
-    refresh->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 20));
-    addAction(refresh);
-    enableRefresh(refresh);
+    addRefreshButton(QStringLiteral("payrollRefresh"));
 
     auto* col = column(760);
     col->addWidget(loadingBar());
@@ -218,9 +214,9 @@ PayrollPage::PayrollPage(Api& api, Json organization, QWidget* parent)
     layout->addLayout(employeesRow);
     ui.noEmployees = textLabel(ui.content, QStringLiteral("muted"), QStringLiteral("noEmployees"));
     layout->addWidget(ui.noEmployees);
-    ui.employeeList = new payroll::CardList(QStringLiteral("employeeList"), ui.content);
-    connect(ui.employeeList, &payroll::CardList::chosen, this, [this](const QString& key) {
-        const int row = key.toInt();
+    ui.employeeList = new CardList(QStringLiteral("employeeList"), ui.content, {.hideWhenEmpty = true});
+    connect(ui.employeeList, &CardList::chosen, this, [this](int chosen) {
+        const int row = ui_->employeeList->row(chosen).key.toInt();
         const Json& all = ui_->employees;
         if (row < 0 || row >= int(all.size()))
             return;
@@ -234,8 +230,8 @@ PayrollPage::PayrollPage(Api& api, Json organization, QWidget* parent)
     layout->addWidget(ui.runsHeading);
     ui.noRuns = textLabel(ui.content, QStringLiteral("muted"), QStringLiteral("noRuns"));
     layout->addWidget(ui.noRuns);
-    ui.runList = new payroll::CardList(QStringLiteral("runList"), ui.content);
-    connect(ui.runList, &payroll::CardList::chosen, this, [this](const QString& id) { openRun(id); });
+    ui.runList = new CardList(QStringLiteral("runList"), ui.content, {.hideWhenEmpty = true});
+    connect(ui.runList, &CardList::chosen, this, [this](int row) { openRun(ui_->runList->row(row).key); });
     layout->addWidget(ui.runList);
     ui.footnote = textLabel(ui.content, QStringLiteral("small"), QStringLiteral("payrollFootnote"));
     layout->addWidget(ui.footnote);
@@ -293,14 +289,14 @@ void PayrollPage::retext() {
 // The rows of the two lists, in the current language.
 void PayrollPage::showLists() {
     Ui& ui = *ui_;
-    QList<payroll::CardRow> employees;
+    QList<CardRow> employees;
     employees.reserve(int(ui.employees.size()));
     int index = 0;
     for (const Json& e : ui.employees) {
         const int row = index++;
         if (!e.is_object())
             continue;
-        payroll::CardRow r;
+        CardRow r;
         r.key = QString::number(row);
         r.title = json::display(json::member(e, "full_name"));
         r.subtitle = json::display(json::member(e, "job_title")) + QStringLiteral(" · ") +
@@ -309,19 +305,19 @@ void PayrollPage::showLists() {
                      payroll::statusText(json::text(e, "status"));
         r.icon = QStringLiteral("account");
         r.iconColor = icons::kBrand;
-        r.trailing = QStringLiteral("chevron");
+        r.mark = QStringLiteral("chevron");
         employees.append(std::move(r));
     }
     ui.employeeList->setRows(std::move(employees));
 
-    QList<payroll::CardRow> runs;
+    QList<CardRow> runs;
     for (const Json& run : ui.runs) {
         if (!run.is_object())
             continue;
         const QString status = json::text(run, "status");
         if (status == QLatin1String("REVERSED"))
             continue;
-        payroll::CardRow r;
+        CardRow r;
         r.key = json::display(json::member(run, "id"));
         const Json& totals = json::object(run, "totals");
         r.title = json::display(json::member(totals, "month"));
@@ -331,7 +327,7 @@ void PayrollPage::showLists() {
         const bool posted = status == QLatin1String("POSTED");
         r.icon = posted ? QStringLiteral("check") : QStringLiteral("document");
         r.iconColor = posted ? QColor(0x1E, 0x7D, 0x4F) : icons::kMuted;
-        r.trailing = QStringLiteral("chevron");
+        r.mark = QStringLiteral("chevron");
         runs.append(std::move(r));
     }
     ui.runList->setRows(std::move(runs));
@@ -350,8 +346,8 @@ void PayrollPage::render() {
         ui.missingNumber->setVisible(json::member(ui.settings, "wage_tax_number").is_null());
     ui.hours->setVisible(ui.pending > 0);
     ui.hoursBadge->setText(QString::number(ui.pending));
-    ui.noEmployees->setVisible(ui.employeeList->cards()->rowCount() == 0);
-    ui.noRuns->setVisible(ui.runList->cards()->rowCount() == 0);
+    ui.noEmployees->setVisible(ui.employeeList->rows().size() == 0);
+    ui.noRuns->setVisible(ui.runList->rows().size() == 0);
 }
 
 QCoro::Task<> PayrollPage::load(Guard alive) {

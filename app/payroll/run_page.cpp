@@ -1,13 +1,13 @@
 #include "payroll/run_page.h"
 
 #include "core/api.h"
+#include "core/card_list.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/money.h"
 #include "core/widgets.h"
 #include "documents/document_viewer.h"
-#include "payroll/card_list.h"
 #include "payroll/filing_guide.h"
 
 #include <QDialog>
@@ -44,7 +44,7 @@ struct PayrollRunPage::Ui {
     QPushButton* post = nullptr;
     QPushButton* file = nullptr;
     QPushButton* reverse = nullptr;
-    payroll::CardList* slips = nullptr;
+    CardList* slips = nullptr;
 };
 
 PayrollRunPage::PayrollRunPage(Api& api, QString organizationId, QString runId, bool owner, QWidget* parent)
@@ -130,7 +130,7 @@ void PayrollRunPage::build() {
 
     layout->addWidget(
         plainLabel(area, l10n::tr("Loonstroken", "Payslips", "قسائم الرواتب"), QStringLiteral("heading")));
-    QList<payroll::CardRow> rows;
+    QList<CardRow> rows;
     const Json& slips = json::list(run, "slips");
     rows.reserve(int(slips.size()));
     int index = 0;
@@ -138,7 +138,7 @@ void PayrollRunPage::build() {
         const int at = index++;
         if (!slip.is_object())
             continue;
-        payroll::CardRow r;
+        CardRow r;
         r.key = QString::number(at);
         r.title = json::display(json::member(slip, "full_name"));
         r.subtitle = main::isolateLtr(json::display(json::member(json::object(slip, "snapshot"), "hours"))) +
@@ -149,14 +149,14 @@ void PayrollRunPage::build() {
                      main::isolateLtr(payroll::euroCents(json::member(slip, "net_cents")));
         r.icon = QStringLiteral("document");
         r.iconColor = icons::kBrand;
-        r.trailing = QStringLiteral("download");
+        r.mark = QStringLiteral("download");
         rows.append(std::move(r));
     }
-    ui.slips = new payroll::CardList(QStringLiteral("payslipList"), area);
+    ui.slips = new CardList(QStringLiteral("payslipList"), area, {.hideWhenEmpty = true});
     ui.slips->setRows(std::move(rows));
-    connect(ui.slips, &payroll::CardList::chosen, this, [this](const QString& key) {
+    connect(ui.slips, &CardList::chosen, this, [this](int row) {
         const Json& all = json::list(*run_, "slips");
-        const int at = key.toInt();
+        const int at = ui_->slips->row(row).key.toInt();
         if (at >= 0 && at < int(all.size()))
             payslip(all[size_t(at)]);
     });

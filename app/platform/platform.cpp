@@ -4,6 +4,11 @@
 
 namespace kwantel::platform {
 
+QCoro::Task<bool> ShareSheet::offerFile(QString path, QString mimeType, QString subject) {
+    co_await shareFile(std::move(path), std::move(mimeType), std::move(subject));
+    co_return true;
+}
+
 std::optional<QUrl> AppLinks::takeInitialLink() {
     auto link = initial_;
     initial_.reset();
@@ -36,15 +41,17 @@ class NoDevice final : public DeviceInfo {
 };
 class NoFilePicker final : public FilePicker {
   public:
-    std::optional<PickedFile> pickFile(const QString&, const QStringList&) override { return std::nullopt; }
-    QList<PickedFile> pickFiles(const QString&, const QStringList&) override { return {}; }
+    QCoro::Task<std::optional<PickedFile>> pickFile(QString, QStringList) override { co_return std::nullopt; }
+    QCoro::Task<QList<PickedFile>> pickFiles(QString, QStringList) override { co_return QList<PickedFile>(); }
 };
 class NoFilePanels final : public FilePanels {
   public:
-    std::optional<QString> saveLocation(const QString&, const QString&, const QStringList&) override {
-        return std::nullopt;
+    QCoro::Task<std::optional<QString>> saveLocation(QString, QString, QStringList) override {
+        co_return std::nullopt;
     }
-    std::optional<QString> openLocation(const QString&, const QStringList&) override { return std::nullopt; }
+    QCoro::Task<std::optional<QString>> openLocation(QString, QStringList) override {
+        co_return std::nullopt;
+    }
 };
 class Unavailable final : public GoogleSignIn, public AppleSignIn, public PasskeyAuthenticator {
   public:
@@ -69,8 +76,8 @@ class NoPdf final : public PdfRasterizer {
 };
 class NoShare final : public ShareSheet {
   public:
-    void shareText(const QString&, const QString&) override {}
-    void shareFile(const QString&, const QString&, const QString&) override {}
+    QCoro::Task<> shareText(QString, QString) override { co_return; }
+    QCoro::Task<> shareFile(QString, QString, QString) override { co_return; }
 };
 class NoLauncher final : public UrlLauncher {
   public:
@@ -86,8 +93,10 @@ class MemoryClipboard final : public Clipboard {
 };
 class NoImagePicker final : public ImagePicker {
   public:
-    std::optional<PickedFile> pickImage(Source, int, int) override { return std::nullopt; }
-    std::optional<QByteArray> pickImageBytes(Source, int, int) override { return std::nullopt; }
+    QCoro::Task<std::optional<PickedFile>> pickImage(Source, int, int) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QByteArray>> pickImageBytes(Source, int, int) override {
+        co_return std::nullopt;
+    }
 };
 
 template <typename T, typename Fallback> T& orFallback(std::unique_ptr<T>& slot) {

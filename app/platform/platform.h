@@ -61,21 +61,26 @@ struct PickedFile {
     qint64 size = 0;
 };
 
+// The services below that show a dialog give a task that ends when the
+// dialog does; they never wait in an event loop of their own. Whoever awaits
+// one awaits it through its guard (the screen may go while the dialog shows).
+
 class FilePicker {
   public:
     virtual ~FilePicker() = default;
-    // `filters` are name filters such as "Documents (*.pdf *.png)".
-    virtual std::optional<PickedFile> pickFile(const QString& title, const QStringList& filters) = 0;
-    virtual QList<PickedFile> pickFiles(const QString& title, const QStringList& filters) = 0;
+    // `filters` are name filters such as "Documents (*.pdf *.png)". Nothing
+    // (or no file) when the user cancelled.
+    virtual QCoro::Task<std::optional<PickedFile>> pickFile(QString title, QStringList filters) = 0;
+    virtual QCoro::Task<QList<PickedFile>> pickFiles(QString title, QStringList filters) = 0;
 };
 
 class FilePanels {
   public:
     virtual ~FilePanels() = default;
     // Where to save; nothing when the user cancelled.
-    virtual std::optional<QString> saveLocation(const QString& title, const QString& suggestedName,
-                                                const QStringList& filters) = 0;
-    virtual std::optional<QString> openLocation(const QString& title, const QStringList& filters) = 0;
+    virtual QCoro::Task<std::optional<QString>> saveLocation(QString title, QString suggestedName,
+                                                             QStringList filters) = 0;
+    virtual QCoro::Task<std::optional<QString>> openLocation(QString title, QStringList filters) = 0;
 };
 
 // Present but not offered on this desktop build.
@@ -126,20 +131,18 @@ class PdfRasterizer {
     virtual std::unique_ptr<PdfDocument> open(const QString& path) = 0;
 };
 
+// Each call ends when the sheet closes.
 class ShareSheet {
   public:
     virtual ~ShareSheet() = default;
-    virtual void shareText(const QString& text, const QString& subject) = 0;
+    virtual QCoro::Task<> shareText(QString text, QString subject) = 0;
     // `path` is a file in a private temporary folder; the sheet may copy it.
-    virtual void shareFile(const QString& path, const QString& mimeType, const QString& subject) = 0;
+    virtual QCoro::Task<> shareFile(QString path, QString mimeType, QString subject) = 0;
     // Offers the file like shareFile and tells whether another program was
     // handed its path (opened with it, attached to a mail): that program may
     // still read it later, so it must stay until the program quits. Otherwise
     // (saved as a copy, cancelled) the caller may remove it at once.
-    virtual bool offerFile(const QString& path, const QString& mimeType, const QString& subject) {
-        shareFile(path, mimeType, subject);
-        return true;
-    }
+    virtual QCoro::Task<bool> offerFile(QString path, QString mimeType, QString subject);
 };
 
 // Present but not offered on this desktop build.
@@ -170,10 +173,12 @@ class ImagePicker {
     virtual ~ImagePicker() = default;
     // A JPEG of the chosen image, at most `maxWidth` pixels wide at `quality`,
     // written to a private temporary file; nothing when the user cancelled.
-    virtual std::optional<PickedFile> pickImage(Source source, int maxWidth, int quality) = 0;
+    // Fails (throws) when the chosen file is no usable image.
+    virtual QCoro::Task<std::optional<PickedFile>> pickImage(Source source, int maxWidth, int quality) = 0;
     // The same JPEG kept in memory only, never written to a file: for
     // pictures that must not reach the disk (identity documents).
-    virtual std::optional<QByteArray> pickImageBytes(Source source, int maxWidth, int quality) = 0;
+    virtual QCoro::Task<std::optional<QByteArray>> pickImageBytes(Source source, int maxWidth,
+                                                                  int quality) = 0;
 };
 
 // Creating passkeys through the platform authenticator: not offered here.

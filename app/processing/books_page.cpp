@@ -1,6 +1,7 @@
 #include "processing/books_page.h"
 
 #include "core/api.h"
+#include "core/card_list.h"
 #include "core/home_tiles.h"
 #include "core/icons.h"
 #include "core/l10n.h"
@@ -9,7 +10,6 @@
 #include "core/widgets.h"
 #include "processing/autopilot.h"
 #include "processing/missing_invoices.h"
-#include "processing/row_list.h"
 #include "processing/staff_details.h"
 
 #include <QHBoxLayout>
@@ -18,7 +18,6 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kwantel {
@@ -100,6 +99,16 @@ Tile* booksNeededRow(Card* card, const QString& name, const QString& icon, QLabe
     return tile;
 }
 
+// The decisions of the last run: each one that can be undone has a round
+// undo button (grey while an undo runs); a row cut short shows whole in
+// its tooltip.
+CardListOptions decisionListOptions() {
+    QIcon undo(icons::pixmap(QStringLiteral("replay"), icons::kBrand, 20));
+    undo.addPixmap(icons::pixmap(QStringLiteral("replay"), QColor(0xA0, 0xA8, 0xA4), 20), QIcon::Disabled);
+    return {.action = {.icon = undo, .text = {"Terugdraaien", "Undo", "تراجع"}, .size = 32},
+            .wholeTextTips = true};
+}
+
 } // namespace
 
 BooksPage::BooksPage(Api& api, QString orgId, FeatureContext context, QWidget* parent)
@@ -107,12 +116,7 @@ BooksPage::BooksPage(Api& api, QString orgId, FeatureContext context, QWidget* p
     setObjectName(QStringLiteral("booksPage"));
     context_.api = &api_;
     context_.organizationId = orgId_;
-    auto* refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("refresh"));
-    refresh->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 20));
-    refresh->setAutoRaise(true);
-    addAction(refresh);
-    enableRefresh(refresh);
+    addRefreshButton();
 
     QVBoxLayout* col = column(760);
     col->setSpacing(14);
@@ -226,9 +230,9 @@ BooksPage::BooksPage(Api& api, QString orgId, FeatureContext context, QWidget* p
     auto* bodyColumn = new QVBoxLayout(runBody_);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(8);
-    decisions_ = new processing::RowList(QStringLiteral("decisions"), runBody_);
+    decisions_ = new CardList(QStringLiteral("decisions"), runBody_, decisionListOptions());
     bodyColumn->addWidget(decisions_);
-    connect(decisions_, &processing::RowList::action, this, [this](int row) { undo(row); });
+    connect(decisions_, &CardList::action, this, [this](int row) { undo(row); });
     undoAll_ = new QPushButton(runBody_);
     undoAll_->setObjectName(QStringLiteral("undoAll"));
     undoAll_->setIcon(icons::icon(QStringLiteral("replay"), icons::kBrand, 18));
@@ -282,11 +286,12 @@ void BooksPage::retext() {
 }
 
 void BooksPage::fillRun() {
-    QList<processing::ListRow> rows;
+    QList<CardRow> rows;
     const Json& run = lastRun();
     const bool named = processing::runHasId(run);
     for (const Json& decision : json::list(run, "items")) {
-        processing::ListRow row;
+        CardRow row;
+        row.choosable = false; // only undone, by its button
         row.title = processing::decisionLabel(decision);
         row.struck = json::member(decision, "undone") == Json(true);
         if (row.struck)
@@ -362,9 +367,9 @@ void BooksPage::render() {
     chevron = chevron.transformed(QTransform().rotate(runExpanded_ ? 270 : 90));
     runChevron_->setPixmap(chevron);
     runBody_->setVisible(runExpanded_);
-    decisions_->rows()->setActionsEnabled(!undoing_);
+    decisions_->setActionsEnabled(!undoing_);
     bool anyUndoable = false;
-    for (const processing::ListRow& row : decisions_->rows()->rows())
+    for (const CardRow& row : decisions_->rows())
         anyUndoable = anyUndoable || row.action;
     undoAll_->setVisible(anyUndoable);
     undoAll_->setEnabled(!undoing_);

@@ -24,13 +24,10 @@ namespace kwantel {
 
 class Api;
 class Card;
+class CardList;
 class MessageLine;
 class Spinner;
 class Tile;
-
-namespace processing {
-class RowList;
-}
 
 class BooksPage : public Screen {
     Q_OBJECT
@@ -112,7 +109,7 @@ class BooksPage : public Screen {
     QLabel* runTitle_ = nullptr;
     QLabel* runSubtitle_ = nullptr;
     QWidget* runBody_ = nullptr;
-    processing::RowList* decisions_ = nullptr;
+    CardList* decisions_ = nullptr;
     QPushButton* undoAll_ = nullptr;
 };
 

@@ -1,14 +1,14 @@
 #include "processing/missing_invoices.h"
 
 #include "core/api.h"
+#include "core/card_list.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/navigation.h"
+#include "core/share.h"
 #include "core/widgets.h"
-#include "platform/platform.h"
 #include "processing/autopilot.h"
-#include "processing/row_list.h"
 #include "questions/question_card.h"
 
 #include <QLabel>
@@ -39,9 +39,9 @@ MissingInvoicesPage::MissingInvoicesPage(Api& api, QString orgId, Json suppliers
     col->addWidget(hint_);
     errorLine()->setObjectName(QStringLiteral("error"));
     col->addWidget(errorLine());
-    list_ = new processing::RowList(QStringLiteral("suppliers"), this);
+    list_ = new CardList(QStringLiteral("suppliers"), this, {.wholeTextTips = true});
     col->addWidget(list_);
-    connect(list_, &processing::RowList::chosen, this, [this](int row) { openSupplier(row); });
+    connect(list_, &CardList::chosen, this, [this](int row) { openSupplier(row); });
     col->addStretch(1);
     ready();
 }
@@ -60,9 +60,9 @@ void MissingInvoicesPage::retext() {
                  "cannot get one, choose per supplier what it is.",
                  "ارفع الفواتير ضمن المستندات؛ يربطها التطبيق بالمدفوعات بنفسه. إذا لم تتمكن من الحصول "
                  "على إحداها، فاختر لكل مورد ما هي."));
-    QList<processing::ListRow> rows;
+    QList<CardRow> rows;
     for (const Json& supplier : suppliers_) {
-        processing::ListRow row;
+        CardRow row;
         row.title = processing::textForm(json::member(supplier, "supplier"));
         row.subtitle = processing::supplierLine(supplier);
         row.trailing = main::euro(json::member(supplier, "totalCents"));
@@ -72,9 +72,8 @@ void MissingInvoicesPage::retext() {
 }
 
 void MissingInvoicesPage::share() {
-    platform::registry().shareSheet().shareText(
-        processing::missingInvoicesText(suppliers_),
-        l10n::tr("Ontbrekende facturen", "Missing invoices", "الفواتير الناقصة"));
+    sharing::offerText(this, processing::missingInvoicesText(suppliers_),
+                       l10n::tr("Ontbrekende facturen", "Missing invoices", "الفواتير الناقصة"));
 }
 
 QCoro::Task<bool> MissingInvoicesPage::openSupplier(int row) {

@@ -14,10 +14,7 @@ class QToolButton;
 namespace kwantel {
 
 class Api;
-
-namespace processing {
-class RowList;
-}
+class CardList;
 
 class MissingInvoicesPage : public Screen {
     Q_OBJECT
@@ -27,7 +24,7 @@ class MissingInvoicesPage : public Screen {
     ~MissingInvoicesPage() override;
 
     const Json& suppliers() const { return suppliers_; }
-    processing::RowList* list() const { return list_; }
+    CardList* list() const { return list_; }
     // Hands the list text to the share sheet.
     void share();
     // Looks up the open question of the supplier at `row` and opens it on a
@@ -43,7 +40,7 @@ class MissingInvoicesPage : public Screen {
     Json suppliers_;
     QToolButton* shareButton_ = nullptr;
     QLabel* hint_ = nullptr;
-    processing::RowList* list_ = nullptr;
+    CardList* list_ = nullptr;
 };
 
 } // namespace kwantel

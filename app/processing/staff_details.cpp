@@ -4,6 +4,7 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
+#include "core/share.h"
 #include "core/widgets.h"
 #include "platform/platform.h"
 #include "processing/autopilot.h"
@@ -261,7 +262,7 @@ QCoro::Task<bool> StaffDetailsPage::sendInvite(QString key, QString email) {
                 links_[key] = link;
                 // Nothing was mailed: the user passes the link on. It goes
                 // to the share sheet as text only.
-                platform::registry().shareSheet().shareText(link, name);
+                co_await alive(platform::registry().shareSheet().shareText(link, name));
             } else {
                 invitations_[key] = Invitation::notSent;
             }
@@ -273,7 +274,7 @@ void StaffDetailsPage::shareLink(const QString& key) {
     const Json* found = question(key);
     const QString link = links_.value(key);
     if (found && !link.isEmpty())
-        platform::registry().shareSheet().shareText(link, staffName(*found));
+        sharing::offerText(this, link, staffName(*found));
 }
 
 } // namespace kwantel

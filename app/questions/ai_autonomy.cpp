@@ -1,7 +1,6 @@
 #include "questions/ai_autonomy.h"
 
 #include "core/api.h"
-#include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/widgets.h"
@@ -10,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -64,12 +62,7 @@ AiAutonomyPage::AiAutonomyPage(Api& api, const Json& organization, QWidget* pare
     : Screen(Bar::titled, parent), api_(api), orgId_(json::display(json::member(organization, "id"))),
       owner_(json::text(organization, "role") == QLatin1String("OWNER")) {
     setObjectName(QStringLiteral("aiAutonomyPage"));
-    auto* refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("refresh"));
-    refresh->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 20));
-    refresh->setAutoRaise(true);
-    addAction(refresh);
-    enableRefresh(refresh);
+    addRefreshButton();
     ready();
 }
 

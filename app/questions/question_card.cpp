@@ -488,7 +488,7 @@ QCoro::Task<> QuestionCard::askHint() {
 QCoro::Task<> QuestionCard::uploadThen(QString option) {
     if (busy_)
         co_return;
-    const Guard alive(this); // the sheet and the pickers run event loops of their own
+    const Guard alive(this); // the card may go while the sheet or a picker shows
     QDialog* sheet = dialogs::bottomSheet(this, QStringLiteral("photoOrFile"));
     auto* sheetLayout = new QVBoxLayout(sheet);
     sheetLayout->setContentsMargins(16, 12, 16, 16);
@@ -513,19 +513,28 @@ QCoro::Task<> QuestionCard::uploadThen(QString option) {
         co_return;
     std::optional<platform::PickedFile> picked;
     QString fileName;
-    if (*choice == 1) {
-        picked =
-            platform::registry().imagePicker().pickImage(platform::ImagePicker::Source::gallery, 2200, 85);
-        fileName = QStringLiteral("document.jpg");
-    } else {
-        picked = platform::registry().filePicker().pickFile(
-            l10n::tr("Kies een bestand", "Choose a file", "اختر ملفاً"),
-            {l10n::tr("Documenten", "Documents", "المستندات") +
-             QStringLiteral(" (*.pdf *.jpg *.jpeg *.png)")});
-        if (picked)
-            fileName = picked->name;
+    try {
+        if (*choice == 1) {
+            picked = co_await alive(platform::registry().imagePicker().pickImage(
+                platform::ImagePicker::Source::gallery, 2200, 85));
+            fileName = QStringLiteral("document.jpg");
+        } else {
+            const QStringList filters{l10n::tr("Documenten", "Documents", "المستندات") +
+                                      QStringLiteral(" (*.pdf *.jpg *.jpeg *.png)")};
+            picked = co_await alive(platform::registry().filePicker().pickFile(
+                l10n::tr("Kies een bestand", "Choose a file", "اختر ملفاً"), filters));
+            if (picked)
+                fileName = picked->name;
+        }
+    } catch (const Abandoned&) {
+        co_return; // the card went while the picker showed
+    } catch (const std::exception& e) {
+        // Nobody awaits this upload: the picker's failure is shown here.
+        error_ = questions::errorText(e);
+        render();
+        co_return;
     }
-    if (!picked || !alive.ok() || busy_)
+    if (!picked || busy_)
         co_return;
     QByteArray bytes;
     try {

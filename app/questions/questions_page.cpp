@@ -1,7 +1,6 @@
 #include "questions/questions_page.h"
 
 #include "core/api.h"
-#include "core/icons.h"
 #include "core/l10n.h"
 #include "core/widgets.h"
 #include "questions/question_card.h"
@@ -12,7 +11,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kwantel {
@@ -35,12 +33,7 @@ constexpr int kQuestionGap = 12;
 QuestionsPage::QuestionsPage(Api& api, QString orgId, QWidget* parent)
     : Screen(Bar::titled, parent), api_(api), orgId_(std::move(orgId)) {
     setObjectName(QStringLiteral("questionsPage"));
-    auto* refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("refresh"));
-    refresh->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 20));
-    refresh->setAutoRaise(true);
-    addAction(refresh);
-    enableRefresh(refresh);
+    addRefreshButton();
 
     QVBoxLayout* col = column(760);
     col->addWidget(loadingBar());

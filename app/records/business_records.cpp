@@ -7,7 +7,6 @@
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/widgets.h"
-#include "records/records_list.h"
 #include "records/records_section.h"
 #include "records/records_view.h"
 #include "records/vat_filing_dialog.h"
@@ -99,11 +98,7 @@ BusinessRecords::BusinessRecords(Api& api, Json organization, QWidget* parent)
 BusinessRecords::~BusinessRecords() = default;
 
 void BusinessRecords::build() {
-    refresh_ = new QToolButton(this);
-    refresh_->setObjectName(QStringLiteral("refresh"));
-    refresh_->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 20));
-    addAction(refresh_);
-    enableRefresh(refresh_);
+    addRefreshButton();
 
     QVBoxLayout* col = column(860);
     col->setSpacing(12);
@@ -146,7 +141,7 @@ void BusinessRecords::build() {
         const QString key = QString::fromLatin1(entry.key);
         auto* section = new records::RecordsSection(key, QString::fromLatin1(entry.icon), this);
         sections_[key] = section;
-        connect(section->list(), &records::RowList::chosen, this,
+        connect(section, &records::RecordsSection::chosen, this,
                 [this](const records::Row& row) { chooseRow(row); });
         col->addWidget(section);
     }
@@ -295,7 +290,7 @@ void BusinessRecords::rebuild() {
             rows = records::openItemRows(key, data);
             content = !rows.isEmpty();
         }
-        s->list()->setRows(std::move(rows));
+        s->setRows(std::move(rows));
         s->setState(failure, content);
     }
 }
@@ -304,8 +299,6 @@ void BusinessRecords::rebuild() {
 
 void BusinessRecords::retext() {
     setTitle(l10n::tr("Mijn administratie", "My records", "سجلاتي"));
-    refresh_->setToolTip(l10n::tr("Vernieuwen", "Refresh", "تحديث"));
-    refresh_->setAccessibleName(refresh_->toolTip());
     name_->setText(json::text(organization_, "name"));
     demo_->setText(l10n::tr("Privédemo — gebruik alleen voorbeeldgegevens.",
                             "Private demo — use sample data only.",

@@ -22,7 +22,6 @@
 
 class QLabel;
 class QPushButton;
-class QToolButton;
 
 namespace kwantel {
 
@@ -98,7 +97,6 @@ class BusinessRecords : public Screen {
 
     QLabel* name_ = nullptr;
     QLabel* demo_ = nullptr;
-    QToolButton* refresh_ = nullptr;
     CardButton* partners_ = nullptr;
     QLabel* partnersTitle_ = nullptr;
     QLabel* partnersText_ = nullptr;

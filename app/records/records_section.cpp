@@ -1,9 +1,9 @@
 #include "records/records_section.h"
 
+#include "core/card_list.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/widgets.h"
-#include "records/records_list.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -12,6 +12,24 @@
 #include <QVBoxLayout>
 
 namespace kwantel::records {
+
+namespace {
+// The rows stand inside the section's card: no cards of their own, titles
+// that wrap, amounts and numbers at the end level with the title.
+CardListOptions recordsListOptions() {
+    return {.gap = 0,
+            .padX = 12,
+            .padY = 8,
+            .radius = 8,
+            .outlineInset = 1.5,
+            .plain = true,
+            .subtitleSize = 9,
+            .ownDirection = true,
+            .wrap = true,
+            .trailingGap = 14,
+            .trailingColor = QColor(0x14, 0x3F, 0x34)};
+}
+} // namespace
 
 RecordsSection::RecordsSection(const QString& key, const QString& icon, QWidget* parent)
     : QFrame(parent), key_(key), iconName_(icon) {
@@ -56,14 +74,31 @@ RecordsSection::RecordsSection(const QString& key, const QString& icon, QWidget*
     contentLayout_ = new QVBoxLayout(contentHolder_);
     contentLayout_->setContentsMargins(0, 0, 0, 0);
     contentLayout_->setSpacing(8);
-    list_ = new RowList(contentHolder_);
-    list_->setObjectName(QStringLiteral("rows-") + key);
+    list_ = new CardList(QStringLiteral("rows-") + key, contentHolder_, recordsListOptions());
+    connect(list_, &CardList::chosen, this, [this](int row) { Q_EMIT chosen(rows_.at(row)); });
     contentLayout_->addWidget(list_);
     body->addWidget(contentHolder_);
     column->addWidget(body_);
 
     l10n::live(this, [this] { retext(); });
     render();
+}
+
+void RecordsSection::setRows(QList<Row> rows) {
+    QList<CardRow> cards;
+    cards.reserve(rows.size());
+    for (const Row& row : rows) {
+        CardRow card;
+        card.title = row.title;
+        card.subtitle = row.subtitle;
+        card.trailing = row.trailing;
+        card.subtitleLines = row.subtitleLines;
+        card.heading = row.kind == Row::Kind::heading;
+        card.choosable = row.kind == Row::Kind::group || row.kind == Row::Kind::document;
+        cards.append(std::move(card));
+    }
+    rows_ = std::move(rows);
+    list_->setRows(std::move(cards));
 }
 
 void RecordsSection::setTitle(const QString& title) {

@@ -3,6 +3,8 @@
 // icon and bold title that opens and closes it (a click or Space),
 // collapsed at first; open, it shows why its list could not be loaded, or
 // its content, or "No records here yet." when it has none.
+#include "records/records_view.h"
+
 #include <QFrame>
 
 #include <optional>
@@ -12,11 +14,10 @@ class QVBoxLayout;
 
 namespace kwantel {
 class CardButton;
-}
+class CardList;
+} // namespace kwantel
 
 namespace kwantel::records {
-
-class RowList;
 
 class RecordsSection : public QFrame {
     Q_OBJECT
@@ -32,13 +33,19 @@ class RecordsSection : public QFrame {
 
     // Where the screen puts the section's content (buttons, warnings, the list).
     QVBoxLayout* content() const { return contentLayout_; }
-    RowList* list() const { return list_; }
+    // The rows of the list: group and document rows can be chosen.
+    void setRows(QList<Row> rows);
+    CardList* list() const { return list_; }
 
     // The failure of the last refresh (none: the data loaded) and whether
     // there is anything to show.
     void setState(std::optional<QString> failure, bool hasContent);
     // The text shown open: the failure's, the empty text or none.
     QString stateText() const;
+
+  Q_SIGNALS:
+    // A group or document row was chosen.
+    void chosen(const kwantel::records::Row& row);
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -63,7 +70,8 @@ class RecordsSection : public QFrame {
     QLabel* empty_ = nullptr;
     QWidget* contentHolder_ = nullptr;
     QVBoxLayout* contentLayout_ = nullptr;
-    RowList* list_ = nullptr;
+    QList<Row> rows_;
+    CardList* list_ = nullptr;
 };
 
 } // namespace kwantel::records

@@ -2,6 +2,7 @@
 
 #include "bank_vat/official_sources.h"
 #include "core/api.h"
+#include "core/card_list.h"
 #include "core/features.h"
 #include "core/icons.h"
 #include "core/l10n.h"
@@ -10,7 +11,6 @@
 #include "core/widgets.h"
 #include "documents/document_viewer.h"
 #include "documents/shared.h"
-#include "payroll/card_list.h"
 #include "payroll/hirers.h"
 #include "payroll/payroll_page.h"
 #include "staff/contracts.h"
@@ -80,7 +80,7 @@ struct EmployeePage::Ui {
     QWidget* slipSection = nullptr;
     QLabel* slipHeading = nullptr;
     QLabel* noSlips = nullptr;
-    payroll::CardList* slips = nullptr;
+    CardList* slips = nullptr;
     QWidget* careSection = nullptr;
     QLabel* careHeading = nullptr;
     QWidget* careArea = nullptr;
@@ -190,8 +190,8 @@ EmployeePage::EmployeePage(Api& api, QString organizationId, Json employee, bool
     slipLayout->addWidget(ui.slipHeading);
     ui.noSlips = textLabel(ui.slipSection, QStringLiteral("muted"), QStringLiteral("noSlips"));
     slipLayout->addWidget(ui.noSlips);
-    ui.slips = new payroll::CardList(QStringLiteral("slipList"), ui.slipSection);
-    connect(ui.slips, &payroll::CardList::chosen, this, [this](const QString& key) { openSlip(key); });
+    ui.slips = new CardList(QStringLiteral("slipList"), ui.slipSection, {.hideWhenEmpty = true});
+    connect(ui.slips, &CardList::chosen, this, [this](int row) { openSlip(ui_->slips->row(row).key); });
     slipLayout->addWidget(ui.slips);
     col->addWidget(ui.slipSection);
 
@@ -444,10 +444,10 @@ QCoro::Task<> EmployeePage::load(Guard guard) {
 
 void EmployeePage::showSlips() {
     Ui& ui = *ui_;
-    QList<payroll::CardRow> rows;
+    QList<CardRow> rows;
     int index = 0;
     for (const Json& s : slips_) {
-        payroll::CardRow r;
+        CardRow r;
         r.key = QStringLiteral("slip:%1").arg(index++);
         r.title = json::text(s, "month");
         if (json::text(s, "status") != QLatin1String("POSTED"))
@@ -462,19 +462,19 @@ void EmployeePage::showSlips() {
                           l10n::tr("uur", "h", "س");
         r.icon = QStringLiteral("receipt");
         r.iconColor = icons::kBrand;
-        r.trailing = QStringLiteral("document");
+        r.mark = QStringLiteral("document");
         rows << r;
     }
     index = 0;
     for (const Json& s : received_) {
-        payroll::CardRow r;
+        CardRow r;
         r.key = QStringLiteral("received:%1").arg(index++);
         r.title = json::text(s, "period_month").left(7);
         r.subtitle =
             l10n::tr("Eerder ontvangen loonstrook", "Payslip received earlier", "قسيمة راتب مستلمة سابقًا");
         r.icon = QStringLiteral("receipt");
         r.iconColor = icons::kMuted;
-        r.trailing = QStringLiteral("document");
+        r.mark = QStringLiteral("document");
         rows << r;
     }
     ui.noSlips->setVisible(rows.isEmpty());
@@ -537,8 +537,8 @@ QCoro::Task<> EmployeePage::annualStatement() {
         if (r.tooLarge)
             throw Failure(
                 l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 MB"));
-        documents::shareBytes(r.body, QStringLiteral("application/pdf"),
-                              main::safeFileName(file, QStringLiteral("jaaropgaaf.pdf")));
+        co_await guard(documents::shareBytes(r.body, QStringLiteral("application/pdf"),
+                                             main::safeFileName(file, QStringLiteral("jaaropgaaf.pdf"))));
     };
     ActionUi more;
     more.message = [](const std::exception& e) {

@@ -591,11 +591,14 @@ void SimpleAddEmployeePage::showPhoto(bool front) {
 QCoro::Task<> SimpleAddEmployeePage::photo(bool front) {
     if (busy())
         co_return;
+    const Guard alive(this);
     std::optional<QByteArray> bytes;
     try {
         // In memory only: the picture of an identity document never goes to disk.
-        bytes = platform::registry().imagePicker().pickImageBytes(platform::ImagePicker::Source::gallery,
-                                                                  kIdPhotoWidth, kIdPhotoQuality);
+        bytes = co_await alive(platform::registry().imagePicker().pickImageBytes(
+            platform::ImagePicker::Source::gallery, kIdPhotoWidth, kIdPhotoQuality));
+    } catch (const Abandoned&) {
+        co_return; // the page went while the picker showed
     } catch (const std::exception& e) {
         showError(printedError(e));
         co_return;

@@ -2,11 +2,11 @@
 
 #include "core/api.h"
 #include "core/bidi.h"
+#include "core/card_list.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/widgets.h"
-#include "payroll/card_list.h"
 #include "staff/staff_flows.h"
 #include "staff/staff_inputs.h"
 
@@ -179,11 +179,11 @@ void HourApprovalsPage::rebuild() {
     if (!reviewed.empty()) {
         layout->addWidget(plainLabel(area, l10n::tr("Recent beoordeeld", "Recently reviewed", "رُوجعت مؤخراً"),
                                      QStringLiteral("heading"), QStringLiteral("reviewedHeading")));
-        auto* list = new payroll::CardList(QStringLiteral("reviewedList"), area);
-        QList<payroll::CardRow> rows;
+        auto* list = new CardList(QStringLiteral("reviewedList"), area, {.hideWhenEmpty = true});
+        QList<CardRow> rows;
         int index = 0;
         for (const Json& s : reviewed) {
-            payroll::CardRow r;
+            CardRow r;
             r.key = QString::number(index++);
             // The name in its own direction, so the row reads in the interface's.
             r.title = bidi::isolate(json::text(s, "full_name")) + QStringLiteral(" · ") +

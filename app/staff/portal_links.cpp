@@ -5,8 +5,8 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
+#include "core/share.h"
 #include "core/widgets.h"
-#include "platform/platform.h"
 #include "staff/staff_flows.h"
 
 #include <QButtonGroup>
@@ -125,7 +125,7 @@ QCoro::Task<> showLinkResult(QWidget* context, Json result, QString name) {
     share->setEnabled(!link.isEmpty());
     // The link goes to the share sheet as text only: never into a file or a log.
     QObject::connect(share, &QPushButton::clicked, dialog,
-                     [link, name] { platform::registry().shareSheet().shareText(link, name); });
+                     [dialog, link, name] { sharing::offerText(dialog, link, name); });
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     layout->addWidget(buttons);
     co_await dialogs::run(dialog);

@@ -2,6 +2,7 @@
 // registers, one program per user, and the desktop services themselves.
 #include "core/errors.h"
 #include "core/l10n.h"
+#include "core/worker.h"
 #include "files.h"
 #include "pdf_pages.h"
 #include "plugins.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -132,6 +134,16 @@ int connectRaw(const QString& path, int* fd) {
     return errno == EAGAIN ? 1 : -1;
 }
 
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Accepts a file dialog as its own button does (its accept is protected).
+void acceptFileDialog(QFileDialog* dialog) {
+    static_cast<QDialog*>(dialog)->accept();
+}
+
 } // namespace
 
 class TestHost : public QObject {
@@ -180,8 +192,14 @@ class TestHost : public QObject {
     void prepareImageRefuses_data();
     void prepareImageRefuses();
     void prepareImageBytesStaysInMemory();
-    void awayFromGuiKeepsTheEventLoopRunning();
+    void workerKeepsTheEventLoopRunning();
     void privateFolderIsOwnerOnly();
+    void imagePickerWaitsForItsDialog_data();
+    void imagePickerWaitsForItsDialog();
+    void filePickerWaitsForItsDialog_data();
+    void filePickerWaitsForItsDialog();
+    void savePanelOffersTheName();
+    void dialogsGoOverAShownWindow();
 
     void mailto_data();
     void mailto();
@@ -193,6 +211,9 @@ class TestHost : public QObject {
     void shareFileOpenFails();
     void shareNamesTheFileOnce_data();
     void shareNamesTheFileOnce();
+    void shareSheetDoesNotWait_data();
+    void shareSheetDoesNotWait();
+    void shareSheetSavesWithoutWaiting();
 
     void secureStoreWithoutKeyring();
     void secureStoreRoundTrip();
@@ -925,21 +946,158 @@ void TestHost::prepareImageRefuses() {
 // The image picker prepares the picture on a worker: the GUI thread goes on
 // handling its events meanwhile (the work here waits for one it posts), and
 // the work's failure reaches the caller.
-void TestHost::awayFromGuiKeepsTheEventLoopRunning() {
+void TestHost::workerKeepsTheEventLoopRunning() {
     QThread* const gui = QThread::currentThread();
     QSemaphore handled;
     const QThread* ranOn = nullptr;
-    const int answer = host::awayFromGui([&] {
+    auto work = [&] {
         ranOn = QThread::currentThread();
         QMetaObject::invokeMethod(
             qApp, [&handled] { handled.release(); }, Qt::QueuedConnection);
         // Bounded only so that a blocked GUI thread fails the test instead of hanging it.
         return handled.tryAcquire(1, 30'000) ? 42 : 0;
-    });
-    QCOMPARE(answer, 42);
+    };
+    QCOMPARE(testing::runTask(onWorker(work), 60'000), 42);
     QVERIFY(ranOn != gui);
-    QVERIFY_THROWS_EXCEPTION(Failure,
-                             host::awayFromGui([]() -> int { throw Failure(QStringLiteral("no")); }));
+    auto failing = []() -> int { throw Failure(QStringLiteral("no")); };
+    QVERIFY_THROWS_EXCEPTION(Failure, testing::runTask(onWorker(failing)));
+}
+
+// The pickers show their dialog and give a task that waits for it, instead
+// of waiting in an event loop of their own; the picture is prepared once the
+// dialog closed.
+void TestHost::imagePickerWaitsForItsDialog_data() {
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("inMemory");
+    QTest::newRow("a picture") << QStringLiteral("picture") << false;
+    QTest::newRow("a picture in memory") << QStringLiteral("picture") << true;
+    QTest::newRow("cancelled") << QString() << false;
+    QTest::newRow("cancelled in memory") << QString() << true;
+    QTest::newRow("no picture") << QStringLiteral("text") << false;
+}
+
+void TestHost::imagePickerWaitsForItsDialog() {
+    QFETCH(QString, choice);
+    QFETCH(bool, inMemory);
+    const QString path = scratch_.filePath(choice == QLatin1String("text") ? QStringLiteral("note.png")
+                                                                           : QStringLiteral("photo.png"));
+    if (choice == QLatin1String("text")) {
+        QVERIFY(writeFile(path, "no picture at all"));
+    } else {
+        QImage image(400, 200, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(path, "PNG"));
+    }
+    DialogImagePicker picker;
+    using Source = platform::ImagePicker::Source;
+    std::optional<QCoro::Task<std::optional<platform::PickedFile>>> toFile;
+    std::optional<QCoro::Task<std::optional<QByteArray>>> toMemory;
+    if (inMemory)
+        toMemory.emplace(picker.pickImageBytes(Source::gallery, 100, 85));
+    else
+        toFile.emplace(picker.pickImage(Source::camera, 100, 85));
+    QVERIFY(inMemory ? !toMemory->isReady() : !toFile->isReady());
+
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+    QCOMPARE(dialog->nameFilters(), QStringList{QString::fromLatin1(kImageFilter)});
+    if (choice.isEmpty()) {
+        dialog->reject();
+    } else {
+        dialog->selectFile(path);
+        acceptFileDialog(dialog);
+    }
+    if (choice == QLatin1String("text")) {
+        QVERIFY_THROWS_EXCEPTION(Failure, testing::runTask(std::move(*toFile)));
+        return;
+    }
+    QByteArray jpeg;
+    if (inMemory) {
+        const std::optional<QByteArray> bytes = testing::runTask(std::move(*toMemory));
+        QCOMPARE(bytes.has_value(), !choice.isEmpty());
+        jpeg = bytes.value_or(QByteArray());
+    } else {
+        const std::optional<platform::PickedFile> picked = testing::runTask(std::move(*toFile));
+        QCOMPARE(picked.has_value(), !choice.isEmpty());
+        if (picked) {
+            QCOMPARE(picked->name, QStringLiteral("photo.jpg"));
+            QVERIFY(picked->path.startsWith(privateFolder()));
+            QFile file(picked->path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            jpeg = file.readAll();
+            QCOMPARE(picked->size, qint64(jpeg.size()));
+        }
+    }
+    if (choice.isEmpty())
+        return;
+    QBuffer buffer(&jpeg);
+    QImageReader reader(&buffer, "jpeg");
+    QCOMPARE(reader.size(), QSize(100, 50));
+}
+
+// The file picker's dialog shows over the active window without waiting in
+// it; closing the window closes the dialog, which then counts as cancelled.
+void TestHost::filePickerWaitsForItsDialog_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("chosen") << QStringLiteral("chosen");
+    QTest::newRow("cancelled") << QStringLiteral("cancelled");
+    QTest::newRow("the window closed") << QStringLiteral("window");
+}
+
+void TestHost::filePickerWaitsForItsDialog() {
+    QFETCH(QString, ending);
+    const QString path = scratch_.filePath(QStringLiteral("factuur-7.pdf"));
+    QVERIFY(writeFile(path, "%PDF-1.4 seven"));
+    QPointer<QWidget> window = new QWidget;
+    auto closeWindow = qScopeGuard([&window] { delete window; });
+    window->resize(600, 400);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+
+    DialogFilePicker picker;
+    const QStringList filters{QStringLiteral("Documents (*.pdf)")};
+    QCoro::Task<std::optional<platform::PickedFile>> picking =
+        picker.pickFile(QStringLiteral("Choose"), filters);
+    QVERIFY(!picking.isReady());
+    auto* dialog = window->findChild<QFileDialog*>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    QCOMPARE(dialog->nameFilters(), filters);
+    if (ending == QLatin1String("chosen")) {
+        dialog->selectFile(path);
+        acceptFileDialog(dialog);
+    } else if (ending == QLatin1String("cancelled")) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    } else {
+        delete window;
+    }
+    const std::optional<platform::PickedFile> picked = testing::runTask(std::move(picking));
+    QCOMPARE(picked.has_value(), ending == QLatin1String("chosen"));
+    if (picked) {
+        QCOMPARE(picked->path, QFileInfo(path).absoluteFilePath());
+        QCOMPARE(picked->name, QStringLiteral("factuur-7.pdf"));
+        QCOMPARE(picked->size, qint64(14));
+    }
+}
+
+void TestHost::savePanelOffersTheName() {
+    DialogFilePanels panels;
+    // Only the name is offered, never a folder of the suggestion's.
+    QCoro::Task<std::optional<QString>> asking =
+        panels.saveLocation(QStringLiteral("Save"), QStringLiteral("../elsewhere/bank.csv"), QStringList());
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), QStringLiteral("bank.csv"));
+    const QString target = scratch_.filePath(QStringLiteral("bank-out.csv"));
+    dialog->selectFile(target);
+    acceptFileDialog(dialog);
+    QCOMPARE(testing::runTask(std::move(asking)),
+             std::optional<QString>(QFileInfo(target).absoluteFilePath()));
 }
 
 void TestHost::privateFolderIsOwnerOnly() {
@@ -950,6 +1108,24 @@ void TestHost::privateFolderIsOwnerOnly() {
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(QFileInfo(folder).permissions() & others, QFile::Permissions());
+}
+
+// Right after a sheet closed, it or no window may count as active; a dialog
+// then goes over the program's window, never over the sheet that goes.
+void TestHost::dialogsGoOverAShownWindow() {
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(dialogParent(), &window);
+    auto* sheet = new QDialog(&window);
+    sheet->show();
+    sheet->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), sheet);
+    QCOMPARE(dialogParent(), sheet);
+    sheet->hide();
+    QCOMPARE(dialogParent(), &window);
 }
 
 // --- share sheet --------------------------------------------------------------
@@ -1015,9 +1191,9 @@ void TestHost::shareFileSave() {
     }
     ShareDialog dialog({{}, source, QStringLiteral("application/pdf"), QStringLiteral("Factuur 12")});
     QString suggested;
-    dialog.chooseSaveLocation = [&](const QString& name) -> std::optional<QString> {
+    dialog.chooseSaveLocation = [&](QString name) -> QCoro::Task<std::optional<QString>> {
         suggested = name;
-        return target;
+        co_return target;
     };
     QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("shareCopy")));
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("shareSave")), Qt::LeftButton);
@@ -1040,7 +1216,7 @@ void TestHost::shareFileSaveFailureKeepsTheOldFile() {
         old.write("the user's older file");
     }
     ShareDialog dialog({{}, source, QStringLiteral("application/pdf"), QStringLiteral("Factuur")});
-    dialog.chooseSaveLocation = [&](const QString&) -> std::optional<QString> { return target; };
+    dialog.chooseSaveLocation = [&](QString) -> QCoro::Task<std::optional<QString>> { co_return target; };
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("shareSave")), Qt::LeftButton);
     QVERIFY(!dialog.problem().isEmpty());
     QFile kept(target);
@@ -1118,6 +1294,91 @@ void TestHost::shareNamesTheFileOnce() {
     const QString source = scratch_.filePath(QStringLiteral("factuur-12.pdf"));
     ShareDialog dialog({{}, source, QStringLiteral("application/pdf"), subject});
     QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("shareSubject"))->text(), shown);
+}
+
+// The share sheet waits in no event loop of its own: its call gives a task
+// that stays open while the dialog shows (over the window, which it keeps
+// from input) and ends with what the dialog ended with.
+void TestHost::shareSheetDoesNotWait_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("handedOver");
+    QTest::newRow("closed") << QStringLiteral("shareClose") << false;
+    QTest::newRow("escape") << QString() << false;
+    QTest::newRow("opened with a program") << QStringLiteral("shareOpen") << true;
+    QTest::newRow("text copied") << QStringLiteral("shareCopy") << false;
+}
+
+void TestHost::shareSheetDoesNotWait() {
+    QFETCH(QString, button);
+    QFETCH(bool, handedOver);
+    const bool text = button == QLatin1String("shareCopy");
+    const QString source = scratch_.filePath(QStringLiteral("factuur-12.pdf"));
+    DialogShareSheet sheet;
+    std::optional<QCoro::Task<bool>> offered;
+    std::optional<QCoro::Task<>> sharedText;
+    if (text)
+        sharedText.emplace(sheet.shareText(QStringLiteral("Betaal €12,00"), QStringLiteral("Herinnering")));
+    else
+        offered.emplace(
+            sheet.offerFile(source, QStringLiteral("application/pdf"), QStringLiteral("Factuur 12")));
+    QVERIFY(text ? !sharedText->isReady() : !offered->isReady());
+
+    QPointer<ShareDialog> dialog = qobject_cast<ShareDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->windowModality() != Qt::NonModal);
+    QList<QUrl> opened;
+    QString copied;
+    dialog->openUrl = [&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    };
+    dialog->setClipboardText = [&](const QString& t) { copied = t; };
+    // Events go on while it shows; the call is still open.
+    QCoreApplication::processEvents();
+    QVERIFY(text ? !sharedText->isReady() : !offered->isReady());
+
+    if (button.isEmpty())
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    else
+        QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
+    if (text) {
+        testing::runTask(std::move(*sharedText));
+        QCOMPARE(copied, QStringLiteral("Betaal €12,00"));
+    } else {
+        QCOMPARE(testing::runTask(std::move(*offered)), handedOver);
+        QCOMPARE(opened.size(), handedOver ? 1 : 0);
+    }
+    QVERIFY(!dialog || !dialog->isVisible());
+}
+
+// "Save file" asks where with a save panel over the sheet that does not wait
+// either; the sheet ends once the copy is saved.
+void TestHost::shareSheetSavesWithoutWaiting() {
+    const QString source = scratch_.filePath(QStringLiteral("loonstrook-3.pdf"));
+    QVERIFY(writeFile(source, "%PDF-1.4 payslip"));
+    const QString target = scratch_.filePath(QStringLiteral("loonstrook-kopie.pdf"));
+    QFile::remove(target);
+    DialogShareSheet sheet;
+    QCoro::Task<bool> offered =
+        sheet.offerFile(source, QStringLiteral("application/pdf"), QStringLiteral("Loonstrook"));
+    QPointer<ShareDialog> dialog = qobject_cast<ShareDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("shareSave")), Qt::LeftButton);
+    auto* panel = dialog->findChild<QFileDialog*>();
+    QVERIFY(panel);
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(QFileInfo(panel->selectedFiles().value(0)).fileName(), QStringLiteral("loonstrook-3.pdf"));
+    // The sheet stays while the panel asks.
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!offered.isReady());
+    panel->selectFile(target);
+    acceptFileDialog(panel);
+    QCOMPARE(testing::runTask(std::move(offered)), false);
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("%PDF-1.4 payslip"));
 }
 
 // --- secure store -------------------------------------------------------------

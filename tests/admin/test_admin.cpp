@@ -2,6 +2,7 @@
 #include "admin/admin_organization.h"
 #include "admin/admin_panel.h"
 #include "core/api.h"
+#include "core/card_list.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "documents/document_viewer.h"
@@ -9,6 +10,7 @@
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 
@@ -27,8 +29,8 @@
 
 using kwantel::AdminOrganization;
 using kwantel::AdminPanel;
+using kwantel::CardListModel;
 using kwantel::Json;
-using kwantel::admin::CustomerModel;
 
 namespace {
 
@@ -159,15 +161,16 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
         QVERIFY(newAccount()->isVisible());
         QVERIFY(newAccount()->isEnabled());
         QCOMPARE(newAccount()->text(), QStringLiteral("New account"));
-        QCOMPARE(rows(CustomerModel::NameRole),
+        QCOMPARE(rows(Qt::DisplayRole),
                  QStringList({"Van Dam & Kaya VOF", "Studio Lente", "Groenteboer Al-Amin"}));
         // No owners: an empty first line.
-        QCOMPARE(rows(CustomerModel::OwnersRole),
+        QCOMPARE(rows(CardListModel::SubtitleRole),
                  QStringList({"ruben@vandamkaya.test, elif@vandamkaya.test", "lotte@studiolente.test", ""}));
-        QCOMPARE(rows(CustomerModel::StatusRole),
+        QCOMPARE(rows(CardListModel::DetailRole),
                  QStringList({"Awaiting checks · documents: 4", "Active · documents: 38",
                               "Awaiting checks · documents: 1"}));
-        QCOMPARE(rows(CustomerModel::ActiveRole), QStringList({"false", "true", "false"}));
+        QCOMPARE(rows(CardListModel::MarkRole), QStringList({"hourglass", "verified", "hourglass"}));
+        testing::shoot(nav.get(), QStringLiteral("admin-customers"));
     }
 
     void noCustomersSaysSo() {
@@ -354,7 +357,7 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
         makePanel();
         loaded();
         QCOMPARE(panel->title(), QStringLiteral("لوحة التحكم"));
-        QCOMPARE(list()->model()->index(1, 0).data(CustomerModel::StatusRole).toString(),
+        QCOMPARE(list()->model()->index(1, 0).data(CardListModel::DetailRole).toString(),
                  QStringLiteral("نشط · المستندات: 38"));
     }
 };

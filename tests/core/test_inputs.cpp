@@ -67,26 +67,31 @@ class NumberReaderTest : public QObject {
         QTest::newRow("point decimal") << "12.5" << int(plain) << true << 12.5 << none;
         QTest::newRow("blanks around") << "  7 " << int(plain) << true << 7.0 << none;
         QTest::newRow("Dutch thousands and decimals") << "1.234,56" << int(plain) << true << 1234.56 << none;
-        QTest::newRow("English thousands and decimals") << "1,234.56" << int(plain) << true << 1234.56 << none;
+        QTest::newRow("English thousands and decimals")
+            << "1,234.56" << int(plain) << true << 1234.56 << none;
         QTest::newRow("two thousands dots") << "1.234.567" << int(plain) << true << 1234567.0 << none;
         QTest::newRow("point before four digits") << "1234.567" << int(plain) << true << 1234.567 << none;
         QTest::newRow("zero point three digits") << "0.500" << int(plain) << true << 0.5 << none;
-        QTest::newRow("ambiguous wage") << "31.000" << int(plain) << false << 0.0
-                                        << "“31.000” can be read two ways: write 31000 or 31.";
+        QTest::newRow("ambiguous wage")
+            << "31.000" << int(plain) << false << 0.0 << "“31.000” can be read two ways: write 31000 or 31.";
         QTest::newRow("ambiguous kilometres")
             << "1.100" << int(plain) << false << 0.0 << "“1.100” can be read two ways: write 1100 or 1,1.";
         QTest::newRow("ambiguous in a whole field")
             << "1.000" << int(whole) << false << 0.0 << "“1.000” can be read two ways: write 1000 or 1.";
         QTest::newRow("three comma decimals are decimals") << "31,000" << int(plain) << true << 31.0 << none;
-        QTest::newRow("bad grouping") << "1.23,4" << int(plain) << false << 0.0 << "Enter a number such as 12,5.";
+        QTest::newRow("bad grouping")
+            << "1.23,4" << int(plain) << false << 0.0 << "Enter a number such as 12,5.";
         QTest::newRow("letters") << "twaalf" << int(plain) << false << 0.0 << "Enter a number such as 12,5.";
         QTest::newRow("letters for an amount")
             << "twaalf" << int(euros) << false << 0.0 << "Enter an amount such as 1234,56";
         QTest::newRow("exponent") << "1e5" << int(plain) << false << 0.0 << "Enter a number such as 12,5.";
-        QTest::newRow("Arabic-Indic digits") << "١٢" << int(plain) << false << 0.0 << "Enter a number such as 12,5.";
-        QTest::newRow("two decimal commas") << "1,2,3" << int(plain) << false << 0.0 << "Enter a number such as 12,5.";
+        QTest::newRow("Arabic-Indic digits")
+            << "١٢" << int(plain) << false << 0.0 << "Enter a number such as 12,5.";
+        QTest::newRow("two decimal commas")
+            << "1,2,3" << int(plain) << false << 0.0 << "Enter a number such as 12,5.";
         QTest::newRow("empty") << "  " << int(plain) << false << 0.0 << "Enter a number.";
-        QTest::newRow("fraction in a whole field") << "2,5" << int(whole) << false << 0.0 << "Enter a whole number.";
+        QTest::newRow("fraction in a whole field")
+            << "2,5" << int(whole) << false << 0.0 << "Enter a whole number.";
         QTest::newRow("zero fraction in a whole field") << "3,00" << int(whole) << true << 3.0 << none;
         QTest::newRow("negative hours") << "-5" << int(plain) << false << 0.0 << "Enter 0 or more.";
         QTest::newRow("negative where allowed") << "-5" << int(signedNumber) << true << -5.0 << none;
@@ -98,7 +103,8 @@ class NumberReaderTest : public QObject {
             << "0,004" << int(euros) << false << 0.0 << "This is too small: it rounds to 0.";
         QTest::newRow("a share over 100") << "150" << int(atMost100) << false << 0.0 << "Enter at most 100.";
         QTest::newRow("a share of 100") << "100" << int(atMost100) << true << 100.0 << none;
-        QTest::newRow("zero where more is needed") << "0" << int(positive) << false << 0.0 << "Enter more than 0.";
+        QTest::newRow("zero where more is needed")
+            << "0" << int(positive) << false << 0.0 << "Enter more than 0.";
         QTest::newRow("too many digits")
             << "1234567890123456" << int(plain) << false << 0.0 << "Enter a number such as 12,5.";
     }

@@ -6,10 +6,10 @@
 #include "bank_vat/official_sources.h"
 #include "bank_vat/sales_statements.h"
 #include "core/api.h"
+#include "core/card_list.h"
 #include "core/main.h"
 #include "documents/archive.h"
 #include "documents/archive_page.h"
-#include "documents/deposit_lines.h"
 #include "documents/document_viewer.h"
 #include "documents/documents_page.h"
 #include "documents/documents_support.h"
@@ -82,11 +82,11 @@ struct Bench : testing::ScreenBench {
 // and an image picker of its own; both answer from their queues.
 class OfferedFiles final : public platform::FilePicker {
   public:
-    std::optional<platform::PickedFile> pickFile(const QString&, const QStringList& filters) override {
+    QCoro::Task<std::optional<platform::PickedFile>> pickFile(QString, QStringList filters) override {
         offered.append(filters.join(QStringLiteral(";;")));
-        return files.isEmpty() ? std::nullopt : files.takeFirst();
+        co_return files.isEmpty() ? std::nullopt : files.takeFirst();
     }
-    QList<platform::PickedFile> pickFiles(const QString&, const QStringList& filters) override {
+    QCoro::Task<QList<platform::PickedFile>> pickFiles(QString, QStringList filters) override {
         offered.append(filters.join(QStringLiteral(";;")));
         if (whileOpen)
             whileOpen(); // what happens while the dialog is open
@@ -94,7 +94,7 @@ class OfferedFiles final : public platform::FilePicker {
         for (const auto& file : std::exchange(files, {}))
             if (file)
                 out << *file;
-        return out;
+        co_return out;
     }
     QList<std::optional<platform::PickedFile>> files;
     QStringList offered;
@@ -102,11 +102,13 @@ class OfferedFiles final : public platform::FilePicker {
 };
 class QueuedPhotos final : public platform::ImagePicker {
   public:
-    std::optional<platform::PickedFile> pickImage(Source, int maxWidth, int quality) override {
+    QCoro::Task<std::optional<platform::PickedFile>> pickImage(Source, int maxWidth, int quality) override {
         requests.append({maxWidth, quality});
-        return photos.isEmpty() ? std::nullopt : photos.takeFirst();
+        co_return photos.isEmpty() ? std::nullopt : photos.takeFirst();
     }
-    std::optional<QByteArray> pickImageBytes(Source, int, int) override { return std::nullopt; }
+    QCoro::Task<std::optional<QByteArray>> pickImageBytes(Source, int, int) override {
+        co_return std::nullopt;
+    }
     QList<std::optional<platform::PickedFile>> photos;
     QList<std::pair<int, int>> requests;
 };
@@ -860,11 +862,11 @@ class RentDepositTest : public QObject {
         QTRY_VERIFY(!page->loading());
         QCOMPARE(page->movements().size(), std::size_t(1));
         QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("3"));
-        auto* lines = testing::child<rent_deposit::LineList>(page, "depositLines");
+        auto* lines = testing::child<kwantel::CardList>(page, "depositLines");
         QCOMPARE(lines->model()->rowCount(), 1);
         const QModelIndex row = lines->model()->index(0, 0);
-        QCOMPARE(row.data(rent_deposit::LineModel::IdRole).toString(), QStringLiteral("3"));
-        QVERIFY(row.data(rent_deposit::LineModel::SelectedRole).toBool());
+        QCOMPARE(row.data(kwantel::CardListModel::KeyRole).toString(), QStringLiteral("3"));
+        QVERIFY(row.data(kwantel::CardListModel::SelectedRole).toBool());
         QCOMPARE(row.data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("Vastgoed BV, 2024-03-01 · \u2068Waarborg\u2069, -€1500,00"));
         auto* book = testing::child<QPushButton>(page, "confirm-deposit");
@@ -953,13 +955,13 @@ class RentDepositTest : public QObject {
         b.service->on("POST", kRoot + "/bank/transactions/3/book", testing::FakeService::silence());
         auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
         QTRY_VERIFY(!page->loading());
-        auto* lines = testing::child<rent_deposit::LineList>(page, "depositLines");
+        auto* lines = testing::child<kwantel::CardList>(page, "depositLines");
         const QModelIndex first = lines->model()->index(0, 0);
-        QVERIFY(first.data(rent_deposit::LineModel::SelectedRole).toBool());
+        QVERIFY(first.data(kwantel::CardListModel::SelectedRole).toBool());
         QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualRect(first).center());
         QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("3"));
-        QVERIFY(first.data(rent_deposit::LineModel::SelectedRole).toBool());
-        QVERIFY(!lines->model()->index(1, 0).data(rent_deposit::LineModel::SelectedRole).toBool());
+        QVERIFY(first.data(kwantel::CardListModel::SelectedRole).toBool());
+        QVERIFY(!lines->model()->index(1, 0).data(kwantel::CardListModel::SelectedRole).toBool());
         // The focus on the second card, the first one chosen.
         lines->window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(lines->window()));
@@ -975,7 +977,7 @@ class RentDepositTest : public QObject {
         QVERIFY(page->busy());
         QVERIFY(bar->isVisibleTo(page));
         // Another movement cannot be chosen meanwhile.
-        QVERIFY(!lines->model()->index(1, 0).data(rent_deposit::LineModel::EnabledRole).toBool());
+        QVERIFY(!lines->model()->index(1, 0).data(kwantel::CardListModel::EnabledRole).toBool());
         QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
                           lines->visualRect(lines->model()->index(1, 0)).center());
         QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("3"));
@@ -994,7 +996,7 @@ class RentDepositTest : public QObject {
         clock.start();
         auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
         QTRY_VERIFY(!page->loading());
-        auto* lines = testing::child<rent_deposit::LineList>(page, "depositLines");
+        auto* lines = testing::child<kwantel::CardList>(page, "depositLines");
         QCOMPARE(lines->model()->rowCount(), 5000);
         // The page scrolls the whole list, laid out and painted.
         auto* scroll = testing::child<QScrollArea>(page, "pageScroll");
@@ -1017,8 +1019,8 @@ class RentDepositTest : public QObject {
         QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("1"));
         QTest::keyClick(lines, Qt::Key_Space);
         QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("4999"));
-        QVERIFY(lines->model()->index(4998, 0).data(rent_deposit::LineModel::SelectedRole).toBool());
-        QVERIFY(!lines->model()->index(0, 0).data(rent_deposit::LineModel::SelectedRole).toBool());
+        QVERIFY(lines->model()->index(4998, 0).data(kwantel::CardListModel::SelectedRole).toBool());
+        QVERIFY(!lines->model()->index(0, 0).data(kwantel::CardListModel::SelectedRole).toBool());
         // The page scrolled to the focused row.
         QVERIFY(scroll->verticalScrollBar()->value() > 0);
         // Booking sends the chosen movement's body to its path.

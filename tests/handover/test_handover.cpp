@@ -13,12 +13,15 @@
 #include "support/run_task.h"
 #include "support/screens.h"
 #include "support/screenshots.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -453,7 +456,71 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(messenger->lastText(), QStringLiteral("This file was already received"));
     }
 
+    // The screen closed while the share sheet shows: once the sheet closes,
+    // nothing of the screen is touched and nothing is said.
+    void closedWhileTheShareSheetIsOpen() {
+        serve(profile("PRIOR_ACCOUNTANT"));
+        service->onJson("PUT", kOrg + "/onboarding/cutover-date", {{"cutoverDate", "2025-07-01"}});
+        open();
+        loaded();
+        page->pickCutoverDate("2025-07-01");
+        testing::shareSheet().holding = true;
+        QSignalSpy showing(&testing::shareSheet().gate, &testing::Gate::waiting);
+        find<QPushButton>("saveAndShare")->click();
+        QVERIFY(showing.wait());
+        QCOMPARE(testing::shareSheet().showing, 1);
+        QCOMPARE(testing::shareSheet().texts.value(0).first, letter("2025-07-01", AppLanguage::en));
+        QVERIFY(page->busy());
+        const QString said = messenger->lastText();
+        closePage();
+        testing::shareSheet().gate.open();
+        QVERIFY(testing::settle());
+        QCOMPARE(testing::shareSheet().showing, 0);
+        QCOMPARE(messenger->lastText(), said);
+        QCOMPARE(service->count("PUT", kOrg + "/onboarding/cutover-date"), 1);
+    }
+
+    // The screen closed while the picture picker shows: the picture it then
+    // gives is not sent, and nothing is said.
+    void closedWhileThePicturePickerIsOpen() {
+        serve(profile("NO_PRIOR_ACCOUNTANT", "EXISTING"));
+        service->onJson("POST", kOrg + "/handover-evidence", {{"id", "e1"}, {"duplicate", false}});
+        open();
+        loaded();
+        testing::picker().holding = true;
+        testing::picker().files.append(file("afschrift.jpg", 2000, "\xFF\xD8\xFF"));
+        QSignalSpy showing(&testing::picker().gate, &testing::Gate::waiting);
+        find<QToolButton>("add-BANK_STATEMENT")->click();
+        QDialog* sheet = testing::waitForDialog("uploadSheet");
+        QVERIFY(sheet);
+        QPushButton* photo = nullptr;
+        for (auto* b : sheet->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Take a photo"))
+                photo = b;
+        QVERIFY(photo);
+        photo->click();
+        QVERIFY(showing.wait());
+        QCOMPARE(testing::picker().showing, 1);
+        const QString said = messenger->lastText();
+        const int loads = service->count("GET", kOrg + "/handover-evidence");
+        closePage();
+        testing::picker().gate.open();
+        QVERIFY(testing::settle());
+        QCOMPARE(testing::picker().showing, 0);
+        QVERIFY(testing::picker().files.isEmpty()); // the picture was given
+        QCOMPARE(service->count("POST", kOrg + "/handover-evidence"), 0);
+        QCOMPARE(service->count("GET", kOrg + "/handover-evidence"), loads);
+        QCOMPARE(messenger->lastText(), said);
+    }
+
   private:
+    // Goes back from the page, as Esc does, and waits until it is gone.
+    void closePage() {
+        QPointer<Handover> shown(page);
+        page = nullptr;
+        QVERIFY(nav->back());
+        QTRY_VERIFY(!shown);
+    }
     void runTaskReload() { testing::runTask(reloadPage()); }
     QCoro::Task<> reloadPage() { co_await page->reload(); }
 };

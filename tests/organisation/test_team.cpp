@@ -1,6 +1,7 @@
 // Team and bookkeeper access: members, open invitations, inviting and
 // removing access.
 #include "core/api.h"
+#include "core/card_list.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "organisation/team.h"
@@ -8,6 +9,7 @@
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 
@@ -21,9 +23,9 @@
 #include <QToolButton>
 
 using kwantel::AppLanguage;
+using kwantel::CardListModel;
 using kwantel::Json;
 using kwantel::TeamPage;
-using kwantel::team::TeamModel;
 
 namespace {
 Json team() {
@@ -55,12 +57,13 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
         const QString wanted = QLatin1String(name);
         const QString kind = wanted.startsWith(QLatin1String("member")) ? "member" : "invitation";
         const int role =
-            wanted.endsWith(QLatin1String("Email")) ? TeamModel::EmailRole : TeamModel::SubtitleRole;
+            wanted.endsWith(QLatin1String("Email")) ? int(Qt::DisplayRole) : int(CardListModel::SubtitleRole);
         QStringList out;
         QAbstractItemModel* model = members()->model();
         for (int row = 0; row < model->rowCount(); ++row) {
             const QModelIndex index = model->index(row, 0);
-            if (index.data(TeamModel::KindRole).toString() == kind)
+            // Invitations are the tinted cards.
+            if (index.data(CardListModel::TintedRole).toBool() == (kind == QLatin1String("invitation")))
                 out << index.data(role).toString();
         }
         return out;
@@ -68,12 +71,12 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
     // A member's remove button, painted by the delegate.
     struct RemoveButton {
         QModelIndex index;
-        bool isEnabled() const { return index.data(TeamModel::RemoveEnabledRole).toBool(); }
+        bool isEnabled() const { return index.data(CardListModel::ActionEnabledRole).toBool(); }
     };
     QModelIndex memberRow(const QString& email) const {
         QAbstractItemModel* model = members()->model();
         for (int row = 0; row < model->rowCount(); ++row)
-            if (model->index(row, 0).data(TeamModel::EmailRole).toString() == email)
+            if (model->index(row, 0).data(Qt::DisplayRole).toString() == email)
                 return model->index(row, 0);
         return {};
     }
@@ -82,16 +85,15 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
         QStringList out;
         QAbstractItemModel* model = members()->model();
         for (int row = 0; row < model->rowCount(); ++row)
-            if (model->index(row, 0).data(TeamModel::RemovableRole).toBool())
-                out << QStringLiteral("remove:") + model->index(row, 0).data(TeamModel::EmailRole).toString();
+            if (model->index(row, 0).data(CardListModel::ActionRole).toBool())
+                out << QStringLiteral("remove:") + model->index(row, 0).data(Qt::DisplayRole).toString();
         return out;
     }
     void clickRemove(const QString& email) {
         const QModelIndex index = memberRow(email);
         QVERIFY(index.isValid());
         members()->scrollTo(index);
-        const QRect button = kwantel::team::TeamDelegate::removeRect(members()->visualRect(index),
-                                                                     members()->layoutDirection());
+        const QRect button = find<kwantel::CardList>("teamMembers")->actionRect(index.row());
         QTest::mouseClick(members()->viewport(), Qt::LeftButton, {}, button.center());
     }
     QLineEdit* email() const { return find<QLineEdit>("inviteEmail"); }
@@ -138,6 +140,7 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
                                                     "ik@zon.nl", "kassa@zon.nl"}));
         QCOMPARE(texts("memberRole"),
                  QStringList({"Owner", "Bookkeeper / manager", "Owner", "View only", "Send receipts only"}));
+        testing::shoot(nav.get(), QStringLiteral("team"));
         QCOMPARE(texts("invitationEmail"), QStringList({"open@zon.nl"}));
         QCOMPARE(texts("invitationRole"), QStringList({"View only · invitation pending"}));
         // Only the bookkeeper and the receipts sender can be removed: not

@@ -2,10 +2,10 @@
 // what they send, and how they behave while a request is under way.
 #include "bank_vat/bank_vat_support.h"
 #include "core/api.h"
+#include "core/card_list.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "documents/document_viewer.h"
-#include "payroll/card_list.h"
 #include "payroll/filing_guide.h"
 #include "payroll/hirers.h"
 #include "payroll/payroll_page.h"
@@ -15,6 +15,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -139,20 +140,19 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         QCOMPARE(rows(page, "employeeList"), 2);
         QCOMPARE(rows(page, "runList"), 2); // the replaced month is not listed
         auto* runs = testing::child<QListView>(page, "runList")->model();
-        QCOMPARE(plainText(runs->index(1, 0).data(kwantel::payroll::CardListModel::SubtitleRole).toString()),
+        QCOMPARE(plainText(runs->index(1, 0).data(kwantel::CardListModel::SubtitleRole).toString()),
                  QStringLiteral("Draft · net € 1.234,56"));
         auto* employees = testing::child<QListView>(page, "employeeList")->model();
-        QCOMPARE(
-            plainText(employees->index(0, 0).data(kwantel::payroll::CardListModel::SubtitleRole).toString()),
-            QStringLiteral("Bakker · € 16,50/hour · Employed"));
-        QCOMPARE(
-            plainText(employees->index(1, 0).data(kwantel::payroll::CardListModel::SubtitleRole).toString())
-                .endsWith(QStringLiteral("Left")),
-            true);
+        QCOMPARE(plainText(employees->index(0, 0).data(kwantel::CardListModel::SubtitleRole).toString()),
+                 QStringLiteral("Bakker · € 16,50/hour · Employed"));
+        QCOMPARE(plainText(employees->index(1, 0).data(kwantel::CardListModel::SubtitleRole).toString())
+                     .endsWith(QStringLiteral("Left")),
+                 true);
         QVERIFY(testing::child<QWidget>(page, "missingTaxNumber")->isVisible());
         QVERIFY(testing::child<QWidget>(page, "hoursWaiting")->isVisible());
         QCOMPARE(testing::child<QLabel>(page, "hoursBadge")->text(), QStringLiteral("3"));
         QVERIFY(testing::child<QPushButton>(page, "calculateMonth")->isEnabled());
+        testing::shoot(nav.get(), QStringLiteral("payroll-overview"));
         QVERIFY(page->findChild<QToolButton*>("payrollSettingsButton"));
         auto* question = waitFor<QLabel>(page, "caoQuestion");
         QVERIFY(question);
@@ -246,6 +246,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         QCOMPARE(plainText(page->title()), QStringLiteral("Payroll 2026-03"));
         QCOMPARE(rows(page, "payslipList"), 2);
         QVERIFY(!page->findChild<QPushButton*>("reverseRun"));
+        testing::shoot(nav.get(), QStringLiteral("payroll-run"));
 
         QTest::mouseClick(post, Qt::LeftButton);
         auto* dialog = waitFor<QDialog>(nav.get(), "postDialog");

@@ -3,13 +3,13 @@
 // invitations, the request list of missing invoices, and the road against
 // the stand-in.
 #include "core/api.h"
+#include "core/card_list.h"
 #include "core/home_tiles.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "processing/autopilot.h"
 #include "processing/books_page.h"
 #include "processing/missing_invoices.h"
-#include "processing/row_list.h"
 #include "processing/staff_details.h"
 #include "questions/question_card.h"
 #include "support/fake_platform.h"
@@ -280,8 +280,8 @@ class BooksPageTest : public ProcessingScreenTest {
         QTest::mouseClick(header, Qt::LeftButton);
         QVERIFY(testing::child<QWidget>(page, QStringLiteral("undoAll"))->parentWidget()->isVisible());
     }
-    kwantel::processing::RowList* decisions() {
-        return testing::child<kwantel::processing::RowList>(page, QStringLiteral("decisions"));
+    kwantel::CardList* decisions() {
+        return testing::child<kwantel::CardList>(page, QStringLiteral("decisions"));
     }
     QPushButton* button(const QString& name) { return testing::child<QPushButton>(page, name); }
     // Answers the open undo dialog with `label`.
@@ -330,7 +330,7 @@ class BooksPageTest : public ProcessingScreenTest {
     void decisionsShowTheirState() {
         openPage();
         expandRun();
-        const auto& rows = decisions()->rows()->rows();
+        const auto& rows = decisions()->rows();
         QCOMPARE(rows.size(), 3);
         QCOMPARE(plain(rows[0].subtitle), QStringLiteral("-€23,50"));
         QVERIFY(rows[0].action && !rows[0].struck);
@@ -361,7 +361,7 @@ class BooksPageTest : public ProcessingScreenTest {
         openPage(status);
         expandRun();
         QVERIFY(!button("undoAll")->isVisible());
-        for (const auto& row : decisions()->rows()->rows())
+        for (const auto& row : decisions()->rows())
             QVERIFY(!row.action);
     }
 
@@ -471,12 +471,12 @@ class BooksPageTest : public ProcessingScreenTest {
                  parse(R"({"runId": "run-1", "key": "k1"})"));
         // While the undo runs every undo button is off.
         QVERIFY(page->undoing());
-        QVERIFY(!list->rows()->actionsEnabled());
+        QVERIFY(!list->actionsEnabled());
         QVERIFY(!button("undoAll")->isEnabled());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->actionRect(0).center());
         button("undoAll")->click();
         finishHeldUndo();
-        QVERIFY(list->rows()->actionsEnabled());
+        QVERIFY(list->actionsEnabled());
     }
 
     void keyboardUndoesTheCurrentDecision() {
@@ -542,13 +542,13 @@ class BooksPageTest : public ProcessingScreenTest {
                  parse(R"({"runId": "run-1", "key": "k1500"})"));
         // While it runs no undo can start, and the undo buttons look off.
         QVERIFY(page->undoing());
-        QVERIFY(!target.data(p::RowListModel::ActionEnabledRole).toBool());
+        QVERIFY(!target.data(kwantel::CardListModel::ActionEnabledRole).toBool());
         QVERIFY(!button("undoAll")->isEnabled());
         testing::shoot(window.get(), QStringLiteral("books-undoing"));
         list->setCurrentIndex(list->model()->index(1501, 0));
         QTest::keyClick(list, Qt::Key_Return);
         finishHeldUndo();
-        QVERIFY(list->model()->index(1501, 0).data(p::RowListModel::ActionEnabledRole).toBool());
+        QVERIFY(list->model()->index(1501, 0).data(kwantel::CardListModel::ActionEnabledRole).toBool());
         // The reloaded list keeps the keyboard's place.
         QCOMPARE(list->currentIndex().row(), 1501);
     }
@@ -887,11 +887,12 @@ class MissingInvoicesTest : public ProcessingScreenTest {
 
     void listsAndShares() {
         openPage();
-        const auto& rows = page->list()->rows()->rows();
+        const auto& rows = page->list()->rows();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].title, QStringLiteral("bol.com"));
         QCOMPARE(plain(rows[0].subtitle), QStringLiteral("2× · 2025-01-06, 2025-02-07"));
         QCOMPARE(rows[0].trailing, QStringLiteral("€40,98"));
+        testing::shoot(window.get(), QStringLiteral("missing-invoices"));
         testing::child<QToolButton>(page, QStringLiteral("share"))->click();
         QCOMPARE(testing::shareSheet().texts.size(), qsizetype(1));
         const QString text = testing::shareSheet().texts.first().first;

@@ -4,6 +4,7 @@
 // filed VAT return, also against the stand-in, where it closes the period.
 #include "account/partners.h"
 #include "core/api.h"
+#include "core/card_list.h"
 #include "core/entry.h"
 #include "core/errors.h"
 #include "core/features.h"
@@ -11,7 +12,6 @@
 #include "core/navigation.h"
 #include "core/widgets.h"
 #include "records/business_records.h"
-#include "records/records_list.h"
 #include "records/records_section.h"
 #include "records/records_view.h"
 #include "records_support.h"
@@ -324,7 +324,7 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         QCOMPARE(section("bank")->title(), QStringLiteral("Open bank entries (2)"));
         QCOMPARE(section("supplierInvoices")->title(), QStringLiteral("Supplier invoices due (2)"));
         QCOMPARE(section("pnl")->title(), QStringLiteral("Result this year"));
-        QCOMPARE(section("sales")->list()->rows()->rows()[0].trailing, QString::fromUtf8("€12,50"));
+        QCOMPARE(section("sales")->list()->rows()[0].trailing, QString::fromUtf8("€12,50"));
         // Sections start closed.
         QVERIFY(!section("sales")->list()->isVisible());
         section("sales")->setExpanded(true);
@@ -426,7 +426,7 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         rectest::scriptAll(*service);
         QVERIFY(openLoaded());
         section("archive")->setExpanded(true);
-        rv::RowList* list = section("archive")->list();
+        kwantel::CardList* list = section("archive")->list();
         QVERIFY(testing::laidOut(list));
         const QRect first = list->visualRect(list->model()->index(0, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());

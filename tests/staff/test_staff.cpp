@@ -4,6 +4,7 @@
 // amount, and the approval of submitted hours; their pure rules.
 #include "core/address_field.h"
 #include "core/api.h"
+#include "core/card_list.h"
 #include "core/home_tiles.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
@@ -538,7 +539,7 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
         QVERIFY(rows);
         QCOMPARE(rows->model()->index(0, 0).data().toString(),
                  QStringLiteral("\u2068Ahmed\u2069 · week of 2 March 2026"));
-        QCOMPARE(rows->model()->index(0, 0).data(Qt::UserRole + 2).toString(),
+        QCOMPARE(rows->model()->index(0, 0).data(kwantel::CardListModel::SubtitleRole).toString(),
                  QStringLiteral("Adjusted · 8 h · \u2068With the break\u2069"));
     }
 

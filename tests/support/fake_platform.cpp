@@ -17,19 +17,19 @@ struct Fakes {
 // The registry owns one object per slot; the pickers share one queue.
 class PanelsProxy final : public kwantel::platform::FilePanels {
   public:
-    std::optional<QString> saveLocation(const QString& t, const QString& n, const QStringList& f) override {
-        return fakes.files->saveLocation(t, n, f);
+    QCoro::Task<std::optional<QString>> saveLocation(QString t, QString n, QStringList f) override {
+        return fakes.files->saveLocation(std::move(t), std::move(n), std::move(f));
     }
-    std::optional<QString> openLocation(const QString& t, const QStringList& f) override {
-        return fakes.files->openLocation(t, f);
+    QCoro::Task<std::optional<QString>> openLocation(QString t, QStringList f) override {
+        return fakes.files->openLocation(std::move(t), std::move(f));
     }
 };
 class ImagesProxy final : public kwantel::platform::ImagePicker {
   public:
-    std::optional<kwantel::platform::PickedFile> pickImage(Source s, int w, int q) override {
+    QCoro::Task<std::optional<kwantel::platform::PickedFile>> pickImage(Source s, int w, int q) override {
         return fakes.files->pickImage(s, w, q);
     }
-    std::optional<QByteArray> pickImageBytes(Source s, int w, int q) override {
+    QCoro::Task<std::optional<QByteArray>> pickImageBytes(Source s, int w, int q) override {
         return fakes.files->pickImageBytes(s, w, q);
     }
 };
@@ -63,38 +63,69 @@ QCoro::Task<> MemoryStore::remove(QString key) {
     co_return;
 }
 
-std::optional<kwantel::platform::PickedFile> QueuedPicker::pickFile(const QString&, const QStringList&) {
-    return files.isEmpty() ? std::nullopt : files.takeFirst();
+QCoro::Task<> HeldOpen::stayOpen() {
+    ++showing;
+    if (holding) {
+        Q_EMIT gate.waiting();
+        co_await qCoro(&gate, &Gate::opened);
+    }
+    --showing;
 }
 
-QList<kwantel::platform::PickedFile> QueuedPicker::pickFiles(const QString&, const QStringList&) {
+QCoro::Task<> RecordingShareSheet::shareText(QString text, QString subject) {
+    texts.append({text, subject});
+    co_await stayOpen();
+}
+
+QCoro::Task<> RecordingShareSheet::shareFile(QString path, QString mimeType, QString subject) {
+    QFile file(path);
+    files.append({path, mimeType, subject, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()});
+    co_await stayOpen();
+}
+
+QCoro::Task<bool> RecordingShareSheet::offerFile(QString path, QString mimeType, QString subject) {
+    co_await shareFile(std::move(path), std::move(mimeType), std::move(subject));
+    co_return handOver;
+}
+
+QCoro::Task<std::optional<kwantel::platform::PickedFile>> QueuedPicker::pickFile(QString, QStringList) {
+    co_await stayOpen();
+    co_return files.isEmpty() ? std::nullopt : files.takeFirst();
+}
+
+QCoro::Task<QList<kwantel::platform::PickedFile>> QueuedPicker::pickFiles(QString, QStringList) {
+    co_await stayOpen();
     QList<kwantel::platform::PickedFile> out;
     while (!files.isEmpty()) {
         auto f = files.takeFirst();
         if (f)
             out.append(*f);
     }
-    return out;
+    co_return out;
 }
 
-std::optional<QString> QueuedPicker::saveLocation(const QString&, const QString& suggestedName,
-                                                  const QStringList&) {
+QCoro::Task<std::optional<QString>> QueuedPicker::saveLocation(QString, QString suggestedName, QStringList) {
     suggestedNames.append(suggestedName);
-    return locations.isEmpty() ? std::nullopt : locations.takeFirst();
+    co_await stayOpen();
+    co_return locations.isEmpty() ? std::nullopt : locations.takeFirst();
 }
 
-std::optional<QString> QueuedPicker::openLocation(const QString&, const QStringList&) {
-    return locations.isEmpty() ? std::nullopt : locations.takeFirst();
+QCoro::Task<std::optional<QString>> QueuedPicker::openLocation(QString, QStringList) {
+    co_await stayOpen();
+    co_return locations.isEmpty() ? std::nullopt : locations.takeFirst();
 }
 
-std::optional<kwantel::platform::PickedFile> QueuedPicker::pickImage(Source, int maxWidth, int quality) {
+QCoro::Task<std::optional<kwantel::platform::PickedFile>> QueuedPicker::pickImage(Source, int maxWidth,
+                                                                                  int quality) {
     imageRequests.append({maxWidth, quality});
-    return files.isEmpty() ? std::nullopt : files.takeFirst();
+    co_await stayOpen();
+    co_return files.isEmpty() ? std::nullopt : files.takeFirst();
 }
 
-std::optional<QByteArray> QueuedPicker::pickImageBytes(Source, int maxWidth, int quality) {
+QCoro::Task<std::optional<QByteArray>> QueuedPicker::pickImageBytes(Source, int maxWidth, int quality) {
     imageRequests.append({maxWidth, quality});
-    return images.isEmpty() ? std::nullopt : images.takeFirst();
+    co_await stayOpen();
+    co_return images.isEmpty() ? std::nullopt : images.takeFirst();
 }
 
 void installFakePlatform() {

@@ -14,6 +14,8 @@ class Gate : public QObject {
     void open() { Q_EMIT opened(); }
   Q_SIGNALS:
     void opened();
+    // Sent by held-back work (the sheets and pickers) as it starts to wait.
+    void waiting();
 };
 
 class MemoryStore final : public kwantel::platform::SecureStore {
@@ -31,19 +33,26 @@ class MemoryStore final : public kwantel::platform::SecureStore {
     Gate gate;
 };
 
-class RecordingShareSheet final : public kwantel::platform::ShareSheet {
+// A fake dialog: while `holding` is set, each call stays open (as a dialog
+// the user has not answered yet) until the test opens `gate`.
+class HeldOpen {
   public:
-    void shareText(const QString& text, const QString& subject) override { texts.append({text, subject}); }
-    void shareFile(const QString& path, const QString& mimeType, const QString& subject) override {
-        QFile file(path);
-        files.append(
-            {path, mimeType, subject, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()});
-    }
+    bool holding = false;
+    Gate gate;
+    int showing = 0; // calls open now
+
+  protected:
+    QCoro::Task<> stayOpen();
+};
+
+// Records what is shared; held open as a HeldOpen.
+class RecordingShareSheet final : public kwantel::platform::ShareSheet, public HeldOpen {
+  public:
+    QCoro::Task<> shareText(QString text, QString subject) override;
+    QCoro::Task<> shareFile(QString path, QString mimeType, QString subject) override;
     // Records the offer; answers `handOver` (as if opened with another program).
-    bool offerFile(const QString& path, const QString& mimeType, const QString& subject) override {
-        shareFile(path, mimeType, subject);
-        return handOver;
-    }
+    QCoro::Task<bool> offerFile(QString path, QString mimeType, QString subject) override;
+
     QList<QPair<QString, QString>> texts;
     struct File {
         QString path, mimeType, subject;
@@ -63,18 +72,20 @@ class RecordingLauncher final : public kwantel::platform::UrlLauncher {
     bool answer = true;
 };
 
-// File and image pickers answer from a queue the test fills.
+// File and image pickers answer from a queue the test fills; held open as a
+// HeldOpen, a pick takes its answer once released.
 class QueuedPicker final : public kwantel::platform::FilePicker,
                            public kwantel::platform::FilePanels,
-                           public kwantel::platform::ImagePicker {
+                           public kwantel::platform::ImagePicker,
+                           public HeldOpen {
   public:
-    std::optional<kwantel::platform::PickedFile> pickFile(const QString&, const QStringList&) override;
-    QList<kwantel::platform::PickedFile> pickFiles(const QString&, const QStringList&) override;
-    std::optional<QString> saveLocation(const QString&, const QString& suggestedName,
-                                        const QStringList&) override;
-    std::optional<QString> openLocation(const QString&, const QStringList&) override;
-    std::optional<kwantel::platform::PickedFile> pickImage(Source source, int maxWidth, int quality) override;
-    std::optional<QByteArray> pickImageBytes(Source source, int maxWidth, int quality) override;
+    QCoro::Task<std::optional<kwantel::platform::PickedFile>> pickFile(QString, QStringList) override;
+    QCoro::Task<QList<kwantel::platform::PickedFile>> pickFiles(QString, QStringList) override;
+    QCoro::Task<std::optional<QString>> saveLocation(QString, QString suggestedName, QStringList) override;
+    QCoro::Task<std::optional<QString>> openLocation(QString, QStringList) override;
+    QCoro::Task<std::optional<kwantel::platform::PickedFile>> pickImage(Source source, int maxWidth,
+                                                                        int quality) override;
+    QCoro::Task<std::optional<QByteArray>> pickImageBytes(Source source, int maxWidth, int quality) override;
 
     QList<std::optional<kwantel::platform::PickedFile>> files;
     QList<std::optional<QString>> locations;
