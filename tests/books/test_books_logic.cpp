@@ -433,6 +433,61 @@ class BooksLogicTest : public QObject {
         QCOMPARE(std::get<Cents>(totals[2]).value, std::int64_t(10));
     }
 
+    // Rows with equal cells keep the book's order in either direction; the
+    // keyboard's place (a persistent index) follows its row through a sort,
+    // and goes when a search hides its row.
+    void sortKeepsTiesAndPlaces() {
+        BookModel model;
+        BookProxy proxy;
+        proxy.setBookModel(&model);
+        model.setBook({{"Name", 1, false}, {"Total", 1, true}}, {{QString("b"), Cents{2}},
+                                                                 {QString("A"), Cents{2}},
+                                                                 {QString("a"), Cents{1}},
+                                                                 {Cell{}, Cents{0, std::nullopt, true}}});
+        proxy.sort(0, Qt::AscendingOrder);
+        QCOMPARE(proxy.order(), (QList<int>{3, 1, 2, 0}));
+        proxy.sort(0, Qt::DescendingOrder);
+        QCOMPARE(proxy.order(), (QList<int>{0, 1, 2, 3}));
+        proxy.sort(1, Qt::AscendingOrder);
+        QCOMPARE(proxy.order(), (QList<int>{3, 2, 0, 1}));
+        proxy.sort(1, Qt::DescendingOrder);
+        QCOMPARE(proxy.order(), (QList<int>{0, 1, 2, 3}));
+
+        const QPersistentModelIndex place(proxy.index(0, 1));
+        proxy.sort(1, Qt::AscendingOrder);
+        QCOMPARE(place.row(), 2);
+        QCOMPARE(place.column(), 1);
+        QCOMPARE(proxy.mapToSource(place).row(), 0);
+        proxy.setSearch("a");
+        QCOMPARE(proxy.order(), (QList<int>{2, 1}));
+        QVERIFY(!place.isValid());
+    }
+
+    // The search looks in every cell's display text, amounts as shown; a
+    // text shared by many rows is found in each of them.
+    void searchOfTheColumns_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<int>>("found");
+        QTest::newRow("shared text") << "shop" << QList<int>{0, 2};
+        QTest::newRow("amount as shown") << "1.234,5" << QList<int>{1};
+        QTest::newRow("across cells finds nothing") << "shop€" << QList<int>{};
+        QTest::newRow("end of one text") << "ry" << QList<int>{1};
+    }
+    void searchOfTheColumns() {
+        QFETCH(QString, query);
+        QFETCH(QList<int>, found);
+        const QString shop("Shop");
+        BookData data =
+            BookData::of({{"Name", 1, false}, {"Total", 1, true}},
+                         {{shop, Cents{100}}, {QString("Bakery"), Cents{123456}}, {shop, Cents{-5}}});
+        const std::vector<bool> hits = data.matches(query.toLower().toUtf8());
+        QList<int> got;
+        for (int r = 0; r < data.rowCount(); ++r)
+            if (hits[std::size_t(r)])
+                got << r;
+        QCOMPARE(got, found);
+    }
+
     void negativeTotalIsRed() {
         BookModel model;
         model.setBook({{"A", 1, false}, {"B", 1, true}}, {{QString("x"), Cents{-5}}});
