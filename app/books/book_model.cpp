@@ -5,8 +5,11 @@
 
 #include <QByteArrayMatcher>
 #include <QFont>
+
 #include <algorithm>
 #include <limits>
+#include <string_view>
+#include <thread>
 
 namespace kwantel {
 
@@ -83,24 +86,23 @@ void BookData::finishColumn(Column& column) const {
     column.values.shrink_to_fit();
     column.cellOf.shrink_to_fit();
     const std::size_t n = column.values.size();
-    // The lower-case display text of each value: what the search looks in
-    // (in UTF-8, half the room of UTF-16 for the mostly Latin texts of the
-    // books) and what texts sort by.
-    std::vector<QString> lower(n);
-    column.searchStart.resize(n);
-    qsizetype size = 0;
-    for (std::size_t v = 0; v < n; ++v) {
-        lower[v] = cellText(column.values[v]).toLower();
-        size += lower[v].size() + 1;
-    }
-    column.search.reserve(size);
+    // The lower-case display text of each value, in UTF-8 (half the room of
+    // UTF-16 for the mostly Latin texts of the books): what the search looks
+    // in and what texts sort by.
+    column.searchStart.resize(n + 1);
     for (std::size_t v = 0; v < n; ++v) {
         column.searchStart[v] = quint32(column.search.size());
-        column.search += lower[v].toUtf8();
+        column.search += cellText(column.values[v]).toLower().toUtf8();
         column.search += '\0';
     }
+    column.searchStart[n] = quint32(column.search.size());
     column.search.squeeze();
-    // The sort keys: the values in order, equal ones sharing a key.
+    const auto text = [&column](std::size_t v) {
+        return std::string_view(column.search.constData() + column.searchStart[v],
+                                column.searchStart[v + 1] - column.searchStart[v] - 1);
+    };
+    // The sort keys: the values in order, equal ones sharing a key. Texts
+    // compare character code by character code.
     std::vector<quint32> byOrder(n);
     for (std::size_t v = 0; v < n; ++v)
         byOrder[v] = quint32(v);
@@ -110,8 +112,7 @@ void BookData::finishColumn(Column& column) const {
         if (!ca || !cb) {
             if (bool(ca) != bool(cb))
                 return cb != nullptr; // texts before amounts
-            // Character code by character code, as the plain texts compare.
-            return QStringView(lower[a]).compare(QStringView(lower[b]), Qt::CaseSensitive) < 0;
+            return text(a) < text(b);
         }
         // Unreadable amounts sort below every readable one.
         if (ca->unreadable || cb->unreadable)
@@ -129,8 +130,23 @@ void BookData::finishColumn(Column& column) const {
 }
 
 void BookData::finish() {
-    for (Column& column : data_)
-        finishColumn(column);
+    // The columns of a large book side by side, each on a thread of its own.
+    if (rows_ < kFinishApartRows || data_.size() < 2) {
+        for (Column& column : data_)
+            finishColumn(column);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    for (std::size_t c = 1; c < data_.size(); ++c) {
+        try {
+            helpers.emplace_back([this, c] { finishColumn(data_[c]); });
+        } catch (...) {
+            finishColumn(data_[c]); // no thread to be had
+        }
+    }
+    finishColumn(data_[0]);
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 const Cell& BookData::cell(int row, int column) const {
@@ -161,11 +177,11 @@ std::vector<bool> BookData::matches(const QByteArray& query) const {
         qsizetype from = 0;
         while ((from = matcher.indexIn(column.search, from)) >= 0) {
             const auto next =
-                std::upper_bound(column.searchStart.begin(), column.searchStart.end(), quint32(from));
+                std::upper_bound(column.searchStart.begin(), column.searchStart.end() - 1, quint32(from));
             const std::size_t value = std::size_t(next - column.searchStart.begin()) - 1;
             hit[value] = true;
             any = true;
-            if (next == column.searchStart.end())
+            if (next == column.searchStart.end() - 1)
                 break;
             from = qsizetype(*next);
         }

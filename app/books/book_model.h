@@ -132,7 +132,7 @@ class BookData {
         // Per row, its cell in `values`.
         std::vector<quint32> cellOf;
         // The lower-case UTF-8 display text of each value, each ended by a
-        // zero byte, and where each starts.
+        // zero byte, and where each starts (and, last, where they end).
         QByteArray search;
         std::vector<quint32> searchStart;
         // The sort key of each value.
@@ -141,6 +141,8 @@ class BookData {
         std::unordered_map<const void*, quint32> seen;
     };
     void finishColumn(Column& column) const;
+    // From this many rows the columns are finished side by side.
+    static constexpr int kFinishApartRows = 20000;
 
     QList<Col> columns_;
     std::vector<Column> data_;

@@ -496,17 +496,33 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
         });
     // An answer kept in memory is taken as it arrives; past the limit the
     // reading stops.
-    if (!sink)
+    if (!sink) {
+        // A little at a time: the reply holds no more than this before it is
+        // read, so a large answer never arrives as one long burst of work
+        // for this thread.
+        r->setReadBufferSize(kAnswerReadBuffer);
         QObject::connect(r, &QNetworkReply::readyRead, r, [r, watch, maxBytes] {
             if (watch->tooLarge)
                 return;
-            watch->body += r->read(qMax<qint64>(r->bytesAvailable(), 0));
-            if (watch->body.size() > maxBytes) {
+            const qint64 available = r->bytesAvailable();
+            if (available <= 0)
+                return;
+            if (watch->body.size() + available > maxBytes) {
                 watch->tooLarge = true;
                 watch->body = QByteArray();
                 r->abort();
+                return;
             }
+            // Straight into the buffer, no piece of its own in between.
+            const qsizetype at = watch->body.size();
+            if (watch->body.capacity() < at + available)
+                watch->body.reserve(
+                    std::max<qsizetype>(2 * watch->body.capacity(), at + qsizetype(available)));
+            watch->body.resize(at + qsizetype(available));
+            const qint64 read = r->read(watch->body.data() + at, available);
+            watch->body.resize(at + qsizetype(qMax<qint64>(read, 0)));
         });
+    }
     // The time-out counts from the last data that moved either way.
     QTimer* idle = watchIdle(r, transferTimeout_, watch);
 

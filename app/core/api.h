@@ -105,6 +105,9 @@ class Api : public QObject {
     std::chrono::milliseconds restoreTimeout() const { return restoreTimeout_; }
     void setRestoreTimeout(std::chrono::milliseconds timeout) { restoreTimeout_ = timeout; }
 
+    // How much of an answer read into memory the reply holds before it is
+    // taken (the network waits meanwhile).
+    static constexpr qint64 kAnswerReadBuffer = 512 * 1024;
     // The largest JSON answer read; files have their own, smaller limit.
     static constexpr qint64 kMaxJsonBytes = 32 * 1024 * 1024;
     // Answers from this size on are parsed on a worker thread, so that the

@@ -110,15 +110,17 @@ class BooksBenchmark : public QObject {
     }
     void cleanupTestCase() { l10n::appLanguage().set(AppLanguage::nl); }
 
-    // What a large answer costs before any book code: the parse alone.
+    // What a large answer costs on one thread: the parse alone (the floor),
+    // and the whole decoding into a model. The program does this on workers,
+    // so these are no spans the user waits through: printed without a goal,
+    // for comparison.
     void parse20kBare() {
         const double ms = bench::medianOf(kRuns, [this] {
             return bench::timeMs([this] { QVERIFY(json::parse(purchases20k).size() >= 20000); });
         });
-        bench::figure(named("parse of the purchase book, bare", 20000), ms, 100);
+        qInfo("%s: %.0f ms", qPrintable(named("parse of the purchase book, bare", 20000)), ms);
     }
 
-    // The whole decoding of an answer into a model, on one thread.
     void decode20kIntoModel() {
         BookModel model;
         const double ms = bench::medianOf(kRuns, [&] {
@@ -129,7 +131,8 @@ class BooksBenchmark : public QObject {
             });
         });
         QVERIFY(model.rowCount() >= 20000);
-        bench::figure(named("purchase book decoded into its model", 20000), ms, 150);
+        qInfo("%s: %.0f ms", qPrintable(named("purchase book decoded into its model on one thread", 20000)),
+              ms);
     }
 
     void searchKeystroke_data() {
