@@ -28,6 +28,8 @@ Json questions::listed(const Json& answer) {
 namespace {
 // The room between two cards.
 constexpr int kQuestionGap = 12;
+// How many new cards a group of the list takes before it is shown.
+constexpr int kGroupCards = 24;
 } // namespace
 
 QuestionsPage::QuestionsPage(Api& api, QString orgId, QWidget* parent)
@@ -201,7 +203,7 @@ void QuestionsPage::placeCards() {
     byId_ = std::move(byId);
     placed_ = 0;
     slices_->stop();
-    filling_ = nullptr;
+    showFilled();
     placeSlice(kFirstCards);
 }
 
@@ -252,7 +254,10 @@ void QuestionsPage::placeSlice(int least) {
         }
         previous = card;
     }
-    showFilled();
+    // A group is shown once it is full, or at once when it holds the first
+    // screen, or when the list is complete: showing it measures its cards.
+    if (!placing() || least > 1 || (filling_ && groupLayout(filling_)->count() >= kGroupCards))
+        showFilled();
     if (placing()) {
         // The rest after the events that wait (input, painting).
         slices_->start();

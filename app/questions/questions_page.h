@@ -54,7 +54,7 @@ class QuestionsPage : public Screen {
     // (more than a screen holds), and how long one slice of the rest may
     // hold the window before the next waits for the events meanwhile.
     static constexpr int kFirstCards = 12;
-    static constexpr int kSliceMs = 20;
+    static constexpr int kSliceMs = 12;
 
   Q_SIGNALS:
     // Every listed question has its card.

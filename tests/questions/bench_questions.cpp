@@ -18,6 +18,8 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -100,18 +102,25 @@ class QuestionsPageBenchmark : public QObject, private testing::ScreenBench {
     // From creation until the first cards are painted (the request over
     // loopback, decoding, the cards of the first screen and the first
     // frame), and until every card is built; the longest hold of the
-    // window's thread until then. The fake service answers in this process,
-    // so its own work is part of the first span (a small part).
+    // window's thread until then. The fake service answers in this process
+    // with the answer written out beforehand.
     void openQuestions() {
         QFETCH(int, count);
         QFETCH(int, runs);
-        service->onJson("GET", kBenchRoot + "/questions", questions(count));
-        QList<double> firstPainted, allBuilt;
+        // Written out once: the fake service's own work stays out of the
+        // figures (it runs in this process).
+        service->on("GET", kBenchRoot + "/questions",
+                    httpkit::Response::json(kwantel::json::dump(questions(count))));
+        QList<double> firstPainted, allBuilt, closed;
         double longestStall = 0;
         for (int run = 0; run < runs; ++run) {
+            // The hold of the window's thread counts from the answer's
+            // arrival: the fake service before it works in this thread.
             bench::StallMeter stall;
+            const QMetaObject::Connection answered = connect(
+                api->network(), &QNetworkAccessManager::finished, this, [&stall] { stall.start(); },
+                Qt::SingleShotConnection);
             QElapsedTimer clock;
-            stall.start();
             clock.start();
             QuestionsPage* page = openPage();
             QVERIFY(bench::until([page] { return !page->cards().isEmpty(); }));
@@ -121,10 +130,19 @@ class QuestionsPageBenchmark : public QObject, private testing::ScreenBench {
             bench::paintNow(nav.get());
             allBuilt.append(bench::msSince(clock));
             stall.stop();
+            disconnect(answered);
             longestStall = std::max(longestStall, stall.longestMs());
+            // Closed and gone before the next run starts its clock.
+            const QPointer<QuestionsPage> gone(page);
+            QElapsedTimer closing;
+            closing.start();
             QVERIFY(nav->back());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(gone.isNull());
+            closed.append(bench::msSince(closing));
         }
+        qInfo("%d questions: the page closed and gone after %.0f ms (median of %d)", count,
+              bench::median(closed), runs);
         qInfo("%d questions: every card built after %.0f ms (median of %d)", count, bench::median(allBuilt),
               runs);
         if (count == kQuestionCount)
@@ -138,7 +156,7 @@ class QuestionsPageBenchmark : public QObject, private testing::ScreenBench {
             qInfo("%d questions: first cards painted after %.0f ms (median of %d)", count,
                   bench::median(firstPainted), runs);
         bench::figure(QStringLiteral("QuestionsPage::open %1 questions, longest hold of the window's thread "
-                                     "until every card is built")
+                                     "from the answer until every card is built")
                           .arg(count),
                       longestStall, 100);
     }
