@@ -11,7 +11,6 @@
 #include "support/screens.h"
 #include "support/test_main.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 using kwantel::Json;
@@ -48,30 +47,30 @@ class ProcessingBenchmark : public QObject, private testing::ScreenBench {
     void openARunOf2000Decisions() {
         double longest = 0;
         const double ms = bench::medianOf(kProcessingRuns, [&] {
-            bench::StallMeter stall;
-            QElapsedTimer clock;
-            stall.start();
-            clock.start();
-            auto* page = new kwantel::BooksPage(*api, QStringLiteral("7"));
-            nav->show(page);
-            kwantel::Tile* header = nullptr;
-            bool shown = bench::until([&] {
-                header = page->findChild<kwantel::Tile*>(QStringLiteral("runHeader"));
-                return header && header->isVisible() && !header->rect().isEmpty();
-            });
-            if (shown) {
-                QTest::mouseClick(header, Qt::LeftButton);
-                auto* list = page->findChild<kwantel::CardList*>(QStringLiteral("decisions"));
-                shown = list && list->model()->rowCount() == kDecisions &&
-                        bench::until([list] { return list->isVisible() && !list->rect().isEmpty(); });
-                bench::paintNow(nav.get());
-            }
-            const double took = bench::msSince(clock);
-            stall.stop();
-            longest = std::max(longest, stall.longestMs());
+            kwantel::BooksPage* page = nullptr;
+            bool opened = false;
+            // Done once the run, opened by a click on its header as soon as
+            // the status shows it, shows its decisions.
+            const bench::Road road = bench::road(
+                [&] {
+                    page = new kwantel::BooksPage(*api, QStringLiteral("7"));
+                    nav->show(page);
+                },
+                [&] {
+                    auto* header = page->findChild<kwantel::Tile*>(QStringLiteral("runHeader"));
+                    if (!opened && header && header->isVisible() && !header->rect().isEmpty()) {
+                        QTest::mouseClick(header, Qt::LeftButton);
+                        opened = true;
+                    }
+                    auto* list = page->findChild<kwantel::CardList*>(QStringLiteral("decisions"));
+                    return opened && list && list->model()->rowCount() == kDecisions && list->isVisible() &&
+                           !list->rect().isEmpty();
+                },
+                nav.get());
+            longest = std::max(longest, road.longestHoldMs);
             [&] { QVERIFY(nav->back()); }();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return shown ? took : 1e9;
+            return road.reached ? road.ms : 1e9;
         });
         bench::figure(QStringLiteral("Processing::a run of %1 decisions, creation to the painted open run "
                                      "(median of %2)")

@@ -131,21 +131,17 @@ class RecordsBenchmark : public QObject, private testing::ScreenBench {
     void openWithNineLoads() {
         double longest = 0;
         const double ms = bench::medianOf(kRuns, [&] {
-            bench::StallMeter stall;
-            QElapsedTimer clock;
-            stall.start();
-            clock.start();
-            auto* page = new BusinessRecords(*api, rectest::organization("OWNER", "VOF"));
-            nav->show(page);
-            const bool shown =
-                bench::until([page] { return page->answers().size() == 9 && !page->loading(); });
-            nav->repaint();
-            const double took = bench::msSince(clock);
-            stall.stop();
-            longest = std::max(longest, stall.longestMs());
+            BusinessRecords* page = nullptr;
+            const bench::Road road = bench::road(
+                [&] {
+                    page = new BusinessRecords(*api, rectest::organization("OWNER", "VOF"));
+                    nav->show(page);
+                },
+                [&] { return page->answers().size() == 9 && !page->loading(); }, nav.get());
+            longest = std::max(longest, road.longestHoldMs);
             [&] { QVERIFY(nav->back()); }();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return shown ? took : 1e9;
+            return road.reached ? road.ms : 1e9;
         });
         qInfo("the overview with its nine loads: %.0f ms from creation (median of %d)", ms, kRuns);
         bench::figure(QStringLiteral("Records::longest hold of the window's thread while the overview opens"),

@@ -74,6 +74,21 @@ void paintNow(QWidget* window) {
     window->repaint();
 }
 
+Road road(const std::function<void()>& start, const std::function<bool()>& done, QWidget* window) {
+    Road out;
+    StallMeter stall;
+    QElapsedTimer clock;
+    stall.start();
+    clock.start();
+    start();
+    out.reached = until(done);
+    paintNow(window);
+    out.ms = msSince(clock);
+    stall.stop();
+    out.longestHoldMs = stall.longestMs();
+    return out;
+}
+
 // ---- the stall meter
 
 namespace {

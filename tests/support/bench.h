@@ -52,6 +52,16 @@ bool until(const std::function<bool()>& done, int timeoutMs = 60000);
 // Lays out what is pending and paints `window` now, as the next frame would.
 void paintNow(QWidget* window);
 
+// One run along a road: `start` starts it, it ends once `done` holds and
+// `window` is painted. Its time in milliseconds and the longest hold of the
+// window's thread on the way; `reached` is false when `done` never held.
+struct Road {
+    double ms = 0;
+    double longestHoldMs = 0;
+    bool reached = false;
+};
+Road road(const std::function<void()>& start, const std::function<bool()>& done, QWidget* window);
+
 // The longest time the window's thread went without handling its events
 // while the meter ran: a fine timer of the thread notes every gap between
 // its ticks. What a user feels as a frozen window.
