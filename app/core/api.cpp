@@ -684,9 +684,9 @@ void Api::returnFreedMemory() {
 namespace {
 
 // Reads the items of a long list that is the whole answer on several
-// threads at once, each a part of the list in order; false when the answer
-// is not such a list or an item is not JSON (the one-thread reading then
-// says what it is).
+// threads at once, each a part of the list in order. False when the answer
+// is no such list (the one-thread reading then says what it is); throws
+// when an item is not JSON or could not be taken.
 bool readListInParts(const QByteArray& bytes, const Api::ListRows& rows) {
     std::optional<std::vector<std::pair<qsizetype, qsizetype>>> places = json::listItems(bytes);
     if (!places)
