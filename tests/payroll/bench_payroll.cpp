@@ -1,6 +1,6 @@
 // Benchmarks of the payroll screens: the overview of 300 employees and 12
 // pay months opening (the four loads, decoding and the first paint), the run
-// page of a month of 300 payslips, and scrolling each a page at a time; each
+// page of a month of 300 payslips, and scrolling each list a page at a time; each
 // the median of several runs, waiting on the rows' arrival.
 #include "payroll/payroll_page.h"
 #include "payroll/run_page.h"
@@ -57,10 +57,9 @@ Json bigRun() {
         {"slips", slips}};
 }
 
-// Scrolls the page's own scroll area from top to bottom, painting each step;
+// Scrolls a list from top to bottom a page at a time, painting each step;
 // gives the number of steps.
-int scrollPage(QWidget* page) {
-    auto* area = page->findChild<QScrollArea*>();
+int scrollPage(QAbstractScrollArea* area) {
     QScrollBar* bar = area->verticalScrollBar();
     int steps = 0;
     for (int v = 0; v <= bar->maximum(); v += bar->pageStep()) {
@@ -128,7 +127,7 @@ class PayrollBenchmark : public QObject, private testing::ScreenBench {
             clock.start();
             auto* page = openOverview();
             const bool shown = bench::until([page] { return overviewShown(page); });
-            page->repaint();
+            bench::paintNow(nav.get());
             const double took = bench::msSince(clock);
             close();
             return shown ? took : 1e9;
@@ -142,9 +141,22 @@ class PayrollBenchmark : public QObject, private testing::ScreenBench {
     void scrollOverview() {
         auto* page = openOverview();
         QVERIFY(bench::until([page] { return overviewShown(page); }));
+        auto* list = page->findChild<QListView*>("employeeList");
+        // Once laid out, the list scrolls within itself or the page does.
+        QAbstractScrollArea* area = list;
+        QVERIFY(bench::until(
+            [&] {
+                if (list->verticalScrollBar()->maximum() > 0)
+                    return true;
+                auto* pageArea = page->findChild<QScrollArea*>();
+                area = pageArea;
+                return pageArea && pageArea->verticalScrollBar()->maximum() > 0;
+            },
+            5000));
         int steps = 0;
         const double ms =
-            bench::medianOf(kRuns, [&] { return bench::timeMs([&] { steps = scrollPage(page); }); });
+            bench::medianOf(kRuns, [&] { return bench::timeMs([&] { steps = scrollPage(area); }); });
+        qInfo("%d steps of a page", steps);
         bench::figure(
             QStringLiteral("Payroll::a page of the overview scrolled and painted (median of %1)").arg(kRuns),
             ms / std::max(1, steps), 16);
@@ -156,7 +168,7 @@ class PayrollBenchmark : public QObject, private testing::ScreenBench {
             clock.start();
             auto* page = openRun();
             const bool shown = bench::until([page] { return runShown(page); });
-            page->repaint();
+            bench::paintNow(nav.get());
             const double took = bench::msSince(clock);
             close();
             return shown ? took : 1e9;
@@ -169,9 +181,22 @@ class PayrollBenchmark : public QObject, private testing::ScreenBench {
     void scrollRun() {
         auto* page = openRun();
         QVERIFY(bench::until([page] { return runShown(page); }));
+        auto* list = page->findChild<QListView*>("payslipList");
+        // Once laid out, the list scrolls within itself or the page does.
+        QAbstractScrollArea* area = list;
+        QVERIFY(bench::until(
+            [&] {
+                if (list->verticalScrollBar()->maximum() > 0)
+                    return true;
+                auto* pageArea = page->findChild<QScrollArea*>();
+                area = pageArea;
+                return pageArea && pageArea->verticalScrollBar()->maximum() > 0;
+            },
+            5000));
         int steps = 0;
         const double ms =
-            bench::medianOf(kRuns, [&] { return bench::timeMs([&] { steps = scrollPage(page); }); });
+            bench::medianOf(kRuns, [&] { return bench::timeMs([&] { steps = scrollPage(area); }); });
+        qInfo("%d steps of a page", steps);
         bench::figure(
             QStringLiteral("Payroll::a page of the run scrolled and painted (median of %1)").arg(kRuns),
             ms / std::max(1, steps), 16);
