@@ -295,8 +295,10 @@ QuestionsBanner::QuestionsBanner(Api& api, QString orgId, std::function<void()> 
 }
 
 void QuestionsBanner::retext() {
-    title()->setText(QString::number(count_) +
-                     l10n::tr(" vragen over uw boeken", " questions about your books", " أسئلة حول دفاترك"));
+    title()->setText(l10n::plural(count_, {"%1 vraag over uw boeken", "%1 vragen over uw boeken"},
+                                  {"%1 questions about your books"},
+                                  {"سؤال واحد حول دفاترك", "سؤالان حول دفاترك", "%1 أسئلة حول دفاترك",
+                                   "%1 سؤالًا حول دفاترك", "%1 سؤال حول دفاترك"}));
     text()->setText(l10n::tr("Beantwoord ze hier; de app past de boeken zelf aan.",
                              "Answer them here; the app adjusts the books itself.",
                              "أجب عنها هنا؛ التطبيق يعدّل الدفاتر بنفسه."));
