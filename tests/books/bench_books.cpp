@@ -330,6 +330,19 @@ class BooksRoadBenchmark : public QObject {
         answerBytes = warm.body.size();
         qInfo("the stand-in's first (cold) answer: %.0f ms, %.1f MB", bench::msSince(clock),
               double(answerBytes) / 1e6);
+        // The program has drawn text long before a book opens: the fonts and
+        // glyphs a table needs are loaded once here, not counted as the book's.
+        {
+            const Json some = json::parse(warm.body.left(warm.body.indexOf("},{") + 1) + "]");
+            BookTable table;
+            BookGrid g = bankGrid(readBankLines(some), QStringLiteral("ALL"));
+            table.setTotals(true);
+            table.setData(std::move(g.data));
+            table.resize(1280, 800);
+            table.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&table));
+            bench::paintNow(&table);
+        }
     }
     void cleanupTestCase() {
         api.reset();
