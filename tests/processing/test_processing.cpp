@@ -22,7 +22,6 @@
 #include "support/settle.h"
 #include "support/test_main.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -534,8 +533,8 @@ class BooksPageTest : public ProcessingScreenTest {
         QCOMPARE(service->count("POST", kUndo), 0);
     }
 
-    // A run of thousands of decisions is shown at once, and one far down the
-    // list is undone by keyboard while every undo waits for the answer.
+    // A run of thousands of decisions is shown in one list, and one far down
+    // the list is undone by keyboard while every undo waits for the answer.
     void longRunShowsQuicklyAndUndoesByKeyboard() {
         constexpr int kItems = 2000;
         Json status = fullStatus();
@@ -545,16 +544,12 @@ class BooksPageTest : public ProcessingScreenTest {
                                  {"key", "k" + std::to_string(i)},
                                  {"amountCents", -100 - i}});
         status["lastRun"]["items"] = items;
-        QElapsedTimer clock;
-        clock.start();
+        // How quickly: bench_processing.cpp.
         openPage(status);
         expandRun();
         auto* list = decisions();
         QVERIFY(testing::laidOut(list));
         QVERIFY(testing::settle());
-        const qint64 shown = clock.elapsed();
-        qInfo("%d decisions shown in %lld ms", kItems, shown);
-        QVERIFY2(shown < 3000, qPrintable(QStringLiteral("%1 ms").arg(shown)));
         QCOMPARE(list->model()->rowCount(), kItems);
         // One view for the whole run, not a widget for each decision.
         QVERIFY(page->findChildren<QWidget*>().size() < 200);

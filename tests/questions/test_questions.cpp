@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -1208,6 +1209,71 @@ class QuestionsPageTest : public QuestionsTest {
         QTRY_COMPARE(changed, 1);
         QCOMPARE(banner->count(), 0);
         QVERIFY(!banner->isVisible());
+    }
+
+    // A long list: the first cards come with the answer, the rest in slices
+    // through the events that follow, in the service's order; Tab walks the
+    // cards in that order. A reload that drops one question and brings a
+    // new one in the middle keeps the other cards and the order.
+    void longListComesInSlicesInOrder() {
+        constexpr int kCount = 120;
+        Json all = Json::array();
+        for (int i = 0; i < kCount; ++i)
+            all.push_back(
+                Json{{"key", "q" + std::to_string(i)}, {"kind", "VEHICLE"}, {"facts", Json::object()}});
+        service->onJson("GET", kRoot + "/questions", all);
+        auto* page = new kwantel::QuestionsPage(*api, QStringLiteral("7"));
+        QSignalSpy placed(page, &kwantel::QuestionsPage::cardsPlaced);
+        nav->show(page);
+        QTRY_VERIFY(!page->cards().isEmpty());
+        // Right after the answer: the first screen of cards, shown.
+        QVERIFY(page->cards().size() >= kwantel::QuestionsPage::kFirstCards);
+        QVERIFY(page->cards().first()->isVisible());
+        if (page->placing())
+            QVERIFY(placed.wait());
+        const auto keys = [page] {
+            QStringList out;
+            for (QuestionCard* c : page->cards())
+                out << QString::fromStdString(c->question().value("key", ""));
+            return out;
+        };
+        QStringList expected;
+        for (int i = 0; i < kCount; ++i)
+            expected << QStringLiteral("q%1").arg(i);
+        QCOMPARE(keys(), expected);
+        for (QuestionCard* c : page->cards())
+            QVERIFY(c->isVisible());
+        // The keyboard meets the cards in the list's order.
+        QList<QuestionCard*> met;
+        QWidget* w = page->cards().first();
+        for (int steps = 0; steps < 100000 && met.size() < kCount; ++steps, w = w->nextInFocusChain())
+            for (QuestionCard* c : page->cards())
+                if (c->isAncestorOf(w) && !met.contains(c))
+                    met.append(c);
+        QCOMPARE(met, page->cards());
+
+        QPointer<QuestionCard> kept = page->card(QStringLiteral("q50"));
+        Json next = all;
+        next.erase(next.begin());
+        next.insert(next.begin() + 60, Json{{"key", "new"}, {"kind", "VEHICLE"}, {"facts", Json::object()}});
+        service->onJson("GET", kRoot + "/questions", next);
+        QVERIFY(testing::runTask(page->reload()));
+        if (page->placing())
+            QVERIFY(placed.wait());
+        expected.removeFirst();
+        expected.insert(60, QStringLiteral("new"));
+        QCOMPARE(keys(), expected);
+        QVERIFY(kept);
+        QCOMPARE(page->card(QStringLiteral("q50")), kept.data());
+        // Laid out in that order, top to bottom.
+        QTRY_VERIFY(page->cards().last()->mapTo(page, QPoint()).y() >
+                    page->cards().first()->mapTo(page, QPoint()).y());
+        int lastTop = -1;
+        for (QuestionCard* c : page->cards()) {
+            const int top = c->mapTo(page, QPoint()).y();
+            QVERIFY(top > lastTop);
+            lastTop = top;
+        }
     }
 
     // Answering one card reloads the list; the other card stays the same
