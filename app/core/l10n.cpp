@@ -67,6 +67,35 @@ QString tr(const QString& nl, const QString& en, const QString& ar) {
     return nl;
 }
 
+QString plural(qint64 count, Forms nl, Forms en, ArabicForms ar) {
+    const qint64 n = count < 0 ? -count : count;
+    const char* form = nullptr;
+    switch (current()) {
+    case AppLanguage::nl:
+        form = n == 1 || !nl.other ? nl.one : nl.other;
+        break;
+    case AppLanguage::en:
+        form = n == 1 || !en.other ? en.one : en.other;
+        break;
+    case AppLanguage::ar: {
+        const qint64 lastTwo = n % 100;
+        if (n == 1)
+            form = ar.one;
+        else if (n == 2)
+            form = ar.two;
+        else if (lastTwo >= 3 && lastTwo <= 10)
+            form = ar.few;
+        else if (lastTwo >= 11)
+            form = ar.many;
+        else
+            form = ar.other ? ar.other : ar.one;
+        break;
+    }
+    }
+    QString text = QString::fromUtf8(form);
+    return text.contains(QLatin1String("%1")) ? text.arg(count) : text;
+}
+
 namespace {
 struct Pair {
     const char* en;

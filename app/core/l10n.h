@@ -49,6 +49,28 @@ struct Text {
     QString operator()() const { return tr(nl, en, ar); }
 };
 
+// A count with its words in the current language, "%1" in the chosen form
+// replaced by the count (other markers stay for a later `arg`). Dutch and
+// English have a form for one and one for every other count; a single
+// English form (the words of the Part) is given as `{"%1 entries"}`.
+// Arabic chooses by the count's last two digits: one (1), two (2), few
+// (3 to 10), many (11 to 99), and other for 0 and whole hundreds and their
+// first two (100, 101, 102, ...); `other` left out is the form for one.
+//   l10n::plural(n, {"%1 post", "%1 posten"}, {"%1 entries"},
+//                {"%1 قيد", "قيدان", "%1 قيود", "%1 قيدًا"})
+struct Forms {
+    const char* one = "";
+    const char* other = nullptr;
+};
+struct ArabicForms {
+    const char* one = "";
+    const char* two = "";
+    const char* few = "";
+    const char* many = "";
+    const char* other = nullptr;
+};
+QString plural(qint64 count, Forms nl, Forms en, ArabicForms ar);
+
 // An Arabic source text looked up in the fixed translation table.
 QString t(const QString& key);
 

@@ -85,6 +85,54 @@ class L10nTest : public QObject {
         QCOMPARE(l10n::currentName(), QStringLiteral("ar"));
     }
 
+    void pluralForms_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("expected");
+        const int nl = int(AppLanguage::nl);
+        const int en = int(AppLanguage::en);
+        const int ar = int(AppLanguage::ar);
+        QTest::newRow("nl 0") << nl << qint64(0) << "0 posten";
+        QTest::newRow("nl 1") << nl << qint64(1) << "1 post";
+        QTest::newRow("nl 2") << nl << qint64(2) << "2 posten";
+        QTest::newRow("nl -1") << nl << qint64(-1) << "-1 post";
+        QTest::newRow("en keeps one form") << en << qint64(1) << "1 entries";
+        QTest::newRow("en 7") << en << qint64(7) << "7 entries";
+        QTest::newRow("ar 0") << ar << qint64(0) << QString::fromUtf8("0 قيد");
+        QTest::newRow("ar 1") << ar << qint64(1) << QString::fromUtf8("1 قيد");
+        QTest::newRow("ar 2") << ar << qint64(2) << QString::fromUtf8("قيدان");
+        QTest::newRow("ar 3") << ar << qint64(3) << QString::fromUtf8("3 قيود");
+        QTest::newRow("ar 10") << ar << qint64(10) << QString::fromUtf8("10 قيود");
+        QTest::newRow("ar 11") << ar << qint64(11) << QString::fromUtf8("11 قيدًا");
+        QTest::newRow("ar 99") << ar << qint64(99) << QString::fromUtf8("99 قيدًا");
+        QTest::newRow("ar 100") << ar << qint64(100) << QString::fromUtf8("100 قيد");
+        QTest::newRow("ar 102") << ar << qint64(102) << QString::fromUtf8("102 قيد");
+        QTest::newRow("ar 103") << ar << qint64(103) << QString::fromUtf8("103 قيود");
+        QTest::newRow("ar 111") << ar << qint64(111) << QString::fromUtf8("111 قيدًا");
+    }
+    void pluralForms() {
+        QFETCH(int, language);
+        QFETCH(qint64, count);
+        QFETCH(QString, expected);
+        l10n::appLanguage().set(AppLanguage(language));
+        QCOMPARE(l10n::plural(count, {"%1 post", "%1 posten"}, {"%1 entries"},
+                              {"%1 قيد", "قيدان", "%1 قيود", "%1 قيدًا"}),
+                 expected);
+    }
+
+    // Other markers stay for the caller; a form without the count is kept whole.
+    void pluralKeepsOtherMarkers() {
+        QCOMPARE(l10n::plural(3, {"%1 medewerker van %2", "%1 medewerkers van %2"}, {"%1 of %2"},
+                              {"%1 موظف", "موظفان", "%1 موظفين", "%1 موظفًا"})
+                     .arg(QStringLiteral("Zon")),
+                 QStringLiteral("3 medewerkers van Zon"));
+        l10n::appLanguage().set(AppLanguage::ar);
+        QCOMPARE(
+            l10n::plural(2, {"", ""}, {""}, {"%1 من %2", "اثنان من %2", "", ""}).arg(QStringLiteral("x")),
+            QString::fromUtf8("اثنان من x"));
+        QCOMPARE(l10n::plural(100, {""}, {""}, {"%1 a", "b", "c", "d", "%1 e"}), QStringLiteral("100 e"));
+    }
+
     void pickerMenu() {
         std::unique_ptr<QToolButton> picker(l10n::languagePicker());
         QCOMPARE(picker->toolTip(), QStringLiteral("Kies taal"));
