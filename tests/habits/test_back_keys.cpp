@@ -1,6 +1,7 @@
 // Esc and Alt+Left close the top page of a section of the wide shell from
-// anywhere in it: the run page, the employee page, the payroll settings and
-// the document viewer, each opened inside its section as the user opens it.
+// anywhere in it: the run page, the employee page, the payroll settings, the
+// document viewer and the payroll return's guide over the run page, each
+// opened inside its section as the user opens it.
 #include "core/card_list.h"
 #include "core/features.h"
 #include "habits/habits_support.h"
@@ -10,6 +11,7 @@
 #include "support/test_main.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 using kwantel::Json;
@@ -65,11 +67,24 @@ class BackKeysTest : public QObject {
             button->click();
             return staff;
         }
-        auto* list = payroll->findChild<kwantel::CardList*>(what == QLatin1String("run") ? "runList"
-                                                                                          : "employeeList");
+        auto* list = payroll->findChild<kwantel::CardList*>(what == QLatin1String("employee") ? "employeeList"
+                                                                                              : "runList");
         if (!list || !QTest::qWaitFor([list] { return !list->rows().isEmpty(); }))
             return nullptr;
         Q_EMIT list->chosen(0);
+        if (what == QLatin1String("filing")) {
+            // The payroll return's guide, from a posted month's run page.
+            QPushButton* file = nullptr;
+            if (!QTest::qWaitFor([&] {
+                    return staff->depth() == 1 &&
+                           (file = staff->top()->findChild<QPushButton*>("fileReturn")) &&
+                           file->isVisible() && file->isEnabled();
+                }))
+                return nullptr;
+            file->click();
+            if (!QTest::qWaitFor([staff] { return staff->depth() == 2; }))
+                return nullptr;
+        }
         return staff;
     }
 
@@ -80,7 +95,7 @@ class BackKeysTest : public QObject {
     void closeThePageOfASection_data() {
         QTest::addColumn<QString>("what");
         QTest::addColumn<bool>("escape");
-        for (const char* what : {"run", "employee", "settings", "viewer"}) {
+        for (const char* what : {"run", "employee", "settings", "viewer", "filing"}) {
             QTest::addRow("%s, Esc", what) << QString::fromLatin1(what) << true;
             QTest::addRow("%s, Alt+Left", what) << QString::fromLatin1(what) << false;
         }
@@ -90,7 +105,8 @@ class BackKeysTest : public QObject {
         QFETCH(bool, escape);
         Navigator* section = openPage(what);
         QVERIFY(section);
-        QTRY_COMPARE(section->depth(), 1);
+        QTRY_VERIFY(section->depth() >= 1);
+        const int depth = section->depth();
         QWidget* page = section->top();
         QTRY_VERIFY(page->isVisible());
         // The focus somewhere inside the page, not on its back arrow.
@@ -103,6 +119,8 @@ class BackKeysTest : public QObject {
             QTest::keyClick(inside, Qt::Key_Escape);
         else
             QTest::keyClick(inside, Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(section->depth(), depth - 1);
+        section->popToBase();
         QTRY_COMPARE(section->depth(), 0);
         // The home screen and its section stay.
         QCOMPARE(wide.root->depth(), 0);
