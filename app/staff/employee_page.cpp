@@ -252,7 +252,9 @@ EmployeePage::EmployeePage(Api& api, QString organizationId, Json employee, bool
     ui.expand->setObjectName(QStringLiteral("taxExpand"));
     ui.expand->setCheckable(true);
     ui.expand->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ui.expand->setArrowType(Qt::RightArrow);
+    // The program's disclosure arrow: the toolkit's own arrow stays on the
+    // left in Arabic, over the end of the text.
+    ui.expand->setIcon(icons::disclosure(false));
     taxLayout->addWidget(ui.expand);
     ui.more = new QWidget(ui.tax);
     auto* moreLayout = new QVBoxLayout(ui.more);
@@ -301,7 +303,7 @@ EmployeePage::EmployeePage(Api& api, QString organizationId, Json employee, bool
     ui.more->setVisible(false);
     connect(ui.expand, &QToolButton::toggled, this, [this](bool open) {
         ui_->more->setVisible(open);
-        ui_->expand->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        ui_->expand->setIcon(icons::disclosure(open));
     });
     taxLayout->addWidget(ui.more);
     col->addWidget(ui.tax);
@@ -376,6 +378,7 @@ void EmployeePage::retext() {
                                      "التقاعد وفق الاتفاقية الجماعية، تلقائيًا"));
     ui.expand->setText(
         l10n::tr("Alleen als het anders moet", "Only if it must be different", "فقط إذا لزم الاختلاف"));
+    ui.expand->setIcon(icons::disclosure(ui.expand->isChecked()));
     ui.bsnLabel->setText(
         l10n::tr("BSN (versleuteld opgeslagen)", "BSN (stored encrypted)", "BSN (يُحفظ مشفرًا)"));
     ui.credit->setText(
