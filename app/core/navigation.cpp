@@ -542,7 +542,9 @@ class SheetScrim final : public QWidget {
     }
 
     QPointer<QWidget> window_;
-    QPointer<QDialog> sheet_;
+    // As a widget: while the sheet goes, only its widget part is left when
+    // this, its child, goes with it.
+    QPointer<QWidget> sheet_;
     QPixmap picture_;
     QTimer again_;
     bool snapping_ = false;
@@ -670,6 +672,7 @@ QDialog* bottomSheet(QWidget* context, const QString& objectName) {
         dialog->setFixedWidth(width);
         // Placed on the window's bottom edge and given the keyboard once shown.
         dialog->sheetOf = window;
+        dialog->setProperty("bottomSheet", true);
     }
     return dialog;
 }

@@ -27,8 +27,8 @@ struct WideHome {
     // Starts the stand-in and shows the home of the owner's own business
     // (not a demo) in a window of `size`; false with a reason on failure.
     bool start(QSize size, QString* error) {
-        if (!local.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA), QStringLiteral("http://127.0.0.1:8787"), error,
-                         0))
+        if (!local.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA), QStringLiteral("http://127.0.0.1:8787"),
+                         error, 0))
             return false;
         const kwantel::Json orgs = runTask(local.api->request(QStringLiteral("/organizations")));
         for (const kwantel::Json& o : orgs)

@@ -6,8 +6,8 @@
 #include "core/card_list.h"
 #include "core/home_tiles.h"
 #include "core/navigation.h"
-#include "payroll/sector_agreement.h"
 #include "habits/habits_support.h"
+#include "payroll/sector_agreement.h"
 #include "support/fake_platform.h"
 #include "support/run_task.h"
 #include "support/screens.h"
@@ -16,8 +16,8 @@
 
 #include <QCalendarWidget>
 #include <QListWidget>
-#include <QSignalSpy>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTreeWidget>
 
 using kwantel::Json;
@@ -45,7 +45,8 @@ class SheetsTest : public QObject {
     testing::WideHome wide;
 
     QDialog* openAccountMenu() {
-        QTest::mouseClick(wide.shell()->findChild<QPushButton*>(QStringLiteral("shellAccount")), Qt::LeftButton);
+        QTest::mouseClick(wide.shell()->findChild<QPushButton*>(QStringLiteral("shellAccount")),
+                          Qt::LeftButton);
         return waitForDialog(QStringLiteral("accountMenu"));
     }
 
@@ -195,9 +196,10 @@ class SheetsTest : public QObject {
         QTRY_COMPARE(staff->depth(), 1);
         QWidget* page = staff->top();
         QPushButton* sick = nullptr;
-        QTRY_VERIFY((sick = page->findChild<QPushButton*>(QStringLiteral("reportSick"))) && sick->isVisible() &&
-                    sick->isEnabled());
-        const QString path = kwantel::Api::organizationPath(wide.home->id()) + QStringLiteral("/payroll/sick-cases");
+        QTRY_VERIFY((sick = page->findChild<QPushButton*>(QStringLiteral("reportSick"))) &&
+                    sick->isVisible() && sick->isEnabled());
+        const QString path =
+            kwantel::Api::organizationPath(wide.home->id()) + QStringLiteral("/payroll/sick-cases");
         sick->click();
         QDialog* day = waitForDialog(QStringLiteral("datePicker"));
         QVERIFY(day);
@@ -215,7 +217,8 @@ class SheetsTest : public QObject {
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
         // The case is reported with the cause that had the keyboard.
         auto* messenger = kwantel::Messenger::of(wide.window.get());
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Sickness saved. Pay is calculated automatically."));
+        QTRY_COMPARE(messenger->lastText(),
+                     QStringLiteral("Sickness saved. Pay is calculated automatically."));
         bool found = false;
         for (const Json& c : testing::runTask(wide.local.api->request(path)))
             found = found || kwantel::json::text(c, "cause") == QLatin1String("WORK_ACCIDENT");
