@@ -559,9 +559,23 @@ void showOfficialSource(QWidget* context, const QString& code, std::function<voi
             // After the sheet has gone.
             QMetaObject::invokeMethod(qApp, upload, Qt::QueuedConnection);
         };
-    scroll->setWidget(new OfficialSourceGuide(code, onUpload));
+    // The guide keeps its own height at the top; the sheet is as tall as the
+    // guide, at most the window's height, and scrolls beyond that.
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new OfficialSourceGuide(code, onUpload));
+    column->addStretch(1);
+    scroll->setWidget(holder);
     layout->addWidget(scroll);
-    sheet->resize(sheet->width(), std::min(560, std::max(240, context->window()->height() - 40)));
+    holder->ensurePolished();
+    column->activate();
+    const QMargins margins = layout->contentsMargins();
+    const int inner = sheet->width() - margins.left() - margins.right();
+    const int wanted =
+        (holder->hasHeightForWidth() ? holder->heightForWidth(inner) : holder->sizeHint().height()) +
+        margins.top() + margins.bottom() + 4;
+    sheet->resize(sheet->width(), std::min(wanted, context->window()->height()));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     dialogs::dimBehind(sheet);
     sheet->open();

@@ -69,7 +69,8 @@ inline QPixmap pictureOf(QWidget* window) {
 inline QStringList fitFindings(QDialog* dialog, QWidget* window) {
     QStringList found;
     const auto name = [](const QWidget* w) {
-        QString n = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        QString n =
+            w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
         if (auto* b = qobject_cast<const QAbstractButton*>(w))
             n += QStringLiteral(" \"") + b->text() + QLatin1Char('"');
         else if (auto* l = qobject_cast<const QLabel*>(w))
@@ -111,7 +112,8 @@ inline QStringList fitFindings(QDialog* dialog, QWidget* window) {
         const QRect box(w->mapTo(dialog, QPoint(0, 0)), w->size());
         if (!dialog->rect().contains(box) && !box.intersected(dialog->rect()).isEmpty())
             found << QStringLiteral("cut by the dialog's edge: %1").arg(name(w));
-        if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty() && label->pixmap().isNull()) {
+        if (auto* label = qobject_cast<QLabel*>(w);
+            label && !label->text().isEmpty() && label->pixmap().isNull()) {
             if (label->wordWrap()) {
                 if (label->heightForWidth(label->width()) > label->height() + 1)
                     found << QStringLiteral("text needs %1 px, has %2: %3")

@@ -91,7 +91,7 @@ struct WideHome {
     kwantel::Navigator* openSection(const QString& id) {
         shell()->open(id);
         kwantel::Navigator* stack = nullptr;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             stack = shell()->builtNavigator(id);
             return stack && stack->base() && stack->base()->isVisible();
         });

@@ -106,7 +106,8 @@ class Walk {
     void calm() {
         for (int i = 0; i < 3; ++i) {
             testing::settle();
-            QTest::qWaitFor([this] { return testing::noRequestUnderWay(*wide_.local.api); }, 3000);
+            // A request that stays open (a download running on) ends the wait after a while.
+            (void)QTest::qWaitFor([this] { return testing::noRequestUnderWay(*wide_.local.api); }, 3000);
         }
         testing::settle();
     }
@@ -162,7 +163,8 @@ class Walk {
         file = tag_ + QLatin1Char('-') + file;
         if (QFile::exists(folder_ + QLatin1Char('/') + file + QStringLiteral(".png")))
             file += QLatin1Char('-') + QString::number(seen_.size());
-        testing::pictureOf(wide_.window.get()).save(folder_ + QLatin1Char('/') + file + QStringLiteral(".png"));
+        testing::pictureOf(wide_.window.get())
+            .save(folder_ + QLatin1Char('/') + file + QStringLiteral(".png"));
         for (const QString& line : testing::fitFindings(dialog, wide_.window.get()))
             findings_ << QStringLiteral("%1 [%2] (%3): %4").arg(file, key, where, line);
     }
@@ -180,7 +182,8 @@ class Walk {
                 continue;
             // A menu would run a loop of its own; the period control's custom
             // range is opened as its entry does.
-            if (auto* tool = qobject_cast<QToolButton*>(w); tool && tool->menu() && !qobject_cast<kwantel::PeriodPicker*>(w))
+            if (auto* tool = qobject_cast<QToolButton*>(w);
+                tool && tool->menu() && !qobject_cast<kwantel::PeriodPicker*>(w))
                 continue;
             if (auto* push = qobject_cast<QPushButton*>(w); push && push->menu())
                 continue;
@@ -211,8 +214,7 @@ class Walk {
             calm();
             if (!topDialog() && view->isVisible())
                 Q_EMIT view->activated(first);
-        }
-        else if (auto* tile = qobject_cast<kwantel::Tile*>(w))
+        } else if (auto* tile = qobject_cast<kwantel::Tile*>(w))
             Q_EMIT tile->clicked();
         else if (auto* button = qobject_cast<QAbstractButton*>(w))
             button->click();
@@ -273,9 +275,9 @@ class DialogSurveyTest : public QObject {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<kwantel::AppLanguage>("language");
         for (const QSize size : {QSize(1040, 680), QSize(1400, 900)})
-            for (const auto& [language, code] : {std::pair{kwantel::AppLanguage::nl, "nl"},
-                                                 std::pair{kwantel::AppLanguage::en, "en"},
-                                                 std::pair{kwantel::AppLanguage::ar, "ar"}})
+            for (const auto& [language, code] :
+                 {std::pair{kwantel::AppLanguage::nl, "nl"}, std::pair{kwantel::AppLanguage::en, "en"},
+                  std::pair{kwantel::AppLanguage::ar, "ar"}})
                 QTest::addRow("%dx%d-%s", size.width(), size.height(), code) << size << language;
     }
     void everyDialogAndSheet() {
@@ -288,7 +290,7 @@ class DialogSurveyTest : public QObject {
         kwantel::applyStyle(*qApp);
         kwantel::l10n::appLanguage().set(language);
         QGuiApplication::setLayoutDirection(language == kwantel::AppLanguage::ar ? Qt::RightToLeft
-                                                                                  : Qt::LeftToRight);
+                                                                                 : Qt::LeftToRight);
         testing::WideHome wide;
         QString error;
         QVERIFY2(wide.start(size, &error), qPrintable(error));
