@@ -59,10 +59,12 @@ PeriodRangeDialog::PeriodRangeDialog(QDate from, QDate to, QWidget* parent)
     grid->addWidget(toTitle_, 0, 1);
     grid->addWidget(from_, 1, 0, Qt::AlignTop);
     grid->addWidget(to_, 1, 1, Qt::AlignTop);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    ok_ = buttons->button(QDialogButtonBox::Ok);
+    // Buttons of our own (the standard ones carry the desktop's icons, which
+    // no other dialog of the program shows).
+    auto* buttons = new QDialogButtonBox(this);
+    cancel_ = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
+    ok_ = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
     ok_->setObjectName(QStringLiteral("periodOk"));
-    cancel_ = buttons->button(QDialogButtonBox::Cancel);
     cancel_->setObjectName(QStringLiteral("periodCancel"));
     ok_->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &PeriodRangeDialog::choose);

@@ -156,6 +156,9 @@ class Walk {
         if (seen_.contains(key))
             return;
         seen_.insert(key);
+        // On a real display the window manager maps it a moment later.
+        (void)QTest::qWaitForWindowExposed(dialog, 3000);
+        calm();
         QString file = dialog->objectName().isEmpty() ? QStringLiteral("dialog") : dialog->objectName();
         if (!dialog->windowTitle().isEmpty())
             file += QLatin1Char('-') + dialog->windowTitle().left(24);
