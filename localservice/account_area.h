@@ -17,10 +17,18 @@ class AccountArea : public Area {
     void addRoutes(Router& router) override;
 
     // Per organisation: "business" (name, address, kvkNumber, legalForm),
-    // "partners" (a list), "profit" (cents), "onboarding" (path,
-    // businessStage, cutoverDate), created on first use from the organisation.
+    // "partners" (a list), "onboarding" (path, businessStage, cutoverDate),
+    // created on first use from the organisation.
     Json& of(State& state, std::int64_t orgId);
     std::int64_t nextPartnerId() { return ++partnerIds_; }
+
+    // The business address, the one the account page shows: the workplace
+    // of the staff screens and the place a contract is signed come from it.
+    // Null while none is known.
+    Json businessAddress(State& state, std::int64_t orgId);
+    void setBusinessAddress(State& state, std::int64_t orgId, const std::string& address);
+    // The town of the business address ("Utrecht"), or empty.
+    std::string businessPlace(State& state, std::int64_t orgId);
 
   private:
     std::map<std::int64_t, Json> data_;

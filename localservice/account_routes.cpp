@@ -1,6 +1,8 @@
 #include "account_area.h"
 
+#include "books_data.h"
 #include "json_fields.h"
+#include "kvk_area.h"
 #include "router.h"
 
 #include <algorithm>
@@ -32,13 +34,14 @@ Json seedPartners(const std::string& legalForm) {
 }
 
 // What the overview computes: each partner's part of the profit and balance,
-// once the shares add up to 100%.
-Json partnersOverview(const Json& data) {
+// once the shares add up to 100%. The profit is the books' own, the one the
+// home screen shows.
+Json partnersOverview(const Json& data, const books::Books& b) {
     std::int64_t total = 0;
     for (const Json& p : data.at("partners"))
         total += p.value("share_bp", std::int64_t(0));
     const bool complete = total == 10000 && !data.at("partners").empty();
-    const std::int64_t profit = data.value("profit", std::int64_t(0));
+    const std::int64_t profit = books::figures(b).profitYear;
     Json partners = Json::array();
     for (Json p : data.at("partners")) {
         if (complete) {
@@ -51,7 +54,7 @@ Json partnersOverview(const Json& data) {
     return Json{{"partners", partners},
                 {"sharesComplete", complete},
                 {"profitYearCents", std::to_string(profit)},
-                {"year", 2026}};
+                {"year", b.today.year()}};
 }
 
 // "33,5" or "25" as basis points; nothing for anything else.
@@ -166,6 +169,28 @@ httpkit::Response addressSuggest(Call& call) {
 
 } // namespace
 
+namespace {
+
+// Where a demo business is: an address of the look-up's set in the town the
+// register names for it; none when the set has no address there.
+Json seededBusinessAddress(State& state, const Json* org) {
+    if (!org || !org->value("kvk_number", Json(nullptr)).is_string())
+        return nullptr;
+    const Json* company = state.area<KvkArea>().company(QString::fromStdString(text(*org, "kvk_number")));
+    const std::string place = company ? text(*company, "place") : std::string();
+    if (place.empty())
+        return nullptr;
+    for (const Address& a : kAddresses) {
+        const std::string display = a.display;
+        if (!*a.letter && !*a.addition && display.size() > place.size() &&
+            display.compare(display.size() - place.size() - 1, std::string::npos, " " + place) == 0)
+            return display;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 Json& AccountArea::of(State& state, std::int64_t orgId) {
     auto it = data_.find(orgId);
     if (it != data_.end())
@@ -174,15 +199,33 @@ Json& AccountArea::of(State& state, std::int64_t orgId) {
     const std::string legalForm = org ? text(*org, "legal_form") : std::string();
     Json d{{"business",
             {{"name", org ? text(*org, "name") : std::string()},
-             {"address", "Damstraat 12, 1012AB Amsterdam"},
+             {"address", seededBusinessAddress(state, org)},
              {"kvkNumber", org && org->value("kvk_number", Json(nullptr)).is_string()
                                ? Json(text(*org, "kvk_number"))
                                : Json(nullptr)},
              {"legalForm", legalForm.empty() ? Json(nullptr) : Json(legalForm)}}},
            {"partners", seedPartners(legalForm)},
-           {"profit", std::int64_t(4825000)},
            {"onboarding", {{"path", nullptr}, {"businessStage", nullptr}, {"cutoverDate", nullptr}}}};
     return data_.emplace(orgId, std::move(d)).first->second;
+}
+
+Json AccountArea::businessAddress(State& state, std::int64_t orgId) {
+    const Json& address = of(state, orgId).at("business").value("address", Json(nullptr));
+    return address.is_string() && !address.get<std::string>().empty() ? address : Json(nullptr);
+}
+
+void AccountArea::setBusinessAddress(State& state, std::int64_t orgId, const std::string& address) {
+    of(state, orgId)["business"]["address"] = address;
+}
+
+std::string AccountArea::businessPlace(State& state, std::int64_t orgId) {
+    // "Oudegracht 5, 3511LX Utrecht": the town follows the postcode.
+    const Json address = businessAddress(state, orgId);
+    if (!address.is_string())
+        return {};
+    static const QRegularExpression town(QStringLiteral("[0-9]{4} ?[A-Z]{2} +(.+)$"));
+    const QRegularExpressionMatch m = town.match(QString::fromStdString(address.get<std::string>()));
+    return m.hasMatch() ? m.captured(1).trimmed().toStdString() : std::string();
 }
 
 void AccountArea::addRoutes(Router& router) {
@@ -240,7 +283,9 @@ void AccountArea::addRoutes(Router& router) {
     // ---- partners --------------------------------------------------------
     router.get("/organizations/{orgId}/partners", [](Call& call) {
         call.organization();
-        return ok(partnersOverview(call.area<AccountArea>().of(call.state, call.idParam("orgId"))));
+        const std::int64_t orgId = call.idParam("orgId");
+        return ok(partnersOverview(call.area<AccountArea>().of(call.state, orgId),
+                                   books::booksOf(call.state, orgId)));
     });
     router.post("/organizations/{orgId}/partners", [](Call& call) { return savePartner(call, nullptr); });
     router.add("PUT", "/organizations/{orgId}/partners/{partnerId}", [](Call& call) {

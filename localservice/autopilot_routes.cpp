@@ -1,8 +1,12 @@
 // The automatic processing: its status, a run and the undo of its decisions.
 #include "autopilot_area.h"
 
+#include "bank_vat_area.h"
+#include "organizations_area.h"
 #include "questions_area.h"
 #include "router.h"
+
+#include <algorithm>
 
 #include <QDateTime>
 
@@ -59,10 +63,16 @@ AutopilotArea::OrgData& AutopilotArea::data(std::int64_t orgId) {
     if (d.seeded)
         return d;
     d.seeded = true;
-    d.documentsDone = 38;
+    // The documents still to check are those home's seed names.
+    std::int64_t toReview = 7;
+    if (const Json* seeded = state().area<OrganizationsArea>().overview(orgId)) {
+        const Json missing = seeded->value("missing", Json::object());
+        if (missing.is_object() && missing.value("unreviewedDocuments", Json()).is_number_integer())
+            toReview = missing["unreviewedDocuments"].get<std::int64_t>();
+    }
     d.documentsTotal = 45;
+    d.documentsDone = d.documentsTotal - std::clamp<std::int64_t>(toReview, 0, d.documentsTotal);
     d.bankTotal = 212;
-    d.bankOpen = 17;
     d.runs = 1;
     // The last run, written by the service's clock in UTC.
     d.lastRun = Json{
@@ -81,15 +91,22 @@ AutopilotArea::OrgData& AutopilotArea::data(std::int64_t orgId) {
     return d;
 }
 
+std::int64_t AutopilotArea::documentsToReview(std::int64_t orgId) {
+    const OrgData& d = data(orgId);
+    return d.documentsTotal - d.documentsDone;
+}
+
 void AutopilotArea::addRoutes(Router& router) {
     router.get("/organizations/{orgId}/autopilot/status", [](Call& call) {
         const std::int64_t orgId = call.organizationId();
         OrgData& d = call.area<AutopilotArea>().data(orgId);
         QuestionsArea::OrgData& questions = call.area<QuestionsArea>().data(orgId);
+        // The open lines are the bank review's, the ones home counts.
+        const auto open = std::int64_t(call.area<BankVatArea>().openLines(call));
         Json status{{"questions", autopilotOpenQuestions(questions)},
                     {"requests", autopilotRequests(questions)},
                     {"documents", Json{{"done", d.documentsDone}, {"total", d.documentsTotal}}},
-                    {"bank", Json{{"total", d.bankTotal}, {"open", d.bankOpen}}}};
+                    {"bank", Json{{"total", std::max(d.bankTotal, open)}, {"open", open}}}};
         if (!d.lastRun.is_null())
             status["lastRun"] = d.lastRun;
         return ok(status);
@@ -101,11 +118,11 @@ void AutopilotArea::addRoutes(Router& router) {
         OrgData& d = call.area<AutopilotArea>().data(orgId);
         QuestionsArea::OrgData& questions = call.area<QuestionsArea>().data(orgId);
         // The clear cases are booked: every waiting document and up to five
-        // bank lines.
+        // bank lines, booked in the bank review's lines.
         const std::int64_t documents = d.documentsTotal - d.documentsDone;
-        const std::int64_t lines = std::min<std::int64_t>(d.bankOpen, 5);
+        const std::vector<std::string> booked = call.area<BankVatArea>().bookOpenLines(call, 5);
+        const auto lines = std::int64_t(booked.size());
         d.documentsDone = d.documentsTotal;
-        d.bankOpen -= lines;
         ++d.runs;
         const std::string run = "run-" + std::to_string(d.runs);
         Json items = Json::array();
@@ -113,9 +130,8 @@ void AutopilotArea::addRoutes(Router& router) {
             items.push_back(
                 autopilotDecision("Purchase invoice read and booked", nullptr, -(1250 + 333 * i)));
         for (std::int64_t i = 0; i < lines; ++i) {
-            const std::string key = run + ":bank-" + std::to_string(i + 1);
             Json decision = autopilotDecision("Bank line booked to its invoice", nullptr, -(4599 + 100 * i));
-            decision["key"] = key;
+            decision["key"] = "bank:" + booked[std::size_t(i)];
             items.push_back(decision);
         }
         if (!items.empty())
@@ -127,7 +143,8 @@ void AutopilotArea::addRoutes(Router& router) {
 
     router.post("/organizations/{orgId}/autopilot/undo", [](Call& call) {
         call.requireRole({"OWNER", "MANAGER"});
-        OrgData& d = call.area<AutopilotArea>().data(call.organizationId());
+        const std::int64_t orgId = call.organizationId();
+        OrgData& d = call.area<AutopilotArea>().data(orgId);
         const Json& body = call.body();
         if (d.lastRun.is_null() || !body.contains("runId") || body["runId"] != d.lastRun["id"])
             return error(404, "RUN_NOT_FOUND");
@@ -148,9 +165,10 @@ void AutopilotArea::addRoutes(Router& router) {
             }
             item["undone"] = true;
             ++undone;
+            // A bank line the run booked is open again in the bank review.
             const std::string key = item["key"].get<std::string>();
-            if (key.find("bank") != std::string::npos)
-                ++d.bankOpen;
+            if (key.rfind("bank:", 0) == 0)
+                call.area<BankVatArea>().reopenLine(orgId, key.substr(5));
         }
         if (one && !found)
             return error(404, "DECISION_NOT_FOUND");

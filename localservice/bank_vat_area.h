@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace localservice {
 
@@ -23,6 +24,12 @@ class BankVatArea : public Area {
     std::size_t openLines(Call& call);
     // The books' open bank lines that the owner booked in the bank review.
     std::set<std::string> bookedLines(std::int64_t orgId) const;
+    // Books up to `most` of the books' open lines that are not paused, as the
+    // automatic processing does; gives their ids.
+    std::vector<std::string> bookOpenLines(Call& call, std::size_t most);
+    // Opens a line booked here again (an undone decision); false when it
+    // was not booked here.
+    bool reopenLine(std::int64_t orgId, const std::string& id);
 
     struct Store;
 

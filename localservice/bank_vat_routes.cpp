@@ -186,6 +186,26 @@ std::set<std::string> BankVatArea::bookedLines(std::int64_t orgId) const {
     return it == store_->orgs.end() ? std::set<std::string>() : it->second.booked;
 }
 
+std::vector<std::string> BankVatArea::bookOpenLines(Call& call, std::size_t most) {
+    OrgData& d = dataOf(*store_, call);
+    std::vector<std::string> ids;
+    for (const Json& line : books::openBankLines(books::booksOf(call.state, orgIdOf(call)))) {
+        if (ids.size() >= most)
+            break;
+        if (line.value("bookingBlocked", false))
+            continue;
+        const std::string id = line.value("id", "");
+        d.booked.insert(id);
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+bool BankVatArea::reopenLine(std::int64_t orgId, const std::string& id) {
+    const auto it = store_->orgs.find(orgId);
+    return it != store_->orgs.end() && it->second.booked.erase(id) > 0;
+}
+
 void BankVatArea::addRoutes(Router& router) {
     const std::shared_ptr<Store> store = store_;
 
@@ -336,7 +356,7 @@ void BankVatArea::addRoutes(Router& router) {
             rows.push_back(Json{{"vatId", "BE0403170701"}, {"goodsEuros", 0}, {"servicesEuros", 650}});
         }
         return ok(Json{{"label", quarterLabel(start)},
-                       {"deadline", toStd(end.addMonths(1).toString(Qt::ISODate))},
+                       {"deadline", toStd(books::quarterDeadline(start).toString(Qt::ISODate))},
                        {"required", withRows},
                        {"monthlyRequired", false},
                        {"rows", rows}});
@@ -345,7 +365,7 @@ void BankVatArea::addRoutes(Router& router) {
         dataOf(*store, call);
         const auto [start, end] = quarterOf(call.param("date"));
         return ok(Json{{"label", quarterLabel(start)},
-                       {"deadline", toStd(end.addMonths(1).toString(Qt::ISODate))},
+                       {"deadline", toStd(books::quarterDeadline(start).toString(Qt::ISODate))},
                        {"yearDistanceSalesCents", 412550},
                        {"thresholdCents", 1000000},
                        {"countries",

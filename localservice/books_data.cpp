@@ -301,10 +301,9 @@ QDate quarterStart(QDate day) {
     return QDate(day.year(), (day.month() - 1) / 3 * 3 + 1, 1);
 }
 
-// The deadline of the quarter that starts on `start`: the last day of the
-// month after it.
+// The deadline of the quarter that starts on `start`.
 QDate vatDeadline(QDate start) {
-    return start.addMonths(4).addDays(-1);
+    return quarterDeadline(start);
 }
 
 VatPayment quarterVat(const Books& b, QDate start) {
@@ -528,6 +527,11 @@ std::map<std::string, Balance> balances(const std::vector<Entry>& entries, QDate
 
 QDate firstDay() {
     return QDate(2025, 1, 1);
+}
+
+QDate quarterDeadline(QDate day) {
+    const QDate start(day.year(), (day.month() - 1) / 3 * 3 + 1, 1);
+    return start.addMonths(4).addDays(-1);
 }
 
 Volume volumeOf(std::int64_t orgId) {
@@ -831,7 +835,7 @@ Json vatReturn(const Books& b, QDate day) {
     const int q = (day.month() - 1) / 3;
     const QDate start(day.year(), q * 3 + 1, 1);
     const QDate end = start.addMonths(3).addDays(-1);
-    const QDate deadline = end.addDays(1).addMonths(1).addDays(-1);
+    const QDate deadline = quarterDeadline(start);
     std::int64_t base9 = 0, vat9 = 0, base21 = 0, vat21 = 0, input = 0;
     for (const SalesDayRow& s : generateSales(b, start, end.addDays(1))) {
         base9 += s.gross9 - s.vat9;

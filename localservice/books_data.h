@@ -27,6 +27,10 @@ Volume volumeOf(std::int64_t orgId);
 // The first day the demo books hold anything.
 QDate firstDay();
 
+// The day the VAT filings of the quarter holding `day` are due: the last day
+// of the month after the quarter (the return, ICP and OSS alike).
+QDate quarterDeadline(QDate day);
+
 // The inputs of one organisation's books: its volume, its id and the
 // purchase invoices booked through the chat (with posted journals).
 struct Books {

@@ -1,3 +1,4 @@
+#include "account_area.h"
 #include "archive_area.h"
 #include "employee_area.h"
 #include "payroll_area.h"
@@ -427,6 +428,9 @@ void EmployeeArea::addRoutes(Router& router) {
         auto it = d.contracts.find(id);
         if (it == d.contracts.end() || call.flag("fresh")) {
             Json c = newContract(d, e);
+            // Signed where the business is.
+            c["terms"]["signingPlace"] =
+                call.area<AccountArea>().businessPlace(call.state, call.idParam("orgId"));
             render(c);
             d.contracts[id] = c;
             it = d.contracts.find(id);

@@ -68,12 +68,16 @@ QByteArray evidenceContentType(const QByteArray& bytes, const QString& fileName,
 }
 
 bool isEvidenceKind(const QString& kind) {
+    // The documents page's kinds and the handover's (annual accounts, their
+    // draft, earlier invoices and payroll records).
     static const QStringList kinds{QStringLiteral("TRIAL_BALANCE"),  QStringLiteral("OPEN_ITEMS"),
                                    QStringLiteral("BANK_STATEMENT"), QStringLiteral("SALES_EXPORT"),
                                    QStringLiteral("TAX_LETTER"),     QStringLiteral("VAT_RETURN"),
                                    QStringLiteral("VAT_RECEIPT"),    QStringLiteral("PAYROLL_RETURN"),
                                    QStringLiteral("LEASE_CONTRACT"), QStringLiteral("ACCOUNTANT_EXPORT"),
-                                   QStringLiteral("KVK_EXTRACT"),    QStringLiteral("OTHER")};
+                                   QStringLiteral("KVK_EXTRACT"),    QStringLiteral("YEAR_ACCOUNTS"),
+                                   QStringLiteral("CONCEPT"),        QStringLiteral("HISTORIC_INVOICES"),
+                                   QStringLiteral("PAYROLL"),        QStringLiteral("OTHER")};
     return kinds.contains(kind);
 }
 

@@ -1,6 +1,7 @@
 // The bookkeeping office and an organisation's team: the office's client
 // list with canned VAT states and tasks (office.json), the members and
 // invitations of an organisation, inviting someone and removing access.
+#include "books_data.h"
 #include "json_fields.h"
 #include "organizations_area.h"
 #include "router.h"
@@ -43,10 +44,10 @@ Json vatOf(const Json& canned, const QDate& today) {
         QDate deadline;
         if (late) {
             period = today > lastQuarterDeadline ? quarter.addMonths(-3) : quarter.addMonths(-6);
-            deadline = period.addMonths(4).addDays(-1);
+            deadline = books::quarterDeadline(period);
         } else {
             period = today <= lastQuarterDeadline ? quarter.addMonths(-3) : quarter;
-            deadline = period.addMonths(4).addDays(-1);
+            deadline = books::quarterDeadline(period);
         }
         out = Json{{"status", late ? "OVERDUE" : "DUE"},
                    {"period", toStd(quarterOf(period))},

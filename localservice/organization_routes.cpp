@@ -1,5 +1,6 @@
 // Organisations: the user's list, requesting a new one, the operator flag,
 // the home screen's figures and the data-processing agreement.
+#include "autopilot_area.h"
 #include "bank_vat_area.h"
 #include "books_data.h"
 #include "organizations_area.h"
@@ -42,8 +43,9 @@ httpkit::Response ownerOverview(Call& call) {
                         {"preTaxProfitYearCents", 0},
                         {"missing", {{"unreviewedDocuments", 0}, {"openBankLines", 0}}},
                         {"dueGroups", Json::array()}};
-    // Money figures and the open bank lines come from the books and the bank
-    // review themselves, so that home, the books and the bank review agree.
+    // Money figures, the open bank lines and the documents still to check
+    // come from the books, the bank review and My books themselves, so that
+    // they all agree.
     if (org.value("legal_form", std::string()) != "PERSONAL_PILOT") {
         const books::Figures f = books::figures(books::booksOf(call.state, org.at("id").get<std::int64_t>()));
         const std::int64_t bankAndCash = f.bank + f.cash;
@@ -68,6 +70,9 @@ httpkit::Response ownerOverview(Call& call) {
         if (!missing.is_object())
             missing = Json::object();
         missing["openBankLines"] = call.area<BankVatArea>().openLines(call);
+        // The documents still to check are My books' own count.
+        missing["unreviewedDocuments"] =
+            call.area<AutopilotArea>().documentsToReview(org.at("id").get<std::int64_t>());
         overview["missing"] = missing;
     }
     // The figures are always "as of today".

@@ -3,6 +3,7 @@
 // the net-to-hours answer takes a fixed share for tax.
 #include "staff_area.h"
 
+#include "account_area.h"
 #include "json_fields.h"
 #include "payroll_area.h"
 #include "router.h"
@@ -146,16 +147,22 @@ void StaffArea::addRoutes(Router& router) {
     });
 
     // ---- staff settings: the workplace address ------------------------------
-    router.get("/organizations/{orgId}/staff/settings",
-               [dataOf](Call& call) { return ok(dataOf(call).settings); });
+    // The workplace is the business address of the account page.
+    router.get("/organizations/{orgId}/staff/settings", [dataOf](Call& call) {
+        Json settings = dataOf(call).settings;
+        settings["work_address"] =
+            call.area<AccountArea>().businessAddress(call.state, call.idParam("orgId"));
+        return ok(settings);
+    });
     router.post("/organizations/{orgId}/staff/settings", [dataOf](Call& call) {
         call.requireRole({"OWNER"});
-        StaffOrgData& d = dataOf(call);
+        Json settings = dataOf(call).settings;
         const std::string address = text(call.body(), "workAddress");
         if (address.size() < 5)
             throw ApiError{400, "INVALID_ADDRESS"};
-        d.settings["work_address"] = address;
-        return ok(d.settings);
+        call.area<AccountArea>().setBusinessAddress(call.state, call.idParam("orgId"), address);
+        settings["work_address"] = address;
+        return ok(settings);
     });
 
     // ---- the minimum hourly wage by age and job ------------------------------

@@ -29,6 +29,18 @@ QString localPhone(const Json& phone) {
     return p.startsWith(QLatin1String("+31")) ? QStringLiteral("0") + p.mid(3) : p;
 }
 
+bool isPhoneNumber(const QString& text) {
+    // Digits with the usual marks between them ("06 12345678", "+31 6-1234
+    // 5678", "(020) 123 4567"): eight to fifteen digits.
+    QString digits = text.trimmed();
+    if (digits.startsWith(QLatin1Char('+')))
+        digits.remove(0, 1);
+    static const QRegularExpression marks(QStringLiteral("[ .()/-]"));
+    digits.remove(marks);
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{8,15}$"));
+    return shape.match(digits).hasMatch();
+}
+
 QString legalFormLabel(const Json& code) {
     if (!code.is_string())
         return QStringLiteral("—");
@@ -73,6 +85,9 @@ struct AccountPage::Ui {
     QLineEdit* firstName = nullptr;
     QLineEdit* lastName = nullptr;
     QLineEdit* phone = nullptr;
+    MessageLine* firstNameError = nullptr;
+    MessageLine* lastNameError = nullptr;
+    MessageLine* phoneError = nullptr;
     QVBoxLayout* homeSlot = nullptr;
     QPointer<AddressField> home;
     QString homeAddress; // the home-address controller
@@ -82,6 +97,7 @@ struct AccountPage::Ui {
     QLabel* businessHeading = nullptr;
     QLabel* nameLabel = nullptr;
     QLineEdit* businessName = nullptr;
+    MessageLine* businessNameError = nullptr;
     QLabel* nameNote = nullptr;
     QLabel* legalFormCaption = nullptr;
     QLabel* legalForm = nullptr;
@@ -132,6 +148,14 @@ AccountPage::AccountPage(Api& api, Json organization, QWidget* parent)
         connect(e, &QLineEdit::textEdited, this, [this, e] { ui_->edited.insert(e); });
         return e;
     };
+    // The message of a field that is refused, under it; it goes as the
+    // field is typed in.
+    const auto fieldError = [](QLineEdit* field) {
+        auto* line = new MessageLine(MessageLine::Kind::error, field->parentWidget());
+        line->setObjectName(field->objectName() + QStringLiteral("Error"));
+        QObject::connect(field, &QLineEdit::textEdited, line, [line] { line->clear(); });
+        return line;
+    };
 
     // Personal details.
     ui.personal = section(ui.sections, QStringLiteral("personalSection"), &ui.personalHeading);
@@ -164,6 +188,10 @@ AccountPage::AccountPage(Api& api, Json organization, QWidget* parent)
     names->addWidget(ui.lastLabel, 0, 1);
     names->addWidget(ui.firstName, 1, 0);
     names->addWidget(ui.lastName, 1, 1);
+    ui.firstNameError = fieldError(ui.firstName);
+    ui.lastNameError = fieldError(ui.lastName);
+    names->addWidget(ui.firstNameError, 2, 0);
+    names->addWidget(ui.lastNameError, 2, 1);
     ui.personal->layout()->addLayout(names);
     ui.phoneLabel = new QLabel(ui.personal);
     ui.phone = lineEdit(ui.personal, QStringLiteral("phone"));
@@ -173,6 +201,8 @@ AccountPage::AccountPage(Api& api, Json organization, QWidget* parent)
     ui.phoneLabel->setBuddy(ui.phone);
     ui.personal->layout()->addWidget(ui.phoneLabel);
     ui.personal->layout()->addWidget(ui.phone);
+    ui.phoneError = fieldError(ui.phone);
+    ui.personal->layout()->addWidget(ui.phoneError);
     ui.homeSlot = new QVBoxLayout;
     ui.personal->layout()->addLayout(ui.homeSlot);
     ui.save = primaryButton(ui.personal, QStringLiteral("savePersonal"));
@@ -203,10 +233,16 @@ AccountPage::AccountPage(Api& api, Json organization, QWidget* parent)
     ui.bizAddressReadOnly->setObjectName(QStringLiteral("businessAddressReadOnly"));
     ui.bizAddressReadOnly->setReadOnly(true);
     ui.bizAddressReadOnly->setLayoutDirection(Qt::LeftToRight);
+    // The address reads left to right, on the interface's side.
+    l10n::live(ui.bizAddressReadOnly, [field = ui.bizAddressReadOnly] {
+        field->setAlignment(Qt::AlignAbsolute | (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+    });
     ui.saveBusiness = primaryButton(ui.business, QStringLiteral("saveBusiness"));
     connect(ui.saveBusiness, &QPushButton::clicked, this, [this] { (void)saveBusiness(); });
     ui.ownerOnly = textLabel(ui.business, QStringLiteral("muted"), QStringLiteral("ownerOnly"));
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.nameLabel, ui.businessName, ui.nameNote})
+    ui.businessNameError = fieldError(ui.businessName);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui.nameLabel, ui.businessName, ui.businessNameError, ui.nameNote})
         ui.business->layout()->addWidget(w);
     ui.business->layout()->addLayout(formRow);
     for (QWidget* w : std::initializer_list<QWidget*>{ui.kvkLabel, ui.kvk, ui.kvkNote})
@@ -342,7 +378,7 @@ void AccountPage::retext() {
                                    "يمكن للمالك فقط تغيير هذه البيانات."));
     ui.securityHeading->setText(l10n::tr("Beveiliging", "Security", "الأمان"));
     ui.securityText->setText(
-        l10n::tr("Face ID, vingerafdruk of een codes-app geven je account extra bescherming.",
+        l10n::tr("Face ID, vingerafdruk of een codes-app geven uw account extra bescherming.",
                  "Face ID, fingerprint or a codes app give your account extra protection.",
                  "يمنح Face ID أو البصمة أو تطبيق الرموز حسابك حماية إضافية."));
     // The address controls carry their label from their creation.
@@ -417,6 +453,32 @@ QCoro::Task<bool> AccountPage::run(std::function<QCoro::Task<>()> action, std::f
 
 QCoro::Task<bool> AccountPage::savePersonal() {
     Ui& ui = *ui_;
+    if (busy())
+        return []() -> QCoro::Task<bool> { co_return false; }();
+    // Refused on their fields before anything is sent: a name cannot be
+    // taken away, and a phone number must be one.
+    const Json loaded = profile_.value_or(Json::object());
+    const Json& stored = json::member(loaded, "profile");
+    bool refused = false;
+    const auto refuse = [&refused](QLineEdit* field, MessageLine* line, const QString& message) {
+        line->setMessage(message);
+        if (!refused)
+            field->setFocus();
+        refused = true;
+    };
+    if (ui.firstName->text().trimmed().isEmpty() && !fieldText(stored, "firstName").isEmpty())
+        refuse(ui.firstName, ui.firstNameError,
+               l10n::tr("Vul uw voornaam in.", "Enter your first name.", "أدخل اسمك الأول."));
+    if (ui.lastName->text().trimmed().isEmpty() && !fieldText(stored, "lastName").isEmpty())
+        refuse(ui.lastName, ui.lastNameError,
+               l10n::tr("Vul uw achternaam in.", "Enter your last name.", "أدخل اسم عائلتك."));
+    const QString phone = ui.phone->text().trimmed();
+    if (!phone.isEmpty() && !account::isPhoneNumber(phone))
+        refuse(ui.phone, ui.phoneError,
+               l10n::tr("Vul een telefoonnummer in, zoals 06 12345678.",
+                        "Enter a phone number such as 06 12345678.", "أدخل رقم هاتف مثل 06 12345678."));
+    if (refused)
+        return []() -> QCoro::Task<bool> { co_return false; }();
     Json body = Json::object();
     const auto put = [&body](const char* key, const QString& text) {
         if (!text.trimmed().isEmpty())
@@ -424,7 +486,10 @@ QCoro::Task<bool> AccountPage::savePersonal() {
     };
     put("firstName", ui.firstName->text());
     put("lastName", ui.lastName->text());
-    put("phone", ui.phone->text());
+    put("phone", phone);
+    // A mobile number the user cleared is sent as cleared: it is removed.
+    if (phone.isEmpty() && !fieldText(stored, "phone").isEmpty())
+        body["phone"] = "";
     put("homeAddress", ui.homeAddress);
     auto action = [this, body]() -> QCoro::Task<> {
         co_await api_.request(QStringLiteral("/auth/profile"), QStringLiteral("POST"), body);
@@ -432,7 +497,7 @@ QCoro::Task<bool> AccountPage::savePersonal() {
     };
     return run(
         std::move(action),
-        [] { return l10n::tr("Je gegevens zijn opgeslagen.", "Your details are saved.", "تم حفظ بياناتك."); },
+        [] { return l10n::tr("Uw gegevens zijn opgeslagen.", "Your details are saved.", "تم حفظ بياناتك."); },
         {ui.firstName, ui.lastName, ui.phone});
 }
 
@@ -444,6 +509,12 @@ QCoro::Task<bool> AccountPage::saveBusiness() {
     const bool identity = json::flag(stored, "canEditIdentity");
     Json body = Json::object();
     const QString name = ui.businessName->text().trimmed();
+    if (identity && name.isEmpty()) {
+        ui.businessNameError->setMessage(
+            l10n::tr("Vul de bedrijfsnaam in.", "Enter the business name.", "أدخل اسم العمل."));
+        ui.businessName->setFocus();
+        return []() -> QCoro::Task<bool> { co_return false; }();
+    }
     if (identity && name != fieldText(stored, "name"))
         body["name"] = name.toStdString();
     if (!ui.bizAddress.trimmed().isEmpty())
@@ -490,7 +561,7 @@ QCoro::Task<bool> AccountPage::changeEmail() {
     v->addWidget(field);
     QLabel* note = textLabel(dialog, QStringLiteral("muted"));
     note->setText(
-        l10n::tr("We sturen een bevestigingslink naar het nieuwe adres. Tot je erop tikt, blijft het oude "
+        l10n::tr("We sturen een bevestigingslink naar het nieuwe adres. Tot u erop tikt, blijft het oude "
                  "adres in gebruik.",
                  "We send a confirmation link to the new address. Until you tap it, the old address "
                  "stays in use.",

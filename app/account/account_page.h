@@ -22,6 +22,9 @@ namespace account {
 QString localPhone(const Json& phone);
 // The label of a legal form code: "—" for none, the code itself when unknown.
 QString legalFormLabel(const Json& code);
+// Whether a typed text is a phone number (digits, with blanks, dashes,
+// dots or brackets between them and a "+" before them).
+bool isPhoneNumber(const QString& text);
 } // namespace account
 
 class AccountPage : public Screen {

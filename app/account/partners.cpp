@@ -4,11 +4,11 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/numbers.h"
 #include "core/widgets.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -50,6 +50,10 @@ QString shareText(const Json& basisPoints) {
     const std::int64_t rest = std::llabs(bp % 100);
     return (bp < 0 && whole == 0 ? QStringLiteral("-") : QString()) + QString::number(whole) +
            QLatin1Char(',') + QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0'));
+}
+
+numbers::Rules shareRules() {
+    return {.step = 0.01, .most = 100.0};
 }
 
 QString saveFailureText(const std::exception& e) {
@@ -179,8 +183,8 @@ void PartnersPage::render() {
     // A partnership has a handful of partners: one card each.
     int n = 0;
     for (const Json& p : partners_) {
-        auto* card = new CardButton(QStringLiteral("card"), QStringLiteral("partner-") + QString::number(n++),
-                                    content());
+        auto* card = new CardButton(QStringLiteral("choice"),
+                                    QStringLiteral("partner-") + QString::number(n++), content());
         QLabel* name = textLabel(card, QStringLiteral("heading"), QStringLiteral("partnerName"));
         name->setText(json::text(p, "full_name"));
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -226,7 +230,17 @@ QCoro::Task<> PartnersPage::edit(std::optional<Json> partner) {
     QLabel* title = textLabel(dialog, QStringLiteral("title"));
     title->setText(dialog->windowTitle());
     v->addWidget(title);
-    auto* form = new QFormLayout;
+    // Each label above its field, and the fields as wide as the dialog: a
+    // name or an account number is read whole.
+    dialog->setMinimumWidth(440);
+    const auto labelled = [dialog, v](QLineEdit* field, const QString& label) {
+        auto* caption = textLabel(dialog, {}, field->objectName() + QStringLiteral("Label"));
+        caption->setText(label);
+        caption->setBuddy(field);
+        field->setAccessibleName(label);
+        v->addWidget(caption);
+        v->addWidget(field);
+    };
     auto* name = new QLineEdit(dialog);
     name->setObjectName(QStringLiteral("partnerName"));
     auto* iban = new QLineEdit(dialog);
@@ -236,19 +250,21 @@ QCoro::Task<> PartnersPage::edit(std::optional<Json> partner) {
     share->setObjectName(QStringLiteral("partnerShare"));
     share->setLayoutDirection(Qt::LeftToRight);
     share->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    share->setMaximumWidth(160);
     if (partner) {
         name->setText(json::text(*partner, "full_name"));
         iban->setText(json::text(*partner, "iban"));
         share->setText(partners::shareText(json::member(*partner, "share_bp")));
     }
-    form->addRow(l10n::tr("Naam (zoals bij de KVK ingeschreven)", "Name (as registered at the KVK)",
-                          "الاسم (كما هو مسجل في KVK)"),
-                 name);
-    form->addRow(l10n::tr("Privérekening (IBAN, optioneel)", "Private account (IBAN, optional)",
-                          "الحساب الشخصي (IBAN، اختياري)"),
-                 iban);
-    form->addRow(l10n::tr("Winstaandeel %", "Profit share %", "حصة الأرباح %"), share);
-    v->addLayout(form);
+    labelled(name, l10n::tr("Naam (zoals bij de KVK ingeschreven)", "Name (as registered at the KVK)",
+                            "الاسم (كما هو مسجل في KVK)"));
+    labelled(iban, l10n::tr("Privérekening (IBAN, optioneel)", "Private account (IBAN, optional)",
+                            "الحساب الشخصي (IBAN، اختياري)"));
+    labelled(share, l10n::tr("Winstaandeel %", "Profit share %", "حصة الأرباح %"));
+    auto* shareError = new MessageLine(MessageLine::Kind::error, dialog);
+    shareError->setObjectName(QStringLiteral("partnerShareError"));
+    v->addWidget(shareError);
+    connect(share, &QLineEdit::textEdited, shareError, [shareError] { shareError->clear(); });
     auto* error = new MessageLine(MessageLine::Kind::error, dialog);
     error->setObjectName(QStringLiteral("partnerError"));
     v->addWidget(error);
@@ -267,9 +283,20 @@ QCoro::Task<> PartnersPage::edit(std::optional<Json> partner) {
     const QString method = partner ? QStringLiteral("PUT") : QStringLiteral("POST");
     const bool noId = partner && json::display(json::member(*partner, "id")).isEmpty();
     connect(save, &QPushButton::clicked, dialog,
-            [this, dialog, name, iban, share, error, save, path, method, noId] {
+            [this, dialog, name, iban, share, shareError, error, save, path, method, noId] {
                 if (noId)
                     return; // a partner without an id cannot be changed
+                // A share that is no percentage (more than 100, below 0, no
+                // number) is refused on its field; one that reads goes as
+                // typed. An empty one is the service's to judge.
+                if (const QString typed = share->text().trimmed(); !typed.isEmpty()) {
+                    const numbers::Reading reading = numbers::read(typed, partners::shareRules());
+                    if (!reading.ok()) {
+                        shareError->setMessage(reading.message);
+                        share->setFocus();
+                        return;
+                    }
+                }
                 const Json body{{"fullName", name->text().trimmed().toStdString()},
                                 {"iban", iban->text().trimmed().toStdString()},
                                 {"sharePercent", share->text().trimmed().toStdString()}};

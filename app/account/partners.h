@@ -3,6 +3,7 @@
 // profit share, what each has earned and withdrawn and the balance, and the
 // year's booked profit so far; the owner adds a partner or changes one.
 #include "core/json.h"
+#include "core/numbers.h"
 #include "core/screen.h"
 
 #include <optional>
@@ -18,6 +19,9 @@ namespace partners {
 // "33,33"; a whole number written as a decimal ("3333.0", 3333.0) reads as
 // that number; anything unreadable counts as 0.
 QString shareText(const Json& basisPoints);
+// What a profit share field takes: a percentage from 0 to 100, to two
+// decimals.
+numbers::Rules shareRules();
 // The text of a refused save, by the service's code.
 QString saveFailureText(const std::exception& e);
 } // namespace partners

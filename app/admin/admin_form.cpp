@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -58,6 +59,13 @@ FormDialog::FormDialog(QWidget* context, const QString& objectName, const QStrin
             }
             label->setBuddy(input.text);
             layout_->addWidget(input.text);
+            if (field.required) {
+                input.refusal = new MessageLine(MessageLine::Kind::error, this);
+                input.refusal->setObjectName(QStringLiteral("refusal-") + field.key);
+                layout_->addWidget(input.refusal);
+                connect(input.text, &QLineEdit::textEdited, input.refusal,
+                        [refusal = input.refusal] { refusal->clear(); });
+            }
         } else {
             input.choice = new QComboBox(this);
             input.choice->setObjectName(QStringLiteral("field-") + field.key);
@@ -127,6 +135,24 @@ Json FormDialog::answers() const {
     return out;
 }
 
+bool FormDialog::checkRequired() {
+    QLineEdit* first = nullptr;
+    for (const Input& input : inputs_) {
+        if (!input.refusal || !input.text)
+            continue;
+        if (!input.text->text().trimmed().isEmpty()) {
+            input.refusal->clear();
+            continue;
+        }
+        input.refusal->setMessage(l10n::tr("Vul dit in.", "Fill this in.", "املأ هذا الحقل."));
+        if (!first)
+            first = input.text;
+    }
+    if (first)
+        first->setFocus();
+    return !first;
+}
+
 void FormDialog::setWorking(bool on) {
     working_ = on;
     for (const Input& input : inputs_) {
@@ -158,6 +184,35 @@ void FormDialog::reject() {
     if (working_)
         return;
     QDialog::reject();
+}
+
+QCoro::Task<bool> submit(FormDialog* form, std::function<QCoro::Task<bool>(Json answers)> send) {
+    auto sent = std::make_shared<bool>(false);
+    const QPointer<FormDialog> open(form);
+    form->setOnConfirm([open, send, sent] {
+        if (!open || open->working() || !open->checkRequired())
+            return;
+        open->showError({});
+        open->setWorking(true);
+        [](QPointer<FormDialog> f, std::function<QCoro::Task<bool>(Json)> request, Json answers,
+           std::shared_ptr<bool> done) -> QCoro::Task<> {
+            bool taken = false;
+            try {
+                taken = co_await request(std::move(answers));
+            } catch (...) {
+                // `request` reports its own failures; this one ends quietly.
+            }
+            if (!f)
+                co_return;
+            f->setWorking(false);
+            if (taken) {
+                *done = true;
+                f->accept();
+            }
+        }(open, send, open->answers(), sent);
+    });
+    co_await dialogs::run(form);
+    co_return *sent;
 }
 
 QCoro::Task<std::optional<Json>> ask(FormDialog* form) {

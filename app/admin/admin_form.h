@@ -34,6 +34,8 @@ struct FormField {
     QList<QPair<QString, QString>> options = {};
     // A text field that takes an e-mail address.
     bool email = false;
+    // A text field that may not be left empty: refused on the field.
+    bool required = false;
 };
 
 // The drop-down options that show their codes as they are.
@@ -51,6 +53,9 @@ class FormDialog : public QDialog {
     void setFootnote(const QString& text);
     // Every key with its trimmed text or chosen code.
     Json answers() const;
+    // Refuses each required field left empty with a message under it (the
+    // keyboard goes to the first); true when none is.
+    bool checkRequired();
     // While a request runs: the inputs and both buttons are off and Esc does
     // nothing.
     void setWorking(bool on);
@@ -72,6 +77,7 @@ class FormDialog : public QDialog {
         FormField field;
         QLineEdit* text = nullptr;
         QComboBox* choice = nullptr;
+        MessageLine* refusal = nullptr;
     };
     QList<Input> inputs_;
     QVBoxLayout* layout_ = nullptr;
@@ -87,6 +93,13 @@ class FormDialog : public QDialog {
 // Runs `form` and gives its answers when it was confirmed; nothing when it
 // was cancelled or dismissed (the dialog is gone by then).
 QCoro::Task<std::optional<Json>> ask(FormDialog* form);
+// Runs `form` until its request went through: the confirming button checks
+// the required fields, then runs `send` with the answers while the form
+// stays open and waits; `send` gives true when the service took it (the form
+// closes) and false when it was refused (the form stays with what was typed
+// and shows the refusal, which `send` put there). Gives true when the form
+// closed after a request that went through.
+QCoro::Task<bool> submit(FormDialog* form, std::function<QCoro::Task<bool>(Json answers)> send);
 
 } // namespace admin
 } // namespace kwantel

@@ -14,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSet>
@@ -311,6 +312,40 @@ QCoro::Task<bool> AdminOrganization::run(QString below, Json body, QString succe
     co_return co_await act(std::move(action));
 }
 
+QCoro::Task<bool> AdminOrganization::runForm(admin::FormDialog* form, QString below,
+                                             std::function<Json(Json)> body, QString success) {
+    const QString target = path(below);
+    if (target.isEmpty() || busy()) {
+        form->deleteLater();
+        co_return false;
+    }
+    const Guard alive(this);
+    const QPointer<admin::FormDialog> open(form);
+    std::function<QCoro::Task<bool>(Json)> send = [this, open, target,
+                                                   body](Json answers) -> QCoro::Task<bool> {
+        ActionUi more;
+        // A refusal shows in the form, which keeps what was typed.
+        more.error = [open](const QString& text) {
+            if (open)
+                open->showError(text);
+        };
+        const Json payload = body(std::move(answers));
+        auto request = [this, target, payload](Guard guard) -> QCoro::Task<> {
+            co_await guard(api_.request(target, QStringLiteral("POST"), payload));
+        };
+        // Named first: GCC 12 destroys a temporary made inside a co_await
+        // expression twice.
+        QList<QPointer<QWidget>> disable;
+        co_return co_await act(std::move(request), std::move(disable), std::move(more));
+    };
+    const bool sent = co_await admin::submit(form, std::move(send));
+    if (!sent || !alive.ok())
+        co_return false;
+    say(this, success);
+    co_await reload();
+    co_return true;
+}
+
 QCoro::Task<bool> AdminOrganization::approve(QString evidenceId) {
     if (evidenceId.isEmpty() || busy())
         co_return false;
@@ -323,54 +358,55 @@ QCoro::Task<bool> AdminOrganization::approve(QString evidenceId) {
 QCoro::Task<bool> AdminOrganization::askAgain(QString evidenceId) {
     if (evidenceId.isEmpty() || busy())
         co_return false;
-    const Guard alive(this);
+    QList<admin::FormField> fields;
+    fields.append(
+        {.key = QStringLiteral("note"), .label = l10n::tr("Notitie", "Note", "ملاحظة"), .required = true});
     auto* form =
         new admin::FormDialog(this, QStringLiteral("askAgainDialog"),
                               l10n::tr("Wat moet de klant vervangen?", "What should the customer replace?",
                                        "ما الذي يجب على العميل استبداله؟"),
-                              {{QStringLiteral("note"), l10n::tr("Notitie", "Note", "ملاحظة")}},
-                              l10n::tr("Opslaan", "Save", "حفظ"));
-    const std::optional<Json> answers = co_await admin::ask(form);
-    if (!alive.ok() || !answers)
-        co_return false;
-    Json body = Json::object();
-    body["decision"] = "NEEDS_REPLACEMENT";
-    body["note"] = answers->at("note");
-    co_return co_await run(QStringLiteral("/evidence/") + Api::segment(evidenceId), body,
-                           l10n::tr("Gevraagd", "Requested", "تم الطلب"));
+                              fields, l10n::tr("Opslaan", "Save", "حفظ"));
+    std::function<Json(Json)> body = [](Json answers) {
+        Json out = Json::object();
+        out["decision"] = "NEEDS_REPLACEMENT";
+        out["note"] = answers.at("note");
+        return out;
+    };
+    co_return co_await runForm(form, QStringLiteral("/evidence/") + Api::segment(evidenceId), std::move(body),
+                               l10n::tr("Gevraagd", "Requested", "تم الطلب"));
 }
 
 QCoro::Task<bool> AdminOrganization::recordRegistry() {
     if (busy())
         co_return false;
-    const Guard alive(this);
     QList<admin::FormField> fields;
-    fields.append({QStringLiteral("kvkNumber"), l10n::tr("KvK-nummer", "KVK number", "رقم السجل التجاري")});
-    fields.append(
-        {QStringLiteral("name"), l10n::tr("Naam in het register", "Name in the register", "الاسم في السجل")});
+    fields.append({.key = QStringLiteral("kvkNumber"),
+                   .label = l10n::tr("KvK-nummer", "KVK number", "رقم السجل التجاري"),
+                   .required = true});
+    fields.append({.key = QStringLiteral("name"),
+                   .label = l10n::tr("Naam in het register", "Name in the register", "الاسم في السجل"),
+                   .required = true});
     fields.append(
         {QStringLiteral("legalForm"),
          l10n::tr("Rechtsvorm in het register", "Legal form in the register", "الشكل القانوني في السجل"),
          admin::codes({QStringLiteral("VOF"), QStringLiteral("EENMANSZAAK"), QStringLiteral("OTHER")})});
-    fields.append({QStringLiteral("note"),
-                   l10n::tr("Hoe gecontroleerd? (bijv. gezocht in het online KvK-register)",
-                            "How was this checked? (e.g. searched the online KVK register)",
-                            "كيف تم التحقق؟ (مثلاً بالبحث في سجل الغرفة التجارية على الإنترنت)")});
+    fields.append({.key = QStringLiteral("note"),
+                   .label = l10n::tr("Hoe gecontroleerd? (bijv. gezocht in het online KvK-register)",
+                                     "How was this checked? (e.g. searched the online KVK register)",
+                                     "كيف تم التحقق؟ (مثلاً بالبحث في سجل الغرفة التجارية على الإنترنت)"),
+                   .required = true});
     auto* form = new admin::FormDialog(
         this, QStringLiteral("registryDialog"),
         l10n::tr("KvK-gegevens vastleggen", "Record KVK details", "تسجيل بيانات السجل التجاري"), fields,
         l10n::tr("Opslaan", "Save", "حفظ"));
-    const std::optional<Json> answers = co_await admin::ask(form);
-    if (!alive.ok() || !answers)
-        co_return false;
-    co_return co_await run(QStringLiteral("/registry"), *answers,
-                           l10n::tr("Vastgelegd", "Recorded", "تم التسجيل"));
+    std::function<Json(Json)> body = [](Json answers) { return answers; };
+    co_return co_await runForm(form, QStringLiteral("/registry"), std::move(body),
+                               l10n::tr("Vastgelegd", "Recorded", "تم التسجيل"));
 }
 
 QCoro::Task<bool> AdminOrganization::activate() {
     if (busy() || !activationEnabled_ || json::member(o_, "kvk_check_id").is_null())
         co_return false;
-    const Guard alive(this);
     QList<admin::FormField> fields;
     fields.append({QStringLiteral("vatSystem"),
                    l10n::tr("Btw-stelsel", "VAT system", "نظام ضريبة القيمة المضافة"),
@@ -381,34 +417,37 @@ QCoro::Task<bool> AdminOrganization::activate() {
     fields.append(
         {QStringLiteral("vatPeriodSource"), l10n::tr("Bron van het tijdvak", "Period source", "مصدر الفترة"),
          admin::codes({QStringLiteral("VAT_PERIOD_LETTER"), QStringLiteral("TAX_OFFICE_CONFIRMATION")})});
-    fields.append(
-        {QStringLiteral("identityNote"), l10n::tr("Hoe is de eigenaar gecontroleerd?",
-                                                  "How was the owner checked?", "كيف تم التحقق من المالك؟")});
+    fields.append({.key = QStringLiteral("identityNote"),
+                   .label = l10n::tr("Hoe is de eigenaar gecontroleerd?", "How was the owner checked?",
+                                     "كيف تم التحقق من المالك؟"),
+                   .required = true});
     auto* form =
         new admin::FormDialog(this, QStringLiteral("activateDialog"),
                               l10n::tr("Bedrijf activeren", "Activate business", "تفعيل النشاط التجاري"),
                               fields, l10n::tr("Opslaan", "Save", "حفظ"));
-    const std::optional<Json> answers = co_await admin::ask(form);
-    if (!alive.ok() || !answers)
-        co_return false;
-    Json body = *answers;
-    body["checkId"] = json::utf8(json::display(json::member(o_, "kvk_check_id")));
-    co_return co_await run(QStringLiteral("/activate"), body,
-                           l10n::tr("Geactiveerd", "Activated", "تم التفعيل"));
+    const std::string checkId = json::utf8(json::display(json::member(o_, "kvk_check_id")));
+    std::function<Json(Json)> body = [checkId](Json answers) {
+        answers["checkId"] = checkId;
+        return answers;
+    };
+    co_return co_await runForm(form, QStringLiteral("/activate"), std::move(body),
+                               l10n::tr("Geactiveerd", "Activated", "تم التفعيل"));
 }
 
 QCoro::Task<bool> AdminOrganization::purge() {
     if (busy())
         co_return false;
-    const Guard alive(this);
     const QString name = json::display(json::member(o_, "name"));
     const QString isolated = bidi::isolate(name);
+    QList<admin::FormField> fields;
+    fields.append(
+        {.key = QStringLiteral("confirmName"),
+         .label = l10n::tr("Typ de exacte naam: ", "Type the exact name: ", "اكتب الاسم بالضبط: ") + isolated,
+         .required = true});
     auto* form = new admin::FormDialog(
         this, QStringLiteral("purgeDialog"),
         l10n::tr("Alles definitief verwijderen", "Delete everything permanently", "حذف كل شيء نهائياً"),
-        {{QStringLiteral("confirmName"),
-          l10n::tr("Typ de exacte naam: ", "Type the exact name: ", "اكتب الاسم بالضبط: ") + isolated}},
-        l10n::tr("Verwijderen", "Delete", "حذف"));
+        fields, l10n::tr("Verwijderen", "Delete", "حذف"));
     // The dialog names the organisation before anything is deleted.
     form->setNote(
         l10n::tr("%1 wordt met het account en alle gegevens definitief verwijderd. Dit kan niet "
@@ -418,10 +457,9 @@ QCoro::Task<bool> AdminOrganization::purge() {
             .arg(isolated),
         QStringLiteral("error"));
     form->confirmButton()->setProperty("role", QStringLiteral("danger"));
-    const std::optional<Json> answers = co_await admin::ask(form);
-    if (!alive.ok() || !answers)
-        co_return false;
-    co_return co_await run(QStringLiteral("/purge"), *answers, l10n::tr("Verwijderd", "Deleted", "تم الحذف"));
+    std::function<Json(Json)> body = [](Json answers) { return answers; };
+    co_return co_await runForm(form, QStringLiteral("/purge"), std::move(body),
+                               l10n::tr("Verwijderd", "Deleted", "تم الحذف"));
 }
 
 QCoro::Task<bool> AdminOrganization::viewEvidence(QString evidenceId, QString title) {

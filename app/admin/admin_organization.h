@@ -14,11 +14,15 @@
 #include "core/json.h"
 #include "core/screen.h"
 
+#include <functional>
 #include <memory>
 
 namespace kwantel {
 
 class Api;
+namespace admin {
+class FormDialog;
+}
 
 class AdminOrganization : public Screen {
     Q_OBJECT
@@ -49,6 +53,11 @@ class AdminOrganization : public Screen {
   private:
     // Sends one action and fetches the organisation again.
     QCoro::Task<bool> run(QString below, Json body, QString success);
+    // Runs the form of an action: it stays open with what was typed until
+    // the service took the request (made from its answers by `body`); then
+    // the success is said and the organisation fetched again.
+    QCoro::Task<bool> runForm(admin::FormDialog* form, QString below, std::function<Json(Json)> body,
+                              QString success);
     QString path(const QString& below) const;
 
     struct Ui;

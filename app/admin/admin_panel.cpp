@@ -226,44 +226,32 @@ QCoro::Task<bool> AdminPanel::createAccount() {
     dialog->setFootnote(l10n::tr("De klant krijgt een welkomstmail om een wachtwoord te kiezen.",
                                  "The customer gets a welcome email to choose a password.",
                                  "يتلقى العميل رسالة ترحيب لاختيار كلمة مرور."));
-    auto created = std::make_shared<bool>(false);
-    const QPointer<admin::FormDialog> form(dialog);
     // The dialog stays open while the account is made, so a refusal keeps
     // what was typed; it closes once the account exists.
-    dialog->setOnConfirm([this, form, created] {
-        if (!form || form->working() || busy())
-            return;
-        const Json answers = form->answers();
+    const QPointer<admin::FormDialog> form(dialog);
+    std::function<QCoro::Task<bool>(Json)> send = [this, form](Json answers) -> QCoro::Task<bool> {
         Json body = Json::object();
         body["email"] = answers.at("email");
         body["businessName"] = answers.at("businessName");
         body["legalForm"] = answers.at("legalForm");
-        form->showError({});
-        form->setWorking(true);
         ActionUi more;
         more.error = [form](const QString& text) {
-            if (!form)
-                return;
-            form->setWorking(false);
-            form->showError(text);
+            if (form)
+                form->showError(text);
         };
-        start(
-            [this, form, created, body](Guard alive) -> QCoro::Task<> {
-                co_await alive(api_.request(QStringLiteral("/admin/accounts"), QStringLiteral("POST"), body));
-                *created = true;
-                if (form) {
-                    form->setWorking(false);
-                    form->accept();
-                }
-                say(this, l10n::tr("Account aangemaakt en welkomstmail verstuurd.",
-                                   "Account created and welcome email sent.",
-                                   "تم إنشاء الحساب وإرسال رسالة الترحيب."));
-                co_await alive(reload());
-            },
-            {ui_->newAccount}, std::move(more));
-    });
-    co_await dialogs::run(dialog);
-    co_return alive.ok() && *created;
+        auto request = [this, body](Guard guard) -> QCoro::Task<> {
+            co_await guard(api_.request(QStringLiteral("/admin/accounts"), QStringLiteral("POST"), body));
+        };
+        QList<QPointer<QWidget>> disable{ui_->newAccount};
+        co_return co_await act(std::move(request), std::move(disable), std::move(more));
+    };
+    const bool created = co_await admin::submit(dialog, std::move(send));
+    if (!created || !alive.ok())
+        co_return false;
+    say(this, l10n::tr("Account aangemaakt en welkomstmail verstuurd.",
+                       "Account created and welcome email sent.", "تم إنشاء الحساب وإرسال رسالة الترحيب."));
+    co_await reload();
+    co_return true;
 }
 
 } // namespace kwantel

@@ -67,9 +67,18 @@ void VatFilingGuide::build() {
 
     // To pay.
     QFrame* pay = notice(content(), "green", QStringLiteral("toPay"));
+    // Box 5g is the total to pay, or to reclaim when it is below zero: the
+    // caption says which, the amount is shown without its sign.
+    QString euros = vat::euros(json::member(input_.boxes, "5g")).trimmed();
+    const bool reclaim = euros.startsWith(QLatin1Char('-')) || euros.startsWith(QChar(0x2212));
+    if (reclaim)
+        euros.remove(0, 1);
     pay->layout()->addWidget(
-        guideLabel(pay, l10n::tr("Te betalen (5g)", "To pay (5g)", "المبلغ المستحق (5g)"), {}));
-    const QString total = QStringLiteral("€ ") + vat::euros(json::member(input_.boxes, "5g"));
+        guideLabel(pay,
+                   reclaim ? l10n::tr("Terug te vragen (5g)", "To reclaim (5g)", "المبلغ المسترد (5g)")
+                           : l10n::tr("Te betalen (5g)", "To pay (5g)", "المبلغ المستحق (5g)"),
+                   {}, QStringLiteral("toPayCaption")));
+    const QString total = QStringLiteral("€ ") + euros;
     pay->layout()->addWidget(guideLabel(pay, main::isolateLtr(total), QStringLiteral("sheetResult"),
                                         QStringLiteral("toPayAmount")));
     if (input_.deadline)

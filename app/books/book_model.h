@@ -5,12 +5,12 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QList>
-#include <QSortFilterProxyModel>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -94,7 +94,63 @@ class CentsTotal {
 // Custom roles of the book models.
 enum BookRole { NumericRole = Qt::UserRole + 1, BoldRole };
 
-// The rows of one grid, decoded once; the view never walks JSON.
+// The rows of one grid, held column by column and made once (on a worker
+// for a large book): each column keeps each distinct cell once with a slot
+// per row, the lower-case display texts of its cells for the search, and a
+// sort key of each cell, so that a search scans the distinct texts and a
+// sort compares whole numbers. Read-only once finished, and cheap to move.
+class BookData {
+  public:
+    BookData() = default;
+    explicit BookData(QList<Col> columns);
+    // The rows of a grid in one go.
+    static BookData of(QList<Col> columns, std::vector<BookRow> rows);
+
+    // Adds one row (cells past the columns are left out), then, after the
+    // last, finish() makes the search texts and the sort keys.
+    void add(BookRow row);
+    void finish();
+
+    const QList<Col>& columns() const { return columns_; }
+    int rowCount() const { return rows_; }
+    int columnCount() const { return int(columns_.size()); }
+    const Cell& cell(int row, int column) const;
+    // Whether any amount of the book could not be read.
+    bool anyUnreadable() const { return anyUnreadable_; }
+    // Per row: whether one of its cells' lower-case display texts contains
+    // `query` (lower-case, UTF-8, not empty).
+    std::vector<bool> matches(const QByteArray& query) const;
+    // The sort key of a cell: the empty cell and texts first, by their
+    // lower-case text character code by character code, then amounts by
+    // value with unreadable ones lowest. Equal cells have equal keys.
+    quint32 sortKey(int row, int column) const;
+
+  private:
+    struct Column {
+        // The distinct cells; the first is the empty cell.
+        std::vector<Cell> values{Cell{}};
+        // Per row, its cell in `values`.
+        std::vector<quint32> cellOf;
+        // The lower-case UTF-8 display text of each value, each ended by a
+        // zero byte, and where each starts (and, last, where they end).
+        QByteArray search;
+        std::vector<quint32> searchStart;
+        // The sort key of each value.
+        std::vector<quint32> keys;
+        // While adding: the value of each text seen, by its storage.
+        std::unordered_map<const void*, quint32> seen;
+    };
+    void finishColumn(Column& column) const;
+    // From this many rows the columns are finished side by side.
+    static constexpr int kFinishApartRows = 20000;
+
+    QList<Col> columns_;
+    std::vector<Column> data_;
+    int rows_ = 0;
+    bool anyUnreadable_ = false;
+};
+
+// A model of one grid's rows; the view never walks JSON.
 class BookModel : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -102,15 +158,12 @@ class BookModel : public QAbstractTableModel {
 
     // Replaces columns and rows in one reset.
     void setBook(QList<Col> columns, std::vector<BookRow> rows);
-    const QList<Col>& columns() const { return columns_; }
-    const std::vector<BookRow>& rows() const { return rows_; }
-    const Cell& cell(int row, int column) const;
-    // The lower-case display texts of a row, one line per cell, in UTF-8
-    // (half the room of UTF-16 for the mostly Latin texts of the books):
-    // what the search looks in.
-    const QByteArray& haystack(int row) const { return haystacks_[std::size_t(row)]; }
-    // Whether any amount of the book could not be read.
-    bool anyUnreadable() const { return anyUnreadable_; }
+    // The same with rows made beforehand (on a worker): no more than a swap.
+    void setData(BookData data);
+    const BookData& book() const { return data_; }
+    const QList<Col>& columns() const { return data_.columns(); }
+    const Cell& cell(int row, int column) const { return data_.cell(row, column); }
+    bool anyUnreadable() const { return data_.anyUnreadable(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -118,22 +171,22 @@ class BookModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
   private:
-    QList<Col> columns_;
-    std::vector<BookRow> rows_;
-    std::vector<QByteArray> haystacks_;
-    bool anyUnreadable_ = false;
+    BookData data_;
 };
 
-// Search and sort over a BookModel. The search keeps rows of which at least
-// one cell's display text contains the trimmed, lower-case query; the sort
-// compares amounts by value and other cells by their lower-case display
-// text, character code by character code.
-class BookProxy : public QSortFilterProxyModel {
+// Search and sort over a BookModel: the rows shown, in their order. The
+// search keeps rows of which at least one cell's display text contains the
+// trimmed, lower-case query; the sort orders by the cells' sort keys
+// (BookData::sortKey), rows with equal keys in the book's order in either
+// direction. Both stay when the model gets other rows; the keyboard's place
+// follows its row through a sort or a search.
+class BookProxy : public QAbstractTableModel {
     Q_OBJECT
   public:
     explicit BookProxy(QObject* parent = nullptr);
 
     void setBookModel(BookModel* model);
+    BookModel* bookModel() const { return book_; }
     // Sets the search text; filters again only when the query changed.
     void setSearch(const QString& text);
     QString query() const { return query_; }
@@ -141,19 +194,28 @@ class BookProxy : public QSortFilterProxyModel {
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     // The source rows shown, in shown order.
     QList<int> order() const;
+    // The book's row of a shown index, and the other way (invalid when the
+    // row is not shown).
+    QModelIndex mapToSource(const QModelIndex& index) const;
+    QModelIndex mapFromSource(const QModelIndex& source) const;
 
-  protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
   private:
-    void prepareKeys(int column) const;
+    // The rows of the whole book in sort order, and the shown ones.
+    void arrange();
+    // Arranges again, keeping the views' places on their rows.
+    void rearrange();
 
     BookModel* book_ = nullptr;
     QString query_;
-    QByteArray queryUtf8_; // the query as the haystacks hold text
-    mutable int keyColumn_ = -1;
-    mutable std::vector<QString> keys_;
+    QByteArray queryUtf8_; // the query as the search texts hold text
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    std::vector<int> shown_;
 };
 
 // The totals row of the given source rows: "Total" (in the current
@@ -171,5 +233,7 @@ bool hasUnreadable(const BookModel& model, const QList<int>& order);
 // formula (starting with "=", "+", "-", "@", a tab or a carriage return)
 // gets a leading apostrophe.
 QByteArray csvBytes(const QList<Col>& columns, const std::vector<BookRow>& rows, const QList<int>& order);
+// The same of rows of a book's data.
+QByteArray csvBytes(const BookData& data, const QList<int>& order);
 
 } // namespace kwantel

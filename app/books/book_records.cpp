@@ -86,14 +86,15 @@ QString wordBooked() {
 template <typename Record, typename MakeRow>
 BookGrid gridOf(QList<Col> columns, const std::vector<Record>& records, MakeRow row) {
     BookGrid g;
-    g.columns = std::move(columns);
-    g.rows.reserve(records.size());
+    g.data = BookData(std::move(columns));
     g.records.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i)
         if (std::optional<BookRow> made = row(records[i])) {
-            g.rows.push_back(std::move(*made));
+            g.data.add(std::move(*made));
             g.records.push_back(int(i));
         }
+    g.records.shrink_to_fit();
+    g.data.finish();
     return g;
 }
 

@@ -15,10 +15,12 @@
 
 namespace kwantel {
 
-// A grid ready for a BookTable; `records[i]` is the record behind row i.
+// A grid ready for a BookTable, its search texts and sort keys made;
+// `records[i]` is the record behind row i. Building one reads only the
+// records it is given and the language, so a large one is built on a worker
+// (a language change builds it again).
 struct BookGrid {
-    QList<Col> columns;
-    std::vector<BookRow> rows;
+    BookData data;
     std::vector<int> records;
 };
 

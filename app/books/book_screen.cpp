@@ -140,16 +140,18 @@ QCoro::Task<> BookScreen::load(Guard alive) {
     // The answer is decoded into records as it arrives; a year of a large
     // business fits, and past the limit the failure suggests a shorter period.
     const std::shared_ptr<BookReading> reading = this->reading();
-    std::function<void(Json&)> row;
-    if (reading->rows)
-        row = [reading](Json& item) { reading->row(item); };
+    Api::ListRows rows;
+    if (reading->rows) {
+        rows.count = [reading](std::size_t items) { reading->count(items); };
+        rows.row = [reading](Json& item, std::size_t place, int part) { reading->row(item, place, part); };
+    }
     const QString tooLarge =
         l10n::tr("De gegevens van deze periode zijn te groot om te tonen. Kies een kortere periode.",
                  "The figures of this period are too large to show. Choose a shorter period.",
                  "بيانات هذه الفترة أكبر من أن تُعرض. اختر فترة أقصر.");
     try {
         // A failure arrives here only for the newest load of a living screen.
-        reading->rest = co_await alive(api_.requestList(path, reading->listKey, std::move(row), tooLarge));
+        reading->rest = co_await alive(api_.requestList(path, reading->listKey, std::move(rows), tooLarge));
     } catch (const std::exception& e) {
         if (!hasData_ || dataKey_ != key) {
             // Never the figures of another period under this period's name:
@@ -177,14 +179,15 @@ QString BookScreen::loadFailureText(const std::exception& e) const {
 }
 
 void BookScreen::render() {
-    loadingBar()->setVisible(loading() && hasData_);
+    const bool figures = hasData_ && showsFigures();
+    loadingBar()->setVisible((loading() || building()) && figures);
     if (loadingBar()->isVisible()) {
         loadingBar()->setGeometry(0, 0, page_->width(), kBookLoadingBarHeight);
         loadingBar()->raise();
     }
-    if (hasData_)
+    if (figures)
         stack_->setCurrentWidget(content_);
-    else if (!failure_.isEmpty() && !loading())
+    else if (!hasData_ && !failure_.isEmpty() && !loading())
         stack_->setCurrentWidget(failureLabel_);
     else
         stack_->setCurrentWidget(spinnerPage_);

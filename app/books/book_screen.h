@@ -6,10 +6,12 @@
 // on Refresh and on reload(); only the newest answer applies.
 #include "books/book_model.h"
 #include "books/desktop_books.h"
+#include "core/api.h"
 #include "core/json.h"
 #include "core/l10n.h"
 #include "core/screen.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,40 +23,53 @@ class QStackedWidget;
 
 namespace kwantel {
 
-class Api;
 class PeriodPicker;
 
 // How a book reads one answer. The answer is decoded as it arrives: each
 // item of its list (the answer itself when `listKey` is empty, else that
-// member of it) goes to row() on a worker thread and is not kept; the rest
-// of the answer lands in `rest`. With `rows` false the whole answer is kept
-// in `rest` (a small answer).
+// member of it) goes to row() on a worker and is not kept; the rest of the
+// answer lands in `rest`. With `rows` false the whole answer is kept in
+// `rest` (a small answer). A long list is read in parts at once
+// (Api::requestList): count() first hears how many items there are, and
+// row() hears each item's place and part.
 class BookReading {
   public:
     virtual ~BookReading() = default;
     std::string listKey;
     bool rows = true;
     Json rest;
-    virtual void row(const Json& item) { (void)item; }
+    virtual void count(std::size_t items) { (void)items; }
+    virtual void row(const Json& item, std::size_t place, int part) {
+        (void)item;
+        (void)place;
+        (void)part;
+    }
 };
 
-// The records of a list answer, one per item.
-// A reader that takes SharedTexts keeps the repeated texts of the answer once.
+// The records of a list answer, one per item, in the list's order.
+// A reader that takes SharedTexts keeps the repeated texts of the answer once
+// (within each part of a list read in parts).
 template <typename Record> class RowsOf : public BookReading {
   public:
     using Read = Record (*)(const Json&);
     using ReadSharing = Record (*)(const Json&, SharedTexts&);
     explicit RowsOf(Read read, std::string key = {}) : read_(read) { listKey = std::move(key); }
     explicit RowsOf(ReadSharing read, std::string key = {}) : readSharing_(read) { listKey = std::move(key); }
-    void row(const Json& item) override {
-        records.push_back(readSharing_ ? readSharing_(item, shared_) : read_(item));
+    void count(std::size_t items) override { records.resize(items); }
+    void row(const Json& item, std::size_t place, int part) override {
+        Record read =
+            readSharing_ ? readSharing_(item, shared_[std::size_t(part) % shared_.size()]) : read_(item);
+        if (place < records.size())
+            records[place] = std::move(read);
+        else
+            records.push_back(std::move(read));
     }
     std::vector<Record> records;
 
   private:
     Read read_ = nullptr;
     ReadSharing readSharing_ = nullptr;
-    SharedTexts shared_;
+    std::array<SharedTexts, Api::kListParts> shared_;
 };
 
 class BookScreen : public Screen {
@@ -84,6 +99,12 @@ class BookScreen : public Screen {
     // Puts the records into the widgets: after decode() and after a
     // language change (texts of the rows are in the current language).
     virtual void build() = 0;
+    // Whether the body has figures to show; one whose rows are still being
+    // made for the first time has none yet (the spinner stays).
+    virtual bool showsFigures() const { return true; }
+    // Whether rows are being made meanwhile (the loading bar shows over the
+    // figures shown).
+    virtual bool building() const { return false; }
     // What identifies the figures of a request: a failed load of the same
     // figures keeps those shown. By default the period's days.
     virtual QString figuresKey(const BookPeriod& period) const;

@@ -219,15 +219,21 @@ void BookTable::retext() {
 }
 
 void BookTable::setBook(QList<Col> columns, std::vector<BookRow> rows) {
-    const bool sameShape = columns.size() == model_->columns().size();
-    model_->setBook(std::move(columns), std::move(rows));
-    if (!sameShape || sortColumn_ >= model_->columnCount())
-        sortColumn_ = sortColumn_ >= model_->columnCount() ? -1 : sortColumn_;
-    if (sortColumn_ >= 0) {
-        proxy_->sort(sortColumn_, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+    setData(BookData::of(std::move(columns), std::move(rows)));
+}
+
+void BookTable::setData(BookData data) {
+    // The sorted column stays while the book has it; the proxy sorts the
+    // new rows as they come.
+    if (sortColumn_ >= data.columnCount() && sortColumn_ >= 0) {
+        sortColumn_ = -1;
+        proxy_->sort(-1);
+        view_->horizontalHeader()->setSortIndicatorShown(false);
+    }
+    model_->setData(std::move(data));
+    if (sortColumn_ >= 0)
         view_->horizontalHeader()->setSortIndicator(sortColumn_,
                                                     ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
-    }
     refreshShown();
     layOutColumns();
 }
@@ -386,7 +392,7 @@ void BookTable::tap(const QModelIndex& proxyIndex) {
 
 void BookTable::exportCsv() {
     // The rows as shown now, whatever changes while the save panel shows.
-    const QByteArray bytes = csvBytes(model_->columns(), model_->rows(), proxy_->order());
+    const QByteArray bytes = csvBytes(model_->book(), proxy_->order());
     const QString name = fileName_ + QStringLiteral(".csv");
     // A failure goes to the snack bar as printed.
     auto save = [bytes, name](Guard alive) -> QCoro::Task<> {

@@ -39,6 +39,8 @@ class BookTable : public QWidget {
     // Shows other rows; the search text, the sorted column and its direction
     // stay.
     void setBook(QList<Col> columns, std::vector<BookRow> rows);
+    // The same with the rows made beforehand (a large book's on a worker).
+    void setData(BookData data);
     void setTotals(bool on);
     // The export's file name without ".csv".
     void setFileName(const QString& name) { fileName_ = name; }

@@ -7,6 +7,7 @@
 #include "core/icons.h"
 #include "core/main.h"
 #include "core/widgets.h"
+#include "core/worker.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,10 +74,44 @@ QString GridBook::exportName(const QString& prefix) const {
     return prefix + QLatin1Char('-') + p.from + QLatin1Char('-') + p.to;
 }
 
-void GridBook::showGrid(BookGrid grid, const QString& fileName) {
+void GridBook::showGrid(std::function<BookGrid()> make, std::size_t records, const QString& fileName) {
+    const int ticket = builds_.next();
+    if (records < kGridAsideRecords) {
+        building_ = false;
+        applyGrid(make(), fileName);
+        return;
+    }
+    // The decoding, the search texts and the sort keys of a large book take
+    // longer than a frame: made on a worker, handed over whole.
+    building_ = true;
+    render();
+    buildAside(std::move(make), fileName, ticket);
+}
+
+QCoro::Task<> GridBook::buildAside(std::function<BookGrid()> make, QString fileName, int ticket) {
+    const Guard alive(this, builds_, ticket);
+    try {
+        QCoro::Task<BookGrid> made = onWorker(std::move(make));
+        BookGrid grid = co_await std::move(made);
+        if (!alive.ok())
+            co_return; // gone, or a newer grid is on its way
+        building_ = false;
+        applyGrid(std::move(grid), fileName);
+        render();
+    } catch (...) {
+        // Out of memory on the worker: the rows shown stay.
+        if (alive.ok()) {
+            building_ = false;
+            render();
+        }
+    }
+}
+
+void GridBook::applyGrid(BookGrid grid, const QString& fileName) {
     records_ = std::move(grid.records);
+    filled_ = true;
     table_->setFileName(fileName);
-    table_->setBook(std::move(grid.columns), std::move(grid.rows));
+    table_->setData(std::move(grid.data));
 }
 
 int GridBook::recordOf(int row) const {
@@ -114,19 +149,21 @@ std::shared_ptr<BookReading> PurchasesBook::reading() const {
 }
 
 void PurchasesBook::decode(BookReading* done) {
-    records_ =
-        done ? std::move(static_cast<RowsOf<PurchaseRecord>*>(done)->records) : std::vector<PurchaseRecord>();
+    records_ = std::make_shared<const std::vector<PurchaseRecord>>(
+        done ? std::move(static_cast<RowsOf<PurchaseRecord>*>(done)->records)
+             : std::vector<PurchaseRecord>());
 }
 
 void PurchasesBook::build() {
-    showGrid(purchaseGrid(records_, filter_), exportName(QStringLiteral("inkoopfacturen")));
+    showGrid([records = records_, filter = filter_] { return purchaseGrid(*records, filter); },
+             records_->size(), exportName(QStringLiteral("inkoopfacturen")));
 }
 
 void PurchasesBook::open(int row) {
     const int record = recordOf(row);
     if (record < 0)
         return;
-    const QString documentId = records_[std::size_t(record)].documentId;
+    const QString documentId = (*records_)[std::size_t(record)].documentId;
     if (documentId.isEmpty())
         return;
     // One document at a time (core/one_opening.h): a second click while the
@@ -197,11 +234,13 @@ std::shared_ptr<BookReading> BankBook::reading() const {
 }
 
 void BankBook::decode(BookReading* done) {
-    records_ = done ? std::move(static_cast<RowsOf<BankRecord>*>(done)->records) : std::vector<BankRecord>();
+    records_ = std::make_shared<const std::vector<BankRecord>>(
+        done ? std::move(static_cast<RowsOf<BankRecord>*>(done)->records) : std::vector<BankRecord>());
 }
 
 void BankBook::build() {
-    showGrid(bankGrid(records_, filter_), exportName(QStringLiteral("bank")));
+    showGrid([records = records_, filter = filter_] { return bankGrid(*records, filter); }, records_->size(),
+             exportName(QStringLiteral("bank")));
 }
 
 void BankBook::bookOpenLines() {
@@ -239,11 +278,12 @@ std::shared_ptr<BookReading> SalesBook::reading() const {
 }
 
 void SalesBook::decode(BookReading* done) {
-    days_ = done ? std::move(static_cast<RowsOf<SalesDay>*>(done)->records) : std::vector<SalesDay>();
+    days_ = std::make_shared<const std::vector<SalesDay>>(
+        done ? std::move(static_cast<RowsOf<SalesDay>*>(done)->records) : std::vector<SalesDay>());
 }
 
 void SalesBook::build() {
-    showGrid(salesGrid(days_), exportName(QStringLiteral("omzet")));
+    showGrid([days = days_] { return salesGrid(*days); }, days_->size(), exportName(QStringLiteral("omzet")));
 }
 
 // ---- general ledger
@@ -262,7 +302,7 @@ LedgerBook::LedgerBook(Api& api, QString orgId, QWidget* parent)
         const int record = recordOf(row);
         if (record < 0)
             return;
-        const TrialBalanceAccount& a = accounts_[std::size_t(record)];
+        const TrialBalanceAccount& a = (*accounts_)[std::size_t(record)];
         if (Navigator* nav = Navigator::of(this))
             nav->show(new AccountBook(this->api(), this->orgId(), a.code, a.name));
     });
@@ -278,12 +318,14 @@ std::shared_ptr<BookReading> LedgerBook::reading() const {
 }
 
 void LedgerBook::decode(BookReading* done) {
-    accounts_ = done ? std::move(static_cast<RowsOf<TrialBalanceAccount>*>(done)->records)
-                     : std::vector<TrialBalanceAccount>();
+    accounts_ = std::make_shared<const std::vector<TrialBalanceAccount>>(
+        done ? std::move(static_cast<RowsOf<TrialBalanceAccount>*>(done)->records)
+             : std::vector<TrialBalanceAccount>());
 }
 
 void LedgerBook::build() {
-    showGrid(ledgerGrid(accounts_), exportName(QStringLiteral("proefbalans")));
+    showGrid([accounts = accounts_] { return ledgerGrid(*accounts); }, accounts_->size(),
+             exportName(QStringLiteral("proefbalans")));
 }
 
 // ---- lines of one account
@@ -317,18 +359,19 @@ std::shared_ptr<BookReading> AccountBook::reading() const {
 }
 
 void AccountBook::decode(BookReading* done) {
-    lines_ = AccountLines();
-    if (!done)
-        return;
-    readAccountHead(done->rest, lines_);
-    lines_.lines = std::move(static_cast<RowsOf<AccountLine>*>(done)->records);
+    auto lines = std::make_shared<AccountLines>();
+    if (done) {
+        readAccountHead(done->rest, *lines);
+        lines->lines = std::move(static_cast<RowsOf<AccountLine>*>(done)->records);
+    }
+    lines_ = std::move(lines);
 }
 
 void AccountBook::build() {
-    opening_->set(l10n::tr("Beginsaldo", "Opening balance", "الرصيد الافتتاحي"), lines_.opening);
-    closing_->set(l10n::tr("Eindsaldo", "Closing balance", "الرصيد الختامي"), lines_.closing);
+    opening_->set(l10n::tr("Beginsaldo", "Opening balance", "الرصيد الافتتاحي"), lines_->opening);
+    closing_->set(l10n::tr("Eindsaldo", "Closing balance", "الرصيد الختامي"), lines_->closing);
     // The code comes from the service: it passes the safe-name helper.
-    showGrid(accountGrid(lines_),
+    showGrid([lines = lines_] { return accountGrid(*lines); }, lines_->lines.size(),
              main::safeFileName(exportName(QStringLiteral("rekening-") + code_), QStringLiteral("rekening")));
 }
 

@@ -9,6 +9,9 @@
 
 #include <QDate>
 
+#include <functional>
+#include <memory>
+
 class QLabel;
 class QPushButton;
 
@@ -36,17 +39,32 @@ class GridBook : public BookScreen {
     GridBook(Api& api, QString orgId, l10n::Text title, std::optional<l10n::Text> subtitle,
              QWidget* parent = nullptr);
     BookTable* table() const { return table_; }
+    // From this many records a grid is built on a worker.
+    static constexpr std::size_t kGridAsideRecords = 2000;
 
   protected:
     // "<prefix>-<from>-<to>" of the period shown.
     QString exportName(const QString& prefix) const;
-    void showGrid(BookGrid grid, const QString& fileName);
+    // Shows the grid that `make` builds of `records` records: at once for a
+    // small book, on a worker for a large one (the rows shown meanwhile
+    // stay, under the loading bar). `make` reads only what it holds; only
+    // the newest grid is shown.
+    void showGrid(std::function<BookGrid()> make, std::size_t records, const QString& fileName);
     // The record behind row `row` of the grid.
     int recordOf(int row) const;
+    bool showsFigures() const override { return filled_; }
+    bool building() const override { return building_; }
 
   private:
+    QCoro::Task<> buildAside(std::function<BookGrid()> make, QString fileName, int ticket);
+    void applyGrid(BookGrid grid, const QString& fileName);
+
     BookTable* table_;
     std::vector<int> records_;
+    Generation builds_;
+    bool building_ = false;
+    // Whether the table has had a grid.
+    bool filled_ = false;
 };
 
 class PurchasesBook : public GridBook {
@@ -63,7 +81,8 @@ class PurchasesBook : public GridBook {
 
   private:
     void open(int row);
-    std::vector<PurchaseRecord> records_;
+    std::shared_ptr<const std::vector<PurchaseRecord>> records_ =
+        std::make_shared<const std::vector<PurchaseRecord>>();
     QString filter_ = QStringLiteral("ALL");
     OneOpening opening_;
 };
@@ -83,7 +102,8 @@ class BankBook : public GridBook {
 
   private:
     void bookOpenLines();
-    std::vector<BankRecord> records_;
+    std::shared_ptr<const std::vector<BankRecord>> records_ =
+        std::make_shared<const std::vector<BankRecord>>();
     QString filter_ = QStringLiteral("ALL");
     QPushButton* bookButton_;
 };
@@ -100,7 +120,7 @@ class SalesBook : public GridBook {
     void build() override;
 
   private:
-    std::vector<SalesDay> days_;
+    std::shared_ptr<const std::vector<SalesDay>> days_ = std::make_shared<const std::vector<SalesDay>>();
 };
 
 class LedgerBook : public GridBook {
@@ -115,7 +135,8 @@ class LedgerBook : public GridBook {
     void build() override;
 
   private:
-    std::vector<TrialBalanceAccount> accounts_;
+    std::shared_ptr<const std::vector<TrialBalanceAccount>> accounts_ =
+        std::make_shared<const std::vector<TrialBalanceAccount>>();
 };
 
 class AccountBook : public GridBook {
@@ -133,7 +154,7 @@ class AccountBook : public GridBook {
   private:
     QString code_;
     QString name_;
-    AccountLines lines_;
+    std::shared_ptr<const AccountLines> lines_ = std::make_shared<const AccountLines>();
     StatCard* opening_;
     StatCard* closing_;
 };

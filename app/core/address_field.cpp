@@ -198,6 +198,8 @@ AddressField::AddressField(QNetworkAccessManager* network, QString label,
     chosenText_ = textLabel(chosenView_, {}, QStringLiteral("chosenText"));
     chosenText_->setLayoutDirection(Qt::LeftToRight);
     chosenText_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A Dutch address reads left to right, on the interface's side.
+    alignLeading(chosenText_);
     edit_ = new QToolButton(chosenView_);
     edit_->setObjectName(QStringLiteral("otherAddress"));
     edit_->setText(QStringLiteral("✎"));

@@ -24,7 +24,10 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <cstring>
+#include <stdexcept>
+#include <thread>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -456,6 +459,10 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
         bool timedOut = false;
         bool writeFailed = false;
         qint64 received = 0;
+        // An answer read into memory: taken from the reply as it arrives,
+        // into a buffer of the announced size, so that its bytes are held
+        // once (never in the reply's buffer and a copy of it at once).
+        QByteArray body;
     };
     auto watch = std::make_shared<Watch>();
     QNetworkReply* r = reply.get();
@@ -465,10 +472,13 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
             r->abort();
         }
     };
-    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, checkSize] {
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, checkSize, watch, maxBytes, sink] {
         const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid())
             checkSize(length.toLongLong());
+        // Room for the whole answer at once (a compressed one grows past it).
+        if (!sink && length.isValid() && length.toLongLong() > 0 && length.toLongLong() <= maxBytes)
+            watch->body.reserve(qsizetype(length.toLongLong()));
     });
     QObject::connect(r, &QNetworkReply::downloadProgress, r,
                      [checkSize](qint64 received, qint64) { checkSize(received); });
@@ -484,6 +494,35 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
             }
             watch->received += piece.size();
         });
+    // An answer kept in memory is taken as it arrives; past the limit the
+    // reading stops.
+    if (!sink) {
+        // A little at a time: the reply holds no more than this before it is
+        // read, so a large answer never arrives as one long burst of work
+        // for this thread.
+        r->setReadBufferSize(kAnswerReadBuffer);
+        QObject::connect(r, &QNetworkReply::readyRead, r, [r, watch, maxBytes] {
+            if (watch->tooLarge)
+                return;
+            const qint64 available = r->bytesAvailable();
+            if (available <= 0)
+                return;
+            if (watch->body.size() + available > maxBytes) {
+                watch->tooLarge = true;
+                watch->body = QByteArray();
+                r->abort();
+                return;
+            }
+            // Straight into the buffer, no piece of its own in between.
+            const qsizetype at = watch->body.size();
+            if (watch->body.capacity() < at + available)
+                watch->body.reserve(
+                    std::max<qsizetype>(2 * watch->body.capacity(), at + qsizetype(available)));
+            watch->body.resize(at + qsizetype(available));
+            const qint64 read = r->read(watch->body.data() + at, available);
+            watch->body.resize(at + qsizetype(qMax<qint64>(read, 0)));
+        });
+    }
     // The time-out counts from the last data that moved either way.
     QTimer* idle = watchIdle(r, transferTimeout_, watch);
 
@@ -518,9 +557,11 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
         if (watch->received > maxBytes)
             out.tooLarge = true;
     } else {
-        // Only what arrived: reading up to the limit would first make a
-        // buffer of the limit's size (a gigabyte for a list).
-        out.body = reply->read(qMin(maxBytes + 1, qMax<qint64>(reply->bytesAvailable(), 0)));
+        // What is left in the reply: only what arrived (reading up to the
+        // limit would first make a buffer of the limit's size, a gigabyte
+        // for a list).
+        watch->body += reply->read(qMin(maxBytes + 1, qMax<qint64>(reply->bytesAvailable(), 0)));
+        out.body = std::exchange(watch->body, QByteArray());
         if (out.body.size() > maxBytes) {
             out.body.clear();
             out.tooLarge = true;
@@ -640,8 +681,58 @@ void Api::returnFreedMemory() {
 #endif
 }
 
-QCoro::Task<Json> Api::requestList(QString path, std::string listKey, std::function<void(Json&)> row,
-                                   QString tooLarge, qint64 maxBytes) {
+namespace {
+
+// Reads the items of a long list that is the whole answer on several
+// threads at once, each a part of the list in order. False when the answer
+// is no such list (the one-thread reading then says what it is); throws
+// when an item is not JSON or could not be taken.
+bool readListInParts(const QByteArray& bytes, const Api::ListRows& rows) {
+    std::optional<std::vector<std::pair<qsizetype, qsizetype>>> places = json::listItems(bytes);
+    if (!places)
+        return false;
+    const std::size_t count = places->size();
+    const int parts =
+        int(std::min<std::size_t>(std::size_t(Api::kListParts), std::max<std::size_t>(count, 1)));
+    if (rows.count)
+        rows.count(count);
+    std::atomic<bool> failed = false;
+    const auto readPart = [&](int part) {
+        try {
+            const std::size_t from = count * std::size_t(part) / std::size_t(parts);
+            const std::size_t to = count * std::size_t(part + 1) / std::size_t(parts);
+            for (std::size_t i = from; i < to && !failed; ++i) {
+                std::optional<Json> item = json::readItem(bytes, (*places)[i]);
+                if (!item) {
+                    failed = true;
+                    return;
+                }
+                rows.row(*item, i, part);
+            }
+        } catch (...) {
+            // Out of memory, or a row that could not be taken.
+            failed = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (int part = 1; part < parts; ++part)
+            helpers.emplace_back(readPart, part);
+    } catch (...) {
+        failed = true; // no thread to be had
+    }
+    readPart(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failed)
+        throw std::runtime_error("list not read");
+    return true;
+}
+
+} // namespace
+
+QCoro::Task<Json> Api::requestList(QString path, std::string listKey, ListRows rows, QString tooLarge,
+                                   qint64 maxBytes) {
     if (maxBytes < 0)
         maxBytes = kMaxListBytes;
     QPointer<Api> self(this);
@@ -659,17 +750,26 @@ QCoro::Task<Json> Api::requestList(QString path, std::string listKey, std::funct
     // co_await expression twice.
     QByteArray utf8 = utf8Answer(r.contentType) ? r.body : answerText(r.body, r.contentType).toUtf8();
     r.body.clear();
-    // The rows are decoded on a worker thread, one item at a time, without a
-    // document of the whole answer.
+    // The rows are decoded on workers, one item at a time, without a
+    // document of the whole answer: a long list that is the answer itself
+    // in parts at once.
     auto rest = std::make_shared<std::optional<Json>>();
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> parsed = promise->future();
     promise->start();
     QThreadPool::globalInstance()->start([rest, promise, bytes = std::move(utf8),
-                                          listKey = std::move(listKey), row = std::move(row)]() mutable {
+                                          listKey = std::move(listKey), rows = std::move(rows)]() mutable {
         const qsizetype size = bytes.size();
         try {
-            *rest = json::readList(bytes, listKey, row);
+            if (rows.row && listKey.empty() && size >= kListPartsFrom && readListInParts(bytes, rows)) {
+                *rest = Json::array();
+            } else {
+                std::size_t place = 0;
+                std::function<void(Json&)> row;
+                if (rows.row)
+                    row = [&rows, &place](Json& item) { rows.row(item, place++, 0); };
+                *rest = json::readList(bytes, listKey, std::move(row));
+            }
         } catch (...) {
             // Out of memory, or a row that could not be taken.
             rest->reset();

@@ -105,6 +105,9 @@ class Api : public QObject {
     std::chrono::milliseconds restoreTimeout() const { return restoreTimeout_; }
     void setRestoreTimeout(std::chrono::milliseconds timeout) { restoreTimeout_ = timeout; }
 
+    // How much of an answer read into memory the reply holds before it is
+    // taken (the network waits meanwhile).
+    static constexpr qint64 kAnswerReadBuffer = 512 * 1024;
     // The largest JSON answer read; files have their own, smaller limit.
     static constexpr qint64 kMaxJsonBytes = 32 * 1024 * 1024;
     // Answers from this size on are parsed on a worker thread, so that the
@@ -129,15 +132,29 @@ class Api : public QObject {
                               std::optional<Json> body = std::nullopt);
     // The largest list answer read (a year of a large business's books).
     static constexpr qint64 kMaxListBytes = qint64(1) << 30;
-    // GETs a long list and decodes it item by item on a worker thread: each
-    // item of the list (json::readList: the answer itself when `listKey` is
-    // empty, else that member of the answer) goes to `row` on that thread as
-    // soon as it is read, and is not kept, so no document of the whole answer
-    // is ever built. Gives the rest of the answer. Past `maxBytes` (without
-    // it, kMaxListBytes) it fails with `tooLarge`. Other failures as
-    // `request`.
-    QCoro::Task<Json> requestList(QString path, std::string listKey, std::function<void(Json&)> row,
-                                  QString tooLarge = {}, qint64 maxBytes = -1);
+    // How a long list's items are handed over.
+    struct ListRows {
+        // Hears how many items the list has before the first, where that is
+        // known in advance (not every list says).
+        std::function<void(std::size_t count)> count;
+        // Takes one item with its place in the list and its part (below
+        // kListParts): the items of one part come one at a time in their
+        // order, several parts at the same time, each on a worker of its own.
+        std::function<void(Json& item, std::size_t place, int part)> row;
+    };
+    // How many parts of a long list are read at the same time, and from
+    // which size of answer.
+    static constexpr int kListParts = 4;
+    static constexpr qsizetype kListPartsFrom = 1024 * 1024;
+    // GETs a long list and decodes it item by item on workers: each item of
+    // the list (json::readList: the answer itself when `listKey` is empty,
+    // else that member of the answer) goes to `rows` as soon as it is read,
+    // and is not kept, so no document of the whole answer is ever built. A
+    // long list that is the whole answer is read in parts at once. Gives the
+    // rest of the answer. Past `maxBytes` (without it, kMaxListBytes) it
+    // fails with `tooLarge`. Other failures as `request`.
+    QCoro::Task<Json> requestList(QString path, std::string listKey, ListRows rows, QString tooLarge = {},
+                                  qint64 maxBytes = -1);
     // Sends `method` `path` (no body) with the session held now and does not
     // wait for it: the request is built before this returns, so forgetting
     // the session right after does not change it, and it belongs to this

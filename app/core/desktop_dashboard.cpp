@@ -476,7 +476,14 @@ void DesktopDashboard::renderDue(const QList<DueGroup>& groups) {
         dueRows_->addWidget(row.tile);
         ++shown;
     }
-    if (shown == 0) {
+    if (shown == 0 && !overview_ && error_->text().isEmpty()) {
+        // The first overview is still on its way: nothing is known yet, so
+        // nothing is said to be outstanding.
+        auto* waiting =
+            textLabel(dueRows_->parentWidget(), QStringLiteral("muted"), QStringLiteral("oweLoading"));
+        waiting->setText(l10n::tr("Cijfers worden geladen…", "Loading the figures…", "جارٍ تحميل الأرقام…"));
+        dueRows_->addWidget(waiting);
+    } else if (shown == 0) {
         auto* nothing =
             textLabel(dueRows_->parentWidget(), QStringLiteral("muted"), QStringLiteral("nothingOwed"));
         nothing->setText(l10n::tr("Niets openstaand.", "Nothing outstanding.", "لا شيء مستحق."));

@@ -2,6 +2,7 @@
 class QMainWindow;
 class QApplication;
 class QLocale;
+class QPalette;
 class QString;
 
 #include "core/l10n.h"
@@ -13,6 +14,8 @@ namespace kwantel {
 void applyStyle(QApplication& app);
 // The stylesheet that applyStyle gives the application.
 QString styleSheet();
+// The palette that applyStyle gives the application, made from `base`.
+QPalette stylePalette(QPalette base);
 
 // Gives the toolkit the interface language's locale (its calendars, dialogs
 // and standard buttons speak the language, the week starts on Monday) now

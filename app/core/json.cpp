@@ -336,6 +336,74 @@ std::optional<Json> readList(const QByteArray& bytes, const std::string& listKey
     return builder.take();
 }
 
+std::optional<std::vector<std::pair<qsizetype, qsizetype>>> listItems(const QByteArray& bytes) {
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    const char* p = begin;
+    while (p < end && blank(*p))
+        ++p;
+    if (p == end || *p != '[')
+        return std::nullopt;
+    ++p;
+    std::vector<std::pair<qsizetype, qsizetype>> items;
+    int depth = 0;
+    const char* item = nullptr; // the start of the item under way
+    const char* last = nullptr; // one past its last byte that is not blank
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (blank(c))
+            continue;
+        if (c == '"') {
+            // A string: up to its closing quote, escapes skipped.
+            if (!item)
+                item = p;
+            for (++p; p < end && *p != '"'; ++p)
+                if (*p == '\\')
+                    ++p;
+            if (p >= end)
+                return std::nullopt;
+            last = p + 1;
+            continue;
+        }
+        if (depth == 0 && (c == ',' || c == ']')) {
+            if (item)
+                items.emplace_back(item - begin, last - begin);
+            else if (c == ',' || !items.empty())
+                return std::nullopt; // an empty item
+            item = nullptr;
+            if (c == ']') {
+                for (++p; p < end && blank(*p); ++p) {
+                }
+                return p == end ? std::optional(std::move(items)) : std::nullopt;
+            }
+            continue;
+        }
+        if (!item)
+            item = p;
+        if (c == '{' || c == '[')
+            ++depth;
+        else if ((c == '}' || c == ']') && --depth < 0)
+            return std::nullopt;
+        last = p + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<Json> readItem(const QByteArray& bytes, std::pair<qsizetype, qsizetype> at) {
+    if (at.first < 0 || at.second > bytes.size() || at.first >= at.second)
+        return std::nullopt;
+    Builder builder;
+    try {
+        if (!Json::sax_parse(bytes.constBegin() + at.first, bytes.constBegin() + at.second, &builder,
+                             nlohmann::json::input_format_t::json, true, false))
+            return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+    return builder.take();
+}
+
 JsonFormatError formatError() {
     return JsonFormatError(QStringLiteral("FormatException: ") +
                            l10n::tr("Onverwacht antwoord van de dienst", "Unexpected answer from the service",

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kwantel {
 
@@ -66,6 +68,14 @@ std::optional<Json> tryParse(const QByteArray& bytes);
 // list left empty), or nothing when the text is not JSON. Safe on any thread.
 std::optional<Json> readList(const QByteArray& bytes, const std::string& listKey,
                              std::function<void(Json&)> row);
+// Where the items of a list that is the whole text lie: each item's first
+// byte and the byte after its last, found without parsing them (strings and
+// nesting are followed, nothing else is checked). Nothing when the text is
+// not a list or ends inside one. With readItem, the items of a long list
+// can be parsed on several threads at once. Safe on any thread.
+std::optional<std::vector<std::pair<qsizetype, qsizetype>>> listItems(const QByteArray& bytes);
+// Parses one item at a place that listItems gave; nothing when it is not JSON.
+std::optional<Json> readItem(const QByteArray& bytes, std::pair<qsizetype, qsizetype> at);
 // The format failure of an answer that is not what was expected.
 JsonFormatError formatError();
 QByteArray dump(const Json& j);

@@ -198,6 +198,27 @@ void live(QObject* owner, std::function<void()> retext) {
                      [retext = std::move(retext)](AppLanguage) { retext(); });
 }
 
+QString monthName(int month) {
+    // Dutch in lower case; the Levantine names in Arabic.
+    static const Text names[12] = {
+        {"januari", "January", "كانون الثاني"},
+        {"februari", "February", "شباط"},
+        {"maart", "March", "آذار"},
+        {"april", "April", "نيسان"},
+        {"mei", "May", "أيار"},
+        {"juni", "June", "حزيران"},
+        {"juli", "July", "تموز"},
+        {"augustus", "August", "آب"},
+        {"september", "September", "أيلول"},
+        {"oktober", "October", "تشرين الأول"},
+        {"november", "November", "تشرين الثاني"},
+        {"december", "December", "كانون الأول"},
+    };
+    if (month < 1 || month > 12)
+        return {};
+    return names[month - 1]();
+}
+
 QToolButton* languagePicker(QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("languagePicker"));

@@ -88,5 +88,10 @@ void live(QObject* owner, std::function<void()> retext);
 // each in its own language, the current one checked.
 QToolButton* languagePicker(QWidget* parent = nullptr);
 
+// The name of month 1 to 12 in the current language ("maart", "March",
+// "آذار"), the one table of month names of the program; empty for any other
+// number.
+QString monthName(int month);
+
 } // namespace l10n
 } // namespace kwantel

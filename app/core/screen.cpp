@@ -131,6 +131,7 @@ void Screen::setBusy(bool on) {
 }
 
 void Screen::showError(const QString& text) {
+    errorOfLoad_ = false;
     if (!errorLinePlaced_)
         say(this, text);
     else
@@ -138,6 +139,7 @@ void Screen::showError(const QString& text) {
 }
 
 void Screen::showError(std::function<QString()> wording) {
+    errorOfLoad_ = false;
     if (!errorLinePlaced_)
         say(this, std::move(wording));
     else
@@ -145,6 +147,7 @@ void Screen::showError(std::function<QString()> wording) {
 }
 
 void Screen::clearError() {
+    errorOfLoad_ = false;
     errorLine_->clear();
 }
 
@@ -172,19 +175,25 @@ QCoro::Task<bool> Screen::reload() {
     QPointer<Screen> self(this);
     loadingTicket_ = ticket;
     loadingBar_->show();
-    clearError();
+    // What the line says stays while the load runs: a failed save is still
+    // not saved. The load's own result replaces the failure of an earlier
+    // load; the failure of an action stays until the next action starts.
     render();
     bool ok = false;
     try {
         co_await load(guard);
         guard.check();
         ok = true;
+        if (errorOfLoad_)
+            clearError();
     } catch (const Abandoned&) {
     } catch (const std::exception& e) {
         if (self && loadGeneration_.current(ticket)) {
             const QString text = loadFailureText(e);
-            if (!text.isEmpty())
+            if (!text.isEmpty()) {
                 showError(text);
+                errorOfLoad_ = true;
+            }
         }
     }
     if (!self)

@@ -69,7 +69,9 @@ class Screen : public Page {
 
     // Runs an action of this screen (see runAction): the screen counts as
     // busy (render() follows each change), `disable` is off while it runs,
-    // failures go to the error line. Clears the error line first.
+    // failures go to the error line. Clears the error line first. A load
+    // leaves the failure of an action in the line; a successful load clears
+    // only the failure of an earlier load.
     template <typename Body>
     QCoro::Task<bool> act(Body body, QList<QPointer<QWidget>> disable = {}, ActionUi more = {}) {
         return runAction(this, actionUi(std::move(disable), std::move(more)), std::move(body));
@@ -100,6 +102,9 @@ class Screen : public Page {
     bool shownOnce_ = false;
     bool refreshEnabled_ = false;
     bool errorLinePlaced_ = false;
+    // The error line shows the failure of a load (which the next load's
+    // result replaces), not that of an action.
+    bool errorOfLoad_ = false;
 };
 
 // The thin indeterminate bar that shows a load under way.

@@ -278,9 +278,7 @@ QString styleSheet() {
     return QString::fromUtf8(kStyleSheet);
 }
 
-void applyStyle(QApplication& app) {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette p = app.palette();
+QPalette stylePalette(QPalette p) {
     p.setColor(QPalette::Window, QColor(0xF4, 0xF8, 0xF6));
     p.setColor(QPalette::Base, Qt::white);
     p.setColor(QPalette::AlternateBase, QColor(0xEE, 0xF4, 0xF1));
@@ -290,7 +288,17 @@ void applyStyle(QApplication& app) {
     p.setColor(QPalette::Link, QColor(0x0B, 0x5D, 0x4B));
     p.setColor(QPalette::WindowText, QColor(0x1A, 0x24, 0x20));
     p.setColor(QPalette::Text, QColor(0x1A, 0x24, 0x20));
-    app.setPalette(p);
+    // A control that is off looks off (a tick box that cannot be ticked).
+    const QColor off(0x7D, 0x8F, 0x88);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, off);
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(0xF1, 0xF5, 0xF3));
+    return p;
+}
+
+void applyStyle(QApplication& app) {
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setPalette(stylePalette(app.palette()));
     QFont font(QStringLiteral("Noto Sans"));
     font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic")});
     font.setPointSize(10);

@@ -62,18 +62,6 @@ QString statusLabel(const QString& status) {
     return l10n::tr("Gearchiveerd", "Filed", "محفوظ");
 }
 
-namespace {
-QString monthName(int month) {
-    static const char* const nl[] = {"januari", "februari", "maart",     "april",   "mei",      "juni",
-                                     "juli",    "augustus", "september", "oktober", "november", "december"};
-    static const char* const en[] = {"January", "February", "March",     "April",   "May",      "June",
-                                     "July",    "August",   "September", "October", "November", "December"};
-    static const char* const ar[] = {"يناير", "فبراير", "مارس",   "أبريل",  "مايو",   "يونيو",
-                                     "يوليو", "أغسطس",  "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"};
-    return l10n::tr(nl[month - 1], en[month - 1], ar[month - 1]);
-}
-} // namespace
-
 QString monthKey(const std::optional<QString>& date) {
     if (!date || date->size() < 7)
         return {};
@@ -92,7 +80,7 @@ QString monthHeaderOfKey(const QString& key) {
     if (key.startsWith(QLatin1String("raw:")))
         return key.mid(4);
     const qsizetype dash = key.lastIndexOf(QLatin1Char('-'));
-    return monthName(key.mid(dash + 1).toInt()) + QLatin1Char(' ') + key.left(dash);
+    return l10n::monthName(key.mid(dash + 1).toInt()) + QLatin1Char(' ') + key.left(dash);
 }
 
 QString monthHeader(const std::optional<QString>& date) {

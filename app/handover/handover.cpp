@@ -2,6 +2,7 @@
 
 #include "bank_vat/official_sources.h"
 #include "core/api.h"
+#include "core/date_field.h"
 #include "core/features.h"
 #include "core/icons.h"
 #include "core/main.h"
@@ -13,12 +14,13 @@
 #include "platform/platform.h"
 
 #include <QBuffer>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,7 +69,7 @@ QList<EvidenceCard> cardsFor(const std::optional<QString>& path, const std::opti
             {QStringLiteral("BANK_STATEMENT"),
              QStringLiteral("UNKNOWN"),
              {"Bankafschrift", "Bank statement", "كشف حساب بنكي"},
-             {"Een afschrift dat je al hebt", "A statement you already have", "كشف موجود لديك بالفعل"}},
+             {"Een afschrift dat u al hebt", "A statement you already have", "كشف موجود لديك بالفعل"}},
             {QStringLiteral("HISTORIC_INVOICES"),
              QStringLiteral("UNKNOWN"),
              {"Eerdere facturen", "Earlier invoices", "فواتير سابقة"},
@@ -76,7 +78,7 @@ QList<EvidenceCard> cardsFor(const std::optional<QString>& path, const std::opti
             {QStringLiteral("SALES_EXPORT"),
              QStringLiteral("UNKNOWN"),
              {"Verkoopexport", "Sales export", "تصدير المبيعات"},
-             {"Een export uit je kassa of verkoopkanalen", "An export from your till or order channels",
+             {"Een export uit uw kassa of verkoopkanalen", "An export from your till or order channels",
               "تصدير من آلة الدفع أو قنوات الطلب"}},
         };
     }
@@ -93,11 +95,11 @@ QList<EvidenceCard> cardsFor(const std::optional<QString>& path, const std::opti
         {QStringLiteral("VAT_RETURN"),
          QStringLiteral("UNKNOWN"),
          {"Btw-aangifte", "VAT return", "إقرار ضريبة القيمة المضافة"},
-         {"De btw-aangiftes die je hebt", "The VAT returns you have", "إقرارات الضريبة الموجودة لديك"}},
+         {"De btw-aangiftes die u hebt", "The VAT returns you have", "إقرارات الضريبة الموجودة لديك"}},
         {QStringLiteral("VAT_RECEIPT"),
          QStringLiteral("FILED"),
          {"Ontvangstbevestiging btw", "VAT submission receipt", "إيصال تقديم الإقرار"},
-         {"Als je een indieningsbevestiging hebt", "If you have a submission confirmation",
+         {"Als u een indieningsbevestiging hebt", "If you have a submission confirmation",
           "إذا كان لديك تأكيد التقديم"}},
     };
 }
@@ -216,10 +218,12 @@ QCoro::Task<bool> Handover::choosePath(QString path, std::optional<QString> stag
     if (stage)
         body["businessStage"] = stage->toStdString();
     const QString target = Api::organizationPath(orgId_) + QStringLiteral("/onboarding/choose");
-    return act([this, target, body](Guard alive) -> QCoro::Task<> {
-        co_await alive(api_.request(target, QStringLiteral("POST"), body));
-        co_await alive(reload());
-    });
+    return act(
+        [this, target, body](Guard alive) -> QCoro::Task<> {
+            co_await alive(api_.request(target, QStringLiteral("POST"), body));
+            co_await alive(reload());
+        },
+        {}, actionHooks());
 }
 
 QCoro::Task<bool> Handover::chooseNoPrior() {
@@ -232,7 +236,7 @@ QCoro::Task<bool> Handover::chooseNoPrior() {
     stages.append(dialogs::Choice{l10n::tr("Net begonnen", "Just starting", "في البداية"),
                                   QVariant(QStringLiteral("NEW")), false});
     const QString title =
-        l10n::tr("Waar staat je bedrijf nu?", "Where is your business now?", "أين يقف عملك الآن؟");
+        l10n::tr("Waar staat uw bedrijf nu?", "Where is your business now?", "أين يقف عملك الآن؟");
     const std::optional<QVariant> picked =
         co_await dialogs::choose(this, title, QString(), stages, true, QStringLiteral("stageSheet"));
     if (!picked || !alive.ok())
@@ -266,42 +270,85 @@ QCoro::Task<bool> Handover::add(QString kind, QString status, QString format) {
 }
 
 QCoro::Task<bool> Handover::upload(QString kind, QString status, QString format, bool photo) {
-    return act([this, kind, status, format, photo](Guard alive) -> QCoro::Task<> {
-        QByteArray bytes;
-        QString name;
-        if (photo) {
-            auto image = co_await alive(platform::registry().imagePicker().pickImage(
-                platform::ImagePicker::Source::gallery, 2200, 85));
-            if (!image)
-                co_return;
-            bytes = asJpeg(documents::readPicked(*image, main::kMaxEvidenceBytes, false));
-            name = QStringLiteral("handover.jpg");
-        } else {
-            const QStringList filters{l10n::tr("Bestanden", "Files", "الملفات") + QStringLiteral(" (") +
-                                      handover::filePatterns(kind, format).join(QLatin1Char(' ')) +
-                                      QLatin1Char(')')};
-            auto file =
-                co_await alive(platform::registry().filePicker().pickFile(handover::titleFor(kind), filters));
-            if (!file)
-                co_return;
-            name = main::safeFileName(file->name, QStringLiteral("handover-document"));
-            const bool csv = main::allowsCsvEvidence(kind) && name.toLower().endsWith(QLatin1String(".csv"));
-            // The size is checked before anything is read, and again while reading.
-            bytes = documents::readPicked(*file, documents::pickLimit(name, kind), csv);
-        }
-        const Json answer = co_await alive(api_.uploadHandoverEvidence(orgId_, bytes, name, kind, status));
-        co_await alive(reload());
-        if (json::flag(answer, "duplicate"))
-            say(this, l10n::tr("Dit bestand was al ontvangen", "This file was already received",
-                               "تم استلام هذا الملف من قبل"));
-        else if (kind == QLatin1String("SALES_EXPORT"))
-            say(this, l10n::tr("Verkooprapport bewaard; de cijfers zijn nog niet gelezen of geboekt",
-                               "Sales report saved; figures have not been read or posted",
-                               "تم حفظ تقرير المبيعات؛ لم تُقرأ الأرقام ولم تُرحّل"));
-        else
-            say(this,
-                l10n::tr("Bestand veilig ontvangen", "File received securely", "تم استلام الملف بأمان"));
-    });
+    return act(
+        [this, kind, status, format, photo](Guard alive) -> QCoro::Task<> {
+            QByteArray bytes;
+            QString name;
+            if (photo) {
+                auto image = co_await alive(platform::registry().imagePicker().pickImage(
+                    platform::ImagePicker::Source::gallery, 2200, 85));
+                if (!image)
+                    co_return;
+                bytes = asJpeg(documents::readPicked(*image, main::kMaxEvidenceBytes, false));
+                name = QStringLiteral("handover.jpg");
+            } else {
+                const QStringList filters{l10n::tr("Bestanden", "Files", "الملفات") + QStringLiteral(" (") +
+                                          handover::filePatterns(kind, format).join(QLatin1Char(' ')) +
+                                          QLatin1Char(')')};
+                auto file = co_await alive(
+                    platform::registry().filePicker().pickFile(handover::titleFor(kind), filters));
+                if (!file)
+                    co_return;
+                name = main::safeFileName(file->name, QStringLiteral("handover-document"));
+                const bool csv =
+                    main::allowsCsvEvidence(kind) && name.toLower().endsWith(QLatin1String(".csv"));
+                // The size is checked before anything is read, and again while reading.
+                bytes = documents::readPicked(*file, documents::pickLimit(name, kind), csv);
+            }
+            // Named first: GCC 12 destroys a temporary made inside a co_await
+            // expression twice.
+            FailedUpload file{kind, status, name, bytes};
+            co_await send(alive, std::move(file));
+        },
+        {}, actionHooks());
+}
+
+QCoro::Task<bool> Handover::retryUpload() {
+    if (busy() || !failedUpload_)
+        return []() -> QCoro::Task<bool> { co_return false; }();
+    FailedUpload file = *failedUpload_;
+    return act(
+        [this, file](Guard alive) -> QCoro::Task<> {
+            FailedUpload again = file;
+            co_await send(alive, std::move(again));
+        },
+        {}, actionHooks());
+}
+
+QCoro::Task<> Handover::send(Guard alive, FailedUpload file) {
+    Json answer;
+    try {
+        answer = co_await alive(
+            api_.uploadHandoverEvidence(orgId_, file.bytes, file.name, file.kind, file.status));
+    } catch (const Abandoned&) {
+        throw;
+    } catch (...) {
+        // Read and refused (or lost on the way): "Try again" sends it again.
+        failedUpload_ = file;
+        throw;
+    }
+    co_await alive(reload());
+    if (json::flag(answer, "duplicate"))
+        say(this, l10n::tr("Dit bestand was al ontvangen", "This file was already received",
+                           "تم استلام هذا الملف من قبل"));
+    else if (file.kind == QLatin1String("SALES_EXPORT"))
+        say(this, l10n::tr("Verkooprapport bewaard; de cijfers zijn nog niet gelezen of geboekt",
+                           "Sales report saved; figures have not been read or posted",
+                           "تم حفظ تقرير المبيعات؛ لم تُقرأ الأرقام ولم تُرحّل"));
+    else
+        say(this, l10n::tr("Bestand veilig ontvangen", "File received securely", "تم استلام الملف بأمان"));
+}
+
+ActionUi Handover::actionHooks(ActionUi more) {
+    auto outer = std::move(more.busy);
+    more.busy = [this, outer](bool on) {
+        // A new action leaves the refused file behind.
+        if (on)
+            failedUpload_.reset();
+        if (outer)
+            outer(on);
+    };
+    return more;
 }
 
 QCoro::Task<bool> Handover::openSaved(Json item) {
@@ -310,10 +357,12 @@ QCoro::Task<bool> Handover::openSaved(Json item) {
         return []() -> QCoro::Task<bool> { co_return false; }();
     const QString name =
         main::safeFileName(json::text(item, "originalName"), QStringLiteral("handover-document"));
-    return act([this, id, name](Guard alive) -> QCoro::Task<> {
-        const Api::Original original = co_await alive(api_.handoverOriginal(orgId_, id));
-        co_await alive(documents::shareBytes(original.bytes, original.mimeType, name));
-    });
+    return act(
+        [this, id, name](Guard alive) -> QCoro::Task<> {
+            const Api::Original original = co_await alive(api_.handoverOriginal(orgId_, id));
+            co_await alive(documents::shareBytes(original.bytes, original.mimeType, name));
+        },
+        {}, actionHooks());
 }
 
 void Handover::pickCutoverDate(const QString& date) {
@@ -321,15 +370,28 @@ void Handover::pickCutoverDate(const QString& date) {
         return;
     editedDate_ = date;
     dateTouched_ = true;
-    render();
+    // The field shows the date; nothing of the page is built again under it.
+    if (cutoverField_ && cutoverField_->date() != QDate::fromString(date, Qt::ISODate))
+        cutoverField_->setDate(QDate::fromString(date, Qt::ISODate));
+    refreshState();
 }
 
 QCoro::Task<bool> Handover::saveCutoverAndRequest(bool share) {
     if (busy() || path_ != kPrior)
         return []() -> QCoro::Task<bool> { co_return false; }();
+    if (cutoverField_) {
+        // Nothing is saved until the typed date reads: what does not is
+        // refused on the field (a typed date needs no Enter first).
+        const std::optional<QDate> day = cutoverField_->check();
+        if (!day) {
+            cutoverField_->edit()->setFocus();
+            return []() -> QCoro::Task<bool> { co_return false; }();
+        }
+        pickCutoverDate(day->toString(Qt::ISODate));
+    }
     const QString date = editedDate_;
     const QString target = Api::organizationPath(orgId_) + QStringLiteral("/onboarding/cutover-date");
-    ActionUi more;
+    ActionUi more = actionHooks();
     more.message = printedOrBadState;
     const Json body{{"cutoverDate", date.toStdString()}};
     return act(
@@ -342,6 +404,7 @@ QCoro::Task<bool> Handover::saveCutoverAndRequest(bool share) {
             savedDate_ = date;
             if (editedDate_ == date)
                 dateTouched_ = false;
+            refreshState();
             const QString letter = main::accountantRequestText(date, l10n::current());
             try {
                 if (share)
@@ -354,7 +417,7 @@ QCoro::Task<bool> Handover::saveCutoverAndRequest(bool share) {
                                        "Date saved, but sharing or copying failed. Try the button again.",
                                        "تم حفظ التاريخ، لكن فشلت المشاركة أو النسخ. جرّب الزر مرة أخرى."));
             }
-            say(this, share ? l10n::tr("Datum bewaard; kies hoe je het verzoek deelt",
+            say(this, share ? l10n::tr("Datum bewaard; kies hoe u het verzoek deelt",
                                        "Date saved; choose how to share the request",
                                        "تم حفظ التاريخ؛ اختر طريقة مشاركة الطلب")
                             : l10n::tr("Datum bewaard; verzoek gekopieerd", "Date saved; request copied",
@@ -367,10 +430,73 @@ void Handover::retext() {
     setTitle(l10n::tr("Aan de slag", "Getting started", "البدء"));
 }
 
+QString Handover::shape() {
+    return QStringList{l10n::currentName(),
+                       path_.value_or(QStringLiteral("-")),
+                       stage_.value_or(QStringLiteral("-")),
+                       QString::fromStdString(items_.dump()),
+                       firstLoadDone_ ? QStringLiteral("loaded") : QStringLiteral("loading"),
+                       errorLine()->text().isEmpty() ? QString() : QStringLiteral("error"),
+                       extraOpen_ ? QStringLiteral("extra") : QString(),
+                       failedUpload_ ? QStringLiteral("retry") : QString()}
+        .join(QLatin1Char('|'));
+}
+
 void Handover::render() {
+    const QString now = shape();
+    if (now != builtShape_) {
+        builtShape_ = now;
+        rebuild();
+    }
+    refreshState();
+}
+
+void Handover::refreshState() {
+    const bool idle = !busy();
+    for (const QPointer<QWidget>& w : std::as_const(actions_))
+        if (w)
+            w->setEnabled(idle);
+    // Only the path with a previous accountant saves a first day.
+    const bool canSave = path_ == kPrior && idle;
+    for (const QPointer<QWidget>& w : std::as_const(saveButtons_))
+        if (w)
+            w->setEnabled(canSave);
+    if (cutoverField_)
+        cutoverField_->setEnabled(path_ == kPrior);
+    if (busyBar_)
+        busyBar_->setVisible(!idle);
+    if (cutoverStatus_)
+        cutoverStatus_->setText(
+            savedDate_ ? l10n::tr("Bewaard: ", "Saved: ", "محفوظ: ") + main::isolateLtrAlways(*savedDate_) +
+                             l10n::tr(" · stukken nog niet gecontroleerd", " · records not yet verified",
+                                      " · لم يُتحقق من السجلات بعد")
+                       : l10n::tr("Datum niet bewaard · stukken nog niet gecontroleerd",
+                                  "Date not saved · records not yet verified",
+                                  "التاريخ غير محفوظ · لم يُتحقق من السجلات بعد"));
+}
+
+void Handover::rebuild() {
     // Keyboard focus survives the rebuild: the widget of the same name takes it.
     QWidget* focused = focusWidget();
     const QString focusName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
+    // So do the place on the page and what was typed in the date field.
+    auto* scroll = findChild<QScrollArea*>(QStringLiteral("pageScroll"));
+    const int scrolled = scroll ? scroll->verticalScrollBar()->value() : 0;
+    QString typedDate;
+    int typedCursor = 0;
+    const bool hadDate = cutoverField_;
+    if (cutoverField_) {
+        typedDate = cutoverField_->edit()->text();
+        typedCursor = cutoverField_->edit()->cursorPosition();
+        // The old field leaves with its content: what it reports on the way
+        // out (losing the keyboard) is not a date chosen.
+        disconnect(cutoverField_, nullptr, this, nullptr);
+    }
+    actions_.clear();
+    saveButtons_.clear();
+    cutoverField_ = nullptr;
+    cutoverStatus_ = nullptr;
+    busyBar_ = nullptr;
     QVBoxLayout* layout = freshContent();
     layout->setSpacing(12);
     layout->addWidget(header());
@@ -388,9 +514,16 @@ void Handover::render() {
         layout->addWidget(spinner, 0, Qt::AlignHCenter);
     }
     if (hasError) {
+        // After a refused upload "Try again" sends the same file again; after
+        // anything else it loads the page again.
         auto* retry = new QPushButton(l10n::tr("Opnieuw proberen", "Try again", "حاول مرة أخرى"), content());
         retry->setObjectName(QStringLiteral("tryAgain"));
-        connect(retry, &QPushButton::clicked, this, [this] { (void)reload(); });
+        connect(retry, &QPushButton::clicked, this, [this] {
+            if (failedUpload_)
+                (void)retryUpload();
+            else
+                (void)reload();
+        });
         layout->addWidget(retry, 0, Qt::AlignLeading);
     }
     if (firstLoadDone_ && !path_ && !hasError)
@@ -400,9 +533,16 @@ void Handover::render() {
         layout->addWidget(receivedSection());
     }
     layout->addStretch(1);
+    if (cutoverField_ && hadDate) {
+        cutoverField_->edit()->setText(typedDate);
+        cutoverField_->edit()->setCursorPosition(typedCursor);
+    }
     if (!focusName.isEmpty())
         if (auto* again = content()->findChild<QWidget*>(focusName))
             again->setFocus();
+    if (scroll && scrolled > 0)
+        QTimer::singleShot(0, scroll,
+                           [scroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });
 }
 
 QWidget* Handover::header() {
@@ -411,30 +551,30 @@ QWidget* Handover::header() {
     QLabel* title = textLabel(card, QStringLiteral("title"), QStringLiteral("headerTitle"));
     QLabel* text = textLabel(card, {}, QStringLiteral("headerText"));
     if (!path_) {
-        title->setText(l10n::tr("Kies je start", "Choose your start", "اختر بدايتك"));
-        text->setText(l10n::tr("Eén keuze, daarna kun je een foto maken of een bestaand bestand sturen.",
+        title->setText(l10n::tr("Kies uw start", "Choose your start", "اختر بدايتك"));
+        text->setText(l10n::tr("Eén keuze, daarna kunt u een foto maken of een bestaand bestand sturen.",
                                "One choice, then you can take a photo or send an existing file.",
                                "اختيار واحد، ثم يمكنك التقاط صورة أو إرسال ملف موجود."));
     } else if (isNoPrior()) {
-        title->setText(l10n::tr("Stuur wat je al hebt", "Send what you already have", "أرسل ما لديك بالفعل"));
+        title->setText(l10n::tr("Stuur wat u al hebt", "Send what you already have", "أرسل ما لديك بالفعل"));
         text->setText(
             isNew()
-                ? l10n::tr("Je begint net. Stuur je eerste stukken zodra je ze hebt; nu hoef je niets te "
+                ? l10n::tr("U begint net. Stuur uw eerste stukken zodra u ze hebt; nu hoeft u niets te "
                            "verzinnen.",
                            "You are just starting. Send your first records when you have them; nothing to "
                            "make up now.",
                            "أنت في البداية. أرسل سجلاتك الأولى عندما تتوفر لديك؛ لا شيء لتختلقه الآن.")
                 : l10n::tr("Geen vorige boekhouder? Stuur een bankafschrift, eerdere facturen of een "
-                           "verkoopexport die je al hebt. Niets overtypen.",
+                           "verkoopexport die u al hebt. Niets overtypen.",
                            "No previous accountant? Send a bank statement, earlier invoices or a sales "
                            "export you already have. No retyping.",
                            "لا يوجد محاسب سابق؟ أرسل كشف حساب بنكي أو فواتير سابقة أو تصدير مبيعات لديك "
                            "بالفعل. دون إعادة كتابة."));
     } else {
         title->setText(
-            l10n::tr("Begin met wat je al hebt", "Start with what you already have", "ابدأ بما لديك بالفعل"));
+            l10n::tr("Begin met wat u al hebt", "Start with what you already have", "ابدأ بما لديك بالفعل"));
         text->setText(
-            l10n::tr("Stuur je laatste jaarrekening of concept en btw-aangiftes. Je hoeft geen vijf "
+            l10n::tr("Stuur uw laatste jaarrekening of concept en btw-aangiftes. U hoeft geen vijf "
                      "jaar facturen opnieuw in te voeren.",
                      "Send your latest annual accounts or draft and VAT returns. No need to re-enter "
                      "five years of invoices.",
@@ -460,7 +600,7 @@ QWidget* Handover::choices() {
         button->layout()->addWidget(t);
         button->layout()->addWidget(s);
         button->setAccessibleName(title);
-        button->setEnabled(!busy());
+        actions_.append(button);
         row->addWidget(button, 1);
         return button;
     };
@@ -471,7 +611,7 @@ QWidget* Handover::choices() {
                                   "الحسابات السنوية أو مسودتها ووثائق الضريبة"));
     auto* none = choice(QStringLiteral("chooseNoPrior"),
                         l10n::tr("Ik had geen boekhouder", "I had no accountant", "لم يكن لدي محاسب"),
-                        l10n::tr("Begin met je eigen bestaande stukken",
+                        l10n::tr("Begin met uw eigen bestaande stukken",
                                  "Start with your own existing records", "ابدأ بسجلاتك الموجودة"));
     connect(prior, &QAbstractButton::clicked, this, [this] { (void)choosePath(kPrior); });
     connect(none, &QAbstractButton::clicked, this, [this] { (void)chooseNoPrior(); });
@@ -485,18 +625,21 @@ QWidget* Handover::sendSection() {
     v->setContentsMargins(0, 0, 0, 0);
     QLabel* heading = textLabel(box, QStringLiteral("section"), QStringLiteral("sendHeading"));
     heading->setText(isNew()
-                         ? l10n::tr("1 · Stuur je eerste factuur", "1 · Send your first invoice",
+                         ? l10n::tr("1 · Stuur uw eerste factuur", "1 · Send your first invoice",
                                     "1 · أرسل فاتورتك الأولى")
                          : l10n::tr("1 · Stuur de stukken", "1 · Send the documents", "1 · أرسل المستندات"));
     v->addWidget(heading);
-    const bool idle = !busy();
 
-    // A card that uploads one kind: title, hint, the register's guide and an add mark.
+    // A card that uploads one kind (a click anywhere on it, or its add
+    // button): title, hint and the register's guide.
     const auto uploadCard = [&](const QString& name, const QString& title, const QString& hint,
                                 const QString& kind, const QString& status, const QString& format,
                                 bool guide) {
-        auto* card = new Card(box);
-        card->setObjectName(QStringLiteral("card-") + name);
+        auto* card = new CardButton(QStringLiteral("choice"), QStringLiteral("card-") + name, box);
+        card->setAccessibleName(title);
+        actions_.append(card);
+        connect(card, &QAbstractButton::clicked, this,
+                [this, kind, status, format] { (void)add(kind, status, format); });
         auto* row = new QHBoxLayout;
         auto* texts = new QVBoxLayout;
         QLabel* t = textLabel(card, QStringLiteral("heading"));
@@ -510,18 +653,20 @@ QWidget* Handover::sendSection() {
         row->addLayout(texts, 1);
         auto* addButton = new QToolButton(card);
         addButton->setObjectName(QStringLiteral("add-") + name);
-        addButton->setText(QStringLiteral("+"));
-        addButton->setToolTip(l10n::tr("Toevoegen", "Add", "إضافة") + QStringLiteral(": ") + title);
-        addButton->setAccessibleName(title);
-        addButton->setEnabled(idle);
+        addButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        addButton->setIcon(icons::icon(QStringLiteral("document"), icons::kBrand, 18));
+        addButton->setText(l10n::tr("Bestand toevoegen", "Add a file", "إضافة ملف"));
+        addButton->setToolTip(l10n::tr("Bestand toevoegen: ", "Add a file: ", "إضافة ملف: ") + title);
+        addButton->setAccessibleName(addButton->toolTip());
+        actions_.append(addButton);
         connect(addButton, &QToolButton::clicked, this,
                 [this, kind, status, format] { (void)add(kind, status, format); });
         row->addWidget(addButton, 0, Qt::AlignVCenter);
         card->layout()->addLayout(row);
         if (guide) {
-            std::function<void()> upload;
-            if (idle)
-                upload = whileAlive(this, [this, kind, status] { (void)add(kind, status); });
+            // The guide's own upload button; ignored while another action runs.
+            std::function<void()> upload =
+                whileAlive(this, [this, kind, status] { (void)add(kind, status); });
             if (QPushButton* where = official_sources::whereToFindButton(card, kind, std::move(upload))) {
                 where->setObjectName(QStringLiteral("where-") + name);
                 card->layout()->addWidget(where, 0, Qt::AlignLeading);
@@ -546,7 +691,7 @@ QWidget* Handover::sendSection() {
         v->addWidget(photo, 0, Qt::AlignLeading);
         uploadCard(
             QStringLiteral("SALES_EXPORT"),
-            l10n::tr("Stuur je eerste verkooprapport", "Send your first sales report",
+            l10n::tr("Stuur uw eerste verkooprapport", "Send your first sales report",
                      "أرسل تقرير مبيعاتك الأول"),
             l10n::tr("Maak een foto of kies een pdf, afbeelding of csv. We bewaren het bestand; de cijfers "
                      "zijn nog niet gelezen of geboekt.",
@@ -568,9 +713,9 @@ QWidget* Handover::sendSection() {
         toggle->setChecked(extraOpen_);
         toggle->setToolButtonStyle(Qt::ToolButtonTextOnly);
         toggle->setText((extraOpen_ ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) +
-                        l10n::tr("Meer bestanden, als je ze hebt", "More files, if you have them",
+                        l10n::tr("Meer bestanden, als u ze hebt", "More files, if you have them",
                                  "ملفات إضافية، إن وُجدت"));
-        toggle->setToolTip(l10n::tr("Een export van je vorige boekhouder",
+        toggle->setToolTip(l10n::tr("Een export van uw vorige boekhouder",
                                     "An export from your previous accountant", "تصدير من محاسبك السابق"));
         connect(toggle, &QToolButton::toggled, this, [this](bool on) {
             extraOpen_ = on;
@@ -578,7 +723,7 @@ QWidget* Handover::sendSection() {
         });
         more->layout()->addWidget(toggle, 0, Qt::AlignLeading);
         QLabel* sub = textLabel(more, QStringLiteral("muted"));
-        sub->setText(l10n::tr("Een export van je vorige boekhouder",
+        sub->setText(l10n::tr("Een export van uw vorige boekhouder",
                               "An export from your previous accountant", "تصدير من محاسبك السابق"));
         more->layout()->addWidget(sub);
         if (extraOpen_) {
@@ -611,7 +756,7 @@ QWidget* Handover::sendSection() {
                 auto* b = new QPushButton(more);
                 b->setObjectName(QStringLiteral("extra-") + e.name);
                 b->setText(e.subtitle.isEmpty() ? e.title : e.title + QStringLiteral("\n") + e.subtitle);
-                b->setEnabled(idle);
+                actions_.append(b);
                 connect(b, &QPushButton::clicked, this, [this, kind = e.kind, format = e.format] {
                     (void)add(kind, QStringLiteral("UNKNOWN"), format);
                 });
@@ -658,42 +803,35 @@ QWidget* Handover::cutoverCard() {
                  "واحداً."));
     card->layout()->addWidget(title);
     card->layout()->addWidget(text);
-    // Only the path with a previous accountant saves a first day.
-    const bool canSave = path_ == kPrior;
-    const bool idle = !busy();
-    auto* date = new QDateEdit(card);
-    date->setObjectName(QStringLiteral("cutoverDate"));
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    date->setLayoutDirection(Qt::LeftToRight);
-    date->setDateRange(QDate(1900, 1, 1), QDate(2100, 1, 1));
-    date->setToolTip(l10n::tr("Eerste dag met Kwantel", "First day with Kwantel", "اليوم الأول مع Kwantel"));
-    date->setAccessibleName(date->toolTip());
-    const QDate shown = QDate::fromString(editedDate_, Qt::ISODate);
-    if (shown.isValid())
-        date->setDate(shown);
-    date->setEnabled(canSave && idle);
-    connect(date, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        // Rebuilt after the edit has ended, not under the editor's feet.
-        QTimer::singleShot(0, this, [this, text = d.toString(Qt::ISODate)] { pickCutoverDate(text); });
+    auto* date = new DateField(QStringLiteral("cutoverDate"), card);
+    date->setRange(QDate(1900, 1, 1), QDate(2100, 1, 1));
+    date->setRequired(true);
+    date->setCalendarHelp([] {
+        return l10n::tr("Eerste dag met Kwantel", "First day with Kwantel", "اليوم الأول مع Kwantel");
     });
+    date->edit()->setAccessibleName(title->text());
+    // A stored date that is no day shows as it is (and is refused on Save),
+    // never as another date.
+    if (const QDate shown = QDate::fromString(editedDate_, Qt::ISODate); shown.isValid())
+        date->setDate(shown);
+    else
+        date->edit()->setText(editedDate_);
+    date->setMaximumWidth(260);
+    // A date is taken once it reads and the typing is done (Enter, leaving
+    // the field, the calendar); the page is not built again for it.
+    connect(date, &DateField::dateChosen, this,
+            [this](const QDate& d) { pickCutoverDate(d.toString(Qt::ISODate)); });
+    cutoverField_ = date;
     card->layout()->addWidget(date, 0, Qt::AlignLeading);
     QLabel* status = textLabel(card, QStringLiteral("muted"), QStringLiteral("cutoverStatus"));
-    status->setText(savedDate_
-                        ? l10n::tr("Bewaard: ", "Saved: ", "محفوظ: ") + main::isolateLtrAlways(*savedDate_) +
-                              l10n::tr(" · stukken nog niet gecontroleerd", " · records not yet verified",
-                                       " · لم يُتحقق من السجلات بعد")
-                        : l10n::tr("Datum niet bewaard · stukken nog niet gecontroleerd",
-                                   "Date not saved · records not yet verified",
-                                   "التاريخ غير محفوظ · لم يُتحقق من السجلات بعد"));
+    cutoverStatus_ = status;
     card->layout()->addWidget(status);
     auto* row = new QHBoxLayout;
     auto* copy = primaryButton(card, QStringLiteral("saveAndCopy"));
     copy->setText(l10n::tr("Bewaar en kopieer verzoek", "Save and copy request", "احفظ وانسخ الطلب"));
     auto* share = new QPushButton(l10n::tr("Bewaar en deel", "Save and share", "احفظ وشارك"), card);
     share->setObjectName(QStringLiteral("saveAndShare"));
-    for (QPushButton* b : {copy, share})
-        b->setEnabled(canSave && idle);
+    saveButtons_ << copy << share;
     connect(copy, &QPushButton::clicked, this, [this] { (void)saveCutoverAndRequest(false); });
     connect(share, &QPushButton::clicked, this, [this] { (void)saveCutoverAndRequest(true); });
     row->addWidget(copy);
@@ -711,11 +849,9 @@ QWidget* Handover::receivedSection() {
     QLabel* heading = textLabel(box, QStringLiteral("section"));
     heading->setText(l10n::tr("2 · Ontvangen bestanden", "2 · Received files", "2 · الملفات المستلمة"));
     v->addWidget(heading);
-    if (busy()) {
-        auto* bar = kwantel::loadingBar(box, QStringLiteral("busyBar"));
-        bar->show();
-        v->addWidget(bar);
-    }
+    auto* bar = kwantel::loadingBar(box, QStringLiteral("busyBar"));
+    busyBar_ = bar;
+    v->addWidget(bar);
     if (firstLoadDone_ && items_.empty()) {
         QLabel* none = textLabel(box, QStringLiteral("muted"), QStringLiteral("noFiles"));
         none->setText(
@@ -761,8 +897,7 @@ QWidget* Handover::receivedSection() {
         layout->addWidget(open);
         row->setMinimumHeight(56);
         row->setAccessibleName(name);
-        row->setEnabled(!busy());
-        open->setEnabled(!busy());
+        actions_ << row << open;
         connect(row, &QPushButton::clicked, this, [this, item] { (void)openSaved(item); });
         connect(open, &QToolButton::clicked, this, [this, item] { (void)openSaved(item); });
         v->addWidget(row);

@@ -7,7 +7,9 @@
 #include "core/l10n.h"
 #include "core/screen.h"
 
+#include <QLabel>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -16,6 +18,7 @@
 namespace kwantel {
 
 class Api;
+class DateField;
 
 namespace handover {
 
@@ -62,6 +65,9 @@ class Handover : public Screen {
     QCoro::Task<bool> saveCutoverAndRequest(bool share);
     // A picked first day (not saved until one of the save buttons).
     void pickCutoverDate(const QString& date);
+    // Sends the file whose upload the service refused again ("Try again").
+    QCoro::Task<bool> retryUpload();
+    bool canRetryUpload() const { return failedUpload_.has_value(); }
 
     const QString& editedDate() const { return editedDate_; }
     const std::optional<QString>& savedDate() const { return savedDate_; }
@@ -72,8 +78,26 @@ class Handover : public Screen {
     void retext() override;
 
   private:
+    // A file that was read but that the service did not take: "Try again"
+    // sends it again.
+    struct FailedUpload {
+        QString kind;
+        QString status;
+        QString name;
+        QByteArray bytes;
+    };
+
     // Uploads a file of `kind` after the sheet or guide chose how.
     QCoro::Task<bool> upload(QString kind, QString status, QString format, bool photo);
+    // Sends a file that was read, reloads and says what came of it.
+    QCoro::Task<> send(Guard alive, FailedUpload file);
+    // What every action of the screen does as it starts.
+    ActionUi actionHooks(ActionUi more = {});
+    // The page is built again only when what it shows changed (not for the
+    // busy state or a picked date); the rest follows in refreshState().
+    QString shape();
+    void rebuild();
+    void refreshState();
     void startKindOnce();
     bool isNoPrior() const;
     bool isNew() const;
@@ -98,6 +122,15 @@ class Handover : public Screen {
     bool firstLoadDone_ = false;
     bool autoStarted_ = false;
     bool extraOpen_ = false;
+    std::optional<FailedUpload> failedUpload_;
+
+    // What refreshState() keeps up to date in the built page.
+    QString builtShape_;
+    QList<QPointer<QWidget>> actions_;
+    QList<QPointer<QWidget>> saveButtons_;
+    QPointer<DateField> cutoverField_;
+    QPointer<QLabel> cutoverStatus_;
+    QPointer<QWidget> busyBar_;
 };
 
 } // namespace kwantel

@@ -30,6 +30,19 @@ QString countText(const Json& value) {
     return QString::fromStdString(value.dump());
 }
 
+namespace {
+// A count as the service sent it with its words: Dutch and Arabic take the
+// form for the number (the forms hold "%L1", which the plural helper leaves
+// for the text as sent); a count that is no whole number takes the form for
+// many.
+QString countWithWords(const Json& value, l10n::Forms nl, l10n::Forms en, l10n::ArabicForms ar) {
+    const QString shown = countText(value);
+    bool whole = false;
+    const qint64 n = shown.toLongLong(&whole);
+    return l10n::plural(whole ? n : 11, nl, en, ar).arg(shown);
+}
+} // namespace
+
 int listLength(const Json& j, std::string_view key) {
     return int(json::list(j, key).size());
 }
@@ -51,10 +64,13 @@ QString bannerLine(const Json& status) {
     const std::int64_t n = std::int64_t(missingSuppliers(status).size()) + missingStaff(status);
     if (q == 0 && n == 0)
         return l10n::tr("Alles is bijgewerkt.", "Everything is up to date.", "كل شيء محدّث.");
-    return l10n::tr("%1 vragen · %2 dingen nodig van u", "%1 questions · %2 things needed from you",
-                    "%1 أسئلة · %2 أشياء مطلوبة منك")
-        .arg(q)
-        .arg(n);
+    return countWithWords(Json(q), {"%L1 vraag", "%L1 vragen"}, {"%L1 questions"},
+                          {"سؤال واحد", "سؤالان", "%L1 أسئلة", "%L1 سؤالًا", "%L1 سؤال"}) +
+           QStringLiteral(" · ") +
+           countWithWords(Json(n), {"%L1 ding nodig van u", "%L1 dingen nodig van u"},
+                          {"%L1 things needed from you"},
+                          {"شيء واحد مطلوب منك", "شيئان مطلوبان منك", "%L1 أشياء مطلوبة منك",
+                           "%L1 شيئًا مطلوبًا منك", "%L1 شيء مطلوب منك"});
 }
 
 double progressShare(std::int64_t done, std::int64_t total) {
@@ -108,9 +124,15 @@ Json undoBody(const Json& run, const Json& decision) {
 }
 
 QString runMessage(const Json& answer) {
-    return l10n::tr("%1 dingen verwerkt. Nog %2 vragen.", "%1 things processed. %2 questions left.",
-                    "تمت معالجة %1 أشياء. بقيت %2 أسئلة.")
-        .arg(countText(json::member(answer, "done")), countText(json::member(answer, "questions")));
+    return countWithWords(json::member(answer, "done"), {"%L1 ding verwerkt.", "%L1 dingen verwerkt."},
+                          {"%L1 things processed."},
+                          {"تمت معالجة شيء واحد.", "تمت معالجة شيئين.", "تمت معالجة %L1 أشياء.",
+                           "تمت معالجة %L1 شيئًا.", "تمت معالجة %L1 شيء."}) +
+           QLatin1Char(' ') +
+           countWithWords(
+               json::member(answer, "questions"), {"Nog %L1 vraag.", "Nog %L1 vragen."},
+               {"%L1 questions left."},
+               {"بقي سؤال واحد.", "بقي سؤالان.", "بقيت %L1 أسئلة.", "بقي %L1 سؤالًا.", "بقي %L1 سؤال."});
 }
 
 QString undoMessage(const Json& answer) {

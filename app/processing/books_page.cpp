@@ -237,6 +237,14 @@ BooksPage::BooksPage(Api& api, QString orgId, FeatureContext context, QWidget* p
     undoAll_->setObjectName(QStringLiteral("undoAll"));
     undoAll_->setIcon(icons::icon(QStringLiteral("replay"), icons::kBrand, 18));
     bodyColumn->addWidget(undoAll_, 0, Qt::AlignLeading);
+    // An undo answers here, next to the decisions it changed.
+    undoResult_ = new MessageLine(MessageLine::Kind::info, runBody_);
+    undoResult_->setObjectName(QStringLiteral("undoResult"));
+    undoResult_->setFont(semiBold);
+    bodyColumn->addWidget(undoResult_);
+    undoError_ = new MessageLine(MessageLine::Kind::error, runBody_);
+    undoError_->setObjectName(QStringLiteral("undoError"));
+    bodyColumn->addWidget(undoError_);
     connect(undoAll_, &QPushButton::clicked, this, [this] { undo(); });
     runCard_->layout()->addWidget(runBody_);
     col->addWidget(runCard_);
@@ -252,6 +260,10 @@ QString BooksPage::resultText() const {
 
 QString BooksPage::errorText() {
     return errorLine()->text();
+}
+
+QString BooksPage::undoResultText() const {
+    return undoError_->text().isEmpty() ? undoResult_->text() : undoError_->text();
 }
 
 const Json& BooksPage::lastRun() const {
@@ -289,16 +301,22 @@ void BooksPage::fillRun() {
     QList<CardRow> rows;
     const Json& run = lastRun();
     const bool named = processing::runHasId(run);
+    const bool sameRun = json::display(json::member(run, "id")) == refusedRun_;
     for (const Json& decision : json::list(run, "items")) {
         CardRow row;
         row.choosable = false; // only undone, by its button
         row.title = processing::decisionLabel(decision);
+        row.key = json::display(json::member(decision, "key"));
         row.struck = json::member(decision, "undone") == Json(true);
+        const bool refused = !row.struck && sameRun && !row.key.isEmpty() && refusedKeys_.contains(row.key);
         if (row.struck)
             row.subtitle = l10n::tr("Teruggedraaid", "Undone", "تم التراجع");
+        else if (refused)
+            row.subtitle =
+                l10n::tr("Kon niet worden teruggedraaid", "Could not be undone", "تعذّر التراجع عنه");
         else if (!json::member(decision, "amountCents").is_null())
             row.subtitle = main::isolateLtr(main::euro(json::member(decision, "amountCents")));
-        row.action = named && processing::undoable(decision);
+        row.action = named && processing::undoable(decision) && !refused;
         rows.append(std::move(row));
     }
     decisions_->setRows(std::move(rows));
@@ -338,12 +356,15 @@ void BooksPage::render() {
     const int staff = processing::missingStaff(status);
     neededCard_->setVisible(hasStatus && (suppliers > 0 || staff > 0));
     suppliersRow_->setVisible(suppliers > 0);
-    suppliersTitle_->setText(
-        l10n::tr("Facturen van %1 leveranciers", "Invoices from %1 suppliers", "فواتير من %1 موردين")
-            .arg(suppliers));
+    suppliersTitle_->setText(l10n::plural(suppliers,
+                                          {"Facturen van %1 leverancier", "Facturen van %1 leveranciers"},
+                                          {"Invoices from %1 suppliers"},
+                                          {"فواتير من مورد واحد", "فواتير من موردَين", "فواتير من %1 موردين",
+                                           "فواتير من %1 موردًا", "فواتير من %1 مورد"}));
     staffRow_->setVisible(staff > 0);
-    staffTitle_->setText(
-        l10n::tr("Gegevens van %1 medewerkers", "Details of %1 employees", "بيانات %1 موظفين").arg(staff));
+    staffTitle_->setText(l10n::plural(
+        staff, {"Gegevens van %1 medewerker", "Gegevens van %1 medewerkers"}, {"Details of %1 employees"},
+        {"بيانات موظف واحد", "بيانات موظفَين", "بيانات %1 موظفين", "بيانات %1 موظفًا", "بيانات %1 موظف"}));
 
     const std::int64_t q = processing::openQuestions(status);
     questionsCard_->setVisible(hasStatus || hasError);
@@ -441,18 +462,38 @@ QCoro::Task<bool> BooksPage::undo(std::optional<int> item) {
 }
 
 QCoro::Task<bool> BooksPage::sendUndo(Json body) {
-    // An undo leaves an earlier message and failure in place until it answers.
+    // An undo leaves an earlier message and failure in place until it
+    // answers; it answers next to the decisions (where the user is), and the
+    // decisions keep their rows, a refused one saying so.
     ActionUi more;
     more.keepError = true;
     more.busy = [this](bool on) {
         undoing_ = on;
         render();
     };
+    more.error = [this](const QString& text) {
+        undoResult_->clear();
+        undoError_->setMessage(text);
+    };
+    more.errorWording = [this](std::function<QString()> wording) {
+        undoResult_->clear();
+        undoError_->setMessage(std::move(wording));
+    };
     const QString path = Api::organizationPath(orgId_) + QStringLiteral("/autopilot/undo");
+    const QString runId = json::display(json::member(body, "runId"));
     return act(
-        [this, path, body](Guard alive) -> QCoro::Task<> {
+        [this, path, body, runId](Guard alive) -> QCoro::Task<> {
             const Json answer = co_await alive(api_.request(path, QStringLiteral("POST"), body));
-            result_->setMessage([answer] { return processing::undoMessage(answer); });
+            undoError_->clear();
+            undoResult_->setMessage([answer] { return processing::undoMessage(answer); });
+            if (runId != refusedRun_) {
+                refusedRun_ = runId;
+                refusedKeys_.clear();
+            }
+            for (const Json& key : json::list(answer, "failed"))
+                refusedKeys_.insert(json::display(key));
+            fillRun();
+            render();
             co_await alive(reload());
         },
         {undoAll_}, std::move(more));

@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 #include <QFrame>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -42,6 +43,8 @@ class BooksPage : public Screen {
     bool undoing() const { return undoing_; }
     QString resultText() const;
     QString errorText();
+    // What the last undo gave (or its failure), shown under the decisions.
+    QString undoResultText() const;
 
     // One processing run ("Process everything").
     QCoro::Task<bool> run();
@@ -111,6 +114,12 @@ class BooksPage : public Screen {
     QWidget* runBody_ = nullptr;
     CardList* decisions_ = nullptr;
     QPushButton* undoAll_ = nullptr;
+    MessageLine* undoResult_ = nullptr;
+    MessageLine* undoError_ = nullptr;
+    // The decisions the service refused to undo, by run and key: they keep
+    // saying so (and offer no undo) until another run comes.
+    QString refusedRun_;
+    QSet<QString> refusedKeys_;
 };
 
 // The card "My books" of the home tiles and the dashboard. It takes no room

@@ -99,8 +99,12 @@ QCoro::Task<bool> MissingInvoicesPage::openSupplier(int row) {
     };
     QList<QPointer<QWidget>> disable{list_};
     const bool ok = co_await act(std::move(body), std::move(disable));
+    // The page may have closed while the look-up ran: nothing of it is
+    // touched before the guard says it is still there.
+    if (!alive.ok() || !ok || !found)
+        co_return false;
     Navigator* nav = Navigator::of(this);
-    if (!ok || !found || !alive.ok() || !nav)
+    if (!nav)
         co_return false;
     auto* page = new Page(Page::Bar::titled);
     page->setObjectName(QStringLiteral("supplierQuestionPage"));

@@ -159,12 +159,21 @@ void AiAutonomyPage::build() {
         card->layout()->addWidget(heading);
         const Json& accepted = json::member(row, "acceptedPercent");
         auto* figures = textLabel(card, QStringLiteral("small"), QStringLiteral("rowFigures"));
-        figures->setText(
-            main::isolateLtr(json::display(json::member(row, "decided"))) + QLatin1Char(' ') +
-            l10n::tr("beslissingen", "decisions", "قرارات") + QStringLiteral(" · ") +
-            main::isolateLtr((accepted.is_null() ? QStringLiteral("-") : json::display(accepted)) +
-                             QStringLiteral("%")) +
-            QLatin1Char(' ') + l10n::tr("in één keer goed", "right first time", "صحيح من المرة الأولى"));
+        // Without a share there is nothing to say about it yet (rather than
+        // "-%").
+        const QString share =
+            accepted.is_null()
+                ? l10n::tr("nog geen score", "no score yet", "لا توجد نسبة بعد")
+                : main::isolateLtr(json::display(accepted) + QStringLiteral("%")) + QLatin1Char(' ') +
+                      l10n::tr("in één keer goed", "right first time", "صحيح من المرة الأولى");
+        const Json& decided = json::member(row, "decided");
+        const std::optional<std::int64_t> count = json::wholeNumber(decided);
+        const QString decisions =
+            count ? l10n::plural(*count, {"%1 beslissing", "%1 beslissingen"}, {"%1 decisions"},
+                                 {"قرار واحد", "قراران", "%1 قرارات", "%1 قرارًا", "%1 قرار"})
+                  : main::isolateLtr(json::display(decided)) + QLatin1Char(' ') +
+                        l10n::tr("beslissingen", "decisions", "قرارات");
+        figures->setText(decisions + QStringLiteral(" · ") + share);
         card->layout()->addWidget(figures);
         auto* bar = new QProgressBar(card);
         bar->setObjectName(QStringLiteral("rowProgress"));
@@ -174,15 +183,18 @@ void AiAutonomyPage::build() {
         bar->setMaximumHeight(6);
         card->layout()->addWidget(bar);
         if (known) {
-            auto* toggle = new QCheckBox(
-                l10n::tr("Automatisch boeken", "Post automatically", "سجّل تلقائياً") + QStringLiteral("\n") +
-                    (json::flag(row, "autonomyCandidate")
-                         ? l10n::tr("Verdiend", "Earned", "مُستحق")
-                         : l10n::tr("Nog niet verdiend", "Not earned yet", "لم يُستحق بعد")),
-                card);
+            auto* toggle =
+                new QCheckBox(l10n::tr("Automatisch boeken", "Post automatically", "سجّل تلقائياً"), card);
             toggle->setObjectName(QStringLiteral("autonomy-") + category);
             toggle->setChecked(autonomyOn(row));
             toggle->setEnabled(questions::switchEnabled(row, report, owner_, busy()));
+            // Under the switch, in muted type: whether it was earned.
+            auto* earned =
+                textLabel(card, QStringLiteral("muted"), QStringLiteral("autonomyState-") + category);
+            earned->setText(json::flag(row, "autonomyCandidate")
+                                ? l10n::tr("Verdiend", "Earned", "مُستحق")
+                                : l10n::tr("Nog niet verdiend", "Not earned yet", "لم يُستحق بعد"));
+            toggle->setAccessibleDescription(earned->text());
             connect(toggle, &QCheckBox::clicked, this, [this, toggle, category](bool on) {
                 // The switch shows the service's state until the reload says otherwise.
                 toggle->setChecked(!on);
@@ -192,6 +204,7 @@ void AiAutonomyPage::build() {
             });
             switches_.append({toggle, row});
             card->layout()->addWidget(toggle);
+            card->layout()->addWidget(earned);
         }
         col->addWidget(card);
     }
@@ -232,7 +245,10 @@ QCoro::Task<bool> AiAutonomyPage::toggle(QString category, bool on) {
     ActionUi more;
     // A refused change goes to the snack bar; the switches show the last report.
     more.error = [this](const QString& text) { say(this, text); };
-    co_return co_await act(std::move(run), {}, more);
+    // Named first: GCC 12 destroys a temporary made inside a co_await
+    // expression twice.
+    QList<QPointer<QWidget>> disable;
+    co_return co_await act(std::move(run), std::move(disable), more);
 }
 
 } // namespace kwantel

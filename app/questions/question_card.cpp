@@ -1,6 +1,7 @@
 #include "questions/question_card.h"
 
 #include "core/api.h"
+#include "core/date_field.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
@@ -10,6 +11,7 @@
 #include "platform/platform.h"
 #include "questions/question_kinds.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -288,6 +290,29 @@ QString QuestionCard::fieldText(const QString& key) const {
     return kept_.value(key).trimmed();
 }
 
+DateField* QuestionCard::dateField(const QString& key) {
+    auto* field = new DateField(QStringLiteral("date-") + key, content_);
+    field->edit()->setObjectName(QStringLiteral("field-") + key);
+    field->edit()->setText(kept_.value(key));
+    connect(field->edit(), &QLineEdit::textChanged, this,
+            [this, key](const QString& text) { kept_[key] = text; });
+    return field;
+}
+
+void QuestionCard::labelled(QBoxLayout* into, const QString& label, QWidget* field, int stretch) {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto* caption =
+        textLabel(content_, QStringLiteral("small"), field->objectName() + QStringLiteral("Label"));
+    caption->setText(label);
+    caption->setBuddy(field);
+    if (field->accessibleName().isEmpty())
+        field->setAccessibleName(label);
+    column->addWidget(caption);
+    column->addWidget(field);
+    into->addLayout(column, stretch);
+}
+
 QPushButton* QuestionCard::answerButton(const QString& objectName, const QString& label, Look look,
                                         std::function<void()> click, std::function<bool()> enabled,
                                         QWidget* parent) {
@@ -419,10 +444,25 @@ void QuestionCard::paymentLines() {
 // ---- answering -------------------------------------------------------------------
 
 void QuestionCard::setBusy(bool on) {
+    if (on) {
+        // The answer's button goes off while it runs: the keyboard waits on
+        // the card instead of moving on to the next card's buttons.
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && isAncestorOf(focused)) {
+            focusBeforeBusy_ = focused;
+            setFocus(Qt::OtherFocusReason);
+        }
+    }
     busy_ = on;
     if (on)
         error_.reset();
     render();
+    if (!on && focusBeforeBusy_) {
+        QWidget* back = focusBeforeBusy_;
+        focusBeforeBusy_ = nullptr;
+        if (hasFocus() && back->isVisible() && back->isEnabled())
+            back->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 ActionUi QuestionCard::actionUi() {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -30,6 +31,7 @@ class QVBoxLayout;
 namespace kwantel {
 
 class Api;
+class DateField;
 class MessageLine;
 
 class QuestionCard : public QFrame {
@@ -79,8 +81,12 @@ class QuestionCard : public QFrame {
     QString expenseCode;
     std::optional<QString> partnerId;
     std::optional<QString> invoiceId;
-    std::optional<QDate> birthDate;
     bool allAdult = false;
+    // A date field of `key` (its typed text is kept across rebuilds like a
+    // text field's); its edit is named "field-" + key.
+    DateField* dateField(const QString& key);
+    // A small visible label above `field` (a buddy of it), placed in `into`.
+    void labelled(QBoxLayout* into, const QString& label, QWidget* field, int stretch = 0);
 
     // ---- the shared controls of the kinds (built into controls()) ---------
     QVBoxLayout* controls() const { return controls_; }
@@ -134,6 +140,9 @@ class QuestionCard : public QFrame {
         std::function<bool()> enabled;
     };
     QList<Control> answerControls_;
+    // Where the keyboard was when an answer started: it goes back there (not
+    // to the next card) when the answer fails.
+    QPointer<QWidget> focusBeforeBusy_;
     QPointer<QWidget> content_;
     QVBoxLayout* outer_ = nullptr;
     QVBoxLayout* controls_ = nullptr;

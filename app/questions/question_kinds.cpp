@@ -4,6 +4,7 @@
 
 #include "bank_vat/sales_statements.h"
 #include "core/api.h"
+#include "core/date_field.h"
 #include "core/errors.h"
 #include "core/features.h"
 #include "core/flow_layout.h"
@@ -11,10 +12,10 @@
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/navigation.h"
+#include "core/numbers.h"
 #include "core/widgets.h"
 #include "questions/question_card.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -112,48 +113,19 @@ void partnerShares(QuestionCard& card, const Json& facts) {
     card.controls()->addWidget(button, 0, Qt::AlignLeading);
 }
 
-// The birth date chosen in a calendar over the window; the card may be gone
-// by the time the dialog closes (it closes with the card).
-QCoro::Task<> pickBirthDate(QPointer<QuestionCard> card, QPointer<QPushButton> pick) {
-    if (!card)
-        co_return;
-    auto* dialog = new QDialog(card->window());
-    dialog->setObjectName(QStringLiteral("birthDatePicker"));
-    dialog->setWindowTitle(l10n::tr("Geboortedatum", "Birth date", "تاريخ الميلاد"));
-    auto* layout = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget(dialog);
-    calendar->setDateRange(QDate(1930, 1, 1), QDate(2011, 12, 31));
-    calendar->setSelectedDate(card->birthDate.value_or(QDate(1995, 1, 1)));
-    layout->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    QObject::connect(card, &QObject::destroyed, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    auto chosen = std::make_shared<QDate>();
-    QObject::connect(dialog, &QDialog::accepted, dialog,
-                     [chosen, calendar] { *chosen = calendar->selectedDate(); });
-    const bool accepted = co_await dialogs::run(dialog);
-    if (!accepted || !card || !pick || !chosen->isValid())
-        co_return;
-    card->birthDate = *chosen;
-    pick->setText(chosen->toString(Qt::ISODate));
-}
-
 void employeeDetails(QuestionCard& card, const Json& facts) {
     const QStringList missing = textList(json::list(facts, "missing"));
     for (const QString& code : missing) {
         if (code == L("BIRTH_DATE")) {
-            auto* pick = new QPushButton(&card);
-            pick->setObjectName(QStringLiteral("birthDate"));
-            pick->setProperty("role", "outlined");
-            pick->setText(card.birthDate
-                              ? card.birthDate->toString(Qt::ISODate)
-                              : l10n::tr("Kies geboortedatum", "Choose birth date", "اختر تاريخ الميلاد"));
-            QObject::connect(pick, &QPushButton::clicked, &card,
-                             [c = &card, pick] { pickBirthDate(c, pick); });
-            card.controls()->addWidget(pick, 0, Qt::AlignLeading);
+            // Typed or chosen in the calendar beside it; 1930 to 2011.
+            DateField* birth = card.dateField(QStringLiteral("birthDate"));
+            birth->setRange(QDate(1930, 1, 1), QDate(2011, 12, 31));
+            birth->setCalendarStart(QDate(1995, 1, 1));
+            birth->setCalendarHelp([] { return l10n::tr("Geboortedatum", "Birth date", "تاريخ الميلاد"); });
+            auto* row = new QHBoxLayout;
+            card.labelled(row, l10n::tr("Geboortedatum", "Birth date", "تاريخ الميلاد"), birth);
+            row->addStretch(1);
+            card.controls()->addLayout(row);
         } else if (code == L("BSN")) {
             QLineEdit* f = card.field(QStringLiteral("bsn"));
             f->setPlaceholderText(QStringLiteral("BSN"));
@@ -170,8 +142,16 @@ void employeeDetails(QuestionCard& card, const Json& facts) {
     auto* button =
         card.answerButton(QStringLiteral("option-SAVE"), save(), QuestionCard::Look::filled, [c = &card] {
             Json extra = Json::object();
-            if (c->birthDate)
-                extra["birthDate"] = json::utf8(c->birthDate->toString(Qt::ISODate));
+            if (auto* birth = c->findChild<DateField*>(QStringLiteral("date-birthDate"))) {
+                // A date that does not read is refused on its field; nothing is sent.
+                const std::optional<QDate> day = birth->check();
+                if (!day && !birth->isEmpty()) {
+                    birth->edit()->setFocus();
+                    return;
+                }
+                if (day)
+                    extra["birthDate"] = json::utf8(day->toString(Qt::ISODate));
+            }
             if (const QString bsn = c->fieldText(QStringLiteral("bsn")); !bsn.isEmpty())
                 extra["bsn"] = json::utf8(bsn);
             if (const QString address = c->fieldText(QStringLiteral("address")); !address.isEmpty())
@@ -274,6 +254,11 @@ void payrollTaxFiled(QuestionCard& card, const Json&) {
     card.controls()->addWidget(dontKnow, 0, Qt::AlignLeading);
 }
 
+// A bank balance: an amount in cents, below zero too (an overdraft).
+numbers::Rules openingBalanceRules() {
+    return {.negative = true, .step = 0.01, .amount = true};
+}
+
 void openingBank(QuestionCard& card, const Json&) {
     auto* row = new QHBoxLayout;
     auto* prefix = new QLabel(QStringLiteral("€ "), &card);
@@ -290,10 +275,27 @@ void openingBank(QuestionCard& card, const Json&) {
     inner->addWidget(amount, 1);
     row->addWidget(box, 1);
     card.controls()->addLayout(row);
-    auto* button =
-        card.answerButton(QStringLiteral("option-AMOUNT"), save(), QuestionCard::Look::filled, [c = &card] {
-            c->answer(QStringLiteral("AMOUNT"),
-                      Json{{"amount", json::utf8(c->fieldText(QStringLiteral("amount")))}});
+    auto* refusal = new MessageLine(MessageLine::Kind::error, &card);
+    refusal->setObjectName(QStringLiteral("amountError"));
+    card.controls()->addWidget(refusal);
+    QObject::connect(amount, &QLineEdit::textEdited, refusal, [refusal] { refusal->clear(); });
+    auto* button = card.answerButton(
+        QStringLiteral("option-AMOUNT"), save(), QuestionCard::Look::filled,
+        [c = &card, amount = QPointer<QLineEdit>(amount), refusal = QPointer<MessageLine>(refusal)] {
+            // What does not read as an amount is refused here; what reads is
+            // sent as typed (the service reads the number).
+            const QString typed = c->fieldText(QStringLiteral("amount"));
+            const numbers::Reading reading = numbers::read(typed, openingBalanceRules());
+            if (!reading.ok()) {
+                if (refusal)
+                    refusal->setMessage(reading.message);
+                if (amount)
+                    amount->setFocus();
+                return;
+            }
+            if (refusal)
+                refusal->clear();
+            c->answer(QStringLiteral("AMOUNT"), Json{{"amount", json::utf8(typed)}});
         });
     card.controls()->addWidget(button, 0, Qt::AlignLeading);
 }
@@ -367,49 +369,60 @@ void documentReview(QuestionCard& card, const Json& facts) {
     card.controls()->addWidget(view, 0, Qt::AlignLeading);
 
     if (hasOption(card, "BOOK")) {
+        // Every field carries a visible label: filled in, a field shows only
+        // its value.
         QLineEdit* supplier = card.field(QStringLiteral("supplier"));
-        supplier->setPlaceholderText(l10n::tr("Leverancier", "Supplier", "المورّد"));
-        supplier->setAccessibleName(supplier->placeholderText());
-        card.controls()->addWidget(supplier);
+        auto* top = new QHBoxLayout;
+        card.labelled(top, l10n::tr("Leverancier", "Supplier", "المورّد"), supplier, 1);
+        card.controls()->addLayout(top);
         auto* pair = new QHBoxLayout;
         QLineEdit* number = card.field(QStringLiteral("number"));
-        number->setPlaceholderText(l10n::tr("Nummer", "Number", "الرقم"));
-        number->setAccessibleName(number->placeholderText());
-        QLineEdit* when = card.field(QStringLiteral("date"));
-        when->setPlaceholderText(l10n::tr("Datum (JJJJ-MM-DD)", "Date (YYYY-MM-DD)", "التاريخ (YYYY-MM-DD)"));
-        when->setAccessibleName(when->placeholderText());
-        pair->addWidget(number, 1);
-        pair->addWidget(when, 1);
+        card.labelled(pair, l10n::tr("Nummer", "Number", "الرقم"), number, 1);
+        DateField* when = card.dateField(QStringLiteral("date"));
+        card.labelled(pair, l10n::tr("Datum (JJJJ-MM-DD)", "Date (YYYY-MM-DD)", "التاريخ (YYYY-MM-DD)"), when,
+                      1);
         card.controls()->addLayout(pair);
         // One row per line of the reading, however many fields exist.
         const int lines = readingLineCount(facts);
         for (int i = 0; i < lines; ++i) {
             auto* row = new QHBoxLayout;
             QLineEdit* rate = card.field(QStringLiteral("rate%1").arg(i));
-            rate->setPlaceholderText(QStringLiteral("%"));
-            rate->setAccessibleName(QStringLiteral("%"));
             rate->setMaximumWidth(70);
             QLineEdit* net = card.field(QStringLiteral("net%1").arg(i));
-            net->setPlaceholderText(l10n::tr("Excl. btw", "Excl. VAT", "بدون الضريبة"));
-            net->setAccessibleName(net->placeholderText());
             QLineEdit* vat = card.field(QStringLiteral("vat%1").arg(i));
-            vat->setPlaceholderText(l10n::tr("Btw", "VAT", "الضريبة"));
-            vat->setAccessibleName(vat->placeholderText());
-            row->addWidget(rate);
-            row->addWidget(net, 1);
-            row->addWidget(vat, 1);
+            for (QLineEdit* amount : {rate, net, vat})
+                amount->setLayoutDirection(Qt::LeftToRight);
+            card.labelled(row, QStringLiteral("%"), rate);
+            card.labelled(row, l10n::tr("Excl. btw", "Excl. VAT", "بدون الضريبة"), net, 1);
+            card.labelled(row, l10n::tr("Btw", "VAT", "الضريبة"), vat, 1);
             card.controls()->addLayout(row);
         }
         card.controls()->addWidget(card.expenseChoice(expenseCodes(QStringLiteral("DOCUMENT_REVIEW"))));
-        const auto fields = [c = &card, lines] {
-            return bookFields(
+        // A date that does not read is refused on its field before anything
+        // is sent; one that reads goes as "YYYY-MM-DD".
+        const auto book = [c = &card, lines](const QString& option) {
+            auto* date = c->findChild<DateField*>(QStringLiteral("date-date"));
+            const std::optional<QDate> day = date ? date->check() : std::nullopt;
+            if (date && !day && !date->isEmpty()) {
+                date->edit()->setFocus();
+                return;
+            }
+            Json fields = bookFields(
                 lines, [c](const QString& key) { return c->fieldText(key); }, c->expenseCode);
+            if (day)
+                fields["invoiceDate"] = json::utf8(day->toString(Qt::ISODate));
+            c->answer(option, fields);
         };
-        card.controls()->addWidget(card.optionButton(QStringLiteral("BOOK"), true, fields), 0,
-                                   Qt::AlignLeading);
+        card.controls()->addWidget(
+            card.answerButton(QStringLiteral("option-BOOK"), optionLabel(QStringLiteral("BOOK")),
+                              QuestionCard::Look::filled, [book] { book(QStringLiteral("BOOK")); }),
+            0, Qt::AlignLeading);
         if (hasOption(card, "BOOK_NO_VAT"))
-            card.controls()->addWidget(card.optionButton(QStringLiteral("BOOK_NO_VAT"), false, fields), 0,
-                                       Qt::AlignLeading);
+            card.controls()->addWidget(card.answerButton(QStringLiteral("option-BOOK_NO_VAT"),
+                                                         optionLabel(QStringLiteral("BOOK_NO_VAT")),
+                                                         QuestionCard::Look::outlined,
+                                                         [book] { book(QStringLiteral("BOOK_NO_VAT")); }),
+                                       0, Qt::AlignLeading);
     }
     (void)reading;
     if (hasOption(card, "CREDIT_NOTE")) {
@@ -652,11 +665,12 @@ const std::vector<KindEntry>& table() {
          },
          [](Facts f) {
              const int count = int(json::list(f, "lines").size());
-             return l10n::tr("%1 betalingen, %2 in totaal. Geen btw-aftrek zonder factuur.",
-                             "%1 payments, %2 in total. No VAT deduction without an invoice.",
-                             "%1 دفعات، %2 إجمالاً. لا خصم لضريبة القيمة المضافة بدون فاتورة.")
-                 .arg(count)
-                 .arg(money(f, "totalCents"));
+             return l10n::plural(count, {"%1 betaling", "%1 betalingen"}, {"%1 payments"},
+                                 {"دفعة واحدة", "دفعتان", "%1 دفعات", "%1 دفعة", "%1 دفعة"}) +
+                    l10n::tr(", %1 in totaal. Geen btw-aftrek zonder factuur.",
+                             ", %1 in total. No VAT deduction without an invoice.",
+                             "، %1 إجمالاً. لا خصم لضريبة القيمة المضافة بدون فاتورة.")
+                        .arg(money(f, "totalCents"));
          },
          missingInvoices},
         {"DOCUMENT_REVIEW",
@@ -821,24 +835,10 @@ QStringList expenseCodes(const QString& kind) {
 }
 
 QString monthText(const QString& yearMonth) {
-    static const l10n::Text names[12] = {
-        {"januari", "January", "يناير"},
-        {"februari", "February", "فبراير"},
-        {"maart", "March", "مارس"},
-        {"april", "April", "أبريل"},
-        {"mei", "May", "مايو"},
-        {"juni", "June", "يونيو"},
-        {"juli", "July", "يوليو"},
-        {"augustus", "August", "أغسطس"},
-        {"september", "September", "سبتمبر"},
-        {"oktober", "October", "أكتوبر"},
-        {"november", "November", "نوفمبر"},
-        {"december", "December", "ديسمبر"},
-    };
     bool ok = false;
     const int month = yearMonth.mid(5, 2).toInt(&ok);
-    const int index = ok && month >= 1 && month <= 12 ? month - 1 : 0;
-    return names[index]() + QLatin1Char(' ') + yearMonth.left(4);
+    const int number = ok && month >= 1 && month <= 12 ? month : 1;
+    return l10n::monthName(number) + QLatin1Char(' ') + yearMonth.left(4);
 }
 
 QString joinNames(const Json& names) {
@@ -885,6 +885,9 @@ QString errorText(const std::exception& failure) {
     for (const auto& [code, message] : messages)
         if (probe.contains(L(code)))
             return message();
+    // The words the amount fields use for what does not read as an amount.
+    if (probe.contains(L("INVALID_AMOUNT")))
+        return numbers::refusalText(numbers::Refusal::unreadable, {}, openingBalanceRules());
     return printedError(failure);
 }
 

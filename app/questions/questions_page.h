@@ -15,6 +15,7 @@
 
 class QLabel;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace kwantel {
@@ -46,10 +47,38 @@ class QuestionsPage : public Screen {
     void render() override;
     void retext() override;
 
+  public:
+    // Whether cards of the listed questions are still being made.
+    bool placing() const { return placed_ < order_.size(); }
+    // The cards made at once after an answer arrives, whatever they take
+    // (more than a screen holds), and how long one slice of the rest may
+    // hold the window before the next waits for the events meanwhile.
+    static constexpr int kFirstCards = 12;
+    static constexpr int kSliceMs = 12;
+
+  Q_SIGNALS:
+    // Every listed question has its card.
+    void cardsPlaced();
+
   private:
     // Brings the cards in line with `questions_`: cards of questions that
-    // stay keep their state, new ones are made, answered ones go.
+    // stay keep their state, new ones are made, answered ones go. A long
+    // list is made in slices (placeSlice), in the list's order, so that
+    // the window keeps answering meanwhile.
     void placeCards();
+    // Places the cards of the list from `placed_` on: at least `least`, then
+    // as many as fit in a slice; the rest follow after the events waiting.
+    void placeSlice(int least);
+    // Whether `card` stands right after `previous` (first when it is null).
+    bool follows(QuestionCard* card, QuestionCard* previous) const;
+    // Moves `card` right after `previous` (first when it is null).
+    void putAfter(QuestionCard* card, QuestionCard* previous);
+    // The group that new cards after `previous` fill in this slice.
+    QWidget* groupAfter(QuestionCard* previous);
+    // Shows the group filled in this slice.
+    void showFilled();
+    // A new, hidden group of cards at `at` in the list.
+    QWidget* newGroup(int at);
 
     Api& api_;
     QString orgId_;
@@ -60,6 +89,12 @@ class QuestionsPage : public Screen {
     // a key, or with one seen before, gets one of its own).
     QList<QString> order_;
     QHash<QString, QPointer<QuestionCard>> cards_;
+    // Where in `questions_` each of `order_` is, and how many of them have
+    // their card in place.
+    QHash<QString, std::size_t> byId_;
+    qsizetype placed_ = 0;
+    QTimer* slices_ = nullptr;
+    QWidget* filling_ = nullptr;
 
     Spinner* spinner_ = nullptr;
     QLabel* empty_ = nullptr;

@@ -33,11 +33,17 @@ VatFilingDialog::VatFilingDialog(const Json& vatReturn, QWidget* parent) : QDial
     alignLeading(heading);
     layout->addWidget(heading);
 
-    const QString amount = main::euro(json::member(json::member(vatReturn, "cents"), "5g"));
-    auto* toPay = plainLabel(this,
-                             l10n::tr("Te betalen (5g): ", "To pay (5g): ", "المبلغ المستحق (5g): ") +
-                                 main::isolateLtrAlways(amount),
-                             QStringLiteral("strong"), QStringLiteral("toPay"));
+    // Box 5g is the total to pay, or to reclaim when it is below zero.
+    const Json& total = json::member(json::member(vatReturn, "cents"), "5g");
+    const std::optional<std::int64_t> cents = json::wholeNumber(total);
+    const bool reclaim = cents && *cents < 0;
+    const QString amount = reclaim ? main::euro(Json(-*cents)) : main::euro(total);
+    auto* toPay =
+        plainLabel(this,
+                   (reclaim ? l10n::tr("Terug te vragen (5g): ", "To reclaim (5g): ", "المبلغ المسترد (5g): ")
+                            : l10n::tr("Te betalen (5g): ", "To pay (5g): ", "المبلغ المستحق (5g): ")) +
+                       main::isolateLtrAlways(amount),
+                   QStringLiteral("strong"), QStringLiteral("toPay"));
     alignLeading(toPay);
     layout->addWidget(toPay);
 

@@ -49,21 +49,6 @@ const Refusal kRefusals[] = {
       "فترة التجربة هذه أطول مما يسمح به القانون."}},
 };
 
-const l10n::Text kMonths[12] = {
-    {"januari", "January", "كانون الثاني"},
-    {"februari", "February", "شباط"},
-    {"maart", "March", "آذار"},
-    {"april", "April", "نيسان"},
-    {"mei", "May", "أيار"},
-    {"juni", "June", "حزيران"},
-    {"juli", "July", "تموز"},
-    {"augustus", "August", "آب"},
-    {"september", "September", "أيلول"},
-    {"oktober", "October", "تشرين الأول"},
-    {"november", "November", "تشرين الثاني"},
-    {"december", "December", "كانون الأول"},
-};
-
 } // namespace
 
 QString staffErrorText(const QString& code) {
@@ -87,9 +72,7 @@ QString staffError(const std::exception& error) {
 }
 
 QString monthName(int month) {
-    if (month < 1 || month > 12)
-        return {};
-    return kMonths[month - 1]();
+    return l10n::monthName(month);
 }
 
 QString monthText(const QDate& date) {

@@ -11,6 +11,7 @@
 #include "support/run_task.h"
 #include "support/screens.h"
 #include "support/screenshots.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QDialog>
@@ -103,6 +104,25 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         testing::shoot(nav.get(), QStringLiteral("account"));
     }
 
+    // In Arabic the addresses keep reading left to right but stand on the
+    // interface's (right) side, as the other texts do.
+    void arabicAddressesStandOnTheLeadingSide() {
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::ar);
+        openOwner(true, false);
+        const auto side = [](QWidget* w) {
+            if (auto* label = qobject_cast<QLabel*>(w))
+                return label->alignment() & Qt::AlignHorizontal_Mask;
+            return qobject_cast<QLineEdit*>(w)->alignment() & Qt::AlignHorizontal_Mask;
+        };
+        auto* home = find<kwantel::AddressField>("home-1");
+        QVERIFY(home);
+        QCOMPARE(side(home->findChild<QLabel*>("chosenText")), Qt::AlignRight | Qt::AlignAbsolute);
+        QCOMPARE(side(find<QLineEdit>("businessAddressReadOnly")), Qt::AlignRight | Qt::AlignAbsolute);
+        QCOMPARE(side(find<QLabel>("email")), Qt::AlignRight | Qt::AlignAbsolute);
+        testing::shoot(nav.get(), QStringLiteral("account-read-only-business"));
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+    }
+
     void legalFormLabels_data() {
         QTest::addColumn<Json>("code");
         QTest::addColumn<QString>("label");
@@ -117,23 +137,76 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         QCOMPARE(kwantel::account::legalFormLabel(code), label);
     }
 
-    void savingPersonalDetailsSendsOnlyFilledFields() {
+    void savingPersonalDetailsSendsWhatIsFilled() {
         openOwner();
         service->onJson("POST", "/auth/profile", profile());
-        find<QLineEdit>("lastName")->clear();
         QTest::keyClicks(find<QLineEdit>("firstName"), " ");
         // "Other address" without choosing another: no address is sent.
         find<QToolButton>("otherAddress")->click();
         find<QPushButton>("savePersonal")->click();
         QTRY_COMPARE(messenger->lastText(), QStringLiteral("Your details are saved."));
         QCOMPARE(service->requestsTo("POST", "/auth/profile").value(0).json,
-                 Json({{"firstName", "Sanne"}, {"phone", "0612345678"}}));
+                 Json({{"firstName", "Sanne"}, {"lastName", "de Zon"}, {"phone", "0612345678"}}));
         // After the reload the stored values show again (the rebuilt form is
         // shown by the next pass of the event loop).
         QTRY_VERIFY(find<kwantel::AddressField>("home-2"));
-        QCOMPARE(find<QLineEdit>("lastName")->text(), QStringLiteral("de Zon"));
         QCOMPARE(find<kwantel::AddressField>("home-2")->chosen(),
                  std::optional<QString>("Damstraat 12, 1012AB Amsterdam"));
+    }
+
+    // A cleared mobile number is sent as cleared, so it is removed; a
+    // cleared name and a phone number that is none are refused on their
+    // fields and nothing is sent (so "saved" is never said for them).
+    void clearedAndWrongFields_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message"); // empty: sent
+        QTest::newRow("phone cleared") << "phone"
+                                       << ""
+                                       << "";
+        QTest::newRow("phone of words") << "phone"
+                                        << "abc"
+                                        << "Enter a phone number such as 06 12345678.";
+        QTest::newRow("phone too short") << "phone"
+                                         << "0612"
+                                         << "Enter a phone number such as 06 12345678.";
+        QTest::newRow("international") << "phone"
+                                       << "+31 6-1234 5678"
+                                       << "";
+        QTest::newRow("last name cleared") << "lastName"
+                                           << ""
+                                           << "Enter your last name.";
+        QTest::newRow("first name cleared") << "firstName"
+                                            << "  "
+                                            << "Enter your first name.";
+    }
+    void clearedAndWrongFields() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        openOwner();
+        Json after = profile();
+        after["profile"][field.toStdString()] = typed.trimmed().toStdString();
+        service->onJson("POST", "/auth/profile", after);
+        service->onJson("GET", "/auth/profile", after);
+        find<QLineEdit>(field)->clear();
+        QTest::keyClicks(find<QLineEdit>(field), typed);
+        find<QPushButton>("savePersonal")->click();
+        if (!message.isEmpty()) {
+            QVERIFY(testing::settle());
+            QCOMPARE(service->count("POST", "/auth/profile"), 0);
+            QCOMPARE(find<kwantel::MessageLine>(field + QStringLiteral("Error"))->text(), message);
+            QCOMPARE(find<QLineEdit>(field)->text(), typed);
+            QCOMPARE(messenger->lastText(), QString());
+            return;
+        }
+        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Your details are saved."));
+        const Json sent = service->requestsTo("POST", "/auth/profile").value(0).json;
+        QCOMPARE(sent.value(field.toStdString(), Json()), Json(typed.trimmed().toStdString()));
+        QTRY_COMPARE(service->count("GET", "/auth/profile"), 2);
+        QVERIFY(testing::answered(*api));
+        QCOMPARE(find<QLineEdit>(field)->text(),
+                 kwantel::account::localPhone(Json(typed.trimmed().toStdString())));
     }
 
     void businessWithoutIdentityRights() {

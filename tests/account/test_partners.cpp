@@ -8,6 +8,7 @@
 #include "support/fake_service.h"
 #include "support/screens.h"
 #include "support/screenshots.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QDialog>
@@ -164,6 +165,55 @@ class PartnersTest : public QObject, public testing::ScreenBench {
         // Cancelling still reloads the list.
         dialog->reject();
         QTRY_COMPARE(service->count("GET", kRoot), 2);
+    }
+
+    // A share that is no percentage is refused on its field before anything
+    // is sent; the dialog's fields are wide enough to read a name or an
+    // account number whole.
+    void shareOutsideAHundredIsRefusedOnTheField_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("150") << "150"
+                             << "Enter at most 100.";
+        QTest::newRow("negative") << "-5"
+                                  << "Enter 0 or more.";
+        QTest::newRow("words") << "veel"
+                               << "Enter a number such as 12,5.";
+    }
+    void shareOutsideAHundredIsRefusedOnTheField() {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        service->onJson("GET", kRoot, overview());
+        service->onJson("POST", kRoot, {{"id", "p-9"}});
+        open(true);
+        QTRY_VERIFY(find<QWidget>("partner-0"));
+        find<QPushButton>("addPartner")->click();
+        QDialog* dialog = testing::waitForDialog("partnerDialog");
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        auto* name = dialog->findChild<QLineEdit*>("partnerName");
+        auto* iban = dialog->findChild<QLineEdit*>("partnerIban");
+        QVERIFY(name->width() >= 360);
+        QVERIFY(iban->width() >= 360);
+        QTest::keyClicks(name, "Nieuw Lid");
+        auto* share = dialog->findChild<QLineEdit*>("partnerShare");
+        QTest::keyClicks(share, typed);
+        dialog->findChild<QPushButton*>("save")->click();
+        QVERIFY(testing::settle());
+        QCOMPARE(service->count("POST", kRoot), 0);
+        QCOMPARE(dialog->findChild<kwantel::MessageLine*>("partnerShareError")
+                     ->text()
+                     .remove(QChar(0x2066))
+                     .remove(QChar(0x2069)),
+                 message);
+        QVERIFY(dialog->isVisible());
+        testing::shoot(dialog, QStringLiteral("partner-dialog-refused"));
+        // A share that reads goes as typed.
+        share->clear();
+        QTest::keyClicks(share, "33,5");
+        dialog->findChild<QPushButton*>("save")->click();
+        QTRY_COMPARE(service->count("POST", kRoot), 1);
+        QCOMPARE(service->requestsTo("POST", kRoot).value(0).json.value("sharePercent", ""), "33,5");
     }
 
     void failedLoadKeepsTheCards() {

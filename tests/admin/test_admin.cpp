@@ -530,11 +530,12 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
             << QByteArray(
                    R"({"kvkNumber":"90000303","name":"Hassan Klussenbedrijf","legalForm":"VOF","note":"KVK search online"})")
             << "Recorded";
-        QTest::newRow("activate unchanged")
+        QTest::newRow("activate, choices unchanged")
             << "activateOrganization"
-            << "activateDialog" << QStringList() << "/admin/organizations/7004/activate"
+            << "activateDialog" << QStringList({"identityNote=Passport seen in a video call"})
+            << "/admin/organizations/7004/activate"
             << QByteArray(
-                   R"({"vatSystem":"FACTUUR","vatPeriod":"QUARTER","vatPeriodSource":"VAT_PERIOD_LETTER","identityNote":"","checkId":"chk-1"})")
+                   R"({"vatSystem":"FACTUUR","vatPeriod":"QUARTER","vatPeriodSource":"VAT_PERIOD_LETTER","identityNote":"Passport seen in a video call","checkId":"chk-1"})")
             << "Activated";
     }
     void actionsSendTheirBodies() {
@@ -592,6 +593,76 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         QVERIFY(testing::answered(*api));
         QCOMPARE(service->log(), QStringList({"GET /probe"}));
         QVERIFY(deleteButton()->isEnabled());
+    }
+
+    // A required field left empty is refused on the field; nothing is sent.
+    void requiredFieldsAreRefusedOnTheirField_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("how the owner was checked") << "activateOrganization"
+                                                   << "activateDialog"
+                                                   << "identityNote";
+        QTest::newRow("what to replace") << "evidence-kvk_extract-ask"
+                                         << "askAgainDialog"
+                                         << "note";
+        QTest::newRow("the name to delete") << "deleteOrganization"
+                                            << "purgeDialog"
+                                            << "confirmName";
+    }
+    void requiredFieldsAreRefusedOnTheirField() {
+        QFETCH(QString, button);
+        QFETCH(QString, form);
+        QFETCH(QString, field);
+        makePage(customer());
+        QTest::mouseClick(find<QWidget>(button), Qt::LeftButton);
+        saveForm(form, {{field, QStringLiteral("   ")}});
+        QDialog* dialog = testing::waitForDialog(form);
+        QVERIFY(dialog);
+        QTRY_COMPARE(dialog->findChild<QLabel*>("refusal-" + field)->text(), QStringLiteral("Fill this in."));
+        QCOMPARE(dialog->focusWidget(), dialog->findChild<QLineEdit*>("field-" + field));
+        QVERIFY(testing::answered(*api));
+        QCOMPARE(service->log(), QStringList({"GET /probe"}));
+        QVERIFY(dialog->isVisible());
+        dialog->reject();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    // A refused form stays open with what was typed and the refusal in it;
+    // it is sent again from there.
+    void refusedFormKeepsWhatWasTyped() {
+        service->onJson("POST", "/admin/organizations/7004/registry", {{"message", "INVALID_KVK_NUMBER"}},
+                        400);
+        makePage(customer());
+        QTest::mouseClick(recordButton(), Qt::LeftButton);
+        saveForm(
+            "registryDialog",
+            {{"kvkNumber", "9000"}, {"name", "Hassan Klussenbedrijf"}, {"note", "Searched the register"}});
+        QDialog* dialog = testing::waitForDialog("registryDialog");
+        QVERIFY(dialog);
+        QTRY_COMPARE(dialog->findChild<QLabel*>("formError")->text(),
+                     QStringLiteral("Exception: Action failed (400)"));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLineEdit*>("field-note")->text(),
+                 QStringLiteral("Searched the register"));
+        QCOMPARE(service->count("GET", "/admin/organizations"), 0);
+        QTRY_VERIFY(dialog->findChild<QPushButton*>("formConfirm")->isEnabled());
+        testing::shoot(dialog, QStringLiteral("admin-registry-refused"));
+        // Corrected and sent again: it closes, says so and fetches the organisation.
+        service->onJson("POST", "/admin/organizations/7004/registry", {{"ok", true}});
+        service->onJson("GET", "/admin/organizations", Json::array({customer()}));
+        QLineEdit* number = dialog->findChild<QLineEdit*>("field-kvkNumber");
+        number->clear();
+        QTest::keyClicks(number, "90000303");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("formConfirm"), Qt::LeftButton);
+        QTRY_COMPARE(service->count("GET", "/admin/organizations"), 1);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(service->count("POST", "/admin/organizations/7004/registry"), 2);
+        QCOMPARE(service->requestsTo("POST", "/admin/organizations/7004/registry")
+                     .value(1)
+                     .json.value("kvkNumber", ""),
+                 "90000303");
+        QCOMPARE(messenger->lastText(), QStringLiteral("Recorded"));
     }
 
     void deletionNamesTheOrganisationAndCloses() {

@@ -4,9 +4,11 @@
 #include "bank_vat/bank_review.h"
 #include "bank_vat/transaction_list.h"
 #include "bank_vat_support.h"
+#include "support/bench.h"
 #include "support/screens.h"
 #include "support/test_main.h"
 
+#include <QElapsedTimer>
 #include <QListView>
 #include <QScrollBar>
 #include <QTest>
@@ -44,6 +46,7 @@ Json manyLines() {
 class BankReviewBenchmark : public QObject, private testing::ScreenBench {
     Q_OBJECT
     Json lines_;
+    static constexpr int kRuns = 7;
 
   private Q_SLOTS:
     void initTestCase() { lines_ = manyLines(); }
@@ -57,15 +60,21 @@ class BankReviewBenchmark : public QObject, private testing::ScreenBench {
     // From creation until the lines are painted: the five requests over
     // loopback, decoding and the first frame.
     void openWith2000Lines() {
-        QBENCHMARK {
+        const double ms = bench::medianOf(kRuns, [this] {
+            QElapsedTimer clock;
+            clock.start();
             auto* page = new BankReviewPage(*api, QStringLiteral("101"));
             nav->show(page);
-            QTRY_VERIFY(!page->waiting());
+            const bool shown = bench::until([page] { return !page->waiting(); });
             page->view()->viewport()->repaint();
-            QCOMPARE(page->model().rowCount(), kLines);
-            QVERIFY(nav->back());
-            QTest::qWait(0);
-        }
+            const double took = bench::msSince(clock);
+            const bool all = page->model().rowCount() == kLines;
+            [&] { QVERIFY(nav->back()); }();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return shown && all ? took : 1e9;
+        });
+        bench::figure(QStringLiteral("BankReview::open with %1 lines (median of %2)").arg(kLines).arg(kRuns),
+                      ms, 200);
     }
 
     // After the answer has arrived: decoding it into rows, filling the
@@ -84,31 +93,42 @@ class BankReviewBenchmark : public QObject, private testing::ScreenBench {
             kwantel::bank::people(Json::parse(R"([{"id": "e1", "full_name": "Bram"}])")),
             kwantel::bank::openInvoices(
                 Json::parse(R"([{"id": "i1", "supplier": "Makro", "invoice_number": "F-1"}])")));
-        QBENCHMARK {
-            model.setRows(kwantel::bank::transactions(lines_), directory);
-            view.viewport()->repaint();
-        }
+        const double ms = bench::medianOf(kRuns, [&] {
+            return bench::timeMs([&] {
+                model.setRows(kwantel::bank::transactions(lines_), directory);
+                view.viewport()->repaint();
+            });
+        });
         QCOMPARE(model.rowCount(), kLines);
+        bench::figure(QStringLiteral("BankReview::answer of %1 lines to the painted list (median of %2)")
+                          .arg(kLines)
+                          .arg(kRuns),
+                      ms, 100);
     }
 
     // Scrolling from the top to the bottom a page at a time, painting each.
     void scrollThrough() {
         auto* page = new BankReviewPage(*api, QStringLiteral("101"));
         nav->show(page);
-        QTRY_VERIFY(!page->waiting());
+        QVERIFY(bench::until([page] { return !page->waiting(); }));
         QScrollBar* bar = page->view()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         int pages = 0;
-        QBENCHMARK {
-            pages = 0;
-            for (int v = 0; v <= bar->maximum(); v += bar->pageStep()) {
-                bar->setValue(v);
-                page->view()->viewport()->repaint();
-                ++pages;
-            }
-            bar->setValue(0);
-        }
+        const double ms = bench::medianOf(kRuns, [&] {
+            return bench::timeMs([&] {
+                pages = 0;
+                for (int v = 0; v <= bar->maximum(); v += bar->pageStep()) {
+                    bar->setValue(v);
+                    page->view()->viewport()->repaint();
+                    ++pages;
+                }
+                bar->setValue(0);
+            });
+        });
         qInfo("scrolled %d pages of %d lines", pages, kLines);
+        bench::figure(
+            QStringLiteral("BankReview::a page of the list scrolled and painted (median of %1)").arg(kRuns),
+            ms / std::max(1, pages), 16);
     }
 };
 

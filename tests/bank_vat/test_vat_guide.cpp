@@ -74,6 +74,7 @@ class VatGuideTest : public QObject, private testing::ScreenBench {
         }();
         QCOMPARE(texts, (QStringList{QString::fromUtf8("1A · Sales at the standard rate (21%)"),
                                      "Leveringen/diensten belast met hoog tarief (21%)"}));
+        QCOMPARE(guide->findChild<QLabel*>("toPayCaption")->text(), QStringLiteral("To pay (5g)"));
         QCOMPARE(guide->findChild<QLabel*>("toPayAmount")->text().remove(QChar(0x2066)).remove(QChar(0x2069)),
                  QString::fromUtf8("€ 1234"));
         QCOMPARE(guide->findChild<QLabel*>("deadline")->text(), QStringLiteral("Due by 2026-04-30"));
@@ -104,8 +105,10 @@ class VatGuideTest : public QObject, private testing::ScreenBench {
 
     void negativeTotalAndPlainEuBox() {
         auto* guide = open(Json::parse(R"({"boxes": {"5g": -120, "3b": 700}})"));
+        // Below zero the box is what comes back: "To reclaim", without a sign.
+        QCOMPARE(guide->findChild<QLabel*>("toPayCaption")->text(), QStringLiteral("To reclaim (5g)"));
         QCOMPARE(guide->findChild<QLabel*>("toPayAmount")->text().remove(QChar(0x2066)).remove(QChar(0x2069)),
-                 QString::fromUtf8("€ -120"));
+                 QString::fromUtf8("€ 120"));
         QVERIFY(!guide->findChild<QWidget*>("icpNote")); // a plain 3b gives no note
     }
 

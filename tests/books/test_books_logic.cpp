@@ -433,6 +433,61 @@ class BooksLogicTest : public QObject {
         QCOMPARE(std::get<Cents>(totals[2]).value, std::int64_t(10));
     }
 
+    // Rows with equal cells keep the book's order in either direction; the
+    // keyboard's place (a persistent index) follows its row through a sort,
+    // and goes when a search hides its row.
+    void sortKeepsTiesAndPlaces() {
+        BookModel model;
+        BookProxy proxy;
+        proxy.setBookModel(&model);
+        model.setBook({{"Name", 1, false}, {"Total", 1, true}}, {{QString("b"), Cents{2}},
+                                                                 {QString("A"), Cents{2}},
+                                                                 {QString("a"), Cents{1}},
+                                                                 {Cell{}, Cents{0, std::nullopt, true}}});
+        proxy.sort(0, Qt::AscendingOrder);
+        QCOMPARE(proxy.order(), (QList<int>{3, 1, 2, 0}));
+        proxy.sort(0, Qt::DescendingOrder);
+        QCOMPARE(proxy.order(), (QList<int>{0, 1, 2, 3}));
+        proxy.sort(1, Qt::AscendingOrder);
+        QCOMPARE(proxy.order(), (QList<int>{3, 2, 0, 1}));
+        proxy.sort(1, Qt::DescendingOrder);
+        QCOMPARE(proxy.order(), (QList<int>{0, 1, 2, 3}));
+
+        const QPersistentModelIndex place(proxy.index(0, 1));
+        proxy.sort(1, Qt::AscendingOrder);
+        QCOMPARE(place.row(), 2);
+        QCOMPARE(place.column(), 1);
+        QCOMPARE(proxy.mapToSource(place).row(), 0);
+        proxy.setSearch("a");
+        QCOMPARE(proxy.order(), (QList<int>{2, 1}));
+        QVERIFY(!place.isValid());
+    }
+
+    // The search looks in every cell's display text, amounts as shown; a
+    // text shared by many rows is found in each of them.
+    void searchOfTheColumns_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<int>>("found");
+        QTest::newRow("shared text") << "shop" << QList<int>{0, 2};
+        QTest::newRow("amount as shown") << "1.234,5" << QList<int>{1};
+        QTest::newRow("across cells finds nothing") << "shop€" << QList<int>{};
+        QTest::newRow("end of one text") << "ry" << QList<int>{1};
+    }
+    void searchOfTheColumns() {
+        QFETCH(QString, query);
+        QFETCH(QList<int>, found);
+        const QString shop("Shop");
+        BookData data =
+            BookData::of({{"Name", 1, false}, {"Total", 1, true}},
+                         {{shop, Cents{100}}, {QString("Bakery"), Cents{123456}}, {shop, Cents{-5}}});
+        const std::vector<bool> hits = data.matches(query.toLower().toUtf8());
+        QList<int> got;
+        for (int r = 0; r < data.rowCount(); ++r)
+            if (hits[std::size_t(r)])
+                got << r;
+        QCOMPARE(got, found);
+    }
+
     void negativeTotalIsRed() {
         BookModel model;
         model.setBook({{"A", 1, false}, {"B", 1, true}}, {{QString("x"), Cents{-5}}});
@@ -502,25 +557,25 @@ class BooksLogicTest : public QObject {
         auto records = readPurchases(answer);
         BookGrid g = purchaseGrid(records, filter);
         QStringList numbers;
-        for (const auto& row : g.rows)
-            numbers << cellText(row[2]);
+        for (int r = 0; r < g.data.rowCount(); ++r)
+            numbers << cellText(g.data.cell(r, 2));
         QTEST(numbers, "numbers");
-        QCOMPARE(g.columns.size(), 9);
-        QCOMPARE(g.columns[7].label, QString("Unpaid"));
+        QCOMPARE(g.data.columns().size(), 9);
+        QCOMPARE(g.data.columns()[7].label, QString("Unpaid"));
         if (filter != "ALL")
             return;
-        QCOMPARE(cellText(g.rows[0][0]), QString("2026-03-01"));
-        QCOMPARE(cellText(g.rows[0][7]), QString("€ 40,00"));
-        QCOMPARE(cellColor(g.rows[0][7]), books_colors::amber);
-        QCOMPARE(cellText(g.rows[0][5]), QString("€ 17,36"));
-        QCOMPARE(cellText(g.rows[1][7]), QString("€ 0,00"));
-        QCOMPARE(cellColor(g.rows[1][7]), books_colors::ink);
-        QCOMPARE(cellText(g.rows[1][8]), QString("2026-03-10"));
-        QCOMPARE(cellText(g.rows[2][7]), QString("€ 0,00"));
-        QCOMPARE(cellColor(g.rows[2][7]), books_colors::ink);
-        QCOMPARE(cellText(g.rows[2][8]), QString("Reversed"));
-        QCOMPARE(cellText(g.rows[3][7]), QString("-€ 5,00"));
-        QCOMPARE(cellColor(g.rows[3][7]), books_colors::red);
+        QCOMPARE(cellText(g.data.cell(0, 0)), QString("2026-03-01"));
+        QCOMPARE(cellText(g.data.cell(0, 7)), QString("€ 40,00"));
+        QCOMPARE(cellColor(g.data.cell(0, 7)), books_colors::amber);
+        QCOMPARE(cellText(g.data.cell(0, 5)), QString("€ 17,36"));
+        QCOMPARE(cellText(g.data.cell(1, 7)), QString("€ 0,00"));
+        QCOMPARE(cellColor(g.data.cell(1, 7)), books_colors::ink);
+        QCOMPARE(cellText(g.data.cell(1, 8)), QString("2026-03-10"));
+        QCOMPARE(cellText(g.data.cell(2, 7)), QString("€ 0,00"));
+        QCOMPARE(cellColor(g.data.cell(2, 7)), books_colors::ink);
+        QCOMPARE(cellText(g.data.cell(2, 8)), QString("Reversed"));
+        QCOMPARE(cellText(g.data.cell(3, 7)), QString("-€ 5,00"));
+        QCOMPARE(cellColor(g.data.cell(3, 7)), books_colors::red);
         QCOMPARE(records[std::size_t(g.records[0])].documentId, QString("d1"));
     }
 
@@ -543,20 +598,20 @@ class BooksLogicTest : public QObject {
         ])");
         BookGrid g = bankGrid(readBankLines(answer), filter);
         QStringList statuses;
-        for (const auto& row : g.rows)
-            statuses << cellText(row[4]);
+        for (int r = 0; r < g.data.rowCount(); ++r)
+            statuses << cellText(g.data.cell(r, 4));
         QTEST(statuses, "statuses");
         if (filter != "ALL")
             return;
-        QCOMPARE(cellText(g.rows[0][2]), QString("two lines and blanks"));
-        QCOMPARE(cellColor(g.rows[0][3]), books_colors::red);
-        QCOMPARE(cellColor(g.rows[1][3]), books_colors::green);
-        QCOMPARE(cellText(g.rows[1][5]), QString("F-1"));
+        QCOMPARE(cellText(g.data.cell(0, 2)), QString("two lines and blanks"));
+        QCOMPARE(cellColor(g.data.cell(0, 3)), books_colors::red);
+        QCOMPARE(cellColor(g.data.cell(1, 3)), books_colors::green);
+        QCOMPARE(cellText(g.data.cell(1, 5)), QString("F-1"));
         // An amount that could not be read is never shown as a zero.
-        QCOMPARE(cellText(g.rows[2][3]), QString::fromUtf8("\u2014"));
-        QCOMPARE(cellColor(g.rows[2][3]), books_colors::grey);
-        QCOMPARE(cellText(g.rows[2][5]), QString("1300"));
-        QCOMPARE(cellText(g.rows[3][5]), QString());
+        QCOMPARE(cellText(g.data.cell(2, 3)), QString::fromUtf8("\u2014"));
+        QCOMPARE(cellColor(g.data.cell(2, 3)), books_colors::grey);
+        QCOMPARE(cellText(g.data.cell(2, 5)), QString("1300"));
+        QCOMPARE(cellText(g.data.cell(3, 5)), QString());
     }
 
     void sales() {
@@ -565,11 +620,11 @@ class BooksLogicTest : public QObject {
           "card_cents": 20000, "online_cents": 0, "status": "POSTED"},
           {"sales_date": "2026-03-02", "source": "Web", "status": "DRAFT"}])");
         BookGrid g = salesGrid(readSalesDays(answer));
-        QCOMPARE(g.columns.size(), 9);
-        QCOMPARE(cellText(g.rows[0][4]), QString("€ 30,00"));
-        QCOMPARE(cellText(g.rows[0][8]), QString("Booked"));
-        QCOMPARE(cellText(g.rows[1][8]), QString("DRAFT"));
-        QCOMPARE(cellText(g.rows[1][2]), QString("€ 0,00"));
+        QCOMPARE(g.data.columns().size(), 9);
+        QCOMPARE(cellText(g.data.cell(0, 4)), QString("€ 30,00"));
+        QCOMPARE(cellText(g.data.cell(0, 8)), QString("Booked"));
+        QCOMPARE(cellText(g.data.cell(1, 8)), QString("DRAFT"));
+        QCOMPARE(cellText(g.data.cell(1, 2)), QString("€ 0,00"));
     }
 
     void ledger() {
@@ -577,13 +632,13 @@ class BooksLogicTest : public QObject {
             js(R"({"accounts": [{"code": 1300, "name": "Debtors", "kind": "ASSET", "openingCents": -500,
           "debitCents": -100, "creditCents": 0, "closingCents": -600}]})");
         BookGrid g = ledgerGrid(readTrialBalance(answer));
-        QCOMPARE(cellText(g.rows[0][0]), QString("1300"));
-        QCOMPARE(cellText(g.rows[0][2]), QString("Assets"));
-        QCOMPARE(cellText(g.rows[0][6]), QString("-€ 6,00"));
-        QCOMPARE(cellColor(g.rows[0][6]), books_colors::ink);
-        QCOMPARE(cellColor(g.rows[0][3]), books_colors::ink);
+        QCOMPARE(cellText(g.data.cell(0, 0)), QString("1300"));
+        QCOMPARE(cellText(g.data.cell(0, 2)), QString("Assets"));
+        QCOMPARE(cellText(g.data.cell(0, 6)), QString("-€ 6,00"));
+        QCOMPARE(cellColor(g.data.cell(0, 6)), books_colors::ink);
+        QCOMPARE(cellColor(g.data.cell(0, 3)), books_colors::ink);
         BookModel model;
-        model.setBook(g.columns, g.rows);
+        model.setData(std::move(g.data));
         QCOMPARE(cellColor(totalsRow(model, {0})[4]), books_colors::red);
     }
 
@@ -593,8 +648,8 @@ class BooksLogicTest : public QObject {
         QCOMPARE(a.opening, std::int64_t(100));
         QCOMPARE(a.closing, std::int64_t(0));
         BookGrid g = accountGrid(a);
-        QCOMPARE(cellText(g.rows[0][1]), QString());
-        QCOMPARE(cellText(g.rows[0][2]), QString());
+        QCOMPARE(cellText(g.data.cell(0, 1)), QString());
+        QCOMPARE(cellText(g.data.cell(0, 2)), QString());
 
         auto journal = readJournal(js(R"({"journals": [{"date": "2026-01-02", "source": "PURCHASE_INVOICE",
             "status": "REVERSED", "totalCents": 12345, "lines": [{"code": "4000", "name": "Costs",

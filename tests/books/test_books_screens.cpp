@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -284,6 +285,53 @@ class BooksScreensTest : public QObject {
                  qPrintable(text));
         QCOMPARE(text.count('\n'), 2);
         QVERIFY(text.contains("\"C-3\""));
+    }
+
+    // A large book is built on a worker: the spinner stays until its rows
+    // arrive whole (never an empty table meanwhile); a filter keeps the rows
+    // shown until the filtered ones arrive; the keyboard's row follows a sort.
+    void largeBookIsBuiltAside() {
+        const int count = int(GridBook::kGridAsideRecords) + 500;
+        Json lines = Json::array();
+        int openLines = 0;
+        for (int i = 0; i < count; ++i) {
+            const bool isOpen = i % 4 == 0;
+            openLines += isOpen;
+            lines.push_back(Json{{"booking_date", "2026-03-01"},
+                                 {"counterparty", i % 2 ? "Shop" : "Bakery"},
+                                 {"description", "line " + std::to_string(i)},
+                                 {"amount_cents", i % 3 ? -100 - i : 500 + i},
+                                 {"status", isOpen ? "OPEN" : "BOOKED"}});
+        }
+        bench.service->onJson("GET", kOrg + "/books/bank-lines", lines);
+        auto* book = new BankBook(*bench.api, "7");
+        auto* stack = child<QStackedWidget>(book, "bookBody");
+        QList<int> rowsWhenShown;
+        connect(stack, &QStackedWidget::currentChanged, book, [&] {
+            if (stack->currentWidget()->objectName() == QLatin1String("bookContent"))
+                rowsWhenShown << book->table()->model()->rowCount();
+        });
+        QSignalSpy filled(book->table()->model(), &QAbstractItemModel::modelReset);
+        open(book);
+        QVERIFY(filled.wait(20000));
+        QCOMPARE(book->table()->order().size(), count);
+        QCOMPARE(rowsWhenShown, QList<int>{count});
+        QCOMPARE(countText(book), QStringLiteral("%1 rows").arg(count));
+
+        QTest::mouseClick(child<QPushButton>(book, "chip_OPEN"), Qt::LeftButton);
+        QCOMPARE(book->table()->order().size(), count);
+        QVERIFY(filled.wait(20000));
+        QCOMPARE(book->table()->order().size(), openLines);
+        QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("bookContent"));
+
+        // The keyboard's row: the first shown, which sorts last by amount.
+        QTableView* view = book->table()->view();
+        book->table()->clickHeader(3);
+        view->setCurrentIndex(view->model()->index(0, 0));
+        const int source = book->table()->order().first();
+        book->table()->clickHeader(3);
+        QCOMPARE(book->table()->order().last(), source);
+        QCOMPARE(view->currentIndex().row(), openLines - 1);
     }
 
     void failedLoadOfANewPeriodShowsNoOldFigures() {

@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSemaphore>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -821,11 +823,11 @@ class ApiTest : public QObject {
         service->on("GET", "/books", httpkit::Response::json(body));
         QStringList rows;
         QThread* readOn = nullptr;
-        const Json left =
-            runTask(api->requestList(QStringLiteral("/books"), key.toStdString(), [&](Json& item) {
-                readOn = QThread::currentThread();
-                rows << QString::fromStdString(item.dump());
-            }));
+        const Json left = runTask(api->requestList(QStringLiteral("/books"), key.toStdString(),
+                                                   {{}, [&](Json& item, std::size_t, int) {
+                                                        readOn = QThread::currentThread();
+                                                        rows << QString::fromStdString(item.dump());
+                                                    }}));
         QCOMPARE(kwantel::json::dump(left), rest);
         if (body.contains("\"n\"")) {
             QCOMPARE(rows, (QStringList{R"({"n":1})", R"({"n":2})", "7"}));
@@ -833,6 +835,66 @@ class ApiTest : public QObject {
         } else {
             QVERIFY(rows.isEmpty());
         }
+    }
+
+    // A long list that is the whole answer is read in parts at once: the
+    // count comes first, then every item once with its place, from workers;
+    // an item that is not JSON fails the whole answer.
+    void longListsAreReadInParts() {
+        Json items = Json::array();
+        for (int i = 0; i < 25000; ++i)
+            items.push_back(Json{{"n", i}, {"t", "a [bracket], a \"quote\" and a {brace}"}});
+        const QByteArray body = kwantel::json::dump(items);
+        QVERIFY(body.size() >= Api::kListPartsFrom);
+        service->on("GET", "/books", httpkit::Response::json(body));
+        std::size_t counted = 0;
+        std::vector<int> seen;
+        QSet<int> parts;
+        QMutex lock;
+        bool countFirst = true;
+        bool onWorkers = true;
+        Api::ListRows rows;
+        rows.count = [&](std::size_t n) {
+            counted = n;
+            seen.assign(n, -1);
+        };
+        rows.row = [&](Json& item, std::size_t place, int part) {
+            QMutexLocker locked(&lock);
+            countFirst = countFirst && counted > 0 && place < seen.size();
+            onWorkers = onWorkers && QThread::currentThread() != qApp->thread();
+            if (place < seen.size())
+                seen[place] = int(item.value("n", -2));
+            parts.insert(part);
+        };
+        runTask(api->requestList(QStringLiteral("/books"), "", std::move(rows)));
+        QCOMPARE(counted, items.size());
+        QVERIFY(countFirst);
+        QVERIFY(onWorkers);
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            QCOMPARE(seen[i], int(i));
+        QCOMPARE(parts.size(), Api::kListParts);
+
+        QByteArray broken = body;
+        broken.insert(broken.size() / 2 + broken.mid(broken.size() / 2).indexOf("{\"n\""), "{\"n\": 1,},");
+        service->on("GET", "/books", httpkit::Response::json(broken));
+        QString failure;
+        try {
+            runTask(api->requestList(QStringLiteral("/books"), "", {{}, [](Json&, std::size_t, int) {}}));
+        } catch (const kwantel::Failure& e) {
+            failure = e.printed();
+        }
+        QCOMPARE(failure, QStringLiteral("Exception: FormatException: Unexpected answer from the service"));
+    }
+
+    // An answer of an announced length is read into one buffer of its size:
+    // its bytes are held once.
+    void answerReadIntoItsBuffer() {
+        const QByteArray body = rowsAnswer(20000);
+        service->on("GET", "/books", httpkit::Response::json(body));
+        const kwantel::RawResponse r = runTask(api->send(QStringLiteral("GET"), QStringLiteral("/books"),
+                                                         api->headers(true), {}, Api::kMaxListBytes));
+        QCOMPARE(r.body, body);
+        QCOMPARE(r.body.capacity(), body.size());
     }
 
     // A year of a large business is more than the cap of other answers;
@@ -862,9 +924,9 @@ class ApiTest : public QObject {
         int rows = 0;
         QString got;
         try {
-            runTask(api->requestList(
-                QStringLiteral("/books"), "rows", [&](Json&) { ++rows; },
-                QStringLiteral("Choose a shorter period."), cap));
+            runTask(api->requestList(QStringLiteral("/books"), "rows",
+                                     {{}, [&](Json&, std::size_t, int) { ++rows; }},
+                                     QStringLiteral("Choose a shorter period."), cap));
         } catch (const kwantel::Failure& e) {
             got = e.printed();
         }

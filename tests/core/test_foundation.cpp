@@ -448,6 +448,43 @@ class FoundationTest : public QObject {
         QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: refused"));
     }
 
+    // A failed save stays in the error line while the screen loads again
+    // (F5, a page on top closed): nothing was saved. A load's own failure
+    // goes with the next load that succeeds; an action clears the line as
+    // it starts.
+    void errorLineKeepsAnActionsFailureThroughLoads() {
+        ProbeScreen* screen = open();
+        answers[0].complete(QStringLiteral("loaded"));
+        QTRY_VERIFY(!screen->loading());
+        Completer<QString> refused;
+        auto failing = screen->go(refused);
+        refused.complete(QStringLiteral("fail:refused"));
+        QTRY_VERIFY(!screen->busy());
+        QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: refused"));
+        screen->reload();
+        QCOMPARE(answers.size(), 2);
+        QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: refused"));
+        answers[1].complete(QStringLiteral("again"));
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(screen->value->text(), QStringLiteral("again"));
+        QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: refused"));
+
+        screen->reload();
+        answers[2].complete(QStringLiteral("fail:down"));
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: down"));
+        screen->reload();
+        answers[3].complete(QStringLiteral("up"));
+        QTRY_VERIFY(!screen->loading());
+        QVERIFY(screen->errorLine()->text().isEmpty());
+
+        Completer<QString> accepted;
+        auto later = screen->go(accepted);
+        accepted.complete(QStringLiteral("yes"));
+        QTRY_VERIFY(!screen->busy());
+        QVERIFY(screen->errorLine()->text().isEmpty());
+    }
+
     void actionOfAGoneScreenEndsQuietly() {
         ProbeScreen* screen = open();
         answers[0].complete(QStringLiteral("loaded"));

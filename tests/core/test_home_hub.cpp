@@ -493,7 +493,8 @@ class HomeHubTest : public QObject {
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-    // Before the first overview every figure reads "—"; a failed reload shows
+    // Before the first overview every figure reads "—" and what is owed
+    // says it is loading (not "Nothing outstanding."); a failed reload shows
     // its text above the figures of the last good overview.
     void dashboardBeforeAndAfterAFailure() {
         const Json org = hubOrganization("OWNER", "EENMANSZAAK", false);
@@ -514,11 +515,14 @@ class HomeHubTest : public QObject {
             !d->findChild<QWidget*>("figure-bankAndCash")->findChild<QLabel*>("figureCaption")->isVisible());
         QVERIFY(!d->findChild<kwantel::Tile*>("figure-withdrawable")->clickable());
         QVERIFY(!d->findChild<QWidget*>("stillToProcess")->isVisible());
-        QCOMPARE(d->findChild<QLabel*>("nothingOwed")->text(), QStringLiteral("Nothing outstanding."));
+        QVERIFY(!d->findChild<QLabel*>("nothingOwed"));
+        QVERIFY(d->findChild<QLabel*>("oweLoading"));
+        QCOMPARE(d->findChild<QLabel*>("oweLoading")->text(), QStringLiteral("Loading the figures…"));
         QVERIFY(!d->findChild<QLabel*>("overviewAsOf")->isVisible());
 
         QCOMPARE(service->release("GET", "/organizations/101/owner-overview"), 1);
         QTRY_VERIFY(home->overview().has_value());
+        QTRY_VERIFY(!d->findChild<QLabel*>("oweLoading"));
         QTRY_VERIFY(!d->findChild<kwantel::Spinner*>("refreshing")->isVisible());
         service->onJson("GET", "/organizations/101/owner-overview", {{"message", "BROKEN"}}, 500);
         QTest::mouseClick(d->findChild<QPushButton*>("dashboardRefresh"), Qt::LeftButton);

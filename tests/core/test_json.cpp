@@ -147,6 +147,42 @@ class JsonNumbersTest : public QObject {
         QTEST(shown(json::wholeNumber(v, json::Blanks::Refused)), "refused");
         QTEST(shown(json::wholeNumber(v, json::Blanks::Allowed)), "allowed");
     }
+
+    // The places of a list's items, found without parsing them: strings
+    // (with brackets, commas and escaped quotes) and nesting are followed;
+    // what is no whole list gives nothing.
+    void listItems_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<bool>("list");
+        QTest::newRow("empty") << QByteArray(" [ ] ") << QStringList{} << true;
+        QTest::newRow("values") << QByteArray(" [ 1 , \"a,]\" , {\"x\":[1,2],\"y\":\"}\"} , [3], null ]")
+                                << QStringList{"1", "\"a,]\"", "{\"x\":[1,2],\"y\":\"}\"}", "[3]", "null"}
+                                << true;
+        QTest::newRow("escaped quote")
+            << QByteArray("[\"a\\\"],\",2]") << QStringList{"\"a\\\"],\"", "2"} << true;
+        QTest::newRow("an object") << QByteArray("{\"a\":1}") << QStringList{} << false;
+        QTest::newRow("trailing comma") << QByteArray("[1,]") << QStringList{} << false;
+        QTest::newRow("empty item") << QByteArray("[,1]") << QStringList{} << false;
+        QTest::newRow("cut off") << QByteArray("[1,\"ab") << QStringList{} << false;
+        QTest::newRow("more after") << QByteArray("[1] 2") << QStringList{} << false;
+        QTest::newRow("closed too often") << QByteArray("[1]]") << QStringList{} << false;
+    }
+    void listItems() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, items);
+        QFETCH(bool, list);
+        const auto places = json::listItems(text);
+        QCOMPARE(places.has_value(), list);
+        if (!list)
+            return;
+        QStringList got;
+        for (const auto& at : *places) {
+            got << QString::fromUtf8(text.mid(at.first, at.second - at.first));
+            QVERIFY(json::readItem(text, at).has_value());
+        }
+        QCOMPARE(got, items);
+    }
 };
 
 KWANTEL_TEST(JsonNumbersTest)

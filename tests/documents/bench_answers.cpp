@@ -1,8 +1,10 @@
 // How long a large answer takes from its bytes to a screen's model, against
-// a bare parse of the same bytes into the library's plain (unordered) JSON.
+// a bare parse of the same bytes into the library's plain (unordered) JSON;
+// medians of several runs.
 #include "core/api.h"
 #include "core/json.h"
 #include "documents/chat_list.h"
+#include "support/bench.h"
 #include "support/run_task.h"
 #include "support/test_main.h"
 
@@ -85,29 +87,49 @@ class AnswerBenchmark : public QObject {
             shape == QLatin1String("conversation") ? conversation(count) : keyedObject(count);
         QVERIFY(bytes.size() < Api::kMaxJsonBytes);
         std::size_t size = 0;
+        const int runs = count >= 100000 ? 3 : 5;
+        double ms = 0;
         if (way == QLatin1String("bare")) {
-            QBENCHMARK {
-                const nlohmann::json j = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd());
-                size = shape == QLatin1String("object") ? j.size() : j.at("messages").size();
-            }
+            ms = bench::medianOf(runs, [&] {
+                return bench::timeMs([&] {
+                    const nlohmann::json j = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd());
+                    size = shape == QLatin1String("object") ? j.size() : j.at("messages").size();
+                });
+            });
         } else if (way == QLatin1String("before")) {
-            QBENCHMARK {
-                const Json j = Json::parse(bytes.constBegin(), bytes.constEnd());
-                size = shape == QLatin1String("object") ? j.size() : j.at("messages").size();
-            }
+            ms = bench::medianOf(runs, [&] {
+                return bench::timeMs([&] {
+                    const Json j = Json::parse(bytes.constBegin(), bytes.constEnd());
+                    size = shape == QLatin1String("object") ? j.size() : j.at("messages").size();
+                });
+            });
         } else {
             documents::ChatModel model;
-            QBENCHMARK {
-                const Json j = testing::runTask(Api::parseAnswer(bytes), 120000);
-                if (shape == QLatin1String("object")) {
-                    size = j.size();
-                } else {
-                    model.setMessages({});
-                    model.setMessages(documents::decodeMessages(kwantel::json::member(j, "messages")));
-                    size = std::size_t(model.messageCount());
-                }
-            }
+            ms = bench::medianOf(runs, [&] {
+                return bench::timeMs([&] {
+                    const Json j = testing::runTask(Api::parseAnswer(bytes), 120000);
+                    if (shape == QLatin1String("object")) {
+                        size = j.size();
+                    } else {
+                        model.setMessages({});
+                        model.setMessages(documents::decodeMessages(kwantel::json::member(j, "messages")));
+                        size = std::size_t(model.messageCount());
+                    }
+                });
+            });
         }
+        const QString name = QStringLiteral("Answers::%1 of %2 items, %3 (median of %4)")
+                                 .arg(shape)
+                                 .arg(count)
+                                 .arg(way == QLatin1String("client") ? QStringLiteral("bytes to the model")
+                                                                     : QStringLiteral("parse only, ") + way)
+                                 .arg(runs);
+        // The client's road has a goal (ten microseconds an item); the bare
+        // and the ordered parse are what it is measured against.
+        if (way == QLatin1String("client"))
+            bench::figure(name, ms, count / 100.0);
+        else
+            qInfo("%s: %.0f ms", qPrintable(name), ms);
         QCOMPARE(size, std::size_t(count));
     }
 };

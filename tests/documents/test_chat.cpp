@@ -10,6 +10,7 @@
 #include "documents/documents_support.h"
 #include "documents/invoice_review.h"
 #include "handover/handover.h"
+#include "support/bench.h"
 #include "support/run_task.h"
 #include "support/test_main.h"
 
@@ -900,21 +901,24 @@ class ChatBenchmark : public QObject {
         f.service->onJson("POST", kRoot + QStringLiteral("/conversations"), Json{{"message", "X"}}, 500);
         f.open();
         f.nav->resize(820, 900);
-        QTRY_VERIFY(!f.chat->errorText().isEmpty());
+        QVERIFY(bench::until([this] { return !f.chat->errorText().isEmpty(); }));
     }
     void cleanup() { f.tearDown(); }
 
     void buildChatFrom500Messages() {
         documents::ChatList* list = f.chat->list();
-        QBENCHMARK {
-            f.chat->showMessages(Json::array());
-            const Json parsed = json::parse(answer);
-            f.chat->showMessages(json::member(parsed, "messages"));
-            list->doItemsLayout();
-            list->viewport()->repaint();
-        }
+        const double ms = bench::medianOf(5, [&] {
+            return bench::timeMs([&] {
+                f.chat->showMessages(Json::array());
+                const Json parsed = json::parse(answer);
+                f.chat->showMessages(json::member(parsed, "messages"));
+                list->doItemsLayout();
+                list->viewport()->repaint();
+            });
+        });
         QCOMPARE(list->chatModel()->messageCount(), 500);
         QVERIFY(list->verticalScrollBar()->maximum() > 20000);
+        bench::figure(QStringLiteral("Chat::500 messages to the painted chat (median of 5)"), ms, 100);
     }
 
     void scrollThrough500Messages() {
@@ -924,12 +928,16 @@ class ChatBenchmark : public QObject {
         QScrollBar* bar = list->verticalScrollBar();
         QVERIFY(bar->maximum() > 100 * 120);
         // 100 frames of 120 pixels each, from the top down.
-        QBENCHMARK {
-            for (int frame = 0; frame < 100; ++frame) {
-                bar->setValue(frame * 120);
-                list->viewport()->repaint();
-            }
-        }
+        const double ms = bench::medianOf(5, [&] {
+            return bench::timeMs([&] {
+                for (int frame = 0; frame < 100; ++frame) {
+                    bar->setValue(frame * 120);
+                    list->viewport()->repaint();
+                }
+            });
+        });
+        bench::figure(QStringLiteral("Chat::a frame of scrolling through 500 messages (median of 5)"),
+                      ms / 100, 16);
     }
 };
 

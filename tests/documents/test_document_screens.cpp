@@ -1164,83 +1164,6 @@ class RentDepositTest : public QObject {
     }
 };
 
-// An archive of 5,000 documents: decoding the answer, grouping by month and
-// the filter of one keystroke, with the list laid out and painted.
-class ArchiveBenchmark : public QObject {
-    Q_OBJECT
-    Bench b;
-    Json answer;
-
-  private Q_SLOTS:
-    void initTestCase() {
-        Json items = Json::array();
-        const char* groups[] = {"PURCHASES", "RECEIPTS", "SALES", "OFFICIAL", "PAYROLL", "OTHER"};
-        for (int i = 0; i < 5000; ++i) {
-            const int month = 12 - (i / 200) % 12;
-            const int year = 2026 - i / 2400;
-            items.push_back(
-                Json{{"id", std::to_string(i)},
-                     {"group", groups[i % 6]},
-                     {"title", "Leverancier " + std::to_string(i % 137) + " factuur " + std::to_string(i)},
-                     {"subtitle", "F-" + std::to_string(10000 + i)},
-                     {"date", QStringLiteral("%1-%2-%3")
-                                  .arg(year)
-                                  .arg(month, 2, 10, QLatin1Char('0'))
-                                  .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
-                                  .toStdString()},
-                     {"status", i % 9 == 0 ? "TO_REVIEW" : "BOOKED"},
-                     {"amountCents", 1000 + i},
-                     {"mime", "application/pdf"},
-                     {"path", "/documents/" + std::to_string(i)}});
-        }
-        answer = Json{{"items", items}, {"counts", Json{{"PURCHASES", 834}, {"RECEIPTS", 834}}}};
-    }
-    void init() { b.setUp(); }
-    void cleanup() { b.tearDown(); }
-
-    void openFiveThousand() {
-        b.service->onJson("GET", kRoot + "/archive", answer);
-        auto* page = b.show(new ArchivePage(*b.api, "101"));
-        QTRY_VERIFY(!page->loading());
-        const QByteArray raw = json::dump(answer);
-        QBENCHMARK {
-            auto decoded = archive_page::readAnswer(json::parse(raw));
-            page->model()->setItems(std::move(decoded.items));
-            page->list()->doItemsLayout();
-            page->list()->viewport()->repaint();
-        }
-        QCOMPARE(page->model()->rowCount(), 5000);
-    }
-
-    void groupByMonth() {
-        documents::ArchiveModel model;
-        model.setItems(archive_page::readAnswer(answer).items);
-        QStringList headings;
-        QBENCHMARK {
-            model.setGroup(QStringLiteral("RECEIPTS"));
-            model.setGroup(QStringLiteral("ALL"));
-            headings = model.headings();
-        }
-        QVERIFY(headings.size() >= 24);
-    }
-
-    void filterOnAKeystroke() {
-        b.service->onJson("GET", kRoot + "/archive", answer);
-        auto* page = b.show(new ArchivePage(*b.api, "101"));
-        QTRY_VERIFY(!page->loading());
-        int typed = 0;
-        QBENCHMARK {
-            // One more character of "leverancier 1", then the list is laid
-            // out and painted as after a keystroke.
-            const QString query = QStringLiteral("leverancier 1").left(1 + typed++ % 13);
-            page->setQuery(query);
-            page->list()->doItemsLayout();
-            page->list()->viewport()->repaint();
-        }
-        QVERIFY(page->model()->rowCount() > 0);
-    }
-};
-
 // The document screens against the stand-in service, as a user walks them.
 // With KWANTEL_SHOTS set to a folder, each step is also saved there as a
 // picture (Dutch and Arabic), for looking at the screens by eye.
@@ -1350,5 +1273,4 @@ KWANTEL_TEST(DocumentsPageTest)
 KWANTEL_TEST(SalesStatementCardTest)
 KWANTEL_TEST(SmartUploadTest)
 KWANTEL_TEST(RentDepositTest)
-KWANTEL_TEST(ArchiveBenchmark)
 #include "test_document_screens.moc"

@@ -1,6 +1,7 @@
 // The handover: the request letter and its strict dates, the cards per path,
 // the upload limits, the start kind, the first day and fetching files back.
 #include "core/api.h"
+#include "core/date_field.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/navigation.h"
@@ -10,17 +11,19 @@
 #include "platform/platform.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
+#include "support/local_stand_in.h"
 #include "support/run_task.h"
 #include "support/screens.h"
 #include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 
-#include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -387,7 +390,8 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         page->pickCutoverDate("2025-07-01");
         // A picked date survives a reload; the status still shows the saved one.
         runTaskReload();
-        QTRY_COMPARE(find<QDateEdit>("cutoverDate")->date(), QDate(2025, 7, 1));
+        QTRY_COMPARE(find<kwantel::DateField>("cutoverDate")->date(),
+                     std::optional<QDate>(QDate(2025, 7, 1)));
         QVERIFY(find<QLabel>("cutoverStatus")->text().contains("2025-06-01"));
         find<QPushButton>("saveAndCopy")->click();
         QTRY_COMPARE(page->savedDate(), std::optional<QString>("2025-07-01"));
@@ -415,14 +419,150 @@ class HandoverTest : public QObject, public testing::ScreenBench {
     }
 
     void impossibleSavedDateIsRefusedBeforeSending() {
-        // A date the service holds that is no calendar day is never rolled over.
+        // A date the service holds that is no calendar day is never rolled
+        // over: it shows as it is and is refused on the field.
         serve(profile("PRIOR_ACCOUNTANT", nullptr, "2025-02-30"));
         open();
         loaded();
+        auto* field = find<kwantel::DateField>("cutoverDate");
+        QCOMPARE(field->edit()->text(), QStringLiteral("2025-02-30"));
         find<QPushButton>("saveAndCopy")->click();
-        QTRY_COMPARE(error(), QStringLiteral("Exception: Not a valid date: ") + QChar(0x2068) + "2025-02-30" +
-                                  QChar(0x2069));
+        QVERIFY(testing::settle());
+        QCOMPARE(field->message(), QStringLiteral("There is no such date."));
         QCOMPARE(service->count("PUT", kOrg + "/onboarding/cutover-date"), 0);
+        QCOMPARE(kwantel::platform::registry().clipboard().text(), QString());
+    }
+
+    // The first day is typed in a field that stays while it is typed in:
+    // the page is not built again under it, the keyboard and the text stay,
+    // and nothing is saved until the date reads.
+    void typingTheFirstDayKeepsTheField_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved"); // empty: refused
+        QTest::addColumn<QString>("message");
+        QTest::newRow("compact") << "20260815"
+                                 << "2026-08-15"
+                                 << "";
+        QTest::newRow("dashed") << "2026-08-15"
+                                << "2026-08-15"
+                                << "";
+        QTest::newRow("no such day") << "2027-13-45"
+                                     << ""
+                                     << "There is no such date.";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "Enter a date.";
+    }
+    void typingTheFirstDayKeepsTheField() {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QFETCH(QString, message);
+        serve(profile("PRIOR_ACCOUNTANT", nullptr, "2026-07-01"));
+        service->onJson("PUT", kOrg + "/onboarding/cutover-date", {{"cutoverDate", saved.toStdString()}});
+        open();
+        loaded();
+        QPointer<kwantel::DateField> field = find<kwantel::DateField>("cutoverDate");
+        QVERIFY(field);
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        field->edit()->setFocus();
+        field->edit()->selectAll();
+        QTest::keyClick(field->edit(), Qt::Key_Backspace);
+        for (const QChar c : typed) {
+            QTest::keyClicks(field->edit(), QString(c));
+            QVERIFY(testing::settle());
+            QVERIFY(field); // the same field, not one built anew
+            QVERIFY(field->edit()->hasFocus());
+        }
+        QCOMPARE(field->edit()->text(), typed);
+        find<QPushButton>("saveAndCopy")->click();
+        if (saved.isEmpty()) {
+            QVERIFY(testing::settle());
+            QCOMPARE(field->message(), message);
+            QCOMPARE(field->edit()->text(), typed);
+            QCOMPARE(service->count("PUT", kOrg + "/onboarding/cutover-date"), 0);
+            QCOMPARE(page->savedDate(), std::optional<QString>("2026-07-01"));
+            QCOMPARE(kwantel::platform::registry().clipboard().text(), QString());
+            return;
+        }
+        QTRY_COMPARE(page->savedDate(), std::optional<QString>(saved));
+        QCOMPARE(service->requestsTo("PUT", kOrg + "/onboarding/cutover-date").value(0).json,
+                 Json({{"cutoverDate", saved.toStdString()}}));
+        QCOMPARE(kwantel::platform::registry().clipboard().text(),
+                 letter(qPrintable(saved), AppLanguage::en));
+        QVERIFY(field);
+    }
+
+    // Saving the first day keeps the page where it is: nothing is built
+    // again under the user.
+    void savingKeepsThePlaceOnThePage() {
+        serve(profile("PRIOR_ACCOUNTANT", nullptr, "2026-07-01"));
+        service->onJson("PUT", kOrg + "/onboarding/cutover-date", {{"cutoverDate", "2026-07-01"}});
+        open();
+        loaded();
+        auto* scroll = page->findChild<QScrollArea*>("pageScroll");
+        QVERIFY(scroll);
+        nav->resize(900, 500);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QPointer<QPushButton> save = find<QPushButton>("saveAndCopy");
+        scroll->ensureWidgetVisible(save);
+        const int at = scroll->verticalScrollBar()->value();
+        QVERIFY(at > 0);
+        save->click();
+        QTRY_COMPARE(page->savedDate(), std::optional<QString>("2026-07-01"));
+        QVERIFY(testing::settle());
+        QVERIFY(save); // the same button: the page was not built again
+        QCOMPARE(scroll->verticalScrollBar()->value(), at);
+    }
+
+    // A click anywhere on an evidence card uploads its kind, as its named
+    // add button does.
+    void tappingAnEvidenceCardUploads() {
+        serve(profile("PRIOR_ACCOUNTANT"));
+        open();
+        loaded();
+        auto* add = find<QToolButton>("add-VAT_RETURN");
+        QCOMPARE(add->text(), QStringLiteral("Add a file"));
+        QCOMPARE(add->accessibleName(), QStringLiteral("Add a file: VAT return"));
+        auto* card = find<QAbstractButton>("card-VAT_RETURN");
+        QVERIFY(card);
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(8, 8));
+        QDialog* sheet = testing::waitForDialog("uploadSheet");
+        QVERIFY(sheet);
+        QCOMPARE(sheet->findChild<QLabel*>()->text().isEmpty(), false);
+        sheet->reject();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(service->count("POST", kOrg + "/handover-evidence"), 0);
+    }
+
+    // After a refused upload "Try again" sends the same file again; it does
+    // not only load the page.
+    void tryAgainSendsTheRefusedFileAgain() {
+        serve(profile("NO_PRIOR_ACCOUNTANT", "EXISTING"));
+        service->onJson("POST", kOrg + "/handover-evidence", {{"message", "BUSY"}}, 503);
+        open();
+        loaded();
+        testing::picker().files.append(file("afschrift.pdf", 300, "%PDF-1.7\n"));
+        find<QToolButton>("add-BANK_STATEMENT")->click();
+        chooseFile();
+        QTRY_COMPARE(service->count("POST", kOrg + "/handover-evidence"), 1);
+        QTRY_VERIFY(!page->busy());
+        QTRY_VERIFY(visible("tryAgain"));
+        QVERIFY(page->canRetryUpload());
+        // F5 keeps the refusal and the way to send the file again.
+        runTaskReload();
+        QTRY_VERIFY(visible("tryAgain"));
+        QVERIFY(!error().isEmpty());
+        service->onJson("POST", kOrg + "/handover-evidence", {{"id", "e1"}, {"duplicate", false}});
+        find<QPushButton>("tryAgain")->click();
+        QTRY_COMPARE(service->count("POST", kOrg + "/handover-evidence"), 2);
+        const auto requests = service->requestsTo("POST", kOrg + "/handover-evidence");
+        QCOMPARE(requests.value(1).part("file")->body, requests.value(0).part("file")->body);
+        QCOMPARE(requests.value(1).part("file")->fileName, QByteArray("afschrift.pdf"));
+        QCOMPARE(requests.value(1).part("kind")->body, QByteArray("BANK_STATEMENT"));
+        QTRY_COMPARE(messenger->lastText(), QStringLiteral("File received securely"));
+        QTRY_VERIFY(!visible("tryAgain"));
+        QVERIFY(!page->canRetryUpload());
     }
 
     void receivedFileIsOfferedUnderASafeName() {
@@ -525,7 +665,50 @@ class HandoverTest : public QObject, public testing::ScreenBench {
     QCoro::Task<> reloadPage() { co_await page->reload(); }
 };
 
+// The stand-in takes every kind of file the handover sends, on both paths.
+class HandoverStandInTest : public QObject {
+    Q_OBJECT
+    testing::LocalStandIn standIn;
+
+  private Q_SLOTS:
+    void init() {
+        testing::installFakePlatform();
+        QString error;
+        QVERIFY2(standIn.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA),
+                               QStringLiteral("http://127.0.0.1:9"), &error, 0),
+                 qPrintable(error));
+    }
+    void cleanup() { standIn.stop(); }
+
+    void everyKindIsTaken() {
+        const QString org = standIn.ownedOrganization();
+        QList<QPair<QString, QString>> sent; // kind, status
+        for (const auto& path : {std::optional<QString>(QStringLiteral("PRIOR_ACCOUNTANT")),
+                                 std::optional<QString>(QStringLiteral("NO_PRIOR_ACCOUNTANT"))})
+            for (const kwantel::handover::EvidenceCard& card :
+                 kwantel::handover::cardsFor(path, QStringLiteral("EXISTING")))
+                sent.append({card.kind, card.status});
+        // The further files, the sales report of a new business, and the
+        // payroll records the screen names.
+        for (const char* kind : {"OTHER", "TRIAL_BALANCE", "OPEN_ITEMS", "SALES_EXPORT", "PAYROLL"})
+            sent.append({QString::fromLatin1(kind), QStringLiteral("UNKNOWN")});
+        QCOMPARE(sent.size(), 12);
+        int n = 0;
+        for (const auto& [kind, status] : sent) {
+            // A file of its own each time, so that none counts as a duplicate.
+            const QByteArray pdf =
+                "%PDF-1.7\n% " + kind.toUtf8() + ' ' + QByteArray::number(n++) + "\n%%EOF\n";
+            const Json answer = testing::runTask(standIn.api->uploadHandoverEvidence(
+                org, pdf, kind.toLower() + QStringLiteral(".pdf"), kind, status));
+            QCOMPARE(kwantel::json::text(answer, "kind"), kind);
+        }
+        const Json list = testing::runTask(standIn.api->handoverEvidence(org));
+        QCOMPARE(int(list.size()), sent.size());
+    }
+};
+
 KWANTEL_TEST(RequestLetterTest)
 KWANTEL_TEST(HandoverTest)
+KWANTEL_TEST(HandoverStandInTest)
 
 #include "test_handover.moc"

@@ -1,8 +1,10 @@
 // Benchmarks of the payroll screens: the overview of 300 employees and 12
 // pay months opening (the four loads, decoding and the first paint), the run
-// page of a month of 300 payslips, and scrolling each a page at a time.
+// page of a month of 300 payslips, and scrolling each list a page at a time; each
+// the median of several runs, waiting on the rows' arrival.
 #include "payroll/payroll_page.h"
 #include "payroll/run_page.h"
+#include "support/bench.h"
 #include "support/screens.h"
 #include "support/test_main.h"
 
@@ -55,10 +57,9 @@ Json bigRun() {
         {"slips", slips}};
 }
 
-// Scrolls the page's own scroll area from top to bottom, painting each step;
+// Scrolls a list from top to bottom a page at a time, painting each step;
 // gives the number of steps.
-int scrollPage(QWidget* page) {
-    auto* area = page->findChild<QScrollArea*>();
+int scrollPage(QAbstractScrollArea* area) {
     QScrollBar* bar = area->verticalScrollBar();
     int steps = 0;
     for (int v = 0; v <= bar->maximum(); v += bar->pageStep()) {
@@ -74,6 +75,31 @@ int scrollPage(QWidget* page) {
 class PayrollBenchmark : public QObject, private testing::ScreenBench {
     Q_OBJECT
     Json employees_, runs_, run_;
+
+    static constexpr int kRuns = 7;
+    kwantel::PayrollPage* openOverview() {
+        auto* page = new kwantel::PayrollPage(*api, Json{{"id", 101}, {"role", "OWNER"}});
+        nav->show(page);
+        return page;
+    }
+    kwantel::PayrollRunPage* openRun() {
+        auto* page = new kwantel::PayrollRunPage(*api, QStringLiteral("101"), QStringLiteral("r1"), true);
+        nav->show(page);
+        return page;
+    }
+    static bool overviewShown(QWidget* page) {
+        auto* list = page->findChild<QListView*>("employeeList");
+        return list && list->model()->rowCount() == kPeople;
+    }
+    static bool runShown(QWidget* page) {
+        auto* list = page->findChild<QListView*>("payslipList");
+        return list && list->model()->rowCount() == kPeople;
+    }
+    // The page closed and gone before the next run.
+    void close() {
+        QVERIFY(nav->back());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
   private Q_SLOTS:
     void initTestCase() {
@@ -92,49 +118,88 @@ class PayrollBenchmark : public QObject, private testing::ScreenBench {
     }
     void cleanup() { closeBench(); }
 
+    // From creation until the 300 employees are painted: the four loads
+    // over loopback (the fake service answers in this process), decoding
+    // and the first frame; the end is the list's rows arriving.
     void openOverviewOf300Employees() {
-        QBENCHMARK {
-            auto* page = new kwantel::PayrollPage(*api, Json{{"id", 101}, {"role", "OWNER"}});
-            nav->show(page);
-            QTRY_COMPARE(page->findChild<QListView*>("employeeList")->model()->rowCount(), kPeople);
-            page->repaint();
-            QVERIFY(nav->back());
-            QTest::qWait(0);
-        }
+        const double ms = bench::medianOf(kRuns, [this] {
+            QElapsedTimer clock;
+            clock.start();
+            auto* page = openOverview();
+            const bool shown = bench::until([page] { return overviewShown(page); });
+            bench::paintNow(nav.get());
+            const double took = bench::msSince(clock);
+            close();
+            return shown ? took : 1e9;
+        });
+        bench::figure(QStringLiteral("Payroll::open the overview of %1 employees (median of %2)")
+                          .arg(kPeople)
+                          .arg(kRuns),
+                      ms, 200);
     }
 
     void scrollOverview() {
-        auto* page = new kwantel::PayrollPage(*api, Json{{"id", 101}, {"role", "OWNER"}});
-        nav->show(page);
-        QTRY_COMPARE(page->findChild<QListView*>("employeeList")->model()->rowCount(), kPeople);
+        auto* page = openOverview();
+        QVERIFY(bench::until([page] { return overviewShown(page); }));
+        auto* list = page->findChild<QListView*>("employeeList");
+        // Once laid out, the list scrolls within itself or the page does.
+        QAbstractScrollArea* area = list;
+        QVERIFY(bench::until(
+            [&] {
+                if (list->verticalScrollBar()->maximum() > 0)
+                    return true;
+                auto* pageArea = page->findChild<QScrollArea*>();
+                area = pageArea;
+                return pageArea && pageArea->verticalScrollBar()->maximum() > 0;
+            },
+            5000));
         int steps = 0;
-        QBENCHMARK {
-            steps = scrollPage(page);
-        }
-        qInfo("overview: %d steps of a page", steps);
+        const double ms =
+            bench::medianOf(kRuns, [&] { return bench::timeMs([&] { steps = scrollPage(area); }); });
+        qInfo("%d steps of a page", steps);
+        bench::figure(
+            QStringLiteral("Payroll::a page of the overview scrolled and painted (median of %1)").arg(kRuns),
+            ms / std::max(1, steps), 16);
     }
 
     void openRunOf300Payslips() {
-        QBENCHMARK {
-            auto* page = new kwantel::PayrollRunPage(*api, QStringLiteral("101"), QStringLiteral("r1"), true);
-            nav->show(page);
-            QTRY_VERIFY(page->findChild<QListView*>("payslipList"));
-            QCOMPARE(page->findChild<QListView*>("payslipList")->model()->rowCount(), kPeople);
-            page->repaint();
-            QVERIFY(nav->back());
-            QTest::qWait(0);
-        }
+        const double ms = bench::medianOf(kRuns, [this] {
+            QElapsedTimer clock;
+            clock.start();
+            auto* page = openRun();
+            const bool shown = bench::until([page] { return runShown(page); });
+            bench::paintNow(nav.get());
+            const double took = bench::msSince(clock);
+            close();
+            return shown ? took : 1e9;
+        });
+        bench::figure(
+            QStringLiteral("Payroll::open a run of %1 payslips (median of %2)").arg(kPeople).arg(kRuns), ms,
+            200);
     }
 
     void scrollRun() {
-        auto* page = new kwantel::PayrollRunPage(*api, QStringLiteral("101"), QStringLiteral("r1"), true);
-        nav->show(page);
-        QTRY_VERIFY(page->findChild<QListView*>("payslipList"));
+        auto* page = openRun();
+        QVERIFY(bench::until([page] { return runShown(page); }));
+        auto* list = page->findChild<QListView*>("payslipList");
+        // Once laid out, the list scrolls within itself or the page does.
+        QAbstractScrollArea* area = list;
+        QVERIFY(bench::until(
+            [&] {
+                if (list->verticalScrollBar()->maximum() > 0)
+                    return true;
+                auto* pageArea = page->findChild<QScrollArea*>();
+                area = pageArea;
+                return pageArea && pageArea->verticalScrollBar()->maximum() > 0;
+            },
+            5000));
         int steps = 0;
-        QBENCHMARK {
-            steps = scrollPage(page);
-        }
-        qInfo("run page: %d steps of a page", steps);
+        const double ms =
+            bench::medianOf(kRuns, [&] { return bench::timeMs([&] { steps = scrollPage(area); }); });
+        qInfo("%d steps of a page", steps);
+        bench::figure(
+            QStringLiteral("Payroll::a page of the run scrolled and painted (median of %1)").arg(kRuns),
+            ms / std::max(1, steps), 16);
     }
 };
 

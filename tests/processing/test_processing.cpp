@@ -7,6 +7,7 @@
 #include "core/home_tiles.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
+#include "core/widgets.h"
 #include "processing/autopilot.h"
 #include "processing/books_page.h"
 #include "processing/missing_invoices.h"
@@ -21,7 +22,6 @@
 #include "support/settle.h"
 #include "support/test_main.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -116,6 +116,44 @@ class ProcessingRulesTest : public QObject {
         QFETCH(QString, status);
         QFETCH(QString, line);
         QCOMPARE(p::bannerLine(kwantel::json::parse(status.toUtf8())), line);
+    }
+
+    // One and more in the Dutch and Arabic words (English keeps its own).
+    void countsTakeTheirForm_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("run");
+        QTest::newRow("nl, one") << int(AppLanguage::nl) << R"({"questions": 1, "requests": {"staff": [{}]}})"
+                                 << "1 vraag · 1 ding nodig van u"
+                                 << "1 ding verwerkt. Nog 1 vraag.";
+        QTest::newRow("nl, more") << int(AppLanguage::nl)
+                                  << R"({"questions": 3, "requests": {"staff": [{}, {}]}})"
+                                  << "3 vragen · 2 dingen nodig van u"
+                                  << "3 dingen verwerkt. Nog 3 vragen.";
+        QTest::newRow("ar, one") << int(AppLanguage::ar) << R"({"questions": 1, "requests": {"staff": [{}]}})"
+                                 << "سؤال واحد · شيء واحد مطلوب منك"
+                                 << "تمت معالجة شيء واحد. بقي سؤال واحد.";
+        QTest::newRow("ar, two and three")
+            << int(AppLanguage::ar) << R"({"questions": 2, "requests": {"staff": [{}, {}, {}]}})"
+            << "سؤالان · 3 أشياء مطلوبة منك"
+            << "تمت معالجة شيئين. بقي سؤالان.";
+        QTest::newRow("en keeps its words")
+            << int(AppLanguage::en) << R"({"questions": 1, "requests": {"staff": [{}]}})"
+            << "1 questions · 1 things needed from you"
+            << "1 things processed. 1 questions left.";
+    }
+    void countsTakeTheirForm() {
+        QFETCH(int, language);
+        QFETCH(QString, status);
+        QFETCH(QString, line);
+        QFETCH(QString, run);
+        kwantel::l10n::appLanguage().set(AppLanguage(language));
+        const Json s = kwantel::json::parse(status.toUtf8());
+        QCOMPARE(p::bannerLine(s), line);
+        const std::int64_t q = p::openQuestions(s);
+        const Json answer{{"done", q}, {"questions", q}};
+        QCOMPARE(p::runMessage(answer), run);
     }
 
     void runTime_data() {
@@ -302,7 +340,7 @@ class BooksPageTest : public ProcessingScreenTest {
         QVERIFY(requested("GET", kStatus, 2));
         QVERIFY(handled());
         QCOMPARE(service->count("POST", kUndo), 1);
-        QCOMPARE(page->resultText(), QStringLiteral("1 undone."));
+        QCOMPARE(page->undoResultText(), QStringLiteral("1 undone."));
         QVERIFY(button("undoAll")->isEnabled());
     }
 
@@ -495,8 +533,8 @@ class BooksPageTest : public ProcessingScreenTest {
         QCOMPARE(service->count("POST", kUndo), 0);
     }
 
-    // A run of thousands of decisions is shown at once, and one far down the
-    // list is undone by keyboard while every undo waits for the answer.
+    // A run of thousands of decisions is shown in one list, and one far down
+    // the list is undone by keyboard while every undo waits for the answer.
     void longRunShowsQuicklyAndUndoesByKeyboard() {
         constexpr int kItems = 2000;
         Json status = fullStatus();
@@ -506,16 +544,12 @@ class BooksPageTest : public ProcessingScreenTest {
                                  {"key", "k" + std::to_string(i)},
                                  {"amountCents", -100 - i}});
         status["lastRun"]["items"] = items;
-        QElapsedTimer clock;
-        clock.start();
+        // How quickly: bench_processing.cpp.
         openPage(status);
         expandRun();
         auto* list = decisions();
         QVERIFY(testing::laidOut(list));
         QVERIFY(testing::settle());
-        const qint64 shown = clock.elapsed();
-        qInfo("%d decisions shown in %lld ms", kItems, shown);
-        QVERIFY2(shown < 3000, qPrintable(QStringLiteral("%1 ms").arg(shown)));
         QCOMPARE(list->model()->rowCount(), kItems);
         // One view for the whole run, not a widget for each decision.
         QVERIFY(page->findChildren<QWidget*>().size() < 200);
@@ -553,10 +587,16 @@ class BooksPageTest : public ProcessingScreenTest {
         QCOMPARE(list->currentIndex().row(), 1501);
     }
 
+    // The result of "Undo everything" shows under the decisions, where the
+    // user is; the decisions keep their rows, and the one the service refused
+    // to undo says so and offers no undo any more.
     void undoEverything() {
         openPage();
         expandRun();
-        service->onJson("POST", kUndo, parse(R"({"undone": 3, "failed": ["x", "y"]})"));
+        service->onJson("POST", kUndo, parse(R"({"undone": 1, "failed": ["k1"]})"));
+        Json after = fullStatus();
+        after["lastRun"]["items"][1]["undone"] = false;
+        service->onJson("GET", kStatus, after);
         button("undoAll")->click();
         QDialog* dialog = testing::waitForDialog(QStringLiteral("undoDialog"));
         QVERIFY(dialog);
@@ -569,7 +609,18 @@ class BooksPageTest : public ProcessingScreenTest {
         QVERIFY(requested("GET", kStatus, 2));
         QVERIFY(handled());
         QCOMPARE(service->requestsTo("POST", kUndo).first().json, parse(R"({"runId": "run-1"})"));
-        QCOMPARE(page->resultText(), QStringLiteral("3 undone, 2 failed."));
+        QCOMPARE(page->undoResultText(), QStringLiteral("1 undone, 1 failed."));
+        QCOMPARE(page->resultText(), QString());
+        auto* result = testing::child<QLabel>(page, QStringLiteral("undoResult"));
+        QVERIFY(result->isVisible());
+        QVERIFY(testing::child<kwantel::Card>(page, QStringLiteral("runCard"))->isAncestorOf(result));
+        auto* list = decisions();
+        QCOMPARE(list->rows().size(), 3);
+        QCOMPARE(list->rows()[0].subtitle, QStringLiteral("Could not be undone"));
+        QVERIFY(!list->rows()[0].action);
+        QVERIFY(list->rows()[2].struck);
+        QVERIFY(!button("undoAll")->isVisible());
+        testing::shoot(window.get(), QStringLiteral("books-undo-everything"));
     }
 
     void cancelledUndoSendsNothing() {
@@ -593,8 +644,9 @@ class BooksPageTest : public ProcessingScreenTest {
         answerDialog(QStringLiteral("Undo"));
         QVERIFY(requested("POST", kUndo));
         QVERIFY(handled());
-        QVERIFY(page->errorText().startsWith(QStringLiteral("Exception: ")));
-        // No load follows, and the earlier message stays.
+        // The failure shows under the decisions; no load follows, and the
+        // earlier message stays.
+        QVERIFY(page->undoResultText().startsWith(QStringLiteral("Exception: ")));
         QCOMPARE(service->count("GET", kStatus), 2);
         QCOMPARE(page->resultText(), QStringLiteral("2 things processed. 1 questions left."));
     }
@@ -932,6 +984,27 @@ class MissingInvoicesTest : public ProcessingScreenTest {
         QVERIFY(testing::runTask(card->send(QStringLiteral("NO_INVOICE"))));
         QVERIFY(QTest::qWaitFor(
             [&] { return window->findChild<kwantel::Page*>("supplierQuestionPage") == nullptr; }));
+    }
+
+    // Closing the page while a supplier's question is looked up: the late
+    // answer touches nothing of the page (run under the sanitizers, a use of
+    // the closed page shows here) and opens nothing.
+    void closedWhileLookingUpIsLeftAlone() {
+        openPage();
+        service->hold("GET", kQuestions);
+        service->onJson("GET", kQuestions,
+                        parse(R"([{"key": "missing-invoices:kpn", "kind": "MISSING_INVOICES",
+                                   "facts": {"supplier": "KPN", "lines": []}, "options": ["UPLOAD"]}])"));
+        auto* list = page->list();
+        QVERIFY(testing::laidOut(list));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(1, 0)).center());
+        QVERIFY(requested("GET", kQuestions));
+        page->close();
+        QVERIFY(QTest::qWaitFor([&] { return page.isNull(); }));
+        QVERIFY(testing::releaseAndRead(*service, *api, "GET", kQuestions));
+        QVERIFY(testing::settle());
+        QVERIFY(!window->findChild<kwantel::Page*>("supplierQuestionPage"));
     }
 
     void closedQuestionOrFailureOpensNothing() {

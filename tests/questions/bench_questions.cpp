@@ -1,13 +1,16 @@
-// Benchmarks of the questions page with 200 open questions of every kind
-// (the stand-in's own questions, repeated under keys of their own): opening
-// the page (request, decoding, 200 cards and the first paint), and the road
-// after one answer: from the moment the reloaded list arrives until the page
-// is painted with one card less, the typed text of another card kept.
+// Benchmarks of the questions page with 200, 1,000 and 3,000 open
+// questions of every kind (the stand-in's own questions, repeated under keys
+// of their own): opening the page (from the request until the first cards
+// are painted, and until every card is built) with the longest hold of the
+// window's thread on the way, and the road after one answer: from the
+// moment the reloaded list arrives until the page is painted with one card
+// less, the typed text of another card kept.
 #include "core/api.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "questions/question_card.h"
 #include "questions/questions_page.h"
+#include "support/bench.h"
 #include "support/fake_service.h"
 #include "support/local_stand_in.h"
 #include "support/screens.h"
@@ -15,6 +18,8 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -27,32 +32,27 @@ using kwantel::QuestionsPage;
 namespace {
 
 constexpr int kQuestionCount = 200;
+constexpr int kMostQuestions = 3000;
 const QString kBenchRoot = QStringLiteral("/organizations/7");
-
-// Runs events (never a clock wait) until `done` holds; false after 20 s.
-template <typename Done> bool questionsBenchSettle(Done done) {
-    QElapsedTimer guard;
-    guard.start();
-    while (!done()) {
-        if (guard.elapsed() > 20000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
-
-// Lays out what is pending and paints the whole window now.
-void questionsBenchPaint(QWidget* window) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    window->repaint();
-}
 
 } // namespace
 
 class QuestionsPageBenchmark : public QObject, private testing::ScreenBench {
     Q_OBJECT
+    Json listed_;   // the stand-in's open questions, one of each
     Json all_;      // 200 questions, keys q0 ... q199
     Json answered_; // the same without q0
+
+    // `count` questions, keys q0, q1, ...
+    Json questions(int count) const {
+        Json out = Json::array();
+        for (int i = 0; i < count; ++i) {
+            Json q = listed_[std::size_t(i) % listed_.size()];
+            q["key"] = "q" + std::to_string(i);
+            out.push_back(std::move(q));
+        }
+        return out;
+    }
 
     QuestionsPage* openPage() {
         auto* page = new QuestionsPage(*api, QStringLiteral("7"));
@@ -77,17 +77,12 @@ class QuestionsPageBenchmark : public QObject, private testing::ScreenBench {
                 break;
             }
         standIn.stop();
-        Json listed = Json::array();
+        listed_ = Json::array();
         for (const Json& q : kinds)
             if (q.value("group", "") != "REQUEST")
-                listed.push_back(q);
-        QVERIFY(listed.size() >= 10);
-        all_ = Json::array();
-        for (int i = 0; i < kQuestionCount; ++i) {
-            Json q = listed[std::size_t(i) % listed.size()];
-            q["key"] = "q" + std::to_string(i);
-            all_.push_back(std::move(q));
-        }
+                listed_.push_back(q);
+        QVERIFY(listed_.size() >= 10);
+        all_ = questions(kQuestionCount);
         answered_ = all_;
         answered_.erase(answered_.begin());
     }
@@ -97,17 +92,73 @@ class QuestionsPageBenchmark : public QObject, private testing::ScreenBench {
     }
     void cleanup() { closeBench(); }
 
-    // From creation until the 200 cards are painted: the request over
-    // loopback, decoding, building every card and the first frame.
-    void open200Questions() {
-        service->onJson("GET", kBenchRoot + "/questions", all_);
-        QBENCHMARK {
+    void openQuestions_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("200") << kQuestionCount << 5;
+        QTest::newRow("1000") << 1000 << 3;
+        QTest::newRow("3000") << kMostQuestions << 3;
+    }
+    // From creation until the first cards are painted (the request over
+    // loopback, decoding, the cards of the first screen and the first
+    // frame), and until every card is built; the longest hold of the
+    // window's thread until then. The fake service answers in this process
+    // with the answer written out beforehand.
+    void openQuestions() {
+        QFETCH(int, count);
+        QFETCH(int, runs);
+        // Written out once: the fake service's own work stays out of the
+        // figures (it runs in this process).
+        service->on("GET", kBenchRoot + "/questions",
+                    httpkit::Response::json(kwantel::json::dump(questions(count))));
+        QList<double> firstPainted, allBuilt, closed;
+        double longestStall = 0;
+        for (int run = 0; run < runs; ++run) {
+            // The hold of the window's thread counts from the answer's
+            // arrival: the fake service before it works in this thread.
+            bench::StallMeter stall;
+            const QMetaObject::Connection answered = connect(
+                api->network(), &QNetworkAccessManager::finished, this, [&stall] { stall.start(); },
+                Qt::SingleShotConnection);
+            QElapsedTimer clock;
+            clock.start();
             QuestionsPage* page = openPage();
-            QVERIFY(questionsBenchSettle([page] { return page->cards().size() == kQuestionCount; }));
-            questionsBenchPaint(nav.get());
+            QVERIFY(bench::until([page] { return !page->cards().isEmpty(); }));
+            bench::paintNow(nav.get());
+            firstPainted.append(bench::msSince(clock));
+            QVERIFY(bench::until([page, count] { return page->cards().size() == count; }));
+            bench::paintNow(nav.get());
+            allBuilt.append(bench::msSince(clock));
+            stall.stop();
+            disconnect(answered);
+            longestStall = std::max(longestStall, stall.longestMs());
+            // Closed and gone before the next run starts its clock.
+            const QPointer<QuestionsPage> gone(page);
+            QElapsedTimer closing;
+            closing.start();
             QVERIFY(nav->back());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(gone.isNull());
+            closed.append(bench::msSince(closing));
         }
+        qInfo("%d questions: the page closed and gone after %.0f ms (median of %d)", count,
+              bench::median(closed), runs);
+        qInfo("%d questions: every card built after %.0f ms (median of %d)", count, bench::median(allBuilt),
+              runs);
+        if (count == kQuestionCount)
+            bench::figure(
+                QStringLiteral("QuestionsPage::open %1 questions, request to the first cards painted "
+                               "(median of %2)")
+                    .arg(count)
+                    .arg(runs),
+                bench::median(firstPainted), 150);
+        else
+            qInfo("%d questions: first cards painted after %.0f ms (median of %d)", count,
+                  bench::median(firstPainted), runs);
+        bench::figure(QStringLiteral("QuestionsPage::open %1 questions, longest hold of the window's thread "
+                                     "from the answer until every card is built")
+                          .arg(count),
+                      longestStall, 100);
     }
 
     // One answer among 200 cards: from the arrival of the reloaded list until
@@ -121,8 +172,8 @@ class QuestionsPageBenchmark : public QObject, private testing::ScreenBench {
             return httpkit::Response::json(kwantel::json::dump(served++ % 2 == 0 ? all_ : answered_));
         });
         QuestionsPage* page = openPage();
-        QVERIFY(questionsBenchSettle([page] { return page->cards().size() == kQuestionCount; }));
-        questionsBenchPaint(nav.get());
+        QVERIFY(bench::until([page] { return page->cards().size() == kQuestionCount; }));
+        bench::paintNow(nav.get());
         QList<qint64> rounds;
         for (int round = 0; round < 15; ++round) {
             QuestionCard* typed = nullptr;
@@ -146,13 +197,12 @@ class QuestionsPageBenchmark : public QObject, private testing::ScreenBench {
             QVERIFY(option);
             service->hold("GET", kBenchRoot + "/questions");
             QTest::mouseClick(option, Qt::LeftButton);
-            QVERIFY(questionsBenchSettle(
-                [this] { return service->held("GET", kBenchRoot + "/questions") == 1; }));
+            QVERIFY(bench::until([this] { return service->held("GET", kBenchRoot + "/questions") == 1; }));
             QElapsedTimer timer;
             timer.start();
             service->release("GET", kBenchRoot + "/questions");
-            QVERIFY(questionsBenchSettle([page] { return page->cards().size() == kQuestionCount - 1; }));
-            questionsBenchPaint(nav.get());
+            QVERIFY(bench::until([page] { return page->cards().size() == kQuestionCount - 1; }));
+            bench::paintNow(nav.get());
             rounds.append(timer.nsecsElapsed());
             QCOMPARE(field->text(), text);
             QVERIFY(!page->card(QStringLiteral("q0")));
@@ -161,10 +211,15 @@ class QuestionsPageBenchmark : public QObject, private testing::ScreenBench {
             QCOMPARE(page->cards().size(), kQuestionCount);
         }
         std::sort(rounds.begin(), rounds.end());
-        const double medianMs = double(rounds.at(rounds.size() / 2)) / 1e6;
-        qInfo("answer to painted page at %d cards: median %.1f ms, fastest %.1f ms, slowest %.1f ms",
-              kQuestionCount, medianMs, double(rounds.first()) / 1e6, double(rounds.last()) / 1e6);
-        QTest::setBenchmarkResult(medianMs, QTest::WalltimeMilliseconds);
+        QList<double> ms;
+        for (qint64 ns : rounds)
+            ms.append(double(ns) / 1e6);
+        qInfo("answer to painted page at %d cards: fastest %.1f ms, slowest %.1f ms", kQuestionCount,
+              ms.first(), ms.last());
+        bench::figure(QStringLiteral("QuestionsPage::answer to the painted page of %1 cards (median of %2)")
+                          .arg(kQuestionCount)
+                          .arg(ms.size()),
+                      bench::median(ms), 20);
     }
 };
 

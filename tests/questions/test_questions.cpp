@@ -3,6 +3,8 @@
 // across reloads, the banner's count, and the AI accuracy page; also the
 // road against the stand-in.
 #include "core/api.h"
+#include "core/date_field.h"
+#include "core/entry.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "questions/ai_autonomy.h"
@@ -15,6 +17,8 @@
 #include "support/local_stand_in.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -27,6 +31,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -180,8 +185,12 @@ class QuestionRulesTest : public QObject {
                             << "March 2024";
         QTest::newRow("nl") << int(AppLanguage::nl) << "2024-03"
                             << "maart 2024";
+        // The program's one table of month names: the payroll screens name
+        // the months the same way.
         QTest::newRow("ar") << int(AppLanguage::ar) << "2024-12"
-                            << "ديسمبر 2024";
+                            << "كانون الأول 2024";
+        QTest::newRow("ar, March") << int(AppLanguage::ar) << "2024-03"
+                                   << "آذار 2024";
         QTest::newRow("unreadable") << int(AppLanguage::en) << "2024-xx"
                                     << "January 2024";
         QTest::newRow("month 13") << int(AppLanguage::en) << "2024-13"
@@ -208,6 +217,8 @@ class QuestionRulesTest : public QObject {
                                << "Confirm everyone is 21 or older.";
         QTest::newRow("partner") << "CHOOSE_PARTNER"
                                  << "Choose the partner.";
+        QTest::newRow("amount") << "INVALID_AMOUNT"
+                                << "Enter an amount such as 1234,56";
         QTest::newRow("other") << "NOPE"
                                << "Exception: Action failed (400)";
     }
@@ -262,6 +273,29 @@ class QuestionRulesTest : public QObject {
             << "Received: €1312,45 from Takeaway"
             << "2025-03-14 · Week 10";
     }
+    // One payment and more, in Dutch and Arabic words of their own.
+    void paymentsAreCounted_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("nl, one") << int(AppLanguage::nl) << 1 << "1 betaling, ";
+        QTest::newRow("nl, two") << int(AppLanguage::nl) << 2 << "2 betalingen, ";
+        QTest::newRow("ar, one") << int(AppLanguage::ar) << 1 << "دفعة واحدة، ";
+        QTest::newRow("ar, two") << int(AppLanguage::ar) << 2 << "دفعتان، ";
+        QTest::newRow("ar, three") << int(AppLanguage::ar) << 3 << "3 دفعات، ";
+    }
+    void paymentsAreCounted() {
+        QFETCH(int, language);
+        QFETCH(int, lines);
+        QFETCH(QString, start);
+        kwantel::l10n::appLanguage().set(AppLanguage(language));
+        Json facts{{"supplier", "x"}, {"lines", Json::array()}, {"totalCents", 100}};
+        for (int i = 0; i < lines; ++i)
+            facts["lines"].push_back(Json::object());
+        QVERIFY2(plain(q::explanation(QStringLiteral("MISSING_INVOICES"), facts)).startsWith(start),
+                 qPrintable(q::explanation(QStringLiteral("MISSING_INVOICES"), facts)));
+    }
+
     void titlesPutTheFactsIn() {
         QFETCH(QString, kind);
         QFETCH(QString, facts);
@@ -697,7 +731,9 @@ class QuestionCardTest : public QuestionsTest {
         QTest::newRow("details, birth date")
             << "EMPLOYEE_DETAILS"
             << R"({"missing":["BIRTH_DATE"]})"
-            << "[]" << QStringList{"birthDate", "option-SAVE"} << QStringList{"field-bsn", "field-address"};
+            << "[]"
+            << QStringList{"date-birthDate", "field-birthDate", "date-birthDateCalendar", "option-SAVE"}
+            << QStringList{"field-bsn", "field-address"};
         QTest::newRow("unknown kind")
             << "SOMETHING_NEW"
             << "{}"
@@ -716,31 +752,183 @@ class QuestionCardTest : public QuestionsTest {
             QVERIFY2(!shown(c->findChild<QWidget*>(name)), qPrintable(name));
     }
 
-    // The birth date comes from a calendar over the window; the answer
-    // carries it. A card that goes while the calendar is open closes it.
+    // The birth date is a date field: typed ("19900402" too) or chosen in
+    // the calendar beside it. A date that does not exist or lies outside
+    // 1930 to 2011 is refused on the field and nothing is sent.
+    void birthDateIsTypedOrRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent"); // empty: refused
+        QTest::addColumn<QString>("message");
+        QTest::newRow("typed") << "1990-04-02"
+                               << "1990-04-02"
+                               << "";
+        QTest::newRow("compact") << "19900402"
+                                 << "1990-04-02"
+                                 << "";
+        QTest::newRow("no such date") << "2027-13-45"
+                                      << ""
+                                      << "There is no such date.";
+        QTest::newRow("too late") << "2015-06-01"
+                                  << ""
+                                  << "Choose a date until 2011-12-31.";
+        QTest::newRow("not a date") << "april"
+                                    << ""
+                                    << "Enter a date as YYYY-MM-DD.";
+    }
+    void birthDateIsTypedOrRefused() {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        QFETCH(QString, message);
+        QuestionCard* c =
+            card(QStringLiteral("EMPLOYEE_DETAILS"), R"({"name":"F","missing":["BIRTH_DATE"]})");
+        auto* field = c->findChild<kwantel::DateField*>("date-birthDate");
+        QVERIFY(field);
+        QTest::keyClicks(field->edit(), typed);
+        QTest::mouseClick(c->findChild<QPushButton*>("option-SAVE"), Qt::LeftButton);
+        if (sent.isEmpty()) {
+            QVERIFY(testing::settle());
+            QCOMPARE(plain(field->message()), message);
+            QCOMPARE(field->edit()->text(), typed); // what was typed stays
+            QCOMPARE(service->count("POST", kRoot + "/questions/answer"), 0);
+            return;
+        }
+        QTRY_COMPARE(done, 1);
+        QCOMPARE(lastAnswer().value("birthDate", Json()), Json(sent.toStdString()));
+    }
+
+    // The calendar beside the field (Alt+Down) fills it; a card that goes
+    // while the calendar is open closes it.
     void birthDateFromTheCalendar() {
         QuestionCard* c =
             card(QStringLiteral("EMPLOYEE_DETAILS"), R"({"name":"F","missing":["BIRTH_DATE"]})");
-        auto* pick = c->findChild<QPushButton*>("birthDate");
-        QCOMPARE(pick->text(), QStringLiteral("Choose birth date"));
-        pick->click();
-        QDialog* dialog = testing::waitForDialog(QStringLiteral("birthDatePicker"));
+        testing::shoot(window.get(), QStringLiteral("question-birth-date"));
+        auto* field = c->findChild<kwantel::DateField*>("date-birthDate");
+        field->calendarButton()->click();
+        QDialog* dialog = testing::waitForDialog(QStringLiteral("datePicker"));
         QVERIFY(dialog);
-        dialog->findChild<QCalendarWidget*>()->setSelectedDate(QDate(1990, 4, 2));
+        auto* calendar = dialog->findChild<QCalendarWidget*>();
+        QCOMPARE(calendar->selectedDate(), QDate(1995, 1, 1));
+        calendar->setSelectedDate(QDate(1990, 4, 2));
         dialog->accept();
-        QTRY_COMPARE(pick->text(), QStringLiteral("1990-04-02"));
+        QTRY_COMPARE(field->edit()->text(), QStringLiteral("1990-04-02"));
         QTest::mouseClick(c->findChild<QPushButton*>("option-SAVE"), Qt::LeftButton);
         QTRY_COMPARE(service->count("POST", kRoot + "/questions/answer"), 1);
         QCOMPARE(lastAnswer().value("birthDate", Json()), Json("1990-04-02"));
 
         QuestionCard* other =
             card(QStringLiteral("EMPLOYEE_DETAILS"), R"({"name":"G","missing":["BIRTH_DATE"]})");
-        other->findChild<QPushButton*>("birthDate")->click();
-        QPointer<QDialog> open = testing::waitForDialog(QStringLiteral("birthDatePicker"));
+        other->findChild<kwantel::DateField*>("date-birthDate")->calendarButton()->click();
+        QPointer<QDialog> open = testing::waitForDialog(QStringLiteral("datePicker"));
         QVERIFY(open);
         delete other;
         QTRY_VERIFY(!open || !open->isVisible());
         QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Every booking field has a visible label: filled in, the fields of a
+    // line show only numbers.
+    void bookingFieldsHaveVisibleLabels() {
+        QuestionCard* c = card(
+            QStringLiteral("DOCUMENT_REVIEW"),
+            R"({"reading":{"supplier":"Makro","invoiceNumber":"7","invoiceDate":"2024-03-05","lines":[{"rate":9,"net":"112.40","vat":"10.12"},{"rate":21,"net":"1","vat":"0.21"}]},"checks":[]})",
+            R"(["BOOK"])");
+        const QList<QPair<QString, QString>> expected{
+            {"field-supplier", "Supplier"}, {"field-number", "Number"},  {"field-date", "Date (YYYY-MM-DD)"},
+            {"field-rate0", "%"},           {"field-net0", "Excl. VAT"}, {"field-vat0", "VAT"},
+            {"field-rate1", "%"},           {"field-net1", "Excl. VAT"}, {"field-vat1", "VAT"}};
+        for (const auto& [name, label] : expected) {
+            auto* field = c->findChild<QLineEdit*>(name);
+            QVERIFY2(field, qPrintable(name));
+            QLabel* caption = nullptr;
+            for (auto* l : c->findChildren<QLabel*>())
+                if (l->buddy() == field || (l->buddy() && l->buddy()->isAncestorOf(field)))
+                    caption = l;
+            QVERIFY2(caption && shown(caption), qPrintable(name));
+            QCOMPARE(caption->text(), label);
+        }
+        testing::shoot(window.get(), QStringLiteral("question-booking-labels"));
+    }
+
+    // The invoice date is a date field too: one that does not exist is
+    // refused before anything is sent; one typed without dashes goes as
+    // "YYYY-MM-DD".
+    void bookingDateIsChecked() {
+        QuestionCard* c =
+            card(QStringLiteral("DOCUMENT_REVIEW"),
+                 R"({"reading":{"supplier":"S","invoiceDate":"2024-02-30"},"checks":[]})", R"(["BOOK"])");
+        QLineEdit* date = c->findChild<QLineEdit*>("field-date");
+        QCOMPARE(date->text(), QStringLiteral("2024-02-30"));
+        QTest::mouseClick(c->findChild<QPushButton*>("option-BOOK"), Qt::LeftButton);
+        QVERIFY(testing::settle());
+        QCOMPARE(service->count("POST", kRoot + "/questions/answer"), 0);
+        QCOMPARE(plain(c->findChild<kwantel::DateField*>("date-date")->message()),
+                 QStringLiteral("There is no such date."));
+        date->clear();
+        QTest::keyClicks(date, QStringLiteral("20240229"));
+        QTest::mouseClick(c->findChild<QPushButton*>("option-BOOK"), Qt::LeftButton);
+        QTRY_COMPARE(done, 1);
+        QCOMPARE(lastAnswer().value("invoiceDate", Json()), Json("2024-02-29"));
+    }
+
+    // The opening balance: what does not read as an amount is refused on the
+    // card before anything is sent; what reads goes as typed. The service's
+    // own refusal is worded too, and the keyboard stays on the card.
+    void openingBalanceIsReadBeforeSending() {
+        QuestionCard* c = card(QStringLiteral("OPENING_BANK"), R"({"firstDate":"2025-01-02"})");
+        QLineEdit* amount = c->findChild<QLineEdit*>("field-amount");
+        QTest::keyClicks(amount, QStringLiteral("twaalf"));
+        QTest::mouseClick(c->findChild<QPushButton*>("option-AMOUNT"), Qt::LeftButton);
+        QVERIFY(testing::settle());
+        QCOMPARE(service->count("POST", kRoot + "/questions/answer"), 0);
+        QCOMPARE(c->findChild<QLabel*>("amountError")->text(),
+                 QStringLiteral("Enter an amount such as 1234,56"));
+        QCOMPARE(amount->text(), QStringLiteral("twaalf"));
+
+        amount->clear();
+        QTest::keyClicks(amount, QStringLiteral("31.000"));
+        QTest::mouseClick(c->findChild<QPushButton*>("option-AMOUNT"), Qt::LeftButton);
+        QVERIFY(testing::settle());
+        QCOMPARE(service->count("POST", kRoot + "/questions/answer"), 0);
+        QVERIFY(c->findChild<QLabel*>("amountError")->text().contains(QStringLiteral("two ways")));
+    }
+
+    void refusedAmountIsWordedAndKeepsTheKeyboard() {
+        service->onJson("POST", kRoot + "/questions/answer", {{"message", "INVALID_AMOUNT"}}, 400);
+        answerScripted = true;
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QuestionCard* c = card(QStringLiteral("OPENING_BANK"), R"({"firstDate":"2025-01-02"})");
+        QuestionCard* next = card(QStringLiteral("PARTNER_COSTS"), R"({"partner":"S"})");
+        QLineEdit* amount = c->findChild<QLineEdit*>("field-amount");
+        QTest::keyClicks(amount, QStringLiteral("1.234,56"));
+        auto* save = c->findChild<QPushButton*>("option-AMOUNT");
+        save->setFocus();
+        QTest::keyClick(save, Qt::Key_Space);
+        QTRY_VERIFY(c->error().has_value());
+        QTRY_VERIFY(!c->busy());
+        QCOMPARE(lastAnswer().value("amount", Json()), Json("1.234,56"));
+        QCOMPARE(c->findChild<QLabel*>("cardError")->text(),
+                 QStringLiteral("Enter an amount such as 1234,56"));
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY2(!next->isAncestorOf(focused), qPrintable(focused->objectName()));
+        QCOMPARE(focused, static_cast<QWidget*>(save));
+    }
+
+    // A picture that cannot be used (not PNG or JPEG, too large) says so on
+    // the card; nothing is sent.
+    void unusablePhotoSaysSo() {
+        testing::picker().imageFailures.append(QStringLiteral("Choose a PNG or JPEG image"));
+        QuestionCard* c = card(QStringLiteral("PARTNER_COSTS"), R"({"partner":"S"})");
+        QTest::mouseClick(c->findChild<QPushButton*>("option-RECEIPT"), Qt::LeftButton);
+        QDialog* sheet = nullptr;
+        QTRY_VERIFY((sheet = window->findChild<QDialog*>("photoOrFile")) && sheet->isVisible());
+        sheet->findChild<QPushButton*>("takePhoto")->click();
+        QTRY_COMPARE(c->findChild<QLabel*>("cardError")->text(),
+                     QStringLiteral("Exception: Choose a PNG or JPEG image"));
+        QCOMPARE(service->count("POST", kRoot + "/smart-upload"), 0);
+        QCOMPARE(service->count("POST", kRoot + "/questions/answer"), 0);
+        QVERIFY(!c->busy());
     }
 
     // The document under review opens in the viewer, named by its supplier.
@@ -995,6 +1183,12 @@ class QuestionsPageTest : public QuestionsTest {
         QTRY_COMPARE(banner->count(), 1);
         QCOMPARE(banner->findChild<QLabel*>("bannerTitle")->text(),
                  QStringLiteral("1 questions about your books"));
+        // The Dutch and Arabic words count one as one.
+        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+        QCOMPARE(banner->findChild<QLabel*>("bannerTitle")->text(), QStringLiteral("1 vraag over uw boeken"));
+        kwantel::l10n::appLanguage().set(AppLanguage::ar);
+        QCOMPARE(banner->findChild<QLabel*>("bannerTitle")->text(), QStringLiteral("سؤال واحد حول دفاترك"));
+        kwantel::l10n::appLanguage().set(AppLanguage::en);
     }
 
     void bannerOpensThePageAndReloadsAfter() {
@@ -1015,6 +1209,71 @@ class QuestionsPageTest : public QuestionsTest {
         QTRY_COMPARE(changed, 1);
         QCOMPARE(banner->count(), 0);
         QVERIFY(!banner->isVisible());
+    }
+
+    // A long list: the first cards come with the answer, the rest in slices
+    // through the events that follow, in the service's order; Tab walks the
+    // cards in that order. A reload that drops one question and brings a
+    // new one in the middle keeps the other cards and the order.
+    void longListComesInSlicesInOrder() {
+        constexpr int kCount = 120;
+        Json all = Json::array();
+        for (int i = 0; i < kCount; ++i)
+            all.push_back(
+                Json{{"key", "q" + std::to_string(i)}, {"kind", "VEHICLE"}, {"facts", Json::object()}});
+        service->onJson("GET", kRoot + "/questions", all);
+        auto* page = new kwantel::QuestionsPage(*api, QStringLiteral("7"));
+        QSignalSpy placed(page, &kwantel::QuestionsPage::cardsPlaced);
+        nav->show(page);
+        QTRY_VERIFY(!page->cards().isEmpty());
+        // Right after the answer: the first screen of cards, shown.
+        QVERIFY(page->cards().size() >= kwantel::QuestionsPage::kFirstCards);
+        QVERIFY(page->cards().first()->isVisible());
+        if (page->placing())
+            QVERIFY(placed.wait());
+        const auto keys = [page] {
+            QStringList out;
+            for (QuestionCard* c : page->cards())
+                out << QString::fromStdString(c->question().value("key", ""));
+            return out;
+        };
+        QStringList expected;
+        for (int i = 0; i < kCount; ++i)
+            expected << QStringLiteral("q%1").arg(i);
+        QCOMPARE(keys(), expected);
+        for (QuestionCard* c : page->cards())
+            QVERIFY(c->isVisible());
+        // The keyboard meets the cards in the list's order.
+        QList<QuestionCard*> met;
+        QWidget* w = page->cards().first();
+        for (int steps = 0; steps < 100000 && met.size() < kCount; ++steps, w = w->nextInFocusChain())
+            for (QuestionCard* c : page->cards())
+                if (c->isAncestorOf(w) && !met.contains(c))
+                    met.append(c);
+        QCOMPARE(met, page->cards());
+
+        QPointer<QuestionCard> kept = page->card(QStringLiteral("q50"));
+        Json next = all;
+        next.erase(next.begin());
+        next.insert(next.begin() + 60, Json{{"key", "new"}, {"kind", "VEHICLE"}, {"facts", Json::object()}});
+        service->onJson("GET", kRoot + "/questions", next);
+        QVERIFY(testing::runTask(page->reload()));
+        if (page->placing())
+            QVERIFY(placed.wait());
+        expected.removeFirst();
+        expected.insert(60, QStringLiteral("new"));
+        QCOMPARE(keys(), expected);
+        QVERIFY(kept);
+        QCOMPARE(page->card(QStringLiteral("q50")), kept.data());
+        // Laid out in that order, top to bottom.
+        QTRY_VERIFY(page->cards().last()->mapTo(page, QPoint()).y() >
+                    page->cards().first()->mapTo(page, QPoint()).y());
+        int lastTop = -1;
+        for (QuestionCard* c : page->cards()) {
+            const int top = c->mapTo(page, QPoint()).y();
+            QVERIFY(top > lastTop);
+            lastTop = top;
+        }
     }
 
     // Answering one card reloads the list; the other card stays the same
@@ -1134,7 +1393,18 @@ class AiAutonomyTest : public QuestionsTest {
                  QStringList({"Purchases and stock · known suppliers", "Rent and energy · known suppliers",
                               "Purchases and stock · new suppliers"}));
         const auto figures = page->findChildren<QLabel*>("rowFigures");
-        QCOMPARE(plain(figures.at(1)->text()), QStringLiteral("5 decisions · -% right first time"));
+        // A type without a share yet says so, rather than "-%".
+        QCOMPARE(plain(figures.at(1)->text()), QStringLiteral("5 decisions · no score yet"));
+        QCOMPARE(page->findChild<QLabel*>("autonomyState-RENT_ENERGY")->text(),
+                 QStringLiteral("Not earned yet"));
+        QCOMPARE(page->findChild<QLabel*>("autonomyState-FOOD")->text(), QStringLiteral("Earned"));
+        // A switch that cannot be used looks off: the program's palette greys
+        // what is disabled.
+        const QPalette palette = kwantel::stylePalette(QPalette());
+        QVERIFY(palette.color(QPalette::Disabled, QPalette::WindowText) !=
+                palette.color(QPalette::Active, QPalette::WindowText));
+        QVERIFY(palette.color(QPalette::Disabled, QPalette::Text) !=
+                palette.color(QPalette::Active, QPalette::Text));
         QCOMPARE(plain(figures.at(2)->text()), QStringLiteral("12 decisions · 92% right first time"));
         const auto bars = page->findChildren<QProgressBar*>("rowProgress");
         QCOMPARE(bars.at(0)->value(), 1000);

@@ -7,6 +7,7 @@
 #include "records/records_section.h"
 #include "records/records_view.h"
 #include "records_support.h"
+#include "support/bench.h"
 #include "support/screens.h"
 #include "support/test_main.h"
 
@@ -91,6 +92,8 @@ class RecordsBenchmark : public QObject, private testing::ScreenBench {
             page->section(key)->setExpanded(true);
     }
 
+    static constexpr int kRuns = 7;
+
   private Q_SLOTS:
     void initTestCase() { business_ = std::make_unique<BigBusiness>(); }
     void init() {
@@ -105,34 +108,44 @@ class RecordsBenchmark : public QObject, private testing::ScreenBench {
     void answerToScreen() {
         auto* page = new BusinessRecords(*api, rectest::organization("OWNER", "VOF"));
         nav->show(page);
-        QTRY_VERIFY(!page->loading());
+        QVERIFY(bench::until([page] { return page->answers().size() == 9 && !page->loading(); }));
         openAll(page);
         QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
         const BusinessRecords::Answers answers = business_->answers();
-        QElapsedTimer once;
-        once.start();
-        page->apply(answers, {});
-        nav->repaint();
-        qInfo("one answer-to-screen: %.2f ms", double(once.nsecsElapsed()) / 1e6);
-        QBENCHMARK {
-            page->apply(answers, {});
-            nav->repaint();
-        }
+        const double ms = bench::medianOf(kRuns, [&] {
+            return bench::timeMs([&] {
+                page->apply(answers, {});
+                nav->repaint();
+            });
+        });
         QCOMPARE(page->section("archive")->title(), QStringLiteral("Documents (5000)"));
         QCOMPARE(page->section("bank")->title(), QStringLiteral("Open bank entries (800)"));
+        bench::figure(QStringLiteral("Records::answers to the painted overview (median of %1)").arg(kRuns),
+                      ms, 100);
     }
 
     // From creation until the nine answers are on screen: the requests over
-    // loopback, decoding and the first paint.
+    // loopback (the fake service answers in this process, its own work
+    // included), decoding and the first paint; the longest hold of the
+    // window's thread on the way.
     void openWithNineLoads() {
-        QBENCHMARK {
-            auto* page = new BusinessRecords(*api, rectest::organization("OWNER", "VOF"));
-            nav->show(page);
-            QTRY_VERIFY(page->answers().size() == 9 && !page->loading());
-            nav->repaint();
-            QVERIFY(nav->back());
-            QTest::qWait(0);
-        }
+        double longest = 0;
+        const double ms = bench::medianOf(kRuns, [&] {
+            BusinessRecords* page = nullptr;
+            const bench::Road road = bench::road(
+                [&] {
+                    page = new BusinessRecords(*api, rectest::organization("OWNER", "VOF"));
+                    nav->show(page);
+                },
+                [&] { return page->answers().size() == 9 && !page->loading(); }, nav.get());
+            longest = std::max(longest, road.longestHoldMs);
+            [&] { QVERIFY(nav->back()); }();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return road.reached ? road.ms : 1e9;
+        });
+        qInfo("the overview with its nine loads: %.0f ms from creation (median of %d)", ms, kRuns);
+        bench::figure(QStringLiteral("Records::longest hold of the window's thread while the overview opens"),
+                      longest, 100);
     }
 };
 

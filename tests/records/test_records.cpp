@@ -527,6 +527,21 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         QTRY_VERIFY(!page->filing());
     }
 
+    // A return with a refund: box 5g below zero is to reclaim, not to pay.
+    void theDialogSaysToReclaimForARefund() {
+        rectest::scriptAll(*service);
+        Json previous = rectest::vatReturn("2026-07-01");
+        previous["cents"] = Json{{"5g", -87150}};
+        service->onJson("GET", previousDay(), previous);
+        QVERIFY(openLoaded());
+        QDialog* dialog = startRecording();
+        QVERIFY(dialog);
+        QCOMPARE(plainText(dialog->findChild<QLabel*>("toPay")->text()),
+                 QString::fromUtf8("To reclaim (5g): €871,50"));
+        dialog->reject();
+        QTRY_VERIFY(!page->filing());
+    }
+
     void aDoubleClickPostsOnce() {
         rectest::scriptAll(*service);
         service->onJson("GET", previousDay(), rectest::vatReturn("2026-07-01"));

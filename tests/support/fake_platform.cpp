@@ -119,12 +119,16 @@ QCoro::Task<std::optional<kwantel::platform::PickedFile>> QueuedPicker::pickImag
                                                                                   int quality) {
     imageRequests.append({maxWidth, quality});
     co_await stayOpen();
+    if (!imageFailures.isEmpty())
+        throw kwantel::Failure(imageFailures.takeFirst());
     co_return files.isEmpty() ? std::nullopt : files.takeFirst();
 }
 
 QCoro::Task<std::optional<QByteArray>> QueuedPicker::pickImageBytes(Source, int maxWidth, int quality) {
     imageRequests.append({maxWidth, quality});
     co_await stayOpen();
+    if (!imageFailures.isEmpty())
+        throw kwantel::Failure(imageFailures.takeFirst());
     co_return images.isEmpty() ? std::nullopt : images.takeFirst();
 }
 

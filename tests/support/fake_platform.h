@@ -93,6 +93,9 @@ class QueuedPicker final : public kwantel::platform::FilePicker,
     QList<std::pair<int, int>> imageRequests; // (maxWidth, quality)
     // The pictures that pickImageBytes gives, in turn (none: cancelled).
     QList<std::optional<QByteArray>> images;
+    // Failures of the next picture picks (a file that is no usable picture),
+    // in turn, before the queues above are read.
+    QStringList imageFailures;
 };
 
 // Drops every registration and installs fresh fakes.

@@ -1,10 +1,12 @@
 #include "support/test_main.h"
 
+#include "support/bench.h"
 #include "support/fake_platform.h"
 
 #include <QApplication>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -54,6 +56,11 @@ int main(int argc, char** argv) {
         testing::installFakePlatform();
         std::unique_ptr<QObject> test(factory());
         failed += QTest::qExec(test.get(), args);
+    }
+    // A benchmark that missed a goal fails its program, after every figure.
+    if (benchmarks && bench::missed() > 0) {
+        std::fprintf(stdout, "%d figure(s) missed their goal\n", bench::missed());
+        failed += 1;
     }
     return failed == 0 ? 0 : 1;
 }

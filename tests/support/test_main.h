@@ -2,10 +2,11 @@
 // Several Qt Test classes in one program: each class registers itself with
 // KWANTEL_TEST(Class) and the shared main runs them all.
 //
-// Benchmark classes (QBENCHMARK) register with KWANTEL_BENCHMARK(Class)
-// instead: a plain run skips them, "-benchmarks" runs only them. The test
-// program holding them is named in tests/CMakeLists.txt with
-// kwantel_benchmarks(), so that scripts/bench runs it from an optimised build.
+// Benchmark classes register with KWANTEL_BENCHMARK(Class) instead: a plain
+// run skips them, "-benchmarks" runs only them, and a figure that missed its
+// goal (support/bench.h) fails the program. The test program holding them is
+// named in tests/CMakeLists.txt with kwantel_benchmarks(), so that
+// scripts/bench runs it from an optimised build.
 #include <QObject>
 #include <functional>
 
