@@ -1,6 +1,7 @@
 // The Kwantel desktop program: one window per user, the desktop services,
 // and the app inside the window.
 #include "core/entry.h"
+#include "core/wheel_guard.h"
 #include "plugins.h"
 #include "single_instance.h"
 #ifdef KWANTEL_MEASURE_BUILD
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
         }
         followToolkitLocale();
         applyStyle(app);
+        // The wheel changes only a focused control, everywhere in the program.
+        wheel::install();
         host::registerPlugins(registry);
         if (link)
             registry.appLinks().setInitialLink(*link);

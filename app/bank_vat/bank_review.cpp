@@ -265,8 +265,9 @@ void BankReviewPage::render() {
     for (const bank::Transaction& t : model_->rows())
         sure += t.sure();
     sureCard_->setVisible(sure > 0);
-    sureTitle_->setText(
-        l10n::tr("%1 suggesties zijn zeker", "%1 suggestions are certain", "%1 اقتراحات مؤكدة").arg(sure));
+    sureTitle_->setText(l10n::plural(
+        sure, {"%1 suggestie is zeker", "%1 suggesties zijn zeker"}, {"%1 suggestions are certain"},
+        {"اقتراح واحد مؤكد", "اقتراحان مؤكدان", "%1 اقتراحات مؤكدة", "%1 اقتراحًا مؤكدًا", "%1 اقتراح مؤكد"}));
     sureButton_->setEnabled(!running_);
     busyBar_->setVisible(running_);
     messageLine_->setMessage(message_ ? message_() : QString());

@@ -69,7 +69,7 @@ OfficialSource accountant(Tri title, const char* document) {
     row.login = SourceLogin::accountant;
     row.title = text(title);
     row.steps = steps({
-        {"Je vorige boekhouder heeft dit bestand. Tik hieronder: er opent een kant-en-klare e-mail in het "
+        {"Uw vorige boekhouder heeft dit bestand. Tik hieronder: er opent een kant-en-klare e-mail in het "
          "Nederlands.",
          "Your previous accountant has this file. Tap below: a ready-made email in Dutch opens.",
          "هذا الملف لدى محاسبك السابق. اضغط أدناه: ستُفتح رسالة بريد جاهزة باللغة الهولندية."},
@@ -80,7 +80,7 @@ OfficialSource accountant(Tri title, const char* document) {
          "عندما يصل الرد: احفظ المرفق وارفعه أدناه."},
     });
     row.buttonLabel =
-        text({"Mail je vorige boekhouder", "Email your previous accountant", "راسل محاسبك السابق"});
+        text({"Mail uw vorige boekhouder", "Email your previous accountant", "راسل محاسبك السابق"});
     return row;
 }
 
@@ -101,9 +101,9 @@ std::vector<std::pair<QString, OfficialSource>> buildRegister() {
         row.link = QStringLiteral(KWANTEL_KVK_HOST
                                   "/producten-bestellen/uittreksel-handelsregister-digitaal-gewaarmerkt/");
         row.login = SourceLogin::none;
-        row.title = text({"Bestel je KVK-uittreksel", "Order your KVK extract", "اطلب مستخرج KVK الخاص بك"});
+        row.title = text({"Bestel uw KVK-uittreksel", "Order your KVK extract", "اطلب مستخرج KVK الخاص بك"});
         row.steps = steps({
-            {"Zoek je bedrijf op KVK-nummer.", "Search your business by KVK number.",
+            {"Zoek uw bedrijf op KVK-nummer.", "Search your business by KVK number.",
              "ابحث عن شركتك برقم KVK."},
             {"Kies \"Uittreksel Handelsregister digitaal gewaarmerkt\" en betaal met iDEAL.",
              "Choose \"Uittreksel Handelsregister digitaal gewaarmerkt\" and pay with iDEAL.",
@@ -126,7 +126,7 @@ std::vector<std::pair<QString, OfficialSource>> buildRegister() {
         row.title = text({"Btw-brief van de Belastingdienst", "VAT letter from the Belastingdienst",
                           "رسالة ضريبة القيمة المضافة من Belastingdienst"});
         row.steps = steps({
-            {"Na inschrijving bij de KVK stuurt de Belastingdienst een brief met je btw-id en "
+            {"Na inschrijving bij de KVK stuurt de Belastingdienst een brief met uw btw-id en "
              "omzetbelastingnummer. Maak er een foto van.",
              "After KVK registration the Belastingdienst posts a letter with your VAT ID and turnover tax "
              "number. "
@@ -134,7 +134,7 @@ std::vector<std::pair<QString, OfficialSource>> buildRegister() {
              "بعد التسجيل في KVK ترسل Belastingdienst رسالة فيها رقم ضريبة القيمة المضافة ورقم ضريبة "
              "المبيعات. "
              "صوّرها."},
-            {"Kwijt? Log in op Mijn Belastingdienst Zakelijk, kies \"Btw\" en maak een screenshot van je "
+            {"Kwijt? Log in op Mijn Belastingdienst Zakelijk, kies \"Btw\" en maak een screenshot van uw "
              "nummers.",
              "Lost it? Sign in to Mijn Belastingdienst Zakelijk, choose \"Btw\" and take a screenshot of "
              "your "
@@ -205,7 +205,7 @@ std::vector<std::pair<QString, OfficialSource>> buildRegister() {
                                  {"Sla de ingediende loonaangiftes van dit jaar op als pdf.",
                                   "Save this year’s submitted payroll returns as PDF.",
                                   "احفظ إقرارات الرواتب المقدَّمة لهذا العام كملفات PDF."},
-                                 {"Voeg ook de \"Aangiftebrief loonheffingen\" toe als je die hebt.",
+                                 {"Voeg ook de \"Aangiftebrief loonheffingen\" toe als u die heeft.",
                                   "Add the \"Aangiftebrief loonheffingen\" too if you have it.",
                                   "أضف أيضاً \"Aangiftebrief loonheffingen\" إن كانت لديك."},
                              }));
@@ -227,7 +227,7 @@ std::vector<std::pair<QString, OfficialSource>> buildRegister() {
                    "Kwantel"));
     r.emplace_back(
         QStringLiteral("ACCOUNTANT_EXPORT"),
-        accountant({"Export van je vorige boekhouder", "Export from your previous accountant",
+        accountant({"Export van uw vorige boekhouder", "Export from your previous accountant",
                     "ملف تصدير من محاسبك السابق"},
                    "de grootboekexport tot en met de dag vóór mijn start met Kwantel (bij voorkeur "
                    "Auditfile Financieel XML) en de lijst met onbetaalde klant- en leveranciersfacturen "
@@ -240,7 +240,7 @@ std::vector<std::pair<QString, OfficialSource>> buildRegister() {
         row.login = SourceLogin::bank;
         row.title = text({"Download een bankafschrift", "Download a bank statement", "نزّل كشف حساب بنكي"});
         row.steps = steps({
-            {"Open hieronder je zakelijke bank en log in zoals altijd.",
+            {"Open hieronder uw zakelijke bank en log in zoals altijd.",
              "Open your business bank below and sign in as usual.",
              "افتح بنك شركتك أدناه وسجّل الدخول كالمعتاد."},
             {"Zoek \"Afschriften\" of \"Downloaden / Exporteren\".",
@@ -257,9 +257,9 @@ std::vector<std::pair<QString, OfficialSource>> buildRegister() {
         OfficialSource row;
         row.login = SourceLogin::none;
         row.title =
-            text({"Verkooprapport van je kassa", "Sales report from your till", "تقرير المبيعات من صندوقك"});
+            text({"Verkooprapport van uw kassa", "Sales report from your till", "تقرير المبيعات من صندوقك"});
         row.steps = steps({
-            {"Open de backoffice of app van je kassa of bestelplatform.",
+            {"Open de backoffice of app van uw kassa of bestelplatform.",
              "Open the back office or app of your till or ordering platform.",
              "افتح لوحة الإدارة أو تطبيق صندوقك أو منصة الطلبات."},
             {"Kies \"Rapporten\" en exporteer de dag- of periodeomzet (pdf of csv).",
@@ -280,12 +280,12 @@ std::vector<std::pair<QString, OfficialSource>> buildRegister() {
         row.title = text(
             {"Vraag een loonheffingennummer aan", "Get a payroll tax number", "احصل على رقم ضريبة الرواتب"});
         row.steps = steps({
-            {"Meld je aan als werkgever bij de Belastingdienst (\"Melding Loonheffingen Aanmelding "
+            {"Meld u aan als werkgever bij de Belastingdienst (\"Melding Loonheffingen Aanmelding "
              "werkgever\").",
              "Register as an employer with the Belastingdienst (\"Melding Loonheffingen Aanmelding "
              "werkgever\").",
              "سجّل كصاحب عمل لدى Belastingdienst (\"Melding Loonheffingen Aanmelding werkgever\")."},
-            {"Binnen 5 werkdagen nadat je eerste medewerker begint, krijg je het nummer per brief.",
+            {"Binnen 5 werkdagen nadat uw eerste medewerker begint, krijgt u het nummer per brief.",
              "Within 5 working days after your first employee starts you receive the number by letter.",
              "خلال 5 أيام عمل بعد بدء أول موظف لديك يصلك الرقم برسالة."},
             {"Typ het nummer (zoals 123456789L01) hierboven.", "Type the number (like 123456789L01) above.",
@@ -332,7 +332,7 @@ std::vector<std::pair<QString, OfficialSource>> buildRegister() {
              "سجّل الدخول إلى Mijn Belastingdienst Zakelijk، واختر \"Btw\" ثم \"Kleineondernemersregeling "
              "(KOR) in "
              "Nederland\"."},
-            {"Meld je minstens 4 weken voor de gewenste startdatum aan.",
+            {"Meld u minstens 4 weken voor de gewenste startdatum aan.",
              "Apply at least 4 weeks before the start date you want.",
              "قدّم الطلب قبل 4 أسابيع على الأقل من تاريخ البدء الذي تريده."},
             {"De bevestigingsbrief komt binnen 8 weken. Leg de KOR dan hier vast met het kenmerk uit die "
@@ -381,9 +381,9 @@ QString sourceLoginLabel(SourceLogin login) {
     case SourceLogin::eherkenning:
         return l10n::tr("Inloggen met eHerkenning", "Sign in with eHerkenning", "سجّل الدخول عبر eHerkenning");
     case SourceLogin::bank:
-        return l10n::tr("Je eigen bankinlog", "Your own bank sign-in", "تسجيل الدخول إلى بنكك");
+        return l10n::tr("Uw eigen bankinlog", "Your own bank sign-in", "تسجيل الدخول إلى بنكك");
     case SourceLogin::accountant:
-        return l10n::tr("Van je vorige boekhouder", "From your previous accountant", "من محاسبك السابق");
+        return l10n::tr("Van uw vorige boekhouder", "From your previous accountant", "من محاسبك السابق");
     }
     return {};
 }
@@ -530,7 +530,7 @@ void OfficialSourceGuide::build() {
                                            "ارفع الملف الذي نزّلته"));
         if (safety)
             safety->setText(
-                l10n::tr("Kwantel vraagt nooit om je DigiD-, eHerkenning- of bankwachtwoord. Je logt "
+                l10n::tr("Kwantel vraagt nooit om uw DigiD-, eHerkenning- of bankwachtwoord. U logt "
                          "alleen in op de officiële website.",
                          "Kwantel never asks for your DigiD, eHerkenning or bank password. You sign in on "
                          "the official website only.",
@@ -559,9 +559,23 @@ void showOfficialSource(QWidget* context, const QString& code, std::function<voi
             // After the sheet has gone.
             QMetaObject::invokeMethod(qApp, upload, Qt::QueuedConnection);
         };
-    scroll->setWidget(new OfficialSourceGuide(code, onUpload));
+    // The guide keeps its own height at the top; the sheet is as tall as the
+    // guide, at most the window's height, and scrolls beyond that.
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new OfficialSourceGuide(code, onUpload));
+    column->addStretch(1);
+    scroll->setWidget(holder);
     layout->addWidget(scroll);
-    sheet->resize(sheet->width(), std::min(560, std::max(240, context->window()->height() - 40)));
+    holder->ensurePolished();
+    column->activate();
+    const QMargins margins = layout->contentsMargins();
+    const int inner = sheet->width() - margins.left() - margins.right();
+    const int wanted =
+        (holder->hasHeightForWidth() ? holder->heightForWidth(inner) : holder->sizeHint().height()) +
+        margins.top() + margins.bottom() + 4;
+    sheet->resize(sheet->width(), std::min(wanted, context->window()->height()));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     dialogs::dimBehind(sheet);
     sheet->open();

@@ -66,7 +66,7 @@ QString checkText(const QString& code) {
         return l10n::tr("Btw over terugbetalingen klopt niet", "VAT on refunds does not add up",
                         "ضريبة القيمة المضافة على المبالغ المستردة غير متطابقة");
     if (code == QLatin1String("PLATFORM_FEE_INVOICE"))
-        return l10n::tr("Factuur voor platformkosten: de omzet staat al in je bestelsysteem",
+        return l10n::tr("Factuur voor platformkosten: de omzet staat al in uw bestelsysteem",
                         "Platform fee invoice: the sales are already in your ordering system",
                         "فاتورة رسوم المنصة: المبيعات موجودة بالفعل في نظام الطلبات لديك");
     return code;

@@ -4,6 +4,7 @@
 #include "bank_vat/vat_rules.h"
 #include "bank_vat/vat_widgets.h"
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/errors.h"
 #include "core/l10n.h"
 #include "core/main.h"
@@ -172,10 +173,13 @@ QWidget* VatExtraPage::correctionsSection() {
         const QString filingId = json::display(json::member(correction, "filingId"));
         card->layout()->addWidget(label(
             card,
-            l10n::tr("Aangifte ", "Return ", "الإقرار ") + json::display(json::member(correction, "start")) +
-                QStringLiteral(" → ") + json::display(json::member(correction, "end")) +
+            l10n::tr("Aangifte ", "Return ", "الإقرار ") +
+                bidi::dateRange(json::display(json::member(correction, "start")),
+                                json::display(json::member(correction, "end")),
+                                l10n::rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight) +
                 QStringLiteral(" · ") + l10n::tr("nog te betalen", "still to pay", "المتبقي للدفع") +
-                QStringLiteral(" € ") + json::display(json::member(correction, "dueEuros")),
+                QStringLiteral(" ") +
+                main::isolateLtr(QStringLiteral("€ ") + json::display(json::member(correction, "dueEuros"))),
             QStringLiteral("rowTitleStrong"), QStringLiteral("correctionLine")));
         QHBoxLayout* chips = chipRow(card->layout());
         for (const vat::Chip& chip : vat::correctionChips(json::member(correction, "diff")))

@@ -279,7 +279,8 @@ void BookTable::applySearch() {
 
 void BookTable::refreshShown() {
     const int n = proxy_->rowCount();
-    count_->setText(l10n::tr("%1 rijen", "%1 rows", "%1 صفوف").arg(n));
+    count_->setText(l10n::plural(n, {"%1 rij", "%1 rijen"}, {"%1 rows"},
+                                 {"صف واحد", "صفّان", "%1 صفوف", "%1 صفًا", "%1 صف"}));
     empty_->setVisible(n == 0);
     empty_->resize(view_->viewport()->size());
     unreadable_->setText(desktop_books::unreadableNote());

@@ -1,15 +1,16 @@
 #include "books/period_picker.h"
 
 #include "books/desktop_books.h"
+#include "core/date_field.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/navigation.h"
 
-#include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -18,56 +19,106 @@
 namespace kwantel {
 
 PeriodRangeDialog::PeriodRangeDialog(QDate from, QDate to, QWidget* parent)
-    : QDialog(parent), from_(new QCalendarWidget(this)), to_(new QCalendarWidget(this)),
+    : QDialog(parent), from_(new DateField(QStringLiteral("periodFrom"), this)),
+      to_(new DateField(QStringLiteral("periodTo"), this)), heading_(new QLabel(this)),
       fromTitle_(new QLabel(this)), toTitle_(new QLabel(this)) {
     setObjectName(QStringLiteral("periodRangeDialog"));
-    setWindowTitle(l10n::tr("Periode", "Period", "الفترة"));
     const QDate first(2015, 1, 1);
     const QDate last(QDate::currentDate().year() + 1, 12, 31);
-    from_->setObjectName(QStringLiteral("periodFrom"));
-    to_->setObjectName(QStringLiteral("periodTo"));
-    for (QCalendarWidget* c : {from_, to_}) {
-        c->setDateRange(first, last);
-        c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        c->setGridVisible(false);
+    for (DateField* field : {from_, to_}) {
+        field->setRange(first, last);
+        field->setRequired(true);
     }
-    from_->setSelectedDate(from.isValid() ? from : first);
-    to_->setSelectedDate(to.isValid() ? to : from_->selectedDate());
-    fromTitle_->setText(l10n::tr("Van", "From", "من"));
-    toTitle_->setText(l10n::tr("Tot en met", "To", "إلى"));
+    from_->setDate(from.isValid() ? from : first);
+    to_->setDate(to.isValid() ? to : from_->date().value_or(first));
+    to_->setRangeMessages(
+        [this] {
+            if (!from_->date())
+                return l10n::tr(QStringLiteral("Kies een datum vanaf %1."),
+                                QStringLiteral("Choose a date from %1."),
+                                QStringLiteral("اختر تاريخًا من %1."))
+                    .arg(main::isolateLtr(desktop_books::iso(to_->first())));
+            return l10n::tr(QStringLiteral("De laatste dag valt niet voor de eerste (%1)."),
+                            QStringLiteral("The last day cannot come before the first (%1)."),
+                            QStringLiteral("لا يمكن أن يسبق اليوم الأخير اليوم الأول (%1)."))
+                .arg(main::isolateLtr(desktop_books::iso(to_->first())));
+        },
+        {});
+    followFirstDay();
+    heading_->setObjectName(QStringLiteral("periodRangeTitle"));
+    heading_->setProperty("role", "heading");
     fromTitle_->setProperty("role", "rowTitle");
     toTitle_->setProperty("role", "rowTitle");
+    fromTitle_->setBuddy(from_->edit());
+    toTitle_->setBuddy(to_->edit());
 
     auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(6);
     grid->addWidget(fromTitle_, 0, 0);
     grid->addWidget(toTitle_, 0, 1);
-    grid->addWidget(from_, 1, 0);
-    grid->addWidget(to_, 1, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    ok_ = buttons->button(QDialogButtonBox::Ok);
+    grid->addWidget(from_, 1, 0, Qt::AlignTop);
+    grid->addWidget(to_, 1, 1, Qt::AlignTop);
+    // Buttons of our own (the standard ones carry the desktop's icons, which
+    // no other dialog of the program shows).
+    auto* buttons = new QDialogButtonBox(this);
+    cancel_ = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
+    ok_ = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
     ok_->setObjectName(QStringLiteral("periodOk"));
-    ok_->setText(l10n::tr("Kiezen", "Choose", "اختيار"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(l10n::tr("Annuleren", "Cancel", "إلغاء"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    cancel_->setObjectName(QStringLiteral("periodCancel"));
+    ok_->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &PeriodRangeDialog::choose);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(from_, &QCalendarWidget::selectionChanged, this, &PeriodRangeDialog::check);
-    connect(to_, &QCalendarWidget::selectionChanged, this, &PeriodRangeDialog::check);
+    // The last day may not come before the first: its field takes its
+    // lower bound from the first field.
+    connect(from_, &DateField::dateChosen, this, &PeriodRangeDialog::followFirstDay);
+    connect(from_, &DateField::edited, this, &PeriodRangeDialog::followFirstDay);
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
+    column->addWidget(heading_);
     column->addLayout(grid);
     column->addWidget(buttons);
-    check();
+    l10n::live(this, [this] { retext(); });
+    from_->setFocus();
+}
+
+void PeriodRangeDialog::retext() {
+    setWindowTitle(l10n::tr("Periode", "Period", "الفترة"));
+    heading_->setText(l10n::tr("Eigen periode", "Custom period", "فترة مخصصة"));
+    fromTitle_->setText(l10n::tr("Van", "From", "من"));
+    toTitle_->setText(l10n::tr("Tot en met", "To", "إلى"));
+    ok_->setText(l10n::tr("Kiezen", "Choose", "اختيار"));
+    cancel_->setText(l10n::tr("Annuleren", "Cancel", "إلغاء"));
+}
+
+void PeriodRangeDialog::followFirstDay() {
+    const QDate first(2015, 1, 1);
+    const std::optional<QDate> day = from_->date();
+    to_->setRange(day ? *day : first, to_->last());
+    to_->setCalendarStart(day ? *day : QDate());
 }
 
 QDate PeriodRangeDialog::from() const {
-    return from_->selectedDate();
+    return from_->date().value_or(QDate());
 }
 QDate PeriodRangeDialog::to() const {
-    return to_->selectedDate();
+    return to_->date().value_or(QDate());
 }
 
-// A range ends on or after its first day.
-void PeriodRangeDialog::check() {
-    ok_->setEnabled(from() <= to());
+void PeriodRangeDialog::choose() {
+    const std::optional<QDate> first = from_->check();
+    followFirstDay();
+    const std::optional<QDate> last = to_->check();
+    if (!first) {
+        from_->setFocus();
+        return;
+    }
+    if (!last) {
+        to_->setFocus();
+        return;
+    }
+    accept();
 }
 
 PeriodPicker::PeriodPicker(QWidget* parent) : QToolButton(parent) {

@@ -1,35 +1,44 @@
 #pragma once
 // The period control of the books: the current period's label and dates;
 // its menu sets the process-wide book period, and "Custom period" asks for a
-// range on two calendars.
+// range in two typed date fields, each with its calendar.
 #include <QDate>
 #include <QDialog>
 #include <QToolButton>
 
-class QCalendarWidget;
 class QLabel;
 class QPushButton;
 
 namespace kwantel {
 
-// The range dialog: a first and a last day, each on its own calendar,
-// between 1 January 2015 and 31 December of next year.
+class DateField;
+
+// The range dialog: a first and a last day, each typed or chosen on its
+// calendar, between 1 January 2015 and 31 December of next year; a last day
+// before the first is refused on its field. "Choose" takes the range only
+// when both fields read.
 class PeriodRangeDialog : public QDialog {
     Q_OBJECT
   public:
     PeriodRangeDialog(QDate from, QDate to, QWidget* parent = nullptr);
+    // The chosen range once accepted (the fields' dates).
     QDate from() const;
     QDate to() const;
-    QCalendarWidget* fromCalendar() const { return from_; }
-    QCalendarWidget* toCalendar() const { return to_; }
+    DateField* fromField() const { return from_; }
+    DateField* toField() const { return to_; }
+    // Checks both fields and accepts when they give a range.
+    void choose();
 
   private:
-    void check();
-    QCalendarWidget* from_;
-    QCalendarWidget* to_;
+    void followFirstDay();
+    void retext();
+    DateField* from_;
+    DateField* to_;
+    QLabel* heading_;
     QLabel* fromTitle_;
     QLabel* toTitle_;
     QPushButton* ok_;
+    QPushButton* cancel_;
 };
 
 class PeriodPicker : public QToolButton {

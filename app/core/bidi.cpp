@@ -53,6 +53,12 @@ QString isolate(const QString& text) {
     return QChar(kFsi) + text + QChar(kPdi);
 }
 
+QString dateRange(const QString& start, const QString& end, Qt::LayoutDirection interface) {
+    if (interface == Qt::RightToLeft)
+        return QChar(kLri) + start + QChar(kPdi) + QStringLiteral(" ← ") + QChar(kLri) + end + QChar(kPdi);
+    return start + QStringLiteral(" → ") + end;
+}
+
 QTextOption cellOption(const QString& text, Qt::LayoutDirection interface, bool numeric) {
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);

@@ -23,6 +23,13 @@ Qt::LayoutDirection ownDirection(const QString& text, Qt::LayoutDirection fallba
 // of unknown direction placed inside other text or drawn on its own.
 QString isolate(const QString& text);
 
+// A period from `start` to `end` in the reading order of the interface:
+// "2025-10-01 → 2025-12-31", and in a right-to-left interface each date
+// isolated, the start on the right and the arrow pointing left, towards the
+// end ("2025-12-31 ← 2025-10-01" as drawn). For use inside a sentence of the
+// interface's language.
+QString dateRange(const QString& start, const QString& end, Qt::LayoutDirection interface);
+
 // The text option for one table cell or list line: the text's own direction,
 // on the leading side of `interface`. Amounts (`numeric`) run left to right
 // at the trailing side.

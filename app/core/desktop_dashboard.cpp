@@ -469,7 +469,8 @@ void DesktopDashboard::renderDue(const QList<DueGroup>& groups) {
         DashboardRow row = dashboardRow(dueRows_->parentWidget(), QStringLiteral("due-%1").arg(shown),
                                         QString(), false, false);
         row.title->setText(desktop_shell::dueLabel(group.key));
-        row.subtitle->setText(QString::number(group.items) + l10n::tr(" posten", " items", " بنود"));
+        row.subtitle->setText(l10n::plural(group.items, {"%1 post", "%1 posten"}, {"%1 items"},
+                                           {"بند واحد", "بندان", "%1 بنود", "%1 بندًا", "%1 بند"}));
         row.subtitle->show();
         row.value->setText(home_tiles::money(Json(group.cents)));
         dueRows_->addWidget(row.tile);

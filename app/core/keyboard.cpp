@@ -1,12 +1,16 @@
 #include "core/keyboard.h"
 
 #include "core/navigation.h"
+#include "core/wheel_guard.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QPushButton>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -30,25 +34,63 @@ class Rules : public QObject {
         if (event->type() != QEvent::KeyPress)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || (!widget->isWindow() && widget != QApplication::focusWidget()))
+        // Only where the key arrives (the focused widget, or the window when
+        // nothing has the focus), not again on its way up to the parents.
+        if (!widget || (!widget->isWindow() && widget != QApplication::focusWidget() &&
+                        widget != widget->window()->focusWidget()))
+            return false;
+        if (QApplication::activePopupWidget())
             return false;
         QWidget* window = widget->window();
-        // Dialogs keep their own rules (Enter for the default button, Esc to cancel).
-        if (qobject_cast<QDialog*>(window) || QApplication::activePopupWidget())
-            return false;
         auto* key = static_cast<QKeyEvent*>(event);
         const int code = key->key();
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if ((code == Qt::Key_Return || code == Qt::Key_Enter) && mods == Qt::NoModifier) {
-            if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isEnabled()) {
-                button->click();
-                return true;
-            }
+        const bool enter = (code == Qt::Key_Return || code == Qt::Key_Enter) && mods == Qt::NoModifier;
+        // Dialogs keep their own rules (Enter for the default button, Esc to
+        // cancel), except that Enter on a focused button chooses that button
+        // there too, as Space does.
+        if (qobject_cast<QDialog*>(window)) {
+            if (code == Qt::Key_Space && mods == Qt::NoModifier)
+                return chooseInList(widget);
+            if (!enter)
+                return false;
+            if (qobject_cast<QPushButton*>(widget) || qobject_cast<QToolButton*>(widget))
+                return clickButton(widget);
             return false;
         }
-        if ((code == Qt::Key_Escape && mods == Qt::NoModifier) || key->matches(QKeySequence::Back))
+        if (enter)
+            return clickButton(widget);
+        if ((code == Qt::Key_Escape && mods == Qt::NoModifier) || key->matches(QKeySequence::Back)) {
+            // The editor of a cell (inside a list or table) takes Esc back itself.
+            for (QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget())
+                if (qobject_cast<QAbstractItemView*>(w))
+                    return false;
             return back(window);
+        }
         return false;
+    }
+
+  private:
+    // A list in a dialog is a choice: Space chooses its current entry as
+    // Enter does (an entry with a check box or a text to edit keeps Space).
+    static bool chooseInList(QWidget* widget) {
+        auto* view = qobject_cast<QAbstractItemView*>(widget);
+        if (!view || !view->currentIndex().isValid())
+            return false;
+        const QModelIndex current = view->currentIndex();
+        const Qt::ItemFlags flags = current.flags();
+        const bool checkBox = (flags & Qt::ItemIsUserCheckable) && current.data(Qt::CheckStateRole).isValid();
+        if (!(flags & Qt::ItemIsEnabled) || checkBox || (flags & Qt::ItemIsEditable))
+            return false;
+        Q_EMIT view->activated(current);
+        return true;
+    }
+    static bool clickButton(QWidget* widget) {
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        if (!button || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
     }
 };
 
@@ -60,6 +102,7 @@ void install() {
         return;
     rules = new Rules(qApp);
     qApp->installEventFilter(rules);
+    wheel::install();
 }
 
 void RovingFocus::setEntries(const QList<QWidget*>& entries, int current) {
@@ -132,7 +175,10 @@ bool back(QWidget* window) {
     if (!window)
         return false;
     Navigator* best = nullptr;
-    for (Navigator* nav : window->findChildren<Navigator*>()) {
+    QList<Navigator*> stacks = window->findChildren<Navigator*>();
+    if (auto* own = qobject_cast<Navigator*>(window))
+        stacks.prepend(own);
+    for (Navigator* nav : std::as_const(stacks)) {
         if (!nav->isVisible() || nav->depth() == 0)
             continue;
         auto* top = qobject_cast<Page*>(nav->top());

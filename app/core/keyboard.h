@@ -1,6 +1,8 @@
 #pragma once
 // Keyboard rules of the whole window: Enter activates the focused button or
-// sidebar entry, and Esc or Alt+Left goes back wherever the focus is.
+// sidebar entry (in a dialog too), and Esc or Alt+Left closes the top page
+// wherever the focus is. They are the only keys for going back: a page has
+// no shortcut of its own for them.
 
 #include <QList>
 #include <QObject>
@@ -10,7 +12,8 @@ class QWidget;
 
 namespace kwantel::keyboard {
 
-// Installs the rules once for the application; later calls do nothing.
+// Installs the rules once for the application, with the wheel's
+// (core/wheel_guard.h); later calls do nothing.
 void install();
 
 // Closes the top page of the innermost shown navigation stack of `window`

@@ -67,7 +67,7 @@ QString tr(const QString& nl, const QString& en, const QString& ar) {
     return nl;
 }
 
-QString plural(qint64 count, Forms nl, Forms en, ArabicForms ar) {
+QString pluralForm(qint64 count, Forms nl, Forms en, ArabicForms ar) {
     const qint64 n = count < 0 ? -count : count;
     const char* form = nullptr;
     switch (current()) {
@@ -92,8 +92,17 @@ QString plural(qint64 count, Forms nl, Forms en, ArabicForms ar) {
         break;
     }
     }
-    QString text = QString::fromUtf8(form);
-    return text.contains(QLatin1String("%1")) ? text.arg(count) : text;
+    return QString::fromUtf8(form);
+}
+
+QString plural(qint64 count, const QString& shown, Forms nl, Forms en, ArabicForms ar) {
+    // A form may leave the count out ("بندان": two entries).
+    const QString text = pluralForm(count, nl, en, ar);
+    return text.contains(QLatin1String("%1")) ? text.arg(shown) : text;
+}
+
+QString plural(qint64 count, Forms nl, Forms en, ArabicForms ar) {
+    return plural(count, QString::number(count), nl, en, ar);
 }
 
 namespace {

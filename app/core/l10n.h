@@ -70,6 +70,11 @@ struct ArabicForms {
     const char* other = nullptr;
 };
 QString plural(qint64 count, Forms nl, Forms en, ArabicForms ar);
+// The same with the count shown as `shown` (as the service wrote it).
+QString plural(qint64 count, const QString& shown, Forms nl, Forms en, ArabicForms ar);
+// The form for `count` alone, its markers left for `arg` (a count shown as
+// the service wrote it, or with other words).
+QString pluralForm(qint64 count, Forms nl, Forms en, ArabicForms ar);
 
 // An Arabic source text looked up in the fixed translation table.
 QString t(const QString& key);

@@ -13,15 +13,17 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace kwantel {
 
@@ -74,15 +76,10 @@ Page::Page(Bar bar, QWidget* parent) : QWidget(parent) {
     body_ = new QVBoxLayout;
     body_->setContentsMargins(0, 0, 0, 0);
     outer->addLayout(body_, 1);
-
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Back)}) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (auto* nav = navigator(); nav && nav->top() == this)
-                nav->back();
-        });
-    }
+    // Esc and Alt+Left are the keyboard rules' (core/keyboard.h), for the
+    // whole window: a shortcut of each page would match the key along with
+    // the page that holds it (the home screen holds the sections' pages),
+    // and the toolkit fires none of two shortcuts that match.
 }
 
 void Page::setTitle(const QString& title) {
@@ -408,10 +405,29 @@ void say(QWidget* context, std::function<QString()> wording) {
 namespace dialogs {
 
 namespace {
+
+// The control a dialog or sheet gives the keyboard to when it opens: the one
+// its content chose (`setFocus` before it showed), else its first control in
+// Tab order.
+QWidget* firstControl(QDialog* dialog) {
+    const auto usable = [dialog](QWidget* w) {
+        return w && w != dialog && dialog->isAncestorOf(w) && w->isVisibleTo(dialog) && w->isEnabled();
+    };
+    if (QWidget* chosen = dialog->focusWidget(); usable(chosen) && chosen->focusPolicy() != Qt::NoFocus)
+        return chosen;
+    for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain())
+        // A scrolling area is where the controls are, not one of them.
+        if (usable(w) && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QScrollArea*>(w))
+            return w;
+    return nullptr;
+}
+
 class Dialog final : public QDialog {
   public:
     using QDialog::QDialog;
     bool dismissible = true;
+    // A bottom sheet stands along the bottom of this window.
+    QPointer<QWidget> sheetOf;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -426,11 +442,142 @@ class Dialog final : public QDialog {
         }
         QDialog::closeEvent(event);
     }
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        if (!sheetOf)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            placeSheet();
+            // A window without a frame is not always given the keyboard:
+            // take it, so that Esc, Tab and the arrows act in the sheet.
+            activateWindow();
+            if (QWidget* control = firstControl(this))
+                control->setFocus(Qt::TabFocusReason);
+            else
+                setFocus(Qt::TabFocusReason);
+        });
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QDialog::resizeEvent(event);
+        // A sheet that grows or shrinks stays on the window's bottom edge.
+        if (sheetOf && isVisible())
+            placeSheet();
+    }
+
+  private:
+    void placeSheet() {
+        if (!sheetOf)
+            return;
+        const QPoint bottom = sheetOf->mapToGlobal(QPoint(sheetOf->width() / 2, sheetOf->height()));
+        move(bottom.x() - width() / 2, bottom.y() - height());
+    }
+};
+
+// What the window behind a bottom sheet shows while the sheet stands on it,
+// dimmed, in a window of its own over the window's content with a hole where
+// the sheet is: a click on it closes the sheet, as Esc does. The window
+// behind cannot take the click itself, since the sheet blocks it; this one
+// belongs to the sheet and is not blocked. It shows a picture of the window
+// (an opaque window shows the same on every desktop, with or without a
+// compositor), taken again whenever the window paints.
+class SheetScrim final : public QWidget {
+  public:
+    SheetScrim(QWidget* window, QDialog* sheet)
+        : QWidget(sheet, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                             Qt::NoDropShadowWindowHint),
+          window_(window), sheet_(sheet) {
+        setObjectName(QStringLiteral("sheetScrim"));
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::NoFocus);
+        window->installEventFilter(this);
+        sheet->installEventFilter(this);
+        // Pictures of a busy window are taken at most this often.
+        again_.setSingleShot(true);
+        again_.setInterval(100);
+        QObject::connect(&again_, &QTimer::timeout, this, [this] { snap(); });
+    }
+
+    // The window behind painted: its picture is taken again soon.
+    void windowPainted() {
+        if (!snapping_ && isVisible() && !again_.isActive())
+            again_.start();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0x0A, 0x1F, 0x1A));
+        painter.drawPixmap(0, 0, picture_);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        pressed_ = event->button() == Qt::LeftButton;
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        event->accept();
+        if (!pressed_ || event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+            return;
+        pressed_ = false;
+        // As Esc: a sheet that may not be dismissed stays.
+        if (sheet_)
+            sheet_->close();
+    }
+    void wheelEvent(QWheelEvent* event) override { event->accept(); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (watched == sheet_) {
+            if (type == QEvent::Show)
+                QTimer::singleShot(0, this, [this] { cover(); });
+            else if (type == QEvent::Hide)
+                hide();
+            else if ((type == QEvent::Move || type == QEvent::Resize) && isVisible())
+                shapeHole();
+        } else if (watched == window_ && (type == QEvent::Move || type == QEvent::Resize) && isVisible()) {
+            cover();
+        }
+        return false;
+    }
+
+  private:
+    void cover() {
+        if (!window_ || !sheet_ || !sheet_->isVisible())
+            return;
+        setGeometry(QRect(window_->mapToGlobal(QPoint(0, 0)), window_->size()));
+        snap();
+        shapeHole();
+        if (!isVisible())
+            show();
+    }
+    void snap() {
+        if (!window_)
+            return;
+        snapping_ = true;
+        picture_ = window_->grab();
+        snapping_ = false;
+        update();
+    }
+    void shapeHole() {
+        if (!sheet_)
+            return;
+        const QRect hole(sheet_->geometry().topLeft() - geometry().topLeft(), sheet_->size());
+        setMask(QRegion(rect()).subtracted(QRegion(hole)));
+    }
+
+    QPointer<QWidget> window_;
+    // As a widget: while the sheet goes, only its widget part is left when
+    // this, its child, goes with it.
+    QPointer<QWidget> sheet_;
+    QPixmap picture_;
+    QTimer again_;
+    bool snapping_ = false;
+    bool pressed_ = false;
 };
 
 // A dimmed layer over a window while a dialog or sheet stands on it: it
 // follows the window's size and the dialog's visibility and goes with the
-// dialog.
+// dialog. Over a bottom sheet's window it also tells the sheet's scrim when
+// the window paints (the layer paints whenever anything under it does).
 class Dimmer final : public QWidget {
   public:
     Dimmer(QWidget* window, QDialog* dialog) : QWidget(window), window_(window) {
@@ -444,11 +591,14 @@ class Dimmer final : public QWidget {
         setVisible(dialog->isVisible());
         raise();
     }
+    QPointer<SheetScrim> scrim;
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(0x0A, 0x1F, 0x1A, 110));
+        if (scrim)
+            scrim->windowPainted();
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == window_ && event->type() == QEvent::Resize)
@@ -472,7 +622,9 @@ void dimBehind(QDialog* dialog) {
     if (!parent || dialog->property("dimmed").toBool())
         return;
     dialog->setProperty("dimmed", true);
-    new Dimmer(parent->window(), dialog);
+    auto* dimmer = new Dimmer(parent->window(), dialog);
+    if (auto* sheet = dynamic_cast<Dialog*>(dialog); sheet && sheet->sheetOf)
+        dimmer->scrim = new SheetScrim(sheet->sheetOf, sheet);
 }
 
 namespace {
@@ -596,14 +748,9 @@ QDialog* bottomSheet(QWidget* context, const QString& objectName) {
     if (window) {
         const int width = std::min(window->width(), 720);
         dialog->setFixedWidth(width);
-        QTimer::singleShot(0, dialog, [dialog, window] {
-            const QPoint bottom = window->mapToGlobal(QPoint(window->width() / 2, window->height()));
-            dialog->move(bottom.x() - dialog->width() / 2, bottom.y() - dialog->height());
-            // A window without a frame is not always given the keyboard:
-            // take it, so that Esc and Tab act in the sheet.
-            dialog->activateWindow();
-            dialog->setFocus();
-        });
+        // Placed on the window's bottom edge and given the keyboard once shown.
+        dialog->sheetOf = window;
+        dialog->setProperty("bottomSheet", true);
     }
     return dialog;
 }

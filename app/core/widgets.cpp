@@ -35,6 +35,9 @@ QLabel* textLabel(QWidget* parent, const QString& role, const QString& objectNam
         label->setProperty("role", role);
     if (!objectName.isEmpty())
         label->setObjectName(objectName);
+    // Service text and headings that start with Latin letters ("ICP Q3
+    // 2026", a Dutch name) still stand on the interface's leading side.
+    alignLeading(label);
     return label;
 }
 
@@ -126,9 +129,16 @@ int lineCount(const QString& text, const QFont& font, int width, int most) {
 
 void alignLeading(QLabel* label) {
     l10n::live(label, [label] {
+        // A label whose side its screen chose since (centred, trailing) keeps it.
+        const Qt::Alignment horizontal = label->alignment() & Qt::AlignHorizontal_Mask;
+        const QVariant ours = label->property("leadingAlignment");
+        if (ours.isValid() && horizontal != Qt::AlignLeft && horizontal != Qt::Alignment() &&
+            horizontal != Qt::Alignment(ours.toInt()))
+            return;
         const Qt::Alignment vertical = label->alignment() & Qt::AlignVertical_Mask;
-        label->setAlignment(Qt::AlignAbsolute | (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft) |
-                            vertical);
+        const Qt::Alignment side = Qt::AlignAbsolute | (l10n::rightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+        label->setAlignment(side | vertical);
+        label->setProperty("leadingAlignment", int(side));
     });
 }
 

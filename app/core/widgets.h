@@ -30,7 +30,8 @@ class Card : public QFrame {
 // A tooltip for service or user text: shown as it is, never as markup (a
 // tooltip renders anything that looks like markup as rich text).
 QString plainToolTip(const QString& text);
-// A label for service or user text: plain text, wrapping, selectable when asked.
+// A label for service or user text: plain text, wrapping, on the interface's
+// leading side whatever its own direction (see alignLeading).
 QLabel* textLabel(QWidget* parent, const QString& role = {}, const QString& objectName = {});
 // A plain-text label that shows `text` at once.
 QLabel* plainLabel(QWidget* parent, const QString& text, const QString& role = {},

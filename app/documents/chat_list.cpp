@@ -1,5 +1,6 @@
 #include "documents/chat_list.h"
 
+#include "core/bidi.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
@@ -127,12 +128,9 @@ QString isolateLines(const QString& text) {
 }
 
 // The period from its start to its end in the reading order of the
-// interface: in Arabic the start stands on the right and the arrow points
-// to the left, towards the end.
+// interface.
 QString periodText(const QString& start, const QString& end) {
-    if (l10n::rightToLeft())
-        return main::isolateLtr(start) + QStringLiteral(" ← ") + main::isolateLtr(end);
-    return start + QStringLiteral(" → ") + end;
+    return bidi::dateRange(start, end, l10n::rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 QString figureText(const FigureCard& card) {

@@ -125,7 +125,7 @@ void DocumentsPage::retext() {
         return;
     setTitle(l10n::tr("Documenten", "Documents", "المستندات"));
     intro_->setText(
-        l10n::tr("Alles wat administratief of fiscaal is, hoort hier. Bij elk soort staat waar je het "
+        l10n::tr("Alles wat administratief of fiscaal is, hoort hier. Bij elk soort staat waar u het "
                  "vindt, met de juiste link.",
                  "Everything administrative or tax-related belongs here. Each type shows where to find "
                  "it, with the right link.",

@@ -25,7 +25,7 @@ QString evidenceTitle(const QString& code) {
     if (code == QLatin1String("BANK_STATEMENT"))
         return l10n::tr("Bankafschriften", "Bank statements", "كشوف الحساب البنكية");
     if (code == QLatin1String("ACCOUNTANT_EXPORT"))
-        return l10n::tr("Van je vorige boekhouder", "From your previous accountant", "من محاسبك السابق");
+        return l10n::tr("Van uw vorige boekhouder", "From your previous accountant", "من محاسبك السابق");
     if (code == QLatin1String("KVK_EXTRACT"))
         return l10n::tr("KVK-uittreksel", "KVK extract", "مستخرج KVK");
     return l10n::tr("Overige papieren", "Other paperwork", "أوراق أخرى");
@@ -72,7 +72,7 @@ QCoro::Task<> addEvidence(QWidget* context, Api& api, QString orgId, QString kin
                 json::flag(answer, "duplicate")
                     ? l10n::tr("Dit bestand was al ontvangen", "This file was already received",
                                "تم استلام هذا الملف من قبل")
-                    : l10n::tr("Ontvangen. Wij verwerken het voor je.",
+                    : l10n::tr("Ontvangen. Wij verwerken het voor u.",
                                "Received. We will process it for you.", "تم الاستلام. سنعالجه من أجلك."));
         if (reload)
             reload();

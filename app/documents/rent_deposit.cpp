@@ -322,7 +322,7 @@ void RentDepositReview::retext() {
     heading_->setText(l10n::tr("Controleer per banktransactie een waarborg",
                                "Check a deposit for each bank movement", "تحقّق من التأمين لكل حركة بنكية"));
     intro_->setText(
-        l10n::tr("Fotografeer de clausule in het huurcontract of kies een contract dat je al stuurde. Een "
+        l10n::tr("Fotografeer de clausule in het huurcontract of kies een contract dat u al stuurde. Een "
                  "omschrijving bij de bank alleen bewijst geen waarborg.",
                  "Photograph the lease clause or choose a lease already sent. A bank description alone "
                  "does not prove a deposit.",
@@ -374,7 +374,7 @@ void RentDepositReview::retext() {
     oldAmountLabel_->setText(
         l10n::tr("Oud waarborgbedrag (€)", "Old deposit amount (€)", "مبلغ التأمين القديم (€)"));
     oldAmountNote_->setText(
-        l10n::tr("Is je beginstand nog niet overgezet, laat deze transactie dan open en stuur de "
+        l10n::tr("Is uw beginstand nog niet overgezet, laat deze transactie dan open en stuur de "
                  "oude administratie.",
                  "If your starting figures have not been brought over, leave this movement open "
                  "and send the old records.",

@@ -33,29 +33,47 @@ QString placeText(const Json& r) {
         return json::display(json::member(r, "error"));
     const QString route = json::text(r, "route");
     const QString count = json::display(json::member(r, "count"));
+    // The form follows the number; a count that is no whole number is shown
+    // as given, with the words for many.
+    const qint64 n = json::integer(r, "count", 0);
     if (route == QLatin1String("ZIP") && json::text(r, "state") == QLatin1String("PROCESSING"))
-        return l10n::tr(
-                   "Zip met %1 bestanden: de app sorteert ze op de achtergrond. Kijk straks in Mijn boeken.",
-                   "ZIP with %1 files: the app is sorting them in the background. Check My books shortly.",
-                   "ملف ZIP يحتوي %1 ملفات: يفرزها التطبيق في الخلفية. راجع دفاتري بعد قليل.")
-            .arg(count);
+        return l10n::plural(
+            n, count,
+            {"Zip met %1 bestand: de app sorteert het op de achtergrond. Kijk straks in Mijn boeken.",
+             "Zip met %1 bestanden: de app sorteert ze op de achtergrond. Kijk straks in Mijn boeken."},
+            {"ZIP with %1 files: the app is sorting them in the background. Check My books shortly."},
+            {"ملف ZIP يحتوي ملفًا واحدًا: يفرزه التطبيق في الخلفية. راجع دفاتري بعد قليل.",
+             "ملف ZIP يحتوي ملفين: يفرزهما التطبيق في الخلفية. راجع دفاتري بعد قليل.",
+             "ملف ZIP يحتوي %1 ملفات: يفرزها التطبيق في الخلفية. راجع دفاتري بعد قليل.",
+             "ملف ZIP يحتوي %1 ملفًا: يفرزها التطبيق في الخلفية. راجع دفاتري بعد قليل.",
+             "ملف ZIP يحتوي %1 ملف: يفرزها التطبيق في الخلفية. راجع دفاتري بعد قليل."});
     if (route == QLatin1String("ZIP")) {
         int unsupported = 0;
         for (const Json& inner : json::list(r, "results"))
             if (json::text(inner, "route") == QLatin1String("UNSUPPORTED"))
                 ++unsupported;
-        QString out = l10n::tr("%1 bestanden uit de zip gesorteerd", "%1 files from the ZIP sorted",
-                               "تم فرز %1 ملفات من ملف ZIP")
-                          .arg(count);
+        QString out = l10n::plural(
+            n, count, {"%1 bestand uit de zip gesorteerd", "%1 bestanden uit de zip gesorteerd"},
+            {"%1 files from the ZIP sorted"},
+            {"تم فرز ملف واحد من ملف ZIP", "تم فرز ملفين من ملف ZIP", "تم فرز %1 ملفات من ملف ZIP",
+             "تم فرز %1 ملفًا من ملف ZIP", "تم فرز %1 ملف من ملف ZIP"});
         if (unsupported > 0)
             out += l10n::tr(", %1 niet ondersteund", ", %1 not supported", "، %1 غير مدعوم").arg(unsupported);
         return out + QLatin1Char('.');
     }
-    if (route == QLatin1String("WAGES"))
-        return l10n::tr("Loonlijst: %1 personen in %2 maanden. Bevestig die in Mijn boeken › Vragen.",
-                        "Wage list: %1 people in %2 months. Confirm it in My books › Questions.",
-                        "كشف الأجور: %1 أشخاص في %2 أشهر. أكّده في دفاتري › الأسئلة.")
-            .arg(json::display(json::member(r, "people")), json::display(json::member(r, "months")));
+    if (route == QLatin1String("WAGES")) {
+        const QString people = json::display(json::member(r, "people"));
+        const QString months = json::display(json::member(r, "months"));
+        if (l10n::current() == AppLanguage::en)
+            return QStringLiteral("Wage list: %1 people in %2 months. Confirm it in My books › Questions.")
+                .arg(people, months);
+        return l10n::tr("Loonlijst: %1 in %2. Bevestig die in Mijn boeken › Vragen.", "",
+                        "كشف الأجور: %1 في %2. أكّده في دفاتري › الأسئلة.")
+            .arg(l10n::plural(json::integer(r, "people", 0), people, {"%1 persoon", "%1 personen"}, {""},
+                              {"شخص واحد", "شخصان", "%1 أشخاص", "%1 شخصًا", "%1 شخص"}),
+                 l10n::plural(json::integer(r, "months", 0), months, {"%1 maand", "%1 maanden"}, {""},
+                              {"شهر واحد", "شهرين", "%1 أشهر", "%1 شهرًا", "%1 شهر"}));
+    }
     if (has(r, "wageList"))
         return l10n::tr("Loonstroken gelezen: bevestig ze in Mijn boeken › Vragen.",
                         "Payslips read: confirm them in My books › Questions.",
@@ -65,9 +83,13 @@ QString placeText(const Json& r) {
                         "KVK extract: the partners are ready in My books › Questions.",
                         "مستخرج KVK: الشركاء جاهزون في دفاتري › الأسئلة.");
     if (route == QLatin1String("BANK"))
-        return l10n::tr("Bankafschrift: %1 nieuwe regels gelezen.", "Bank statement: %1 new entries read.",
-                        "كشف حساب بنكي: تمت قراءة %1 قيود جديدة.")
-            .arg(json::display(json::member(r, "newCount")));
+        return l10n::plural(
+            json::integer(r, "newCount", 0), json::display(json::member(r, "newCount")),
+            {"Bankafschrift: %1 nieuwe regel gelezen.", "Bankafschrift: %1 nieuwe regels gelezen."},
+            {"Bank statement: %1 new entries read."},
+            {"كشف حساب بنكي: تمت قراءة قيد جديد واحد.", "كشف حساب بنكي: تمت قراءة قيدين جديدين.",
+             "كشف حساب بنكي: تمت قراءة %1 قيود جديدة.", "كشف حساب بنكي: تمت قراءة %1 قيدًا جديدًا.",
+             "كشف حساب بنكي: تمت قراءة %1 قيد جديد."});
     if (route == QLatin1String("INVOICE"))
         return l10n::tr("Inkoopfactuur: klaar om te controleren en te boeken.",
                         "Purchase invoice: ready to check and book.",

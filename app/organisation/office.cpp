@@ -117,6 +117,12 @@ QString roleLabel(const QString& role) {
     return role;
 }
 
+// A count of days as a whole number for its words (a fraction takes the
+// words for many).
+qint64 wholeDays(double days) {
+    return days == std::floor(days) && std::abs(days) < 1e9 ? qint64(days) : 0;
+}
+
 StatusLine vatLine(const Client& client) {
     if (!client.hasVat)
         return {};
@@ -136,10 +142,15 @@ StatusLine vatLine(const Client& client) {
                 l10n::tr("Btw %1 uiterlijk %2", "VAT %1 due by %2", "ضريبة القيمة المضافة %1 مستحقة حتى %2")
                     .arg(period, deadline),
                 QStringLiteral("amber")};
-        return {
-            l10n::tr("Btw %1: nog %2 dagen", "VAT %1: %2 days left", "ضريبة القيمة المضافة %1: باقي %2 يوماً")
-                .arg(period, main::isolateLtrAlways(client.daysText)),
-            *client.daysLeft <= 7 ? QStringLiteral("amber") : QString()};
+        return {l10n::pluralForm(
+                    wholeDays(*client.daysLeft), {"Btw %1: nog %2 dag", "Btw %1: nog %2 dagen"},
+                    {"VAT %1: %2 days left"},
+                    {"ضريبة القيمة المضافة %1: باقي يوم واحد", "ضريبة القيمة المضافة %1: باقي يومان",
+                     "ضريبة القيمة المضافة %1: باقي %2 أيام", "ضريبة القيمة المضافة %1: باقي %2 يومًا",
+                     "ضريبة القيمة المضافة %1: باقي %2 يوم"})
+                    .replace(QLatin1String("%2"), main::isolateLtrAlways(client.daysText))
+                    .arg(period),
+                *client.daysLeft <= 7 ? QStringLiteral("amber") : QString()};
     }
     return {l10n::tr("Btw-periode nog niet bevestigd", "VAT period not confirmed yet",
                      "فترة ضريبة القيمة المضافة لم تؤكَّد بعد"),
@@ -683,8 +694,11 @@ void OfficePage::render() {
         return;
     const Json& totals = *ui.totals;
     ui.totalsLine->setText(
-        l10n::tr("%1 klanten · stand van %2", "%1 clients · as of %2", "%1 عملاء · حتى %2")
-            .arg(json::display(json::member(totals, "clients")), main::isolateLtrAlways(ui.asOf)));
+        l10n::plural(json::integer(totals, "clients", 0), json::display(json::member(totals, "clients")),
+                     {"%1 klant · stand van %2", "%1 klanten · stand van %2"}, {"%1 clients · as of %2"},
+                     {"عميل واحد · حتى %2", "عميلان · حتى %2", "%1 عملاء · حتى %2", "%1 عميلًا · حتى %2",
+                      "%1 عميل · حتى %2"})
+            .arg(main::isolateLtrAlways(ui.asOf)));
     const char* keys[] = {"vatOverdue", "vatDueSoon", "openTasks", "noAccess"};
     const QString labels[] = {
         l10n::tr("Btw te laat", "VAT overdue", "ضريبة متأخرة"),

@@ -266,8 +266,11 @@ QCoro::Task<> PayrollRunPage::filing() {
     const bool fetched = co_await fetchFiling(summary);
     if (!alive.ok() || !fetched)
         co_return;
+    // Made before the await: GCC 12 destroys a conditional's result inside a
+    // co_await expression twice.
+    Json shown = summary->is_object() ? *summary : Json::object();
     if (Navigator* nav = Navigator::of(this))
-        co_await nav->push(new PayrollFilingGuide(summary->is_object() ? *summary : Json::object()));
+        co_await nav->push(new PayrollFilingGuide(std::move(shown)));
 }
 
 QCoro::Task<> PayrollRunPage::reverse() {

@@ -264,8 +264,8 @@ EmployeePage::EmployeePage(Api& api, QString organizationId, Json employee, bool
     ui.expand->setObjectName(QStringLiteral("taxExpand"));
     ui.expand->setCheckable(true);
     ui.expand->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    // A drawn arrow beside the text (an arrow type overlaps the text's end
-    // in a right-to-left interface).
+    // The program's disclosure arrow: the toolkit's own arrow stays on the
+    // left in Arabic, over the end of the text.
     ui.expand->setIcon(icons::disclosure(false));
     taxLayout->addWidget(ui.expand);
     ui.more = new QWidget(ui.tax);

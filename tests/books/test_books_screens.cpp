@@ -6,13 +6,14 @@
 #include "books/book_widgets.h"
 #include "books/books_pages.h"
 #include "books/period_picker.h"
+#include "core/date_field.h"
+#include "core/main.h"
 #include "support/fake_platform.h"
 #include "support/run_task.h"
 #include "support/screens.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 
-#include <QCalendarWidget>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -670,20 +671,39 @@ class BooksScreensTest : public QObject {
         auto* dialog = bench.nav->window()->findChild<PeriodRangeDialog*>("periodRangeDialog");
         QVERIFY(dialog);
         QCOMPARE(dialog->from(), QDate(2026, 3, 1));
-        QCOMPARE(dialog->fromCalendar()->minimumDate(), QDate(2015, 1, 1));
-        QCOMPARE(dialog->toCalendar()->maximumDate(), QDate(QDate::currentDate().year() + 1, 12, 31));
+        QCOMPARE(dialog->fromField()->first(), QDate(2015, 1, 1));
+        QCOMPARE(dialog->toField()->last(), QDate(QDate::currentDate().year() + 1, 12, 31));
+        QPointer<PeriodRangeDialog> cancelled(dialog);
         dialog->reject();
         QCOMPARE(desktop_books::bookPeriod().value().from, QString("2026-03-01"));
         QCOMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 1);
+        QTRY_VERIFY(!cancelled);
 
         picker->choose("custom");
         QTRY_VERIFY(bench.nav->window()->findChild<PeriodRangeDialog*>("periodRangeDialog"));
         dialog = bench.nav->window()->findChild<PeriodRangeDialog*>("periodRangeDialog");
-        dialog->fromCalendar()->setSelectedDate(QDate(2026, 2, 3));
-        dialog->toCalendar()->setSelectedDate(QDate(2026, 2, 1));
-        QVERIFY(!child<QPushButton>(dialog, "periodOk")->isEnabled());
-        dialog->toCalendar()->setSelectedDate(QDate(2026, 2, 20));
-        dialog->accept();
+        // Typed dates; a last day before the first is refused on its field.
+        const auto type = [](kwantel::DateField* field, const QString& text) {
+            field->edit()->selectAll();
+            QTest::keyClicks(field->edit(), text);
+        };
+        type(dialog->fromField(), "2026-02-03");
+        type(dialog->toField(), "2026-02-01");
+        QTest::mouseClick(child<QPushButton>(dialog, "periodOk"), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->toField()->message(), QString("The last day cannot come before the first (%1).")
+                                                   .arg(kwantel::main::isolateLtr("2026-02-03")));
+        QCOMPARE(dialog->fromField()->message(), QString());
+        QCOMPARE(dialog->toField()->edit()->text(), QString("2026-02-01"));
+        // A day that does not exist is refused on its own field too.
+        type(dialog->fromField(), "2026-02-30");
+        QTest::mouseClick(child<QPushButton>(dialog, "periodOk"), Qt::LeftButton);
+        QCOMPARE(dialog->fromField()->message(), QString("There is no such date."));
+        QCOMPARE(desktop_books::bookPeriod().value().from, QString("2026-03-01"));
+        type(dialog->fromField(), "20260203");
+        type(dialog->toField(), "2026-02-20");
+        QTest::keyClick(dialog->toField()->edit(), Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
         QCOMPARE(desktop_books::bookPeriod().value().from, QString("2026-02-03"));
         QCOMPARE(desktop_books::bookPeriod().value().to, QString("2026-02-20"));
         QCOMPARE(desktop_books::bookPeriod().value().key, QString("custom"));

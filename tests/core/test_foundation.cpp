@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace kwantel;
 
@@ -133,6 +134,56 @@ class FoundationTest : public QObject {
         QCOMPARE(amount.textDirection(), Qt::LeftToRight);
         QCOMPARE(amount.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft | Qt::AlignAbsolute);
         QCOMPARE(kwantel::bidi::isolate(text), QChar(0x2068) + text + QChar(0x2069));
+    }
+
+    // A period inside an Arabic sentence reads from its start to its end:
+    // the start on the right, each date left to right, the arrow between.
+    void periodReadsInOrderInArabic() {
+        const QString start = QStringLiteral("2025-10-01");
+        const QString end = QStringLiteral("2025-12-31");
+        QCOMPARE(kwantel::bidi::dateRange(start, end, Qt::LeftToRight), start + " → " + end);
+        const QString text =
+            QStringLiteral("الإقرار ") + kwantel::bidi::dateRange(start, end, Qt::RightToLeft);
+        QTextLayout layout(text, QFont(QStringLiteral("Noto Sans")));
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1000);
+        layout.endLayout();
+        const int from = int(text.indexOf(start));
+        const int to = int(text.indexOf(end));
+        const int arrow = int(text.indexOf(QChar(0x2190)));
+        QVERIFY(from > 0 && to > from && arrow > from && arrow < to);
+        // Measured inside each run (a run's edge has two places in mixed text).
+        const auto x = [&line](int at) { return line.cursorToX(at); };
+        // The start stands right of the end, the arrow between them.
+        QVERIFY(x(from + 2) > x(to + 2));
+        QVERIFY(x(from + 2) > (x(arrow) + x(arrow + 1)) / 2);
+        QVERIFY((x(arrow) + x(arrow + 1)) / 2 > x(to + 2));
+        // Each date keeps its own order.
+        QVERIFY(x(from + 1) < x(from + 5));
+        QVERIFY(x(to + 1) < x(to + 5));
+    }
+
+    // A label of the program stands on the interface's leading side whatever
+    // its own text ("ICP Q3 2026" in Arabic); one its screen centred stays
+    // centred after a change of language.
+    void labelsStandOnTheLeadingSide() {
+        auto* holder = new QWidget;
+        nav->setBase(holder);
+        QLabel* heading = kwantel::textLabel(holder, QStringLiteral("heading"));
+        heading->setText(QStringLiteral("ICP Q3 2026"));
+        QLabel* centred = kwantel::textLabel(holder);
+        centred->setAlignment(Qt::AlignCenter);
+        const auto side = [](QLabel* l) { return l->alignment() & Qt::AlignHorizontal_Mask; };
+        kwantel::l10n::appLanguage().set(AppLanguage::ar);
+        QCOMPARE(side(heading), Qt::AlignRight | Qt::AlignAbsolute);
+        QCOMPARE(side(centred), Qt::AlignHCenter);
+        kwantel::l10n::appLanguage().set(AppLanguage::en);
+        QCOMPARE(side(heading), Qt::AlignLeft | Qt::AlignAbsolute);
+        QCOMPARE(side(centred), Qt::AlignHCenter);
     }
 
     // Drawn in a right-to-left table, "=Bol.com" keeps its "=" in front, as

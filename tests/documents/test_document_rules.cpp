@@ -292,6 +292,46 @@ class DocumentRulesTest : public QObject {
         QCOMPARE(smart_upload::placeText(json::parse(result.toUtf8())), expected);
     }
 
+    // Counts in Dutch and Arabic take the form of their number; English
+    // keeps one form.
+    void placeTextCounts_data() {
+        QTest::addColumn<kwantel::AppLanguage>("language");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("expected");
+        using kwantel::AppLanguage;
+        QTest::newRow("nl one file") << AppLanguage::nl << R"({"route":"ZIP","count":1})"
+                                     << "1 bestand uit de zip gesorteerd.";
+        QTest::newRow("nl files") << AppLanguage::nl << R"({"route":"ZIP","count":3})"
+                                  << "3 bestanden uit de zip gesorteerd.";
+        QTest::newRow("en one file") << AppLanguage::en << R"({"route":"ZIP","count":1})"
+                                     << "1 files from the ZIP sorted.";
+        QTest::newRow("ar one file") << AppLanguage::ar << R"({"route":"ZIP","count":1})"
+                                     << QString::fromUtf8("تم فرز ملف واحد من ملف ZIP.");
+        QTest::newRow("ar two files") << AppLanguage::ar << R"({"route":"ZIP","count":2})"
+                                      << QString::fromUtf8("تم فرز ملفين من ملف ZIP.");
+        QTest::newRow("ar eleven files") << AppLanguage::ar << R"({"route":"ZIP","count":11})"
+                                         << QString::fromUtf8("تم فرز 11 ملفًا من ملف ZIP.");
+        QTest::newRow("nl count as text") << AppLanguage::nl << R"({"route":"ZIP","count":"veel"})"
+                                          << "veel bestanden uit de zip gesorteerd.";
+        QTest::newRow("nl one person, one month")
+            << AppLanguage::nl << R"({"route":"WAGES","people":1,"months":1})"
+            << "Loonlijst: 1 persoon in 1 maand. Bevestig die in Mijn boeken › Vragen.";
+        QTest::newRow("ar two people, three months")
+            << AppLanguage::ar << R"({"route":"WAGES","people":2,"months":3})"
+            << QString::fromUtf8("كشف الأجور: شخصان في 3 أشهر. أكّده في دفاتري › الأسئلة.");
+        QTest::newRow("nl one bank line") << AppLanguage::nl << R"({"route":"BANK","newCount":1})"
+                                          << "Bankafschrift: 1 nieuwe regel gelezen.";
+    }
+    void placeTextCounts() {
+        QFETCH(kwantel::AppLanguage, language);
+        QFETCH(QString, result);
+        QFETCH(QString, expected);
+        kwantel::l10n::appLanguage().set(language);
+        const QString shown = smart_upload::placeText(json::parse(result.toUtf8()));
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+        QCOMPARE(shown, expected);
+    }
+
     void detailText_data() {
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("expected"); // null: none

@@ -145,6 +145,31 @@ class OfficeRulesTest : public QObject {
         QCOMPARE(line.tone, tone);
     }
 
+    // The days left in the words of their number, in Dutch and Arabic.
+    void daysLeftInWords_data() {
+        QTest::addColumn<kwantel::AppLanguage>("language");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("text");
+        const QString p = QStringLiteral("\u20662026-Q1\u2069");
+        QTest::newRow("nl 1") << kwantel::AppLanguage::nl << 1 << "Btw " + p + ": nog \u20661\u2069 dag";
+        QTest::newRow("nl 3") << kwantel::AppLanguage::nl << 3 << "Btw " + p + ": nog \u20663\u2069 dagen";
+        QTest::newRow("ar 1") << kwantel::AppLanguage::ar << 1
+                              << QString::fromUtf8("ضريبة القيمة المضافة ") + p +
+                                     QString::fromUtf8(": باقي يوم واحد");
+        QTest::newRow("ar 12") << kwantel::AppLanguage::ar << 12
+                               << QString::fromUtf8("ضريبة القيمة المضافة ") + p +
+                                      QString::fromUtf8(": باقي \u206612\u2069 يومًا");
+    }
+    void daysLeftInWords() {
+        QFETCH(kwantel::AppLanguage, language);
+        QFETCH(int, days);
+        QFETCH(QString, text);
+        kwantel::l10n::appLanguage().set(language);
+        const office::StatusLine line = office::statusLine(office::Client::fromJson(vatClient("DUE", days)));
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+        QCOMPARE(line.text, text);
+    }
+
     void taskLabels() {
         QCOMPARE(office::officeTaskLabel("VAT_DUE"), QStringLiteral("VAT return"));
         QCOMPARE(office::officeTaskLabel("BANK_TO_CHECK"), QStringLiteral("Bank lines to check"));
