@@ -12,6 +12,7 @@
 #include "window.h"
 
 #include "support/documents.h"
+#include "support/file_size_limit.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -206,6 +207,8 @@ class TestHost : public QObject {
     void shareText();
     void shareFileSave();
     void shareFileSaveFailureKeepsTheOldFile();
+    void shareFileSaveOnAFullDisk_data();
+    void shareFileSaveOnAFullDisk();
     void shareFileByMail_data();
     void shareFileByMail();
     void shareFileOpenFails();
@@ -1196,7 +1199,8 @@ void TestHost::shareFileSave() {
         co_return target;
     };
     QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("shareCopy")));
-    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("shareSave")), Qt::LeftButton);
+    // The copy is made on a worker: the click's task ends once it is saved.
+    testing::runTask(dialog.saveFile());
     QCOMPARE(suggested, QStringLiteral("factuur-12.pdf"));
     QFile saved(target);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -1217,11 +1221,46 @@ void TestHost::shareFileSaveFailureKeepsTheOldFile() {
     }
     ShareDialog dialog({{}, source, QStringLiteral("application/pdf"), QStringLiteral("Factuur")});
     dialog.chooseSaveLocation = [&](QString) -> QCoro::Task<std::optional<QString>> { co_return target; };
-    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("shareSave")), Qt::LeftButton);
+    testing::runTask(dialog.saveFile());
     QVERIFY(!dialog.problem().isEmpty());
     QFile kept(target);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("the user's older file"));
+}
+
+void TestHost::shareFileSaveOnAFullDisk_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("room");
+    // A small file only ever reaches the write buffer before the save ends.
+    QTest::newRow("small file") << 6000 << 2048;
+    QTest::newRow("nothing fits") << 3000 << 0;
+    QTest::newRow("large file") << 300'000 << 100'000;
+}
+
+// A full disk (a limit on the size of this process's files stands in for
+// one): the user's older file stays whole, nothing is left beside it, and
+// the sheet says the file was not saved.
+void TestHost::shareFileSaveOnAFullDisk() {
+    QFETCH(int, size);
+    QFETCH(int, room);
+    QTemporaryDir folder;
+    const QString source = scratch_.filePath(QStringLiteral("jaaropgaaf.pdf"));
+    QVERIFY(writeFile(source, "%PDF-1.4 " + QByteArray(size, 'p')));
+    const QString target = folder.filePath(QStringLiteral("jaaropgaaf.pdf"));
+    QVERIFY(writeFile(target, "the user's older file"));
+    ShareDialog dialog({{}, source, QStringLiteral("application/pdf"), QStringLiteral("Jaaropgaaf")});
+    dialog.chooseSaveLocation = [&](QString) -> QCoro::Task<std::optional<QString>> { co_return target; };
+    {
+        const testing::FileSizeLimit full{rlim_t(room)};
+        QVERIFY(full.ok());
+        testing::runTask(dialog.saveFile());
+    }
+    QCOMPARE(dialog.problem(), QStringLiteral("Het bestand kon niet worden opgeslagen."));
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the user's older file"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"jaaropgaaf.pdf"});
 }
 
 void TestHost::shareFileByMail_data() {

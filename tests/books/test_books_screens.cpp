@@ -7,6 +7,7 @@
 #include "books/books_pages.h"
 #include "books/period_picker.h"
 #include "support/fake_platform.h"
+#include "support/file_size_limit.h"
 #include "support/run_task.h"
 #include "support/screens.h"
 #include "support/settle.h"
@@ -368,6 +369,32 @@ class BooksScreensTest : public QObject {
         testing::picker().locations.clear();
         book->table()->exportCsv();
         QCOMPARE(testing::picker().suggestedNames.last(), QString("omzet-2027-10-01-2027-10-31.csv"));
+    }
+
+    // An export that does not fit on the disk says so, and the user's older
+    // file stays as it was (not a cut-off copy that only looks saved).
+    void exportOnAFullDiskKeepsTheOlderFile() {
+        setPeriod("2027-10-01", "2027-10-31");
+        bench.service->onJson("GET", kOrg + "/sales-days", Json::array());
+        auto* book = open(new SalesBook(*bench.api, "7"));
+        QTRY_VERIFY(book->hasData());
+        QTemporaryDir dir;
+        const QString target = dir.filePath("omzet.csv");
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the user's older export");
+        }
+        testing::picker().locations = {target};
+        {
+            const testing::FileSizeLimit full{0};
+            QVERIFY(full.ok());
+            book->table()->exportCsv();
+            QTRY_COMPARE(messenger->lastText(), QString("Exception: The file could not be saved."));
+        }
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the user's older export"));
     }
 
     void ledgerOpensTheLinesOfAnAccount() {

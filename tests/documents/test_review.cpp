@@ -597,7 +597,7 @@ class ReviewTest : public QObject {
         const QSize shown = box->shownSize();
         QVERIFY2(shown.width() > 400, "as wide as the card, not a thumbnail");
         QTRY_VERIFY(box->verticalScrollBar()->maximum() > 0);
-        const QImage drawn = box->findChild<QLabel*>(QStringLiteral("invoicePicture"))->pixmap().toImage();
+        const QImage drawn = box->findChild<QWidget*>(QStringLiteral("invoicePicture"))->grab().toImage();
         QCOMPARE(drawn.size(), shown);
         QCOMPARE(drawn.pixelColor(5, 5), QColor(Qt::white));
         QCOMPARE(drawn.pixelColor(shown.width() * 200 / 800, shown.height() * 112 / 1131).lightness() < 60,

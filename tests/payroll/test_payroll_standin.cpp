@@ -1,5 +1,6 @@
 // The stand-in's payroll area: the demo's pay months in every state, and a
 // month's road through calculation, posting and reversal.
+#include "core/safe_save.h"
 #include "support/local_stand_in.h"
 #include "support/test_main.h"
 
@@ -59,9 +60,9 @@ class PayrollStandInTest : public QObject {
         QCOMPARE(run.value("status", std::string()), "DRAFT");
         QVERIFY(!run.at("slips").empty());
         const QString slip = QString::fromStdString(run.at("slips")[0].value("id", std::string()));
-        const QByteArray pdf =
-            testing::runTask(standIn.api->download("/organizations/101/payroll/slips/" + slip + "/pdf"));
-        QVERIFY(pdf.startsWith("%PDF"));
+        const kwantel::Api::PrivateFile pdf = testing::runTask(
+            standIn.api->downloadPrivate("/organizations/101/payroll/slips/" + slip + "/pdf", "slip.pdf"));
+        QVERIFY(kwantel::files::head(pdf.path).startsWith("%PDF"));
         QCOMPARE(failure("/payroll/runs/" + id + "/filing", "GET"), QStringLiteral("NOT_POSTED"));
         call("/payroll/runs/" + id + "/post", "POST");
         QCOMPARE(call("/payroll/runs/" + id).value("status", std::string()), "POSTED");
