@@ -170,6 +170,11 @@ QString cutOffText() {
                     "انقطع الاتصال قبل اكتمال الرد.");
 }
 
+QString uncheckedText() {
+    return l10n::tr("Het bestand kon niet als compleet worden nagegaan.",
+                    "The file could not be checked to be complete.", "تعذّر التحقق من اكتمال الملف.");
+}
+
 QString tooLargeText() {
     return l10n::tr("Het antwoord van de dienst is te groot.", "The service's answer is too large.",
                     "ردّ الخدمة كبير جداً.");
@@ -545,6 +550,17 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
     // fails to decompress): a compressed one is refused rather than saved.
     if (succeeded(out.status) && identityOnly && !plain)
         throw NetworkError(cutOffText());
+    // Over plain HTTP (allowed only to this computer, for the stand-in) the
+    // network layer reads the answer straight from its socket, and when the
+    // server's close arrives together with the last bytes it may take that
+    // close for the end of a body without a length: a chunked answer cut off
+    // inside a chunk then finishes as if complete (it depends on which of its
+    // thread's events comes first). There a file is whole only with its
+    // length announced; over TLS a cut-off chunk is always reported.
+    const bool unframed = !length.isValid() && reply->url().scheme() == QLatin1String("http") &&
+                          !reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
+    if (succeeded(out.status) && identityOnly && unframed)
+        throw NetworkError(uncheckedText());
     // (A refusal is a failure anyway; its connection may close early.)
     if (succeeded(out.status) && (transportFailed || (!out.tooLarge && plain && length.isValid() &&
                                                       length.toLongLong() != watch->received)))

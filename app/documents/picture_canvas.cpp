@@ -24,8 +24,7 @@ void PictureCanvas::paintEvent(QPaintEvent* event) {
 QImage fittedCopy(const QImage& image, int maxWidth, int maxHeight) {
     if (image.isNull() || (image.width() <= maxWidth && image.height() <= maxHeight))
         return image;
-    const double scale =
-        std::min(double(maxWidth) / image.width(), double(maxHeight) / image.height());
+    const double scale = std::min(double(maxWidth) / image.width(), double(maxHeight) / image.height());
     const QSize size(std::max(1, int(image.width() * scale)), std::max(1, int(image.height() * scale)));
     return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -290,8 +290,18 @@ class ApiTest : public QObject {
         QTest::newRow("reset") << head + "Content-Length: 1000\r\n\r\n" + QByteArray(400, 'x') << true;
         QTest::newRow("bad compression")
             << head + "Content-Encoding: gzip\r\nContent-Length: 40\r\n\r\n" + QByteArray(40, 'z') << false;
+        // Over plain HTTP a cut-off chunk can read as the end of the body
+        // when the close comes with its last bytes: a file without its
+        // length is refused there, cut off or not, so that the outcome never
+        // depends on timing.
         QTest::newRow("chunks cut off")
             << head + "Transfer-Encoding: chunked\r\n\r\n100\r\n" + QByteArray(100, 'x') << false;
+        QTest::newRow("chunks cut off, reset")
+            << head + "Transfer-Encoding: chunked\r\n\r\n100\r\n" + QByteArray(100, 'x') << true;
+        QTest::newRow("whole chunks, no length")
+            << head + "Transfer-Encoding: chunked\r\n\r\n4\r\nwhol\r\n0\r\n\r\n"
+            << false;
+        QTest::newRow("ended by the close, no length") << head + "\r\n" + QByteArray(100, 'x') << false;
     }
     void brokenTransfersFailTheDownload() {
         QFETCH(QByteArray, answer);

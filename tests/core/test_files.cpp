@@ -169,8 +169,8 @@ class FilesTest : public QObject {
         Api api(service.baseUrl(), QStringLiteral("https://app.kwantel.test"));
         const QByteArray big(12 * 1024 * 1024, 'k');
         service.on("GET", "/contracts/1/pdf", httpkit::Response::bytes("%PDF-1.7" + big, "application/pdf"));
-        const Api::PrivateFile file =
-            runTask(api.downloadPrivate(QStringLiteral("/contracts/1/pdf"), QStringLiteral("../contract 1.pdf")));
+        const Api::PrivateFile file = runTask(
+            api.downloadPrivate(QStringLiteral("/contracts/1/pdf"), QStringLiteral("../contract 1.pdf")));
         QCOMPARE(QFileInfo(file.path).size(), big.size() + 8);
         QCOMPARE(file.contentType, QByteArray("application/pdf"));
         QVERIFY(file.path.startsWith(kwantel::temp_files::runFolder() + QLatin1Char('/')));
@@ -219,7 +219,8 @@ class FilesTest : public QObject {
         QVERIFY(!kwantel::temp_files::processStart(ended));
         const auto folder = [&](const QString& name) {
             const QString path = user.filePath(name);
-            if (!QDir().mkpath(path + QStringLiteral("/1")) || !writeOld(path + QStringLiteral("/1/doc.pdf"), "x"))
+            if (!QDir().mkpath(path + QStringLiteral("/1")) ||
+                !writeOld(path + QStringLiteral("/1/doc.pdf"), "x"))
                 return QString();
             return path;
         };
