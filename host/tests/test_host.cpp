@@ -183,6 +183,8 @@ class TestHost : public QObject {
     void peerOfAnotherUserIsRefused();
 
     void pdfPages();
+    void pdfClosedWhileItsProcessRuns_data();
+    void pdfClosedWhileItsProcessRuns();
     void pdfRefusesGarbage_data();
     void pdfRefusesGarbage();
     void pdfHostilePagesStayWithinBudget_data();
@@ -779,6 +781,32 @@ void TestHost::pdfPages() {
     // A page the document does not have fails alone.
     QVERIFY(answers.pageFailed.contains(7));
     QVERIFY(!answers.failed);
+}
+
+void TestHost::pdfClosedWhileItsProcessRuns_data() {
+    QTest::addColumn<bool>("drawing");
+    QTest::newRow("between pages") << false;
+    QTest::newRow("drawing a page") << true;
+}
+
+// A document closed while its drawing process runs (the viewer left) ends
+// that process without a warning and without waiting for it: the process
+// is still ending when the document has gone, and goes once it has.
+void TestHost::pdfClosedWhileItsProcessRuns() {
+    QFETCH(bool, drawing);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("QProcess")));
+    PdfPages pages(QStringLiteral(KWANTEL_PDF_HELPER));
+    const QByteArray bytes = drawing ? testing::hostilePdf(testing::Hostile::fanOut) : testing::twoPagePdf();
+    std::unique_ptr<platform::PdfDocument> pdf =
+        pages.open(writeFile(scratch_, QStringLiteral("left.pdf"), bytes));
+    PdfAnswers answers(pdf.get());
+    QTRY_VERIFY_WITH_TIMEOUT(answers.opened, 20'000);
+    if (drawing)
+        pdf->setQueue({{1, QSize(300, 424)}});
+    const int before = PdfPages::processesEnding();
+    pdf.reset();
+    QCOMPARE(PdfPages::processesEnding(), before + 1);
+    QTRY_COMPARE(PdfPages::processesEnding(), 0);
 }
 
 void TestHost::pdfRefusesGarbage_data() {
