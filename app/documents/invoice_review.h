@@ -218,6 +218,8 @@ class ImageBox : public QScrollArea {
     bool hasImage() const { return !image_.isNull(); }
     // The picture as drawn: at the box's width, never wider than it is.
     QSize shownSize() const;
+    // The picture kept, made smaller on its way in when it was larger.
+    QSize pictureSize() const { return image_.size(); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -492,6 +492,29 @@ class BooksScreensTest : public QObject {
         QVERIFY(!note->isVisibleTo(book));
     }
 
+    // A statement of tens of thousands of accounts (a hostile answer) shows
+    // a bounded number of lines and says how many more its total counts.
+    void hugeStatementIsBounded() {
+        Json accounts = Json::array();
+        for (int i = 0; i < 20'000; ++i)
+            accounts.push_back({{"code", std::to_string(80000 + i)},
+                                {"name", "Omzet " + std::to_string(i)},
+                                {"kind", "REVENUE"},
+                                {"debitCents", 0},
+                                {"creditCents", 100}});
+        accounts.push_back({{"code", "4000"}, {"name", "Inkoop"}, {"kind", "EXPENSE"}, {"debitCents", 500}});
+        bench.service->onJson("GET", kOrg + "/books/trial-balance", Json{{"accounts", accounts}});
+        auto* pnl = open(new StatementBook(*bench.api, "7", StatementBook::Kind::profitAndLoss));
+        QTRY_VERIFY(pnl->hasData());
+        QCOMPARE(pnl->findChildren<QLabel*>("lineAmount").size(), StatementView::kMaxStatementLines + 1);
+        const auto more = pnl->findChildren<QLabel*>("statementMoreLines");
+        QCOMPARE(more.size(), 1);
+        QCOMPARE(more[0]->text(), QString("And 19600 more lines, which the total counts."));
+        const auto sections = pnl->findChildren<QLabel*>("sectionTotal");
+        QCOMPARE(sections.size(), 2);
+        QCOMPARE(sections[0]->text(), QString("€ 20.000,00"));
+    }
+
     void unreadableAmountsInAStatement() {
         bench.service->onJson("GET", kOrg + "/books/trial-balance", Json::parse(R"({"accounts": [
             {"code": "8000", "name": "Omzet", "kind": "REVENUE", "debitCents": 0, "creditCents": 110000},

@@ -604,6 +604,29 @@ class ReviewTest : public QObject {
                  true);
     }
 
+    // A photo larger than the box can use is made smaller on a worker as it
+    // arrives; the window keeps only that copy and draws it at the box's
+    // width, whatever the width becomes.
+    void largePhotoIsMadeSmallerOnTheWay() {
+        QImage photo(3600, 2400, QImage::Format_RGB32);
+        photo.fill(QColor(200, 200, 200));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+        openCard(review(proposed(), Json(), Json(), 1, "UNAVAILABLE"), readerOn(), accounts(),
+                 "PERSONAL_PILOT", png);
+        auto* box = find<documents::ImageBox>("invoiceImage");
+        QTRY_VERIFY(box->isVisible() && box->hasImage());
+        QCOMPARE(box->pictureSize(), QSize(documents::ImageBox::kMaxPictureWidth, 1600));
+        QTRY_COMPARE(box->shownSize().width(), box->viewport()->width());
+        box->window()->resize(box->window()->width() - 120, box->window()->height());
+        QTRY_COMPARE(box->shownSize().width(), box->viewport()->width());
+        auto* picture = box->findChild<QWidget*>(QStringLiteral("invoicePicture"));
+        QCOMPARE(picture->size(), box->shownSize());
+        QCOMPARE(picture->grab().toImage().pixelColor(10, 10), QColor(200, 200, 200));
+    }
+
     void postedShowsInReadOnlyToo() {
         const Json invoice{
             {"id", 77}, {"supplier", "Bakker"}, {"invoice_number", "B-1"}, {"gross_cents", 545}};
