@@ -9,6 +9,7 @@
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -19,6 +20,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <QTimer>
@@ -749,7 +751,15 @@ QCoro::Task<Api::PrivateFile> Api::downloadPrivate(QString path, QString fileNam
     const QString target = folder + QLatin1Char('/') + main::safeFileName(fileName);
     std::function<void(qint64, qint64)> noProgress;
     QCoro::Task<QByteArray> fetched = fetchFile(std::move(path), target, maxBytes, std::move(noProgress));
-    QByteArray contentType = co_await std::move(fetched);
+    QByteArray contentType;
+    bool failed = true;
+    // A failed download leaves no folder behind either.
+    const auto removeFolder = qScopeGuard([&failed, folder] {
+        if (failed)
+            QDir(folder).removeRecursively();
+    });
+    contentType = co_await std::move(fetched);
+    failed = false;
     co_return PrivateFile{target, std::move(contentType)};
 }
 

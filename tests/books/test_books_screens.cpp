@@ -10,6 +10,7 @@
 #include "support/file_size_limit.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 
@@ -513,6 +514,11 @@ class BooksScreensTest : public QObject {
         const auto sections = pnl->findChildren<QLabel*>("sectionTotal");
         QCOMPARE(sections.size(), 2);
         QCOMPARE(sections[0]->text(), QString("€ 20.000,00"));
+        testing::shoot(bench.nav.get(), QStringLiteral("statement-bounded"));
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
+        QTRY_COMPARE(pnl->findChildren<QLabel*>("statementMoreLines").value(0)->text(),
+                     QString("En nog 19600 regels, die het totaal meetelt."));
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
     }
 
     void unreadableAmountsInAStatement() {

@@ -188,6 +188,9 @@ class FilesTest : public QObject {
             QCOMPARE(e.code(), QStringLiteral("NO_POSTED_MONTHS"));
             QCOMPARE(e.printed(), QStringLiteral("Exception: Download failed (409)"));
         }
+        // Only the whole file's folder is there.
+        QCOMPARE(QDir(kwantel::temp_files::runFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
+                 1);
         kwantel::temp_files::removeAll();
     }
 
