@@ -4,6 +4,8 @@
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "core/pictures.h"
+#include "core/safe_save.h"
+#include "core/temp_files.h"
 #include "core/worker.h"
 
 #include <QApplication>
@@ -15,7 +17,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <algorithm>
@@ -76,17 +77,12 @@ constexpr int kLargestOutputWidth = 10'000;
 } // namespace
 
 QString privateFolder() {
-    static std::unique_ptr<QTemporaryDir> folder;
-    if (!folder || !folder->isValid()) {
-        QString base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-        if (base.isEmpty())
-            base = QDir::tempPath();
-        folder = std::make_unique<QTemporaryDir>(base + QStringLiteral("/kwantel-XXXXXX"));
-        if (!folder->isValid())
-            return {};
-        QFile::setPermissions(folder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    return folder->path();
+    // One folder of this run's private files (core/temp_files), made again
+    // when it went meanwhile.
+    static QString folder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = temp_files::newFolder();
+    return folder;
 }
 
 platform::PickedFile describeFile(const QString& path) {
@@ -125,6 +121,18 @@ QImage hostScaledImage(const QString& source, int maxWidth) {
     // JPEG has no transparency: the decoder put transparent parts on white.
     return image;
 }
+
+QByteArray jpegBytes(const QImage& image, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(std::clamp(quality, 0, 100));
+    if (!writer.write(image))
+        throw Failure(l10n::tr("De afbeelding kon niet worden gelezen", "The image could not be read",
+                               "تعذّرت قراءة الصورة"));
+    return bytes;
+}
 } // namespace
 
 platform::PickedFile prepareImage(const QString& source, int maxWidth, int quality, const QString& folder) {
@@ -145,12 +153,9 @@ platform::PickedFile prepareImage(const QString& source, int maxWidth, int quali
     QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString target = own + QLatin1Char('/') + name;
 
-    QImageWriter writer(target, "jpeg");
-    writer.setQuality(std::clamp(quality, 0, 100));
-    if (!writer.write(image))
+    if (!files::saveBytes(target, jpegBytes(image, quality), true))
         throw Failure(l10n::tr("De afbeelding kon niet worden weggeschreven",
                                "The image could not be written", "تعذّرت كتابة الصورة"));
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     return {target, name, QFileInfo(target).size()};
 }
 
@@ -204,16 +209,7 @@ QCoro::Task<std::optional<QString>> DialogFilePanels::openLocation(QString title
 }
 
 QByteArray prepareImageBytes(const QString& source, int maxWidth, int quality) {
-    const QImage image = hostScaledImage(source, maxWidth);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(std::clamp(quality, 0, 100));
-    if (!writer.write(image))
-        throw Failure(l10n::tr("De afbeelding kon niet worden gelezen", "The image could not be read",
-                               "تعذّرت قراءة الصورة"));
-    return bytes;
+    return jpegBytes(hostScaledImage(source, maxWidth), quality);
 }
 
 QCoro::Task<std::optional<QByteArray>> DialogImagePicker::pickImageBytes(Source, int maxWidth, int quality) {

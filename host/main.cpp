@@ -1,6 +1,7 @@
 // The Kwantel desktop program: one window per user, the desktop services,
 // and the app inside the window.
 #include "core/entry.h"
+#include "core/temp_files.h"
 #include "core/wheel_guard.h"
 #include "plugins.h"
 #include "single_instance.h"
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
         host::startup::watch(*window);
 #endif
         window->show();
+        // What earlier runs left behind in the private folder (a crash
+        // keeps it from going at their end), cleared away from the window.
+        temp_files::removeLeftoversLater();
     });
     instance.start(link);
 

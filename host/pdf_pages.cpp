@@ -16,6 +16,40 @@ namespace kwantel::host {
 
 namespace {
 
+// The drawing processes being ended. Each is killed and goes once it has
+// ended (its `finished`), so the window never waits for one; one still
+// going when the application ends (it was killed, so that takes no time)
+// is waited for then, rather than destroyed while running.
+class EndingProcesses final : public QObject {
+  public:
+    using QObject::QObject;
+    ~EndingProcesses() override {
+        for (QProcess* p : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+            p->disconnect();
+            p->waitForFinished(1000);
+        }
+    }
+
+    static EndingProcesses* instance() {
+        static QPointer<EndingProcesses> ending;
+        if (!ending)
+            ending = new EndingProcesses(QCoreApplication::instance());
+        return ending;
+    }
+
+    void end(QProcess* p) {
+        p->setParent(this);
+        connect(p, &QProcess::finished, p, &QObject::deleteLater);
+        connect(p, &QProcess::errorOccurred, p, [p](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart)
+                p->deleteLater();
+        });
+        p->kill();
+    }
+
+    int count() const { return int(findChildren<QProcess*>(Qt::FindDirectChildrenOnly).size()); }
+};
+
 // One document in its drawing process. While the process reads the document
 // or draws a page, a timer runs; when it fires the process is ended: the
 // document (while reading) or that page (while drawing) has failed.
@@ -82,13 +116,9 @@ class HelperDocument final : public platform::PdfDocument {
             return;
         }
         // Killed without waiting here: the window goes on while the process
-        // ends, and the process object goes once it has.
-        connect(p, &QProcess::finished, p, &QObject::deleteLater);
-        connect(p, &QProcess::errorOccurred, p, [p](QProcess::ProcessError e) {
-            if (e == QProcess::FailedToStart)
-                p->deleteLater();
-        });
-        p->kill();
+        // ends, and the process object goes once it has. It no longer
+        // belongs to this document, which may go first.
+        EndingProcesses::instance()->end(p);
     }
 
     void next() {
@@ -276,6 +306,10 @@ PdfPages::PdfPages(QString helper) : helper_(std::move(helper)) {
 
 std::unique_ptr<platform::PdfDocument> PdfPages::open(const QString& path) {
     return std::make_unique<HelperDocument>(helper_, path, openBudget, pageBudget);
+}
+
+int PdfPages::processesEnding() {
+    return EndingProcesses::instance()->count();
 }
 
 } // namespace kwantel::host

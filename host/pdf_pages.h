@@ -22,6 +22,8 @@ class PdfPages final : public platform::PdfRasterizer {
     std::chrono::milliseconds pageBudget{8'000};
 
     const QString& helper() const { return helper_; }
+    // How many drawing processes of closed documents are still ending.
+    static int processesEnding();
 
   private:
     QString helper_;

@@ -2,7 +2,8 @@
 
 #include "core/l10n.h"
 #include "core/navigation.h"
-#include "core/temp_files.h"
+#include "core/safe_save.h"
+#include "core/worker.h"
 #include "files.h"
 
 #include <QClipboard>
@@ -137,8 +138,7 @@ QCoro::Task<> ShareDialog::saveFile() {
     } catch (const std::exception&) {
         // Nobody awaits this click: a failing question counts as a failed save.
         if (self)
-            showProblem(l10n::tr("Het bestand kon niet worden opgeslagen.", "The file could not be saved.",
-                                 "تعذّر حفظ الملف."));
+            showProblem(files::notSavedText());
         co_return;
     }
     if (!self || !target)
@@ -149,10 +149,16 @@ QCoro::Task<> ShareDialog::saveFile() {
         co_return;
     }
     // The dialog already asked whether to replace an existing file; the old
-    // one stays until the copy is complete.
-    if (!files::copyFileSafely(source, destination)) {
-        showProblem(l10n::tr("Het bestand kon niet worden opgeslagen.", "The file could not be saved.",
-                             "تعذّر حفظ الملف."));
+    // one stays until the copy is complete, which a worker makes (a large
+    // file takes a while).
+    auto copy = [source, destination] { return files::copyFileSafely(source, destination); };
+    save_->setEnabled(false);
+    const bool saved = co_await onWorker(std::move(copy));
+    if (!self)
+        co_return;
+    save_->setEnabled(true);
+    if (!saved) {
+        showProblem(files::notSavedText());
         co_return;
     }
     accept();

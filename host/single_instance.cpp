@@ -1,5 +1,7 @@
 #include "single_instance.h"
 
+#include "core/temp_files.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,6 @@
 #include <memory>
 
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kwantel::host {
@@ -18,14 +19,6 @@ namespace kwantel::host {
 namespace {
 // How long a connected start may take to say what it wants.
 constexpr int kReadTimeoutMs = 3000;
-
-// A real folder (not a link) owned by this user that nobody else can enter.
-bool closedToOthers(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
-}
 } // namespace
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
@@ -46,17 +39,7 @@ QString SingleInstance::defaultServerName() {
 }
 
 std::optional<QString> SingleInstance::privateFolder(const QString& runtimeDir, const QString& tempDir) {
-    if (!runtimeDir.isEmpty() && QDir::isAbsolutePath(runtimeDir) && closedToOthers(runtimeDir))
-        return QDir::cleanPath(runtimeDir);
-    if (tempDir.isEmpty() || !QDir::isAbsolutePath(tempDir))
-        return std::nullopt;
-    const QString own = QDir::cleanPath(tempDir) + QStringLiteral("/kwantel-") + QString::number(::geteuid());
-    // Made here with 0700, or made earlier by us; whatever else has the name
-    // (another user's folder, a link, a file) is not used.
-    ::mkdir(QFile::encodeName(own).constData(), 0700);
-    if (!closedToOthers(own))
-        return std::nullopt;
-    return own;
+    return temp_files::userFolder(runtimeDir, tempDir);
 }
 
 bool SingleInstance::peerIsThisUser(qintptr socketDescriptor) {

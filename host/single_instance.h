@@ -37,10 +37,8 @@ class SingleInstance : public QObject {
     // enter (see privateFolder). Empty when there is no such folder: the
     // program then runs without the single-instance rule.
     static QString defaultServerName();
-    // A folder for the socket that only this user can enter: the session's
-    // runtime folder when it is ours and closed to others, else a folder of
-    // our own below `tempDir`, created with mode 0700 and checked to be ours
-    // (not a link, owned by us, closed to others). Nothing when neither is.
+    // A folder for the socket that only this user can enter: the one the
+    // program's private files go to (temp_files::userFolder).
     static std::optional<QString> privateFolder(const QString& runtimeDir, const QString& tempDir);
     // Whether the process at the other end of a local socket runs as this user.
     static bool peerIsThisUser(qintptr socketDescriptor);

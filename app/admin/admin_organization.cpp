@@ -8,15 +8,19 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/safe_save.h"
 #include "core/widgets.h"
+#include "core/worker.h"
 #include "documents/document_viewer.h"
 #include "platform/platform.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -477,12 +481,18 @@ QCoro::Task<bool> AdminOrganization::viewEvidence(QString evidenceId, QString ti
         render();
     };
     auto body = [this, target, title](Guard alive) -> QCoro::Task<> {
-        const QByteArray bytes = co_await alive(api_.download(target));
-        const QString type = main::signatureType(bytes);
+        // Streamed into a folder of its own in the private folder, whatever
+        // its size (within the download limit).
+        const Api::PrivateFile file =
+            co_await alive(api_.downloadPrivate(target, main::safeFileName(QString())));
+        const QString folder = QFileInfo(file.path).absolutePath();
+        const QString type = main::signatureType(files::head(file.path));
         if (!type.isEmpty()) {
             Navigator* navigator = Navigator::of(this);
-            if (!navigator)
+            if (!navigator) {
+                QDir(folder).removeRecursively();
                 co_return;
+            }
             DocumentRef ref;
             ref.mime = type;
             ref.title = title;
@@ -490,11 +500,19 @@ QCoro::Task<bool> AdminOrganization::viewEvidence(QString evidenceId, QString ti
                                     : type == QLatin1String("image/png")     ? ".png"
                                                                              : ".jpg";
             ref.fileName = QStringLiteral("document") + QLatin1String(extension);
-            navigator->show(new DocumentViewer(api_, ref, bytes));
+            // Named as it is offered on, should the viewer hand it to another program.
+            const QString named = folder + QLatin1Char('/') + ref.fileName;
+            const QString shown = QFile::rename(file.path, named) ? named : file.path;
+            navigator->show(new DocumentViewer(api_, ref, DocumentViewer::LocalFile{shown}));
             co_return;
         }
         // Not a PDF or image: the file is never shown or handed to another
-        // program; it can only be saved.
+        // program; it can only be saved. It goes from the private folder
+        // once that is decided.
+        struct Removed {
+            QString folder;
+            ~Removed() { QDir(folder).removeRecursively(); }
+        } removed{folder};
         QList<dialogs::Choice> choices;
         choices.append({l10n::tr("Annuleren", "Cancel", "إلغاء"), false, false});
         choices.append({saveText(), true, true});
@@ -511,10 +529,10 @@ QCoro::Task<bool> AdminOrganization::viewEvidence(QString evidenceId, QString ti
             saveText(), main::safeFileName(QString()), QStringList()));
         if (!location)
             co_return;
-        QSaveFile file(*location);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw Failure(l10n::tr("Het bestand kon niet worden opgeslagen", "The file could not be saved",
-                                   "تعذّر حفظ الملف"));
+        auto copy = [from = file.path, to = *location] { return files::copyFileSafely(from, to); };
+        const bool saved = co_await alive(onWorker(std::move(copy)));
+        if (!saved)
+            throw Failure(files::notSavedText());
         say(this, l10n::tr("Opgeslagen", "Saved", "تم الحفظ"));
     };
     co_return co_await runAction(this, std::move(ui), std::move(body));

@@ -8,6 +8,7 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
+#include "core/safe_save.h"
 #include "core/widgets.h"
 #include "platform/platform.h"
 
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -400,9 +400,8 @@ void BookTable::exportCsv() {
             co_await alive(platform::registry().filePanels().saveLocation(QString(), name, QStringList()));
         if (!path)
             co_return;
-        QSaveFile file(*path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw Failure(file.errorString());
+        if (!files::saveBytes(*path, bytes))
+            throw Failure(files::notSavedText());
     };
     startAction(this, ActionUi{}, std::move(save));
 }

@@ -140,6 +140,8 @@ void StatementView::setStatement(const Statement& statement) {
         grid->setColumnStretch(1, 1);
         int r = 0;
         for (const StatementLine& line : section.lines) {
+            if (r == kMaxStatementLines)
+                break;
             auto* code = plain(rows, "muted");
             code->setText(line.code);
             auto* name = plain(rows);
@@ -154,6 +156,16 @@ void StatementView::setStatement(const Statement& statement) {
             ++r;
         }
         content->addWidget(rows);
+        if (const qsizetype more = qsizetype(section.lines.size()) - r; more > 0) {
+            auto* rest = plain(self, "muted");
+            rest->setObjectName(QStringLiteral("statementMoreLines"));
+            rest->setWordWrap(true);
+            rest->setText(l10n::tr("En nog %1 regels, die het totaal meetelt.",
+                                   "And %1 more lines, which the total counts.",
+                                   "و%1 سطراً آخر يحسبها الإجمالي.")
+                              .arg(main::isolateLtr(QString::number(more))));
+            content->addWidget(rest);
+        }
         content->addWidget(divider(self));
         auto* totalRow = new QWidget(self);
         auto* totalLayout = new QHBoxLayout(totalRow);

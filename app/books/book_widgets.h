@@ -53,10 +53,14 @@ class StatCard : public QFrame {
 };
 
 // The statement of a report: per section its lines and its total, then the
-// report's totals in tinted boxes.
+// report's totals in tinted boxes. A section shows at most
+// kMaxStatementLines lines (a business has far fewer accounts; a list of
+// tens of thousands would hold up the window while it is laid out), then a
+// line that says how many more its total counts.
 class StatementView : public QWidget {
     Q_OBJECT
   public:
+    static constexpr int kMaxStatementLines = 400;
     explicit StatementView(QWidget* parent = nullptr);
     void setStatement(const Statement& statement);
 

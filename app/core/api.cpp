@@ -2,11 +2,14 @@
 
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/safe_save.h"
+#include "core/temp_files.h"
 #include "platform/platform.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -17,7 +20,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
-#include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <QTimer>
@@ -157,6 +160,9 @@ bool withoutBody(const QString& method, const QByteArray& body) {
     return body.isEmpty() && (method == QLatin1String("GET") || method == QLatin1String("HEAD"));
 }
 
+// The most of a refusal's body kept when a file was asked for.
+constexpr qsizetype kMaxRefusalBytes = 64 * 1024;
+
 QString timedOutText() {
     return l10n::tr("De dienst antwoordt niet. Controleer de verbinding en probeer het opnieuw.",
                     "The service did not answer. Check the connection and try again.",
@@ -167,6 +173,11 @@ QString cutOffText() {
     return l10n::tr("De verbinding brak af voordat het antwoord compleet was.",
                     "The connection broke off before the answer was complete.",
                     "انقطع الاتصال قبل اكتمال الرد.");
+}
+
+QString uncheckedText() {
+    return l10n::tr("Het bestand kon niet als compleet worden nagegaan.",
+                    "The file could not be checked to be complete.", "تعذّر التحقق من اكتمال الملف.");
 }
 
 QString tooLargeText() {
@@ -463,6 +474,8 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
         // into a buffer of the announced size, so that its bytes are held
         // once (never in the reply's buffer and a copy of it at once).
         QByteArray body;
+        // The body of a refusal sent to a file download: its code, not the file.
+        QByteArray refusal;
     };
     auto watch = std::make_shared<Watch>();
     QNetworkReply* r = reply.get();
@@ -484,16 +497,21 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
                      [checkSize](qint64 received, qint64) { checkSize(received); });
     if (progress)
         QObject::connect(r, &QNetworkReply::downloadProgress, r, progress);
-    // A file download goes to its file as it arrives, not into memory.
+    // A file download goes to its file as it arrives, not into memory; a
+    // refusal's body (which says why) is kept in memory and is no file.
+    const auto take = [r, sink, watch](const QByteArray& piece) {
+        watch->received += piece.size();
+        if (!succeeded(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())) {
+            watch->refusal += piece.left(std::max<qsizetype>(0, kMaxRefusalBytes - watch->refusal.size()));
+            return;
+        }
+        if (!watch->writeFailed && sink->write(piece) != piece.size()) {
+            watch->writeFailed = true;
+            r->abort();
+        }
+    };
     if (sink)
-        QObject::connect(r, &QNetworkReply::readyRead, r, [r, sink, watch] {
-            const QByteArray piece = r->readAll();
-            if (!watch->writeFailed && sink->write(piece) != piece.size()) {
-                watch->writeFailed = true;
-                r->abort();
-            }
-            watch->received += piece.size();
-        });
+        QObject::connect(r, &QNetworkReply::readyRead, r, [r, take] { take(r->readAll()); });
     // An answer kept in memory is taken as it arrives; past the limit the
     // reading stops.
     if (!sink) {
@@ -549,13 +567,13 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
     RawResponse out;
     out.status = status.toInt();
     if (sink) {
-        const QByteArray piece = reply->readAll();
-        if (sink->write(piece) != piece.size())
+        take(reply->readAll());
+        if (watch->writeFailed)
             throw Failure(l10n::tr("Het bestand kon niet worden weggeschreven",
                                    "The file could not be written", "تعذّرت كتابة الملف"));
-        watch->received += piece.size();
         if (watch->received > maxBytes)
             out.tooLarge = true;
+        out.body = std::move(watch->refusal);
     } else {
         // What is left in the reply: only what arrived (reading up to the
         // limit would first make a buffer of the limit's size, a gigabyte
@@ -575,6 +593,17 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
     // fails to decompress): a compressed one is refused rather than saved.
     if (succeeded(out.status) && identityOnly && !plain)
         throw NetworkError(cutOffText());
+    // Over plain HTTP (allowed only to this computer, for the stand-in) the
+    // network layer reads the answer straight from its socket, and when the
+    // server's close arrives together with the last bytes it may take that
+    // close for the end of a body without a length: a chunked answer cut off
+    // inside a chunk then finishes as if complete (it depends on which of its
+    // thread's events comes first). There a file is whole only with its
+    // length announced; over TLS a cut-off chunk is always reported.
+    const bool unframed = !length.isValid() && reply->url().scheme() == QLatin1String("http") &&
+                          !reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
+    if (succeeded(out.status) && identityOnly && unframed)
+        throw NetworkError(uncheckedText());
     // (A refusal is a failure anyway; its connection may close early.)
     if (succeeded(out.status) && (transportFailed || (!out.tooLarge && plain && length.isValid() &&
                                                       length.toLongLong() != watch->received)))
@@ -809,39 +838,64 @@ Headers Api::fileHeaders() const {
     return h;
 }
 
-QCoro::Task<QByteArray> Api::download(QString path) {
-    const RawResponse r =
-        co_await send(QStringLiteral("GET"), path, fileHeaders(), {}, main::kMaxEvidenceBytes);
-    if (!succeeded(r.status))
-        throw Failure(
-            l10n::tr("Downloaden mislukt (%1)", "Download failed (%1)", "فشل التنزيل (%1)").arg(r.status));
-    if (r.tooLarge)
-        throw Failure(l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 MB"));
-    co_return r.body;
-}
-
 QCoro::Task<> Api::downloadFile(QString path, QString target, qint64 maxBytes,
                                 std::function<void(qint64, qint64)> progress) {
-    // Written beside the target and put in its place only when complete.
-    auto file = std::make_unique<QSaveFile>(target);
-    if (!file->open(QIODevice::WriteOnly))
-        throw Failure(l10n::tr("Het bestand kon niet worden weggeschreven", "The file could not be written",
-                               "تعذّرت كتابة الملف"));
-    file->setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QCoro::Task<QByteArray> fetched =
+        fetchFile(std::move(path), std::move(target), maxBytes, std::move(progress));
+    co_await std::move(fetched);
+}
+
+QCoro::Task<Api::PrivateFile> Api::downloadPrivate(QString path, QString fileName, qint64 maxBytes) {
+    const QString folder = temp_files::newFolder();
+    if (folder.isEmpty())
+        throw Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
+                               "تعذّر تجهيز الملف"));
+    const QString target = folder + QLatin1Char('/') + main::safeFileName(fileName);
+    std::function<void(qint64, qint64)> noProgress;
+    QCoro::Task<QByteArray> fetched = fetchFile(std::move(path), target, maxBytes, std::move(noProgress));
+    QByteArray contentType;
+    bool failed = true;
+    // A failed download leaves no folder behind either.
+    const auto removeFolder = qScopeGuard([&failed, folder] {
+        if (failed)
+            QDir(folder).removeRecursively();
+    });
+    contentType = co_await std::move(fetched);
+    failed = false;
+    co_return PrivateFile{target, std::move(contentType)};
+}
+
+QCoro::Task<QByteArray> Api::fetchFile(QString path, QString target, qint64 maxBytes,
+                                       std::function<void(qint64, qint64)> progress) {
+    const auto notWritten = [] {
+        return Failure(l10n::tr("Het bestand kon niet worden weggeschreven", "The file could not be written",
+                                "تعذّرت كتابة الملف"));
+    };
+    // Written beside the target and put in its place only when whole.
+    auto file = std::make_unique<files::SafeSave>(target);
+    if (!file->open(true))
+        throw notWritten();
     std::unique_ptr<QIODevice> noStream;
     QCoro::Task<RawResponse> sent =
-        transfer(QStringLiteral("GET"), path, fileHeaders(), QByteArray(), maxBytes, file.get(),
+        transfer(QStringLiteral("GET"), path, fileHeaders(), QByteArray(), maxBytes, file->device(),
                  std::move(progress), std::move(noStream), 0);
     const RawResponse r = co_await std::move(sent);
-    if (!succeeded(r.status))
-        throw Failure(
-            l10n::tr("Downloaden mislukt (%1)", "Download failed (%1)", "فشل التنزيل (%1)").arg(r.status));
+    if (!succeeded(r.status)) {
+        const QString text = answerText(r.body, r.contentType);
+        throw ApiError::worded(
+            main::serverCode(text.toUtf8()),
+            [status = r.status] {
+                return l10n::tr("Downloaden mislukt (%1)", "Download failed (%1)", "فشل التنزيل (%1)")
+                    .arg(status);
+            },
+            r.status);
+    }
     if (r.tooLarge)
         throw Failure(
             l10n::tr("Het bestand is groter dan 1 GB", "The file is larger than 1 GB", "الملف أكبر من 1 GB"));
     if (!file->commit())
-        throw Failure(l10n::tr("Het bestand kon niet worden weggeschreven", "The file could not be written",
-                               "تعذّرت كتابة الملف"));
+        throw notWritten();
+    co_return r.contentType;
 }
 
 std::optional<QString> Api::sessionCookie(const QByteArray& setCookie) {
@@ -895,7 +949,7 @@ QCoro::Task<QByteArray> Api::original(QString organizationId, QString documentId
     const RawResponse r =
         co_await send(QStringLiteral("GET"),
                       organizationPath(organizationId) + QStringLiteral("/documents/") + segment(documentId),
-                      headers(false), {}, main::kMaxEvidenceBytes);
+                      fileHeaders(), {}, main::kMaxEvidenceBytes);
     if (!succeeded(r.status))
         throw Failure(l10n::t(QStringLiteral("تعذر فتح أصل الفاتورة")));
     if (r.tooLarge)

@@ -162,15 +162,28 @@ class Api : public QObject {
     // its end after that screen has gone. Its answer and failures are
     // dropped, and it changes no session (not even after "/auth/logout").
     void sendWithoutWaiting(QString path, QString method = QStringLiteral("POST"));
-    QCoro::Task<QByteArray> download(QString path);
-    // The largest file `downloadFile` takes.
+    // The largest file `downloadFile` and `downloadPrivate` take.
     static constexpr qint64 kMaxDownloadBytes = 1024LL * 1024 * 1024;
     // Streams the answer to GET `path` into the file `target`, which appears
-    // only once the whole answer has arrived: a refused, cut-off or too large
-    // download fails and leaves nothing (and no older file) changed.
-    // `progress` hears the bytes received and, when announced, the total.
+    // only once the whole answer has arrived and is on disk: a refused,
+    // cut-off or too large download, or one that could not be written whole
+    // (a full disk), fails and leaves nothing (and no older file) changed.
+    // The file is asked for as stored (never compressed), and a body that
+    // does not match its announced length fails. A refusal fails with the
+    // service's code (ApiError). `progress` hears the bytes received and,
+    // when announced, the total.
     QCoro::Task<> downloadFile(QString path, QString target, qint64 maxBytes = kMaxDownloadBytes,
                                std::function<void(qint64, qint64)> progress = {});
+    // A file downloaded into this run's private folder.
+    struct PrivateFile {
+        QString path;
+        QByteArray contentType;
+    };
+    // `downloadFile` into a new folder of this run's private folder
+    // (core/temp_files), as `fileName` (made safe first), readable by this
+    // user alone; it stays until the program ends.
+    QCoro::Task<PrivateFile> downloadPrivate(QString path, QString fileName,
+                                             qint64 maxBytes = kMaxDownloadBytes);
     // Uploads an invoice photo for the chat.
     QCoro::Task<Json> upload(QString organizationId, QString filePath);
     QCoro::Task<QByteArray> original(QString organizationId, QString documentId);
@@ -231,6 +244,9 @@ class Api : public QObject {
     // The address of `path` below the endpoint; throws when, read as the
     // server will read it, it would leave the endpoint's path.
     QUrl address(const QString& path) const;
+    // `downloadFile`, giving the answer's content type.
+    QCoro::Task<QByteArray> fetchFile(QString path, QString target, qint64 maxBytes,
+                                      std::function<void(qint64, qint64)> progress);
     QCoro::Task<RawResponse> transfer(QString method, QString path, Headers headers, QByteArray body,
                                       qint64 maxBytes, QIODevice* sink,
                                       std::function<void(qint64, qint64)> progress,

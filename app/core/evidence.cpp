@@ -58,7 +58,7 @@ QCoro::Task<Json> Api::uploadHandoverEvidence(QString organizationId, QByteArray
 QCoro::Task<Api::Original> Api::handoverOriginal(QString organizationId, QString evidenceId) {
     const RawResponse r = co_await send(QStringLiteral("GET"),
                                         evidencePath(organizationId) + QLatin1Char('/') + segment(evidenceId),
-                                        headers(false), {}, main::kMaxEvidenceBytes);
+                                        fileHeaders(), {}, main::kMaxEvidenceBytes);
     if (!succeeded(r.status))
         throw Failure(l10n::tr("Bestand openen mislukt", "Could not open file", "تعذر فتح الملف"));
     if (r.tooLarge || r.body.size() > main::kMaxEvidenceBytes)

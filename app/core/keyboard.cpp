@@ -60,7 +60,10 @@ class Rules : public QObject {
         }
         if (enter)
             return clickButton(widget);
-        if ((code == Qt::Key_Escape && mods == Qt::NoModifier) || key->matches(QKeySequence::Back)) {
+        // Backspace, which some desktops count as "back" too, is the fields'
+        // key for deleting a character: only Esc and the back keys go back.
+        const bool backKey = key->matches(QKeySequence::Back) && code != Qt::Key_Backspace;
+        if ((code == Qt::Key_Escape && mods == Qt::NoModifier) || backKey) {
             // The editor of a cell (inside a list or table) takes Esc back itself.
             for (QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget())
                 if (qobject_cast<QAbstractItemView*>(w))

@@ -5,9 +5,11 @@
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/pictures.h"
+#include "core/safe_save.h"
 #include "core/temp_files.h"
 #include "core/widgets.h"
 #include "core/worker.h"
+#include "documents/picture_canvas.h"
 #include "documents/shared.h"
 #include "platform/platform.h"
 
@@ -15,6 +17,7 @@
 #include <QCache>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -22,7 +25,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -198,31 +200,6 @@ class ZoomFilter final : public QObject {
     std::function<void(int)> step_;
 };
 
-// A decoded picture drawn at the widget's size: zooming resizes the widget,
-// and only the part in view is scaled when it is painted.
-class PictureCanvas final : public QWidget {
-  public:
-    using QWidget::QWidget;
-    void setPicture(QImage picture) {
-        picture_ = std::move(picture);
-        update();
-    }
-    const QImage& picture() const { return picture_; }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override {
-        if (picture_.isNull())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.setClipRegion(event->region());
-        painter.drawImage(rect(), picture_);
-    }
-
-  private:
-    QImage picture_;
-};
-
 } // namespace
 } // namespace documents
 
@@ -254,8 +231,8 @@ DocumentViewer::DocumentViewer(Api& api, QString orgId, DocumentRef document, QW
     ready();
 }
 
-DocumentViewer::DocumentViewer(Api& api, DocumentRef document, QByteArray bytes, QWidget* parent)
-    : Screen(Bar::titled, parent), api_(api), document_(std::move(document)), given_(std::move(bytes)) {
+DocumentViewer::DocumentViewer(Api& api, DocumentRef document, LocalFile file, QWidget* parent)
+    : Screen(Bar::titled, parent), api_(api), document_(std::move(document)), given_(std::move(file.path)) {
     setObjectName(QStringLiteral("documentViewer"));
     build();
     ready();
@@ -415,20 +392,17 @@ QCoro::Task<> DocumentViewer::load(Guard alive) {
         if (!given_ && (!validDocumentPath(document_.path) || orgId_.isEmpty()))
             throw Failure(l10n::tr("Dit document kan niet worden geopend", "This document cannot be opened",
                                    "لا يمكن فتح هذا المستند"));
-        folder_ = temp_files::newFolder();
-        if (folder_.isEmpty())
-            throw Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
-                                   "تعذّر تجهيز الملف"));
-        const QString target = folder_ + QLatin1Char('/') + main::safeFileName(document_.fileName);
         if (given_) {
-            // Fetched elsewhere: kept in the private folder like a download.
-            QFile file(target);
-            if (!file.open(QIODevice::WriteOnly) || file.write(*given_) != given_->size())
+            // Fetched elsewhere into a folder of its own, which goes with
+            // this screen like a download's.
+            folder_ = QFileInfo(*given_).absolutePath();
+            file_ = std::exchange(given_, std::nullopt);
+        } else {
+            folder_ = temp_files::newFolder();
+            if (folder_.isEmpty())
                 throw Failure(l10n::tr("Het bestand kon niet worden klaargezet",
                                        "The file could not be prepared", "تعذّر تجهيز الملف"));
-            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-            given_.reset();
-        } else {
+            const QString target = folder_ + QLatin1Char('/') + main::safeFileName(document_.fileName);
             QPointer<QProgressBar> bar = parts_->progress;
             // Named first: GCC 12 frees a lambda made inside a co_await twice.
             std::function<void(qint64, qint64)> progress = [bar](qint64 received, qint64 total) {
@@ -441,8 +415,13 @@ QCoro::Task<> DocumentViewer::load(Guard alive) {
             QCoro::Task<> download = api_.downloadFile(Api::organizationPath(orgId_) + document_.path, target,
                                                        Api::kMaxDownloadBytes, std::move(progress));
             co_await alive(std::move(download));
+            // Whatever it is, it is not offered on as the PDF it claims to be.
+            if (!startsAs(files::head(target), document_.mime)) {
+                QFile::remove(target);
+                throw Failure(notAPdfText());
+            }
+            file_ = target;
         }
-        file_ = target;
     } catch (const Failure& e) {
         alive.check();
         error_ = e.printed();
@@ -598,25 +577,34 @@ QCoro::Task<> DocumentViewer::save() {
     const Guard alive(this);
     const QString name = main::safeFileName(document_.fileName);
     std::optional<QString> location;
-    bool failed = false;
+    bool noPanel = false;
     try {
         location = co_await platform::registry().filePanels().saveLocation(l10n::tr("Opslaan", "Save", "حفظ"),
                                                                            name, QStringList());
-        if (location && alive.ok()) {
-            auto copy = [from = *file_, to = *location] { return files::copyFileSafely(from, to); };
-            failed = !co_await onWorker(std::move(copy));
-        }
     } catch (...) {
-        failed = true;
+        noPanel = true;
     }
     if (!alive.ok())
         co_return;
-    if (failed) {
+    if (noPanel) {
+        // No save panel: the share sheet offers the other ways to keep it.
         co_await share();
         co_return;
     }
-    if (location)
+    if (!location)
+        co_return;
+    auto copy = [from = *file_, to = *location] { return files::copyFileSafely(from, to); };
+    const bool saved = co_await onWorker(std::move(copy));
+    if (!alive.ok())
+        co_return;
+    if (saved) {
         say(this, l10n::tr("Opgeslagen", "Saved", "تم الحفظ"));
+        co_return;
+    }
+    // Not saved (the place cannot be written, the disk is full): said, and
+    // the share sheet offers the other ways to keep it.
+    say(this, files::notSavedText());
+    co_await share();
 }
 
 QCoro::Task<> DocumentViewer::share() {

@@ -54,9 +54,14 @@ class DocumentViewer : public Screen {
     Q_OBJECT
   public:
     DocumentViewer(Api& api, QString orgId, DocumentRef document, QWidget* parent = nullptr);
-    // Shows bytes fetched elsewhere (a path outside any organisation);
-    // `document.path` is not used.
-    DocumentViewer(Api& api, DocumentRef document, QByteArray bytes, QWidget* parent = nullptr);
+    // A file fetched elsewhere (a path outside any organisation) into a
+    // folder of its own in this run's private folder.
+    struct LocalFile {
+        QString path;
+    };
+    // Shows that file; `document.path` is not used. Its folder goes with the
+    // viewer unless the file was handed to another program.
+    DocumentViewer(Api& api, DocumentRef document, LocalFile file, QWidget* parent = nullptr);
     ~DocumentViewer() override;
 
     const DocumentRef& document() const { return document_; }
@@ -102,8 +107,8 @@ class DocumentViewer : public Screen {
     // unless the file was handed to another program.
     QString folder_;
     std::optional<QString> file_;
-    // Bytes fetched elsewhere, shown in place of a download.
-    std::optional<QByteArray> given_;
+    // A file fetched elsewhere, shown in place of a download.
+    std::optional<QString> given_;
     std::optional<QString> error_;
     bool unreadable_ = false;
     bool handedOn_ = false;

@@ -5,10 +5,12 @@
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/pictures.h"
+#include "core/safe_save.h"
 #include "core/temp_files.h"
 #include "core/widgets.h"
 #include "core/worker.h"
 #include "documents/document_viewer.h"
+#include "documents/picture_canvas.h"
 #include "documents/proposal_card.h"
 #include "documents/shared.h"
 #include "platform/platform.h"
@@ -108,16 +110,20 @@ constexpr int kImageBoxMax = 480;
 constexpr int kImageBoxEmpty = 80;
 } // namespace
 
-ImageBox::ImageBox(QWidget* parent) : QScrollArea(parent), picture_(new QLabel) {
+ImageBox::ImageBox(QWidget* parent) : QScrollArea(parent), picture_(new PictureCanvas), empty_(nullptr) {
     setObjectName(QStringLiteral("invoiceImage"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     picture_->setObjectName(QStringLiteral("invoicePicture"));
-    picture_->setAlignment(Qt::AlignCenter);
-    picture_->setWordWrap(true);
-    picture_->setProperty("role", "muted");
+    // Said on the picture's place while there is no picture.
+    auto* layout = new QVBoxLayout(picture_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    empty_ = textLabel(picture_, QStringLiteral("muted"), QStringLiteral("invoicePictureMissing"));
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
+    layout->addWidget(empty_);
     setWidget(picture_);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     l10n::live(this, [this] { rescale(); });
@@ -140,13 +146,12 @@ void ImageBox::setBytes(const QByteArray& bytes) {
         // The first page, drawn by the rasteriser's own process from a
         // private copy of the file.
         folder_ = temp_files::newFolder();
-        QFile file(folder_ + QStringLiteral("/invoice.pdf"));
-        if (folder_.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        const QString file = folder_ + QStringLiteral("/invoice.pdf");
+        if (folder_.isEmpty() || !files::saveBytes(file, bytes, true)) {
             showPicture({});
             return;
         }
-        file.close();
-        pdf_ = platform::registry().pdfRasterizer().open(file.fileName());
+        pdf_ = platform::registry().pdfRasterizer().open(file);
         platform::PdfDocument* pdf = pdf_.get();
         connect(pdf, &platform::PdfDocument::opened, this, [this](const QList<QSizeF>& sizes) {
             const QSizeF first = sizes.value(0);
@@ -159,13 +164,18 @@ void ImageBox::setBytes(const QByteArray& bytes) {
         });
         connect(pdf, &platform::PdfDocument::failed, this, [this] { showPicture({}); });
         connect(pdf, &platform::PdfDocument::pageFailed, this, [this] { showPicture({}); });
+        // The page comes drawn on white at a width the box can use.
         connect(pdf, &platform::PdfDocument::pageReady, this,
                 [this](int, const QImage& image) { showPicture(image); });
         return;
     }
     QPointer<ImageBox> self(this);
     [](QPointer<ImageBox> self, QByteArray bytes, int generation) -> QCoro::Task<> {
-        auto decode = [bytes = std::move(bytes)] { return pictures::decodePicture(bytes).image; };
+        // Decoded on white and made no larger than the box can use, away
+        // from the window: a large photo takes a second or more.
+        auto decode = [bytes = std::move(bytes)] {
+            return fittedCopy(pictures::decodePicture(bytes).image, kMaxPictureWidth, kMaxPictureHeight);
+        };
         QImage image = co_await onWorker(std::move(decode));
         if (self && self->generation_ == generation)
             self->showPicture(std::move(image));
@@ -186,7 +196,8 @@ void ImageBox::showPicture(QImage image) {
         pdf_.release()->deleteLater();
     }
     loaded_ = true;
-    image_ = pictures::onWhite(image);
+    image_ = std::move(image);
+    picture_->setPicture(image_);
     rescale();
     updateGeometry();
     Q_EMIT pictureChanged();
@@ -222,20 +233,15 @@ bool ImageBox::viewportEvent(QEvent* event) {
 }
 
 void ImageBox::rescale() {
+    empty_->setVisible(image_.isNull());
     if (image_.isNull()) {
-        picture_->setPixmap({});
-        picture_->setText(l10n::tr("Dit bestand kan hier niet als afbeelding worden getoond.",
-                                   "This file cannot be shown as an image here.",
-                                   "لا يمكن عرض هذا الملف كصورة هنا."));
+        empty_->setText(l10n::tr("Dit bestand kan hier niet als afbeelding worden getoond.",
+                                 "This file cannot be shown as an image here.",
+                                 "لا يمكن عرض هذا الملف كصورة هنا."));
         picture_->resize(viewport()->width(), kImageBoxEmpty);
         return;
     }
-    const QSize size = shownSize();
-    if (picture_->size() == size && !picture_->pixmap().isNull())
-        return;
-    picture_->setPixmap(
-        QPixmap::fromImage(image_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    picture_->resize(size);
+    picture_->resize(shownSize());
 }
 
 } // namespace documents

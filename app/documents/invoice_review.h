@@ -200,13 +200,16 @@ namespace documents {
 
 // The stored invoice as a picture at the card's width, on white; a taller
 // picture (a PDF page, a portrait photo) scrolls inside the box.
+class PictureCanvas;
+
 class ImageBox : public QScrollArea {
     Q_OBJECT
   public:
     explicit ImageBox(QWidget* parent = nullptr);
     ~ImageBox() override;
-    // Shows the stored file: a PNG or JPEG decoded, or a PDF's first page
-    // drawn, both away from the GUI thread; `pictureChanged` follows.
+    // Shows the stored file: a PNG or JPEG decoded and made no larger than
+    // the box can use, or a PDF's first page drawn, both away from the GUI
+    // thread; `pictureChanged` follows.
     void setBytes(const QByteArray& bytes);
     // The same, done once the picture (or its absence) is shown.
     QCoro::Task<> load(QByteArray bytes);
@@ -215,10 +218,17 @@ class ImageBox : public QScrollArea {
     bool hasImage() const { return !image_.isNull(); }
     // The picture as drawn: at the box's width, never wider than it is.
     QSize shownSize() const;
+    // The picture kept, made smaller on its way in when it was larger.
+    QSize pictureSize() const { return image_.size(); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
+
+    // The largest picture kept for the box (a larger one is scaled down on
+    // a worker as it arrives): wider than the box gets on any screen.
+    static constexpr int kMaxPictureWidth = 2400;
+    static constexpr int kMaxPictureHeight = 12'000;
 
   Q_SIGNALS:
     void pictureChanged();
@@ -230,10 +240,13 @@ class ImageBox : public QScrollArea {
     void showPicture(QImage image);
     // The same at `width`.
     QSize shownSize(int width) const;
+    // Sizes the picture to the box's width; it is drawn at that size as it
+    // is painted, so nothing is scaled here.
     void rescale();
 
     QImage image_;
-    QLabel* picture_;
+    PictureCanvas* picture_;
+    QLabel* empty_;
     bool loaded_ = false;
     // The file a PDF is read from, and the PDF while its page is drawn.
     QString folder_;

@@ -6,6 +6,10 @@
 #include <QPixmap>
 #include <QString>
 
+namespace kwantel {
+class Api;
+}
+
 namespace kwantel::documents {
 
 // An icon of core/icons that points somewhere (an arrow, send), turned to
@@ -15,8 +19,19 @@ QPixmap directedPixmap(const QString& name, const QColor& color, int size);
 // Hands `bytes` to the platform's share sheet as a file named `name` (made
 // safe first), written to this run's private folder (owner only), where it
 // stays until the program ends; ends when the sheet closes. Fails when the
-// file cannot be prepared.
+// file cannot be prepared, and when bytes handed on as a PDF are none.
 QCoro::Task<> shareBytes(QByteArray bytes, QString mimeType, QString name);
+// The same for the file at GET `path` (of any size up to the download
+// limit), streamed into the private folder rather than held in memory.
+// A refusal fails as Api::downloadFile says.
+QCoro::Task<> shareDownload(Api& api, QString path, QString mimeType, QString name);
+
+// Whether a file that starts with `head` may be handed on as `mimeType`:
+// one handed on as a PDF starts with the PDF signature; other kinds are
+// not checked.
+bool startsAs(const QByteArray& head, const QString& mimeType);
+// The message when the service sent something else than a PDF.
+QString notAPdfText();
 
 // The message for a service answer that lacks what the screen needs.
 QString unexpectedAnswer();

@@ -388,8 +388,7 @@ QCoro::Task<> ContractPage::sharePdf() {
     ActionUi more;
     more.message = [](const std::exception& e) { return staffError(e); };
     const auto run = [this, path, file](Guard guard) -> QCoro::Task<> {
-        const QByteArray bytes = co_await guard(api_.download(path));
-        co_await guard(documents::shareBytes(bytes, QStringLiteral("application/pdf"), file));
+        co_await guard(documents::shareDownload(api_, path, QStringLiteral("application/pdf"), file));
     };
     co_await act(run, ui_->actions, std::move(more));
 }

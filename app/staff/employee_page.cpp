@@ -544,28 +544,19 @@ QCoro::Task<> EmployeePage::annualStatement() {
     const QString file = QStringLiteral("jaaropgaaf-%1-").arg(year) + json::text(employee_, "full_name") +
                          QStringLiteral(".pdf");
     const auto run = [this, path, file, year](Guard guard) -> QCoro::Task<> {
-        const RawResponse r = co_await guard(
-            api_.send(QStringLiteral("GET"), path, api_.headers(false), {}, main::kMaxEvidenceBytes));
-        if (!succeeded(r.status)) {
+        try {
+            co_await guard(
+                documents::shareDownload(api_, path, QStringLiteral("application/pdf"),
+                                         main::safeFileName(file, QStringLiteral("jaaropgaaf.pdf"))));
+        } catch (const ApiError& e) {
             // The service's refusal (any 4xx answer) means no statement for
             // that year; another failure says what went wrong.
-            if (r.status >= 400 && r.status < 500)
-                throw Failure(Failure::Wording([year] {
-                    return l10n::tr("Nog geen geboekte maanden in %1.", "No posted months in %1 yet.",
-                                    "لا توجد أشهر مرحّلة في %1 بعد.")
-                        .arg(year);
-                }));
-            throw Failure(Failure::Wording([status = r.status] {
-                return l10n::tr("Downloaden mislukt (%1)", "Download failed (%1)", "فشل التنزيل (%1)")
-                    .arg(status);
-            }));
+            if (e.refused())
+                throw Failure(l10n::tr("Nog geen geboekte maanden in %1.", "No posted months in %1 yet.",
+                                       "لا توجد أشهر مرحّلة في %1 بعد.")
+                                  .arg(year));
+            throw;
         }
-        if (r.tooLarge)
-            throw Failure(Failure::Wording([] {
-                return l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 MB");
-            }));
-        co_await guard(documents::shareBytes(r.body, QStringLiteral("application/pdf"),
-                                             main::safeFileName(file, QStringLiteral("jaaropgaaf.pdf"))));
     };
     ActionUi more;
     more.message = [](const std::exception& e) {

@@ -12,6 +12,7 @@
 #include "window.h"
 
 #include "support/documents.h"
+#include "support/file_size_limit.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -182,6 +183,8 @@ class TestHost : public QObject {
     void peerOfAnotherUserIsRefused();
 
     void pdfPages();
+    void pdfClosedWhileItsProcessRuns_data();
+    void pdfClosedWhileItsProcessRuns();
     void pdfRefusesGarbage_data();
     void pdfRefusesGarbage();
     void pdfHostilePagesStayWithinBudget_data();
@@ -206,6 +209,8 @@ class TestHost : public QObject {
     void shareText();
     void shareFileSave();
     void shareFileSaveFailureKeepsTheOldFile();
+    void shareFileSaveOnAFullDisk_data();
+    void shareFileSaveOnAFullDisk();
     void shareFileByMail_data();
     void shareFileByMail();
     void shareFileOpenFails();
@@ -778,6 +783,32 @@ void TestHost::pdfPages() {
     QVERIFY(!answers.failed);
 }
 
+void TestHost::pdfClosedWhileItsProcessRuns_data() {
+    QTest::addColumn<bool>("drawing");
+    QTest::newRow("between pages") << false;
+    QTest::newRow("drawing a page") << true;
+}
+
+// A document closed while its drawing process runs (the viewer left) ends
+// that process without a warning and without waiting for it: the process
+// is still ending when the document has gone, and goes once it has.
+void TestHost::pdfClosedWhileItsProcessRuns() {
+    QFETCH(bool, drawing);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("QProcess")));
+    PdfPages pages(QStringLiteral(KWANTEL_PDF_HELPER));
+    const QByteArray bytes = drawing ? testing::hostilePdf(testing::Hostile::fanOut) : testing::twoPagePdf();
+    std::unique_ptr<platform::PdfDocument> pdf =
+        pages.open(writeFile(scratch_, QStringLiteral("left.pdf"), bytes));
+    PdfAnswers answers(pdf.get());
+    QTRY_VERIFY_WITH_TIMEOUT(answers.opened, 20'000);
+    if (drawing)
+        pdf->setQueue({{1, QSize(300, 424)}});
+    const int before = PdfPages::processesEnding();
+    pdf.reset();
+    QCOMPARE(PdfPages::processesEnding(), before + 1);
+    QTRY_COMPARE(PdfPages::processesEnding(), 0);
+}
+
 void TestHost::pdfRefusesGarbage_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty") << QByteArray();
@@ -1196,7 +1227,8 @@ void TestHost::shareFileSave() {
         co_return target;
     };
     QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("shareCopy")));
-    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("shareSave")), Qt::LeftButton);
+    // The copy is made on a worker: the click's task ends once it is saved.
+    testing::runTask(dialog.saveFile());
     QCOMPARE(suggested, QStringLiteral("factuur-12.pdf"));
     QFile saved(target);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -1217,11 +1249,46 @@ void TestHost::shareFileSaveFailureKeepsTheOldFile() {
     }
     ShareDialog dialog({{}, source, QStringLiteral("application/pdf"), QStringLiteral("Factuur")});
     dialog.chooseSaveLocation = [&](QString) -> QCoro::Task<std::optional<QString>> { co_return target; };
-    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("shareSave")), Qt::LeftButton);
+    testing::runTask(dialog.saveFile());
     QVERIFY(!dialog.problem().isEmpty());
     QFile kept(target);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("the user's older file"));
+}
+
+void TestHost::shareFileSaveOnAFullDisk_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("room");
+    // A small file only ever reaches the write buffer before the save ends.
+    QTest::newRow("small file") << 6000 << 2048;
+    QTest::newRow("nothing fits") << 3000 << 0;
+    QTest::newRow("large file") << 300'000 << 100'000;
+}
+
+// A full disk (a limit on the size of this process's files stands in for
+// one): the user's older file stays whole, nothing is left beside it, and
+// the sheet says the file was not saved.
+void TestHost::shareFileSaveOnAFullDisk() {
+    QFETCH(int, size);
+    QFETCH(int, room);
+    QTemporaryDir folder;
+    const QString source = scratch_.filePath(QStringLiteral("jaaropgaaf.pdf"));
+    QVERIFY(writeFile(source, "%PDF-1.4 " + QByteArray(size, 'p')));
+    const QString target = folder.filePath(QStringLiteral("jaaropgaaf.pdf"));
+    QVERIFY(writeFile(target, "the user's older file"));
+    ShareDialog dialog({{}, source, QStringLiteral("application/pdf"), QStringLiteral("Jaaropgaaf")});
+    dialog.chooseSaveLocation = [&](QString) -> QCoro::Task<std::optional<QString>> { co_return target; };
+    {
+        const testing::FileSizeLimit full{rlim_t(room)};
+        QVERIFY(full.ok());
+        testing::runTask(dialog.saveFile());
+    }
+    QCOMPARE(dialog.problem(), QStringLiteral("Het bestand kon niet worden opgeslagen."));
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the user's older file"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"jaaropgaaf.pdf"});
 }
 
 void TestHost::shareFileByMail_data() {

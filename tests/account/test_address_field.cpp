@@ -3,6 +3,7 @@
 #include "core/address_field.h"
 #include "core/api.h"
 #include "core/l10n.h"
+#include "support/build_kind.h"
 #include "support/fake_service.h"
 #include "support/screens.h"
 #include "support/test_main.h"
@@ -243,6 +244,7 @@ class AddressFieldTest : public QObject {
     }
 
     void lookupChoosesTheAddress() {
+        KWANTEL_NEEDS_STAND_IN_BUILD(); // the look-up goes to the fake service over plain HTTP
         service->onJson("GET", kFree, docs(Json::array({doc("Damstraat 12"), doc("Damstraat 12A", "a")})));
         make();
         type("1012 ab", "12a");
@@ -260,6 +262,7 @@ class AddressFieldTest : public QObject {
     }
 
     void noMatchOffersTheAnswerAsSuggestions() {
+        KWANTEL_NEEDS_STAND_IN_BUILD();
         service->onJson("GET", kFree,
                         docs(Json::array({doc("D 14-1", nullptr, "1"), doc("D 14-2", nullptr, "2")})));
         make(QStringLiteral("Oud adres 1"));
@@ -297,6 +300,7 @@ class AddressFieldTest : public QObject {
         QTest::newRow("too large") << 2;
     }
     void failureOpensTheManualField() {
+        KWANTEL_NEEDS_STAND_IN_BUILD();
         QFETCH(int, kind);
         if (kind == 0)
             service->on("GET", kFree, httpkit::Response{200, {{"Content-Type", "text/html"}}, "<html>"});
@@ -316,6 +320,7 @@ class AddressFieldTest : public QObject {
     }
 
     void streetSearchSuggests() {
+        KWANTEL_NEEDS_STAND_IN_BUILD();
         service->onJson("GET", kSuggest, docs(Json::array({doc("Oudegracht 5, 3511LX Utrecht")})));
         make();
         QTest::keyClicks(edit("addressSearch"), "  Oude ");
@@ -329,6 +334,7 @@ class AddressFieldTest : public QObject {
     }
 
     void staleLookupIsDropped() {
+        KWANTEL_NEEDS_STAND_IN_BUILD();
         service->onJson("GET", kFree, docs(Json::array({doc("Damstraat 12, 1012AB Amsterdam")})));
         service->onJson("GET", kFree, docs(Json::array({doc("Oudegracht 5, 3511LX Utrecht")})));
         make();
@@ -350,6 +356,7 @@ class AddressFieldTest : public QObject {
     }
 
     void staleSearchIsDropped() {
+        KWANTEL_NEEDS_STAND_IN_BUILD();
         service->onJson("GET", kSuggest, docs(Json::array({doc("Damstraat 12, 1012AB Amsterdam")})));
         service->onJson("GET", kSuggest, docs(Json::array({doc("Oudegracht 5, 3511LX Utrecht")})));
         make();
@@ -363,6 +370,22 @@ class AddressFieldTest : public QObject {
         QTRY_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
         QCoreApplication::processEvents();
         QCOMPARE(field->suggestions(), QStringList({"Oudegracht 5, 3511LX Utrecht"}));
+    }
+
+    // A build that is not for the stand-in takes the look-up only over
+    // HTTPS: one on this computer over plain HTTP is never sent, and the
+    // address is typed by hand.
+    void plainHttpLookUpRefusedInThisBuild() {
+        KWANTEL_NEEDS_OTHER_BUILD();
+        service->onJson("GET", kFree, docs(Json::array({doc("Damstraat 12")})));
+        make();
+        type("1012AB", "12");
+        QTRY_VERIFY(field->manual());
+        QVERIFY(edit("manualAddress")->isVisible());
+        QTest::keyClicks(edit("addressSearch"), "Dam");
+        QVERIFY(!address::serviceAllowed(QUrl(service->baseUrl())));
+        QCOMPARE(service->requests().size(), 0);
+        QCOMPARE(field->chosen(), std::nullopt);
     }
 
     void serviceAllowed_data() {
@@ -384,6 +407,7 @@ class AddressFieldTest : public QObject {
     }
 
     void suggestionsArePlainText() {
+        KWANTEL_NEEDS_STAND_IN_BUILD();
         service->onJson("GET", kSuggest, docs(Json::array({doc("<b>Dam</b> 1")})));
         make();
         QTest::keyClicks(edit("addressSearch"), "Dam");

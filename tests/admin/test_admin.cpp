@@ -8,6 +8,7 @@
 #include "documents/document_viewer.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
+#include "support/file_size_limit.h"
 #include "support/run_task.h"
 #include "support/screens.h"
 #include "support/screenshots.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -803,6 +805,36 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
             QVERIFY(testing::picker().suggestedNames.isEmpty());
             QVERIFY(!QFile::exists(target));
         }
+    }
+
+    // Saved on a full disk: said, and the user's older file stays whole.
+    void savingOnAFullDiskSaysSo() {
+        service->on("GET", "/admin/organizations/7004/evidence/ev-1",
+                    httpkit::Response::bytes(QByteArray(5000, 'x'), "text/csv"));
+        const QString target = dir.filePath(QStringLiteral("kept.csv"));
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the user's older file");
+        }
+        testing::picker().locations = {target};
+        makePage(customer());
+        QTest::mouseClick(evidenceButton("kvk_extract", "view"), Qt::LeftButton);
+        QDialog* offer = testing::waitForDialog("untrustedFileDialog");
+        QVERIFY(offer);
+        {
+            // Downloaded by now; the disk fills while the file is saved.
+            const testing::FileSizeLimit full{1024};
+            QVERIFY(full.ok());
+            QTest::mouseClick(buttonWithText(offer, QStringLiteral("Save as…")), Qt::LeftButton);
+            QTRY_VERIFY(evidenceButton("kvk_extract", "view")->isEnabled());
+        }
+        QCOMPARE(messenger->lastText(), QStringLiteral("Exception: The file could not be saved."));
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the user's older file"));
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("kept.csv*")}, QDir::Files | QDir::Hidden),
+                 QStringList{"kept.csv"});
     }
 
     void failedDownloadSaysSo() {

@@ -3,6 +3,7 @@
 #include "bank_vat/bank_connections.h"
 #include "bank_vat/settings.h"
 #include "bank_vat_support.h"
+#include "support/build_kind.h"
 #include "support/fake_platform.h"
 #include "support/screens.h"
 #include "support/settle.h"
@@ -143,6 +144,7 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
     }
 
     void sandboxLinkInTheSandbox() {
+        KWANTEL_NEEDS_STAND_IN_BUILD(); // the sandbox's consent page is plain HTTP on this computer
         service->onJson("GET", kConnections, overview(Json::array(), "ENABLE_BANKING", "SANDBOX"));
         service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING"}}});
         const QString link =
@@ -153,6 +155,22 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
         QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
         QTRY_VERIFY(!page->busy());
         QCOMPARE(testing::launcher().opened.size(), 1);
+    }
+
+    // A build that is not for the stand-in takes no sandbox consent page
+    // over plain HTTP, not even in the sandbox.
+    void plainHttpSandboxLinkRefusedInThisBuild() {
+        KWANTEL_NEEDS_OTHER_BUILD();
+        QVERIFY(kwantel::bank_vat::bankSandboxAuthOrigin().isEmpty());
+        service->onJson("GET", kConnections, overview(Json::array(), "ENABLE_BANKING", "SANDBOX"));
+        service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING"}}});
+        service->onJson("POST", kConnections + "/bank",
+                        Json{{"authUrl", "http://127.0.0.1:8787/sandbox/consent/1"}, {"status", "PENDING"}});
+        auto* page = openPage();
+        QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
+        QTRY_VERIFY(!page->busy());
+        QCOMPARE(page->errorText(), QStringLiteral("Bad state: Invalid bank link"));
+        QVERIFY(testing::launcher().opened.isEmpty());
     }
 
     void launcherFailure() {

@@ -9,6 +9,7 @@
 #include "core/api.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
+#include "support/build_kind.h"
 #include "support/fake_platform.h"
 #include "support/local_stand_in.h"
 #include "support/run_task.h"
@@ -77,7 +78,21 @@ class BankVatLocalRoadTest : public QObject {
             QVERIFY(!t.sure());
     }
 
+    // A build that is not for the stand-in refuses the stand-in's plain-HTTP
+    // consent page: nothing is opened and no bank is linked.
+    void sandboxConsentRefusedInThisBuild() {
+        KWANTEL_NEEDS_OTHER_BUILD();
+        auto* page = new kwantel::BankConnections(*api, organization());
+        nav->show(page);
+        QTRY_VERIFY(!page->waiting());
+        QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
+        QTRY_VERIFY(!page->busy());
+        QCOMPARE(page->errorText(), QStringLiteral("Bad state: Invalid bank link"));
+        QVERIFY(testing::launcher().opened.isEmpty());
+    }
+
     void sandboxConsentLinksTheBank() {
+        KWANTEL_NEEDS_STAND_IN_BUILD(); // the stand-in's consent page is plain HTTP
         auto* page = new kwantel::BankConnections(*api, organization());
         nav->show(page);
         QTRY_VERIFY(!page->waiting());

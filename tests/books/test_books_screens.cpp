@@ -9,8 +9,10 @@
 #include "core/date_field.h"
 #include "core/main.h"
 #include "support/fake_platform.h"
+#include "support/file_size_limit.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 
@@ -419,6 +421,32 @@ class BooksScreensTest : public QObject {
         QCOMPARE(testing::picker().suggestedNames.last(), QString("omzet-2027-10-01-2027-10-31.csv"));
     }
 
+    // An export that does not fit on the disk says so, and the user's older
+    // file stays as it was (not a cut-off copy that only looks saved).
+    void exportOnAFullDiskKeepsTheOlderFile() {
+        setPeriod("2027-10-01", "2027-10-31");
+        bench.service->onJson("GET", kOrg + "/sales-days", Json::array());
+        auto* book = open(new SalesBook(*bench.api, "7"));
+        QTRY_VERIFY(book->hasData());
+        QTemporaryDir dir;
+        const QString target = dir.filePath("omzet.csv");
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the user's older export");
+        }
+        testing::picker().locations = {target};
+        {
+            const testing::FileSizeLimit full{0};
+            QVERIFY(full.ok());
+            book->table()->exportCsv();
+            QTRY_COMPARE(messenger->lastText(), QString("Exception: The file could not be saved."));
+        }
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the user's older export"));
+    }
+
     void ledgerOpensTheLinesOfAnAccount() {
         setPeriod("2026-01-01", "2026-12-31");
         bench.service->onJson("GET", kOrg + "/books/trial-balance", Json::parse(R"({"accounts": [
@@ -512,6 +540,34 @@ class BooksScreensTest : public QObject {
         table->applySearch();
         QCOMPARE(countText(book), QString("1 rows"));
         QVERIFY(!note->isVisibleTo(book));
+    }
+
+    // A statement of tens of thousands of accounts (a hostile answer) shows
+    // a bounded number of lines and says how many more its total counts.
+    void hugeStatementIsBounded() {
+        Json accounts = Json::array();
+        for (int i = 0; i < 20'000; ++i)
+            accounts.push_back({{"code", std::to_string(80000 + i)},
+                                {"name", "Omzet " + std::to_string(i)},
+                                {"kind", "REVENUE"},
+                                {"debitCents", 0},
+                                {"creditCents", 100}});
+        accounts.push_back({{"code", "4000"}, {"name", "Inkoop"}, {"kind", "EXPENSE"}, {"debitCents", 500}});
+        bench.service->onJson("GET", kOrg + "/books/trial-balance", Json{{"accounts", accounts}});
+        auto* pnl = open(new StatementBook(*bench.api, "7", StatementBook::Kind::profitAndLoss));
+        QTRY_VERIFY(pnl->hasData());
+        QCOMPARE(pnl->findChildren<QLabel*>("lineAmount").size(), StatementView::kMaxStatementLines + 1);
+        const auto more = pnl->findChildren<QLabel*>("statementMoreLines");
+        QCOMPARE(more.size(), 1);
+        QCOMPARE(more[0]->text(), QString("And 19600 more lines, which the total counts."));
+        const auto sections = pnl->findChildren<QLabel*>("sectionTotal");
+        QCOMPARE(sections.size(), 2);
+        QCOMPARE(sections[0]->text(), QString("€ 20.000,00"));
+        testing::shoot(bench.nav.get(), QStringLiteral("statement-bounded"));
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
+        QTRY_COMPARE(pnl->findChildren<QLabel*>("statementMoreLines").value(0)->text(),
+                     QString("En nog 19600 regels, die het totaal meetelt."));
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
     }
 
     void unreadableAmountsInAStatement() {

@@ -276,7 +276,9 @@ class ApiTest : public QObject {
         QFETCH(QString, path);
         service->onJson("GET", "/auth/logout", {{"ok", true}});
         QVERIFY(errorOf([&] { runTask(api->request(path)); }).startsWith(QLatin1String("Exception: ")));
-        QVERIFY(errorOf([&] { runTask(api->download(path)); }).startsWith(QLatin1String("Exception: ")));
+        QVERIFY(errorOf([&] {
+                    runTask(api->downloadPrivate(path, QStringLiteral("f")));
+                }).startsWith(QLatin1String("Exception: ")));
         QCOMPARE(service->delivered(), 0);
     }
 
@@ -290,8 +292,18 @@ class ApiTest : public QObject {
         QTest::newRow("reset") << head + "Content-Length: 1000\r\n\r\n" + QByteArray(400, 'x') << true;
         QTest::newRow("bad compression")
             << head + "Content-Encoding: gzip\r\nContent-Length: 40\r\n\r\n" + QByteArray(40, 'z') << false;
+        // Over plain HTTP a cut-off chunk can read as the end of the body
+        // when the close comes with its last bytes: a file without its
+        // length is refused there, cut off or not, so that the outcome never
+        // depends on timing.
         QTest::newRow("chunks cut off")
             << head + "Transfer-Encoding: chunked\r\n\r\n100\r\n" + QByteArray(100, 'x') << false;
+        QTest::newRow("chunks cut off, reset")
+            << head + "Transfer-Encoding: chunked\r\n\r\n100\r\n" + QByteArray(100, 'x') << true;
+        QTest::newRow("whole chunks, no length")
+            << head + "Transfer-Encoding: chunked\r\n\r\n4\r\nwhol\r\n0\r\n\r\n"
+            << false;
+        QTest::newRow("ended by the close, no length") << head + "\r\n" + QByteArray(100, 'x') << false;
     }
     void brokenTransfersFailTheDownload() {
         QFETCH(QByteArray, answer);
@@ -312,8 +324,9 @@ class ApiTest : public QObject {
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("older"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.pdf"});
+        // Read into memory (an invoice's original) it fails the same way.
         QVERIFY(errorOf([&] {
-                    runTask(client.download(QStringLiteral("/documents/1")));
+                    runTask(client.original(QStringLiteral("o"), QStringLiteral("1")));
                 }).startsWith(QLatin1String("Exception: ")));
     }
 
@@ -371,7 +384,7 @@ class ApiTest : public QObject {
         if (json)
             runTask(api->request(QStringLiteral("/organizations")));
         else
-            runTask(api->download(QStringLiteral("/organizations")));
+            runTask(api->downloadPrivate(QStringLiteral("/organizations"), QStringLiteral("f")));
 
         QList<QByteArray> expected = {"origin", "x-kwantel-client", "content-type", "cookie",
                                       "authorization"};
@@ -659,7 +672,9 @@ class ApiTest : public QObject {
         QCOMPARE(errorOf([&] { runTask(api->upload(QStringLiteral("o"), path)); }),
                  QStringLiteral("Exception: Invoice upload failed (500)"));
         service->onJson("GET", "/export.zip", {{"message", "X"}}, 403);
-        QCOMPARE(errorOf([&] { runTask(api->download(QStringLiteral("/export.zip"))); }),
+        QCOMPARE(errorOf([&] {
+                     runTask(api->downloadPrivate(QStringLiteral("/export.zip"), QStringLiteral("f")));
+                 }),
                  QStringLiteral("Exception: Download failed (403)"));
         service->onJson("GET", "/organizations/o/documents/d", {{"message", "X"}}, 404);
         QCOMPARE(errorOf([&] { runTask(api->original(QStringLiteral("o"), QStringLiteral("d"))); }),
@@ -720,7 +735,7 @@ class ApiTest : public QObject {
                      else if (call == QLatin1String("config"))
                          runTask(api->request(QStringLiteral("/config")));
                      else if (call == QLatin1String("download"))
-                         runTask(api->download(QStringLiteral("/export.zip")));
+                         runTask(api->downloadPrivate(QStringLiteral("/export.zip"), QStringLiteral("f")));
                      else
                          runTask(api->original(QStringLiteral("o"), QStringLiteral("d")));
                  }),
@@ -768,9 +783,9 @@ class ApiTest : public QObject {
         QTest::newRow("json at the cap") << "json" << Api::kMaxJsonBytes << "";
         QTest::newRow("json past the cap")
             << "json" << Api::kMaxJsonBytes + 1 << "Exception: The service's answer is too large.";
-        QTest::newRow("file at the cap") << "download" << qint64(10'485'760) << "";
-        QTest::newRow("file past the cap")
-            << "download" << qint64(10'485'761) << "Exception: File exceeds 10 MB";
+        // A file goes to disk, past the 10 MB of what is read into memory.
+        QTest::newRow("file past 10 MB") << "download" << qint64(10'485'761) << "";
+        QTest::newRow("original at the cap") << "original" << qint64(10'485'760) << "";
         QTest::newRow("original past the cap")
             << "original" << qint64(10'485'761) << "Exception: File exceeds 10 MB";
     }
@@ -790,7 +805,11 @@ class ApiTest : public QObject {
             if (call == QLatin1String("json"))
                 read = runTask(api->request(QStringLiteral("/config")), 60000).is_number() ? size : -1;
             else if (call == QLatin1String("download"))
-                read = runTask(api->download(QStringLiteral("/export.zip")), 60000).size();
+                read = QFileInfo(
+                           runTask(api->downloadPrivate(QStringLiteral("/export.zip"), QStringLiteral("f")),
+                                   60000)
+                               .path)
+                           .size();
             else
                 read = runTask(api->original(QStringLiteral("o"), QStringLiteral("d")), 60000).size();
         } catch (const kwantel::Failure& e) {

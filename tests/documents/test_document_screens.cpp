@@ -281,18 +281,45 @@ class DocumentViewerTest : public QObject {
                              << "viewerFile";
         QTest::newRow("no mime") << ""
                                  << "viewerFile";
+        // A picture that claims to be a PDF is not handed on as one.
         QTest::newRow("pdf in capitals") << "APPLICATION/PDF"
-                                         << "viewerFile";
+                                         << "viewerError";
     }
     void kindDecidesTheBody() {
         QFETCH(QString, mime);
         QFETCH(QString, shown);
         b.service->on("GET", kRoot + "/documents/9", httpkit::Response::bytes(pngBytes(), "image/png"));
         auto* viewer = b.show(new DocumentViewer(*b.api, "101", {"/documents/9", mime, "bon.png", "Bon"}));
-        QTRY_VERIFY(viewer->file().has_value());
+        QTRY_VERIFY(viewer->file() || viewer->error());
+        if (shown == QLatin1String("viewerError")) {
+            QVERIFY(testing::child<QLabel>(viewer, "viewerError")->isVisible());
+            return;
+        }
         QCOMPARE(testing::child<QStackedWidget>(viewer, "viewerBody")->currentWidget()->objectName(), shown);
         if (shown == QLatin1String("viewerFile"))
             QCOMPARE(testing::child<QLabel>(viewer, "viewerFileName")->text(), QStringLiteral("bon.png"));
+    }
+
+    // What is offered on as a PDF is one: an HTML page (a sign-in page, a
+    // proxy's error) or a picture under a PDF's name is refused, and
+    // nothing can be saved or shared from the viewer.
+    void claimedPdfThatIsNoneIsRefused_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("html page") << QByteArray("<html><body>Please sign in</body></html>");
+        QTest::newRow("picture") << pngBytes();
+        QTest::newRow("empty") << QByteArray();
+    }
+    void claimedPdfThatIsNoneIsRefused() {
+        QFETCH(QByteArray, body);
+        b.service->on("GET", kRoot + "/documents/9", httpkit::Response::bytes(body, "application/pdf"));
+        auto* viewer = b.show(
+            new DocumentViewer(*b.api, "101", {"/documents/9", "application/pdf", "jaar.pdf", "Jaar"}));
+        QTRY_VERIFY(viewer->error().has_value());
+        QCOMPARE(*viewer->error(), QStringLiteral("Exception: The service did not send a PDF file."));
+        QCOMPARE(testing::child<QLabel>(viewer, "viewerError")->text(), *viewer->error());
+        QVERIFY(!viewer->file());
+        QVERIFY(!testing::child<QWidget>(viewer, "viewerSave")->isEnabled());
+        QVERIFY(!testing::child<QWidget>(viewer, "viewerShare")->isEnabled());
     }
 
     void saveAndShare() {

@@ -597,11 +597,34 @@ class ReviewTest : public QObject {
         const QSize shown = box->shownSize();
         QVERIFY2(shown.width() > 400, "as wide as the card, not a thumbnail");
         QTRY_VERIFY(box->verticalScrollBar()->maximum() > 0);
-        const QImage drawn = box->findChild<QLabel*>(QStringLiteral("invoicePicture"))->pixmap().toImage();
+        const QImage drawn = box->findChild<QWidget*>(QStringLiteral("invoicePicture"))->grab().toImage();
         QCOMPARE(drawn.size(), shown);
         QCOMPARE(drawn.pixelColor(5, 5), QColor(Qt::white));
         QCOMPARE(drawn.pixelColor(shown.width() * 200 / 800, shown.height() * 112 / 1131).lightness() < 60,
                  true);
+    }
+
+    // A photo larger than the box can use is made smaller on a worker as it
+    // arrives; the window keeps only that copy and draws it at the box's
+    // width, whatever the width becomes.
+    void largePhotoIsMadeSmallerOnTheWay() {
+        QImage photo(3600, 2400, QImage::Format_RGB32);
+        photo.fill(QColor(200, 200, 200));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+        openCard(review(proposed(), Json(), Json(), 1, "UNAVAILABLE"), readerOn(), accounts(),
+                 "PERSONAL_PILOT", png);
+        auto* box = find<documents::ImageBox>("invoiceImage");
+        QTRY_VERIFY(box->isVisible() && box->hasImage());
+        QCOMPARE(box->pictureSize(), QSize(documents::ImageBox::kMaxPictureWidth, 1600));
+        QTRY_COMPARE(box->shownSize().width(), box->viewport()->width());
+        box->window()->resize(box->window()->width() - 120, box->window()->height());
+        QTRY_COMPARE(box->shownSize().width(), box->viewport()->width());
+        auto* picture = box->findChild<QWidget*>(QStringLiteral("invoicePicture"));
+        QCOMPARE(picture->size(), box->shownSize());
+        QCOMPARE(picture->grab().toImage().pixelColor(10, 10), QColor(200, 200, 200));
     }
 
     void postedShowsInReadOnlyToo() {

@@ -29,6 +29,7 @@
 #include "core/passkey_auth.h"
 #include "core/root.h"
 #include "core/temp_files.h"
+#include "documents/invoice_review.h"
 #include "fuzz/fuzz_oracles.h"
 #include "fuzz/hostile_documents.h"
 #include "getting_started/notice_cards.h"
@@ -275,9 +276,17 @@ class Fuzzer {
         const auto add = [&r](const char* name, const QByteArray& value) {
             r.headers.append({QByteArray(name), value});
         };
-        switch (below(7)) {
+        switch (below(8)) {
         case 0:
             dropType();
+            return r;
+        case 7:
+            // Compressed, and cut off inside its stream (with a length that
+            // matches what is sent): nothing in the headers tells.
+            add("Content-Encoding", "gzip");
+            r.body = fuzzdocs::gzipOf(r.body);
+            r.body.truncate(
+                qMax<qsizetype>(10, r.body.size() - 1 - below(int(qMin<qsizetype>(r.body.size(), 400)))));
             return r;
         case 1: {
             static const char* types[] = {"text/plain",
@@ -398,6 +407,24 @@ class Fuzzer {
         return best;
     }
 
+    // A statement of tens of thousands of accounts of every kind, in place of
+    // the trial balance.
+    httpkit::Response hugeStatement() {
+        ++hugeStatements;
+        static const char* kinds[] = {"REVENUE", "EXPENSE", "ASSET", "LIABILITY", "EQUITY"};
+        QByteArray body = "{\"accounts\":[";
+        for (int i = 0, n = 20'000 + below(30'000); i < n; ++i) {
+            if (i)
+                body += ',';
+            body += "{\"code\":\"" + QByteArray::number(10000 + i) + "\",\"name\":\"Rekening " +
+                    QByteArray::number(i) + "\",\"kind\":\"" + kinds[below(5)] +
+                    "\",\"debitCents\":" + QByteArray::number(below(100000)) +
+                    ",\"creditCents\":" + QByteArray::number(below(100000)) +
+                    ",\"closingCents\":" + QByteArray::number(below(200000) - 100000) + "}";
+        }
+        return httpkit::Response::json(body + "]}");
+    }
+
     // A hostile document in place of a download, sometimes under another
     // content type.
     httpkit::Response document(httpkit::Response r) {
@@ -417,6 +444,7 @@ class Fuzzer {
     int mutated = 0;
     int headersChanged = 0;
     int documentsFed = 0;
+    int hugeStatements = 0;
     QSet<QString> documentKinds;
     int grown = 0;
     int lengthened = 0; // answers whose lists were made 5000 rows long
@@ -483,7 +511,8 @@ struct Service {
                 std::abort();
             }
             const bool get = request.method == "GET";
-            router->dispatch(request, [this, &fuzz, reply, get](httpkit::Response response) {
+            router->dispatch(request, [this, &fuzz, reply, get,
+                                       path = request.path](httpkit::Response response) {
                 const fuzzoracle::Watchdog::Paused paused(watchdog);
                 ++served;
                 if (response.body.size() < 200'000 && realAnswers.size() < 400)
@@ -495,6 +524,10 @@ struct Service {
                 const auto later = [this, &fuzz, reply](httpkit::Response changed) {
                     QTimer::singleShot(fuzz.below(40), server.get(), [reply, changed] { reply(changed); });
                 };
+                if (path.endsWith(QLatin1String("/books/trial-balance")) && fuzz.chance(25)) {
+                    later(fuzz.hugeStatement());
+                    return;
+                }
                 if (isDocument(response)) {
                     ++documents;
                     if (fuzz.chance(70)) {
@@ -562,6 +595,7 @@ QVariantMap recordsOf(Api& api, const QString& orgId, Fuzzer& fuzz) {
     pick(root + QStringLiteral("/archive"), "path", "document");
     pick(root + QStringLiteral("/staff/employees"), "id", "employee");
     pick(root + QStringLiteral("/vat/2025-03-31"), "id", "vatReturn");
+    pick(root + QStringLiteral("/documents"), "id", "storedDocument");
     return out;
 }
 
@@ -680,6 +714,22 @@ QList<Target> targets() {
                                     {"vat_letter_id", "ev-7002-vat"},
                                     {"kvk_check_id", "chk-1"}};
              return new AdminOrganization(r.api, customer, true);
+         }},
+        {QStringLiteral("invoice review"),
+         [](Round& r) -> QWidget* {
+             // A stored document of the organisation, its picture above the form.
+             const Json record =
+                 json::tryParse(r.options.value(QStringLiteral("storedDocument")).toString().toUtf8())
+                     .value_or(Json::object());
+             QString id = json::display(json::member(record, "id"));
+             if (id.isEmpty())
+                 id = QStringLiteral("1");
+             const Json review = {{"documentId", id.toStdString()},
+                                  {"analysis", {{"state", "READ"}, {"provider", "openai"}}},
+                                  {"revision", 1}};
+             const bool readOnly = r.fuzz.chance(30);
+             return new Review(
+                 r.api, r.orgId, QStringLiteral("1"), review, []() -> QCoro::Task<> { co_return; }, readOnly);
          }},
         {QStringLiteral("dashboard"),
          [](Round& r) -> QWidget* {
@@ -933,6 +983,7 @@ int main(int argc, char** argv) {
     // Made once, before any screen is measured.
     (void)fuzzdocs::flateBombStream();
     (void)fuzzdocs::heavyContentStream();
+    (void)fuzzdocs::photo7000();
     // Every screen once in a shuffled order, then at random, those that
     // asked for documents more often.
     QList<int> order;
@@ -1091,11 +1142,12 @@ int main(int argc, char** argv) {
     const kwantel::Api::ParseCounts parses = kwantel::Api::parseCounts();
     std::printf(
         "%d rounds; screens reached %lld of %lld; %d requests served, %d answers mutated, %d with "
-        "changed headers, %d hostile documents fed (%lld kinds), %d large answers (up to %lld rows), %d "
-        "answers decoded on a worker; %d screens closed at once; longest GUI pause %lld ms\n",
+        "changed headers, %d hostile documents fed (%lld kinds), %d huge statements, %d large answers (up "
+        "to %lld rows), %d answers decoded on a worker; %d screens closed at once; longest GUI pause %lld "
+        "ms\n",
         rounds, static_cast<long long>(reached.size()), static_cast<long long>(all.size()), served,
         fuzz.mutated, fuzz.headersChanged, fuzz.documentsFed,
-        static_cast<long long>(fuzz.documentKinds.size()), fuzz.grown,
+        static_cast<long long>(fuzz.documentKinds.size()), fuzz.hugeStatements, fuzz.grown,
         static_cast<long long>(fuzz.largestRows), int(parses.onWorker), closedEarly,
         static_cast<long long>(watchdog.longestMs()));
     std::printf("files: %lld saved in the chosen folder, %d shared from the private folder, none elsewhere\n",

@@ -50,6 +50,38 @@ inline QByteArray pngClaiming(quint32 width, quint32 height) {
            pngChunk("IDAT", zlibStream(rows)) + pngChunk("IEND", {});
 }
 
+// A grey PNG of `side` x `side` pixels that is really that large (within
+// the pixel budget), a few dozen kilobytes: a large photo of an invoice.
+inline QByteArray largeGreyPng(quint32 side) {
+    QByteArray header = bigEndian(side) + bigEndian(side);
+    header += QByteArray("\x08\x00\x00\x00\x00", 5); // 8 bits, grey, no interlace
+    QByteArray rows(qsizetype(side) * (side + 1), char(0xC8));
+    for (quint32 y = 0; y < side; ++y)
+        rows[qsizetype(y) * (side + 1)] = '\0'; // each row's filter: none
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
+           pngChunk("IDAT", zlibStream(rows)) + pngChunk("IEND", {});
+}
+
+// The 7000 x 7000 one; made once.
+inline const QByteArray& photo7000() {
+    static const QByteArray bytes = largeGreyPng(7000);
+    return bytes;
+}
+
+// `raw` as a gzip stream (what "Content-Encoding: gzip" carries).
+inline QByteArray gzipOf(const QByteArray& raw) {
+    const QByteArray deflated = zlibStream(raw).mid(2).chopped(4); // no zlib header or check
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    out += deflated;
+    const quint32 crc = crc32Of(raw);
+    const quint32 size = quint32(raw.size());
+    for (int i = 0; i < 4; ++i)
+        out += char((crc >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        out += char((size >> (8 * i)) & 0xFF);
+    return out;
+}
+
 inline QByteArray encoded(const char* format, int side) {
     QImage image(side, side, QImage::Format_RGB32);
     image.fill(0x336699);
@@ -88,7 +120,7 @@ inline Document hostileDocument(const std::function<int(int)>& below) {
     using testing::pdfOf;
     using testing::pdfStream;
     const QByteArray a4 = "/MediaBox [0 0 595 842]";
-    switch (below(13)) {
+    switch (below(14)) {
     case 0:
         return {"pdf page tree cycle", testing::hostilePdf(testing::Hostile::pageTreeCycle),
                 "application/pdf"};
@@ -157,6 +189,9 @@ inline Document hostileDocument(const std::function<int(int)>& below) {
         return {"jpeg truncated", whole.left(qMax(4, below(int(qMax<qsizetype>(8, whole.size()))))),
                 "image/jpeg"};
     }
+    case 13:
+        // Inside the pixel budget, but slow to whiten and scale on the window.
+        return {"png 7000x7000", photo7000(), "image/png"};
     default: {
         // A sound picture under a PDF's name, or a PDF under a picture's.
         if (below(2))

@@ -132,6 +132,38 @@ class BackKeysTest : public QObject {
         QCOMPARE(section->depth(), 0);
     }
 
+    // Backspace is the desktop's "back" key on some systems, but in a text
+    // field it deletes the character before the cursor and closes nothing.
+    void backspaceInAFieldEditsIt() {
+        Navigator* section = openPage(QStringLiteral("settings"));
+        QVERIFY(section);
+        QTRY_COMPARE(section->depth(), 1);
+        QLineEdit* field = nullptr;
+        QTRY_VERIFY((field = [&]() -> QLineEdit* {
+            for (auto* e : section->top()->findChildren<QLineEdit*>())
+                if (e->isVisible() && e->isEnabled() && !e->isReadOnly())
+                    return e;
+            return nullptr;
+        }()));
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        field->setText(QStringLiteral("12"));
+        field->end(false);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QVERIFY(testing::settle());
+        QCOMPARE(field->text(), QStringLiteral("1"));
+        QCOMPARE(section->depth(), 1);
+        // Outside a field it closes nothing either.
+        QWidget* inside = somethingFocusable(section->top());
+        QVERIFY(inside);
+        if (!qobject_cast<QLineEdit*>(inside)) {
+            inside->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(inside, Qt::Key_Backspace);
+            QVERIFY(testing::settle());
+            QCOMPARE(section->depth(), 1);
+        }
+    }
+
     // With the focus in the sidebar the keys close the open section's page too.
     void closeFromTheSidebar() {
         Navigator* section = openPage(QStringLiteral("run"));

@@ -15,6 +15,7 @@
 #include "support/test_main.h"
 
 #include <QCalendarWidget>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -201,9 +202,10 @@ class SheetsTest : public QObject {
         const QString path =
             kwantel::Api::organizationPath(wide.home->id()) + QStringLiteral("/payroll/sick-cases");
         sick->click();
-        QDialog* day = waitForDialog(QStringLiteral("datePicker"));
+        // The first sick day is typed (today's date stands there): Enter takes it.
+        QDialog* day = waitForDialog(QStringLiteral("dayDialog"));
         QVERIFY(day);
-        QTRY_VERIFY(hasKeyboard(day->findChild<QCalendarWidget*>()));
+        QTRY_VERIFY(hasKeyboard(day->findChild<QLineEdit*>(QStringLiteral("dayDialogDateEdit"))));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QDialog* cause = waitForDialog(QStringLiteral("causeDialog"));
         QVERIFY(cause);

@@ -1,6 +1,7 @@
 // The stand-in's payroll area: the demo's pay months in every state, a
 // month's road through calculation, posting and reversal, and the demo data
 // made from one set of employees telling one story on every screen.
+#include "core/safe_save.h"
 #include "payroll_data.h"
 #include "support/local_stand_in.h"
 #include "support/test_main.h"
@@ -103,9 +104,9 @@ class PayrollStandInTest : public QObject {
         QCOMPARE(run.value("status", std::string()), "DRAFT");
         QVERIFY(!run.at("slips").empty());
         const QString slip = QString::fromStdString(run.at("slips")[0].value("id", std::string()));
-        const QByteArray pdf =
-            testing::runTask(standIn.api->download("/organizations/101/payroll/slips/" + slip + "/pdf"));
-        QVERIFY(pdf.startsWith("%PDF"));
+        const kwantel::Api::PrivateFile pdf = testing::runTask(
+            standIn.api->downloadPrivate("/organizations/101/payroll/slips/" + slip + "/pdf", "slip.pdf"));
+        QVERIFY(kwantel::files::head(pdf.path).startsWith("%PDF"));
         QCOMPARE(failure("/payroll/runs/" + id + "/filing", "GET"), QStringLiteral("NOT_POSTED"));
         call("/payroll/runs/" + id + "/post", "POST");
         QCOMPARE(call("/payroll/runs/" + id).value("status", std::string()), "POSTED");

@@ -282,7 +282,7 @@ class SecurityTest : public QObject {
         service->clearRequests();
         runTask(api->request(QStringLiteral("/organizations")));
         try {
-            runTask(api->download(QStringLiteral("/export.zip")));
+            runTask(api->downloadPrivate(QStringLiteral("/export.zip"), QStringLiteral("f")));
         } catch (const kwantel::Failure&) {
         }
         QCOMPARE(service->requests().size(), 2);
@@ -383,7 +383,8 @@ class SecurityTest : public QObject {
         QVERIFY_THROWS_EXCEPTION(
             kwantel::ApiError,
             runTask(api->request(QStringLiteral("/moved"), QStringLiteral("POST"), Json{{"name", "x"}})));
-        QVERIFY_THROWS_EXCEPTION(kwantel::Failure, runTask(api->download(QStringLiteral("/moved"))));
+        QVERIFY_THROWS_EXCEPTION(
+            kwantel::Failure, runTask(api->downloadPrivate(QStringLiteral("/moved"), QStringLiteral("f"))));
         QCOMPARE(elsewhere.requests().size(), 0);
         QCOMPARE(service->count("GET", "/organizations"), 0);
         QCOMPARE(service->count("POST", "/organizations"), 0);

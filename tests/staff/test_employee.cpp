@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -698,6 +699,44 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         auto* messenger = new kwantel::Messenger(nav.get());
         find<QPushButton>("employeeAnnual")->click();
         QTRY_COMPARE(messenger->lastText(), shown);
+    }
+
+    // The annual statement is shared whole and only as the PDF it is, of
+    // any size; a page of another kind or a compressed answer is refused.
+    void annualStatementIsSharedWhole_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QString>("shown"); // empty: shared
+        QTest::newRow("over 10 MB") << "%PDF-1.7\n" + QByteArray(11 * 1024 * 1024, 'p') << QByteArray() << "";
+        QTest::newRow("a web page") << QByteArray("<html><body>Sign in</body></html>") << QByteArray()
+                                    << "The service did not send a PDF file.";
+        QTest::newRow("compressed") << qCompress(QByteArray("%PDF-1.7 statement")) << QByteArray("gzip")
+                                    << "The connection broke off before the answer was complete.";
+    }
+    void annualStatementIsSharedWhole() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, encoding);
+        QFETCH(QString, shown);
+        open(employee(), true);
+        page->setToday(QDate(2027, 1, 5));
+        httpkit::Response answer = httpkit::Response::bytes(body, "application/pdf");
+        if (!encoding.isEmpty())
+            answer.headers.append({"Content-Encoding", encoding});
+        service->on("GET", "/organizations/12/payroll/employees/7/annual/2026", answer);
+        auto* messenger = new kwantel::Messenger(nav.get());
+        find<QPushButton>("employeeAnnual")->click();
+        QTRY_COMPARE(service->count("GET", "/organizations/12/payroll/employees/7/annual/2026"), 1);
+        QCOMPARE(service->requestsTo("GET", "/organizations/12/payroll/employees/7/annual/2026")[0].header(
+                     "accept-encoding"),
+                 QByteArray("identity"));
+        if (shown.isEmpty()) {
+            QTRY_COMPARE(testing::shareSheet().files.size(), 1);
+            QCOMPARE(QFileInfo(testing::shareSheet().files[0].path).size(), body.size());
+            QCOMPARE(testing::shareSheet().files[0].mimeType, QStringLiteral("application/pdf"));
+        } else {
+            QTRY_COMPARE(messenger->lastText(), shown);
+            QVERIFY(testing::shareSheet().files.isEmpty());
+        }
     }
 
     void hireShowsThePaySections() {
