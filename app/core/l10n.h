@@ -52,7 +52,7 @@ struct Text {
 // A count with its words in the current language, "%1" in the chosen form
 // replaced by the count (other markers stay for a later `arg`). Dutch and
 // English have a form for one and one for every other count; a single
-// English form (the words of the Part) is given as `{"%1 entries"}`.
+// English form (the words as written) is given as `{"%1 entries"}`.
 // Arabic chooses by the count's last two digits: one (1), two (2), few
 // (3 to 10), many (11 to 99), and other for 0 and whole hundreds and their
 // first two (100, 101, 102, ...); `other` left out is the form for one.

@@ -43,7 +43,7 @@ class PayrollRulesTest : public QObject {
     void premiumSum_data() {
         QTest::addColumn<QByteArray>("totals");
         QTest::addColumn<qint64>("sum"); // -1: no amount
-        QTest::newRow("Part's example")
+        QTest::newRow("worked example")
             << QByteArray(R"({"awf": 1000, "aof": 2000, "wko": 50})") << qint64(3050);
         QTest::newRow("other totals left out")
             << QByteArray(R"({"awf": 1, "aof": 2, "whk": 3, "wko": 4, "zvw": 5, "gross": 99})") << qint64(15);

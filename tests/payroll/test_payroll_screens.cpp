@@ -258,7 +258,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         QVERIFY(waitFor<QLabel>(page, "caoTitle"));
     }
 
-    // The Part's icons: a clock on the card of hours that wait, an
+    // The icons: a clock on the card of hours that wait, an
     // hourglass on an agreement that is not available yet.
     void iconsSayWhatWaits() {
         scriptOverview(Json::array({Json{{"full_name", "L"}, {"status", "ACTIVE"}}}), Json::array(),
