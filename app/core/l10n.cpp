@@ -68,7 +68,9 @@ QString tr(const QString& nl, const QString& en, const QString& ar) {
 }
 
 QString pluralForm(qint64 count, Forms nl, Forms en, ArabicForms ar) {
-    const qint64 n = count < 0 ? -count : count;
+    // The size of the count (a count from the service may be any number,
+    // the smallest included, whose negation does not fit).
+    const quint64 n = count < 0 ? 0 - quint64(count) : quint64(count);
     const char* form = nullptr;
     switch (current()) {
     case AppLanguage::nl:

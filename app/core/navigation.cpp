@@ -651,13 +651,16 @@ class DialogFit final : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == dialog_ && event->type() == QEvent::LayoutRequest && !pending_) {
+        // The event's type first: a dialog going (its children removed from it
+        // while it is destroyed) is no QDialog any more, and a guarded pointer
+        // of that type must not be looked at then.
+        if (event->type() == QEvent::LayoutRequest && !pending_ && watched == dialog_) {
             pending_ = true;
             QTimer::singleShot(0, this, [this] { fit(); });
         }
         // Over the middle of its window, wherever a window manager would put
         // it (once mapped too: some place a new window themselves).
-        if (watched == dialog_ && event->type() == QEvent::Show && window_) {
+        if (event->type() == QEvent::Show && window_ && watched == dialog_) {
             center();
             QTimer::singleShot(0, this, [this] { center(); });
         }
@@ -798,7 +801,9 @@ class SheetFit final : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((watched == page_ || watched == inner_) && event->type() == QEvent::LayoutRequest && !pending_) {
+        // The event's type first, as in the dialogs' fit: a page being
+        // destroyed is no Page any more.
+        if (event->type() == QEvent::LayoutRequest && !pending_ && (watched == page_ || watched == inner_)) {
             pending_ = true;
             QTimer::singleShot(0, this, [this] { fit(); });
         }

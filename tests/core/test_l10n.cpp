@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 using kwantel::AppLanguage;
 namespace l10n = kwantel::l10n;
 
@@ -96,6 +98,11 @@ class L10nTest : public QObject {
         QTest::newRow("nl 1") << nl << qint64(1) << "1 post";
         QTest::newRow("nl 2") << nl << qint64(2) << "2 posten";
         QTest::newRow("nl -1") << nl << qint64(-1) << "-1 post";
+        // A count from the service may be the smallest number there is.
+        QTest::newRow("nl smallest") << nl << std::numeric_limits<qint64>::min()
+                                     << "-9223372036854775808 posten";
+        QTest::newRow("ar smallest") << ar << std::numeric_limits<qint64>::min()
+                                     << QString::fromUtf8("-9223372036854775808 قيود");
         QTest::newRow("en keeps one form") << en << qint64(1) << "1 entries";
         QTest::newRow("en 7") << en << qint64(7) << "7 entries";
         QTest::newRow("ar 0") << ar << qint64(0) << QString::fromUtf8("0 قيد");
