@@ -3,6 +3,7 @@
 // and the AI's accuracy per cost category with the autonomy switch.
 #include "questions_area.h"
 
+#include "account_area.h"
 #include "archive_area.h"
 #include "documents_area.h"
 #include "files.h"
@@ -30,10 +31,15 @@ Json lines(std::initializer_list<std::tuple<const char*, const char*, std::int64
     return out;
 }
 
-Json partners() {
-    return Json::array({Json{{"id", 71}, {"name", "Sanne de Vries"}, {"shareBp", 3333}},
-                        Json{{"id", 72}, {"name", "Youssef El Amrani"}, {"shareBp", 3333}},
-                        Json{{"id", 73}, {"name", "Pieter Bakker"}, {"shareBp", 3334}}});
+// The partners the questions name: the organisation's own (its partners
+// page's), none for a business that is no partnership.
+Json partnersOf(State& state, std::int64_t orgId) {
+    Json out = Json::array();
+    for (const Json& p : state.area<AccountArea>().of(state, orgId).value("partners", Json::array()))
+        out.push_back(Json{{"id", p.value("id", Json())},
+                           {"name", p.value("full_name", std::string())},
+                           {"shareBp", p.value("share_bp", std::int64_t(0))}});
+    return out;
 }
 
 Json question(const char* key, const char* kind, Json facts, Json options, bool hintable = false,
@@ -75,25 +81,34 @@ Json hintFor(const std::string& key) {
 void seedQuestions(State& state, std::int64_t orgId, QuestionsArea::OrgData& d) {
     d.seeded = true;
     Json& q = d.questions;
-    q.push_back(
-        question("partner-shares", "PARTNER_SHARES", Json{{"partners", partners()}}, Json::array({"SET"})));
+    // Only a partnership is asked about its partners.
+    const Json partners = partnersOf(state, orgId);
+    const bool partnership = !partners.empty();
+    if (partnership)
+        q.push_back(
+            question("partner-shares", "PARTNER_SHARES", Json{{"partners", partners}}, Json::array({"SET"})));
     // The wage questions name the employer's own employees (the payroll's
     // one set of them).
     for (const Json& wage : payroll_data::wageQuestions(state.area<PayrollArea>().employeesOf(orgId)))
         q.push_back(question(wage.at("key").get<std::string>().c_str(),
                              wage.at("kind").get<std::string>().c_str(), wage.at("facts"),
                              wage.at("options")));
-    q.push_back(question(
-        "kvk-partners", "KVK_PARTNERS",
-        Json{{"names", Json::array({"Sanne de Vries", "Youssef El Amrani", "Pieter Bakker", "Eva Mulder"})},
-             {"newNames", Json::array({"Eva Mulder"})}},
-        Json::array({"ADD", "IGNORE"})));
+    if (partnership) {
+        // The chamber of commerce lists one partner more than the books know.
+        Json names = Json::array();
+        for (const Json& p : partners)
+            names.push_back(p.at("name"));
+        names.push_back("Eva Mulder");
+        q.push_back(question("kvk-partners", "KVK_PARTNERS",
+                             Json{{"names", names}, {"newNames", Json::array({"Eva Mulder"})}},
+                             Json::array({"ADD", "IGNORE"})));
+    }
     q.push_back(question("unknown-payee:m-jansen", "UNKNOWN_PAYEE",
                          Json{{"name", "M. Jansen"},
                               {"lines", lines({{"2025-03-07", "M. Jansen", -18000},
                                                {"2025-03-14", "M. Jansen", -18000},
                                                {"2025-03-21", "M. Jansen", -18000}})},
-                              {"partners", partners()}},
+                              {"partners", partners}},
                          Json::array({"EMPLOYEE", "PARTNER", "OTHER"}), true));
     q.push_back(question("vehicle", "VEHICLE", Json::object(), Json::array({"YES", "NO"})));
     q.push_back(
@@ -103,12 +118,13 @@ void seedQuestions(State& state, std::int64_t orgId, QuestionsArea::OrgData& d) 
                          Json::array({"YES", "NO", "DONT_KNOW"})));
     q.push_back(
         question("opening-bank", "OPENING_BANK", Json{{"firstDate", "2025-01-02"}}, Json::array({"AMOUNT"})));
-    q.push_back(question("partner-costs:2025-03-04", "PARTNER_COSTS",
-                         Json{{"partner", "Sanne de Vries"},
-                              {"date", "2025-03-04"},
-                              {"amountCents", 8950},
-                              {"description", "Hanos, schoonmaakmiddelen"}},
-                         Json::array({"RECEIPT", "PRIVATE"})));
+    if (partnership)
+        q.push_back(question("partner-costs:2025-03-04", "PARTNER_COSTS",
+                             Json{{"partner", partners.front().at("name")},
+                                  {"date", "2025-03-04"},
+                                  {"amountCents", 8950},
+                                  {"description", "Hanos, schoonmaakmiddelen"}},
+                             Json::array({"RECEIPT", "PRIVATE"})));
     Json manyLines = Json::array();
     for (int i = 1; i <= 11; ++i)
         manyLines.push_back(Json{{"date", QStringLiteral("2025-%1-%2")
@@ -124,7 +140,7 @@ void seedQuestions(State& state, std::int64_t orgId, QuestionsArea::OrgData& d) 
                          Json{{"supplier", "bol.com"},
                               {"lines", manyLines},
                               {"totalCents", total},
-                              {"partners", partners()},
+                              {"partners", partners},
                               {"expenseCode", "6100"}},
                          Json::array({"UPLOAD", "NO_INVOICE", "PRIVATE"}), true));
     // Missing invoices that the books' request list asks for: counted, not listed.
@@ -188,7 +204,7 @@ void seedQuestions(State& state, std::int64_t orgId, QuestionsArea::OrgData& d) 
                               {"counterparty", "Takeaway.com Payments B.V."},
                               {"date", "2025-03-14"},
                               {"description", "Uitbetaling week 10"},
-                              {"partners", partners()}},
+                              {"partners", partners}},
                          Json::array({"CARD_SETTLEMENT", "CUSTOMER_INVOICE", "OTHER", "PARTNER_CAPITAL"}),
                          true));
     q.push_back(question("incoming:2025-03-20", "INCOMING",
@@ -196,7 +212,7 @@ void seedQuestions(State& state, std::int64_t orgId, QuestionsArea::OrgData& d) 
                               {"counterparty", "S. de Vries"},
                               {"date", "2025-03-20"},
                               {"description", "Storting kapitaal"},
-                              {"partners", partners()}},
+                              {"partners", partners}},
                          Json::array({"PARTNER_CAPITAL", "CASH_DEPOSIT", "OTHER"})));
 
     d.accuracy = Json{{"minDecisions", 20},

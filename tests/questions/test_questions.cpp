@@ -1503,38 +1503,76 @@ class QuestionsStandInTest : public QObject {
             standIn.api->request(root() + QStringLiteral("/questions/answer"), QStringLiteral("POST"), body));
     }
 
+    // Signs in as `email` and takes the first organisation it owns of
+    // `legalForm` (any when empty).
+    bool signIn(const char* email, const char* legalForm = "") {
+        standIn.stop();
+        QString error;
+        if (!standIn.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA), kOrigin, &error, 0, email)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        orgId.clear();
+        const Json orgs = testing::runTask(standIn.api->request(QStringLiteral("/organizations")));
+        for (const Json& o : orgs)
+            if (o.value("role", "") == "OWNER" &&
+                (!*legalForm || kwantel::json::text(o, "legal_form") == QLatin1String(legalForm))) {
+                orgId = kwantel::json::display(o.at("id"));
+                break;
+            }
+        return !orgId.isEmpty();
+    }
+    // The partnership of the demo, whose questions ask about its partners.
+    bool partnership() { return signIn("multi@kwantel.test", "VOF"); }
+
   private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
         kwantel::l10n::appLanguage().set(AppLanguage::en);
-        QString error;
-        QVERIFY2(standIn.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA), kOrigin, &error, 0),
-                 qPrintable(error));
-        const Json orgs = testing::runTask(standIn.api->request(QStringLiteral("/organizations")));
-        for (const Json& o : orgs)
-            if (o.value("role", "") == "OWNER") {
-                orgId = kwantel::json::display(o.at("id"));
-                break;
-            }
-        QVERIFY(!orgId.isEmpty());
+        QVERIFY(signIn("owner@kwantel.test"));
     }
     void cleanup() {
         standIn.stop();
         kwantel::l10n::appLanguage().set(AppLanguage::nl);
     }
 
+    // Every kind is asked somewhere in the demo: the partners' kinds of a
+    // partnership, the rest of the sole trader too.
     void everyKindIsOpen() {
         const Json list = questions();
         QStringList kinds;
         for (const Json& q : list)
             kinds << kwantel::json::text(q, "kind");
+        QVERIFY(q::listed(list).size() < list.size()); // some are requests
+        const QStringList partnerKinds{"PARTNER_SHARES", "KVK_PARTNERS", "PARTNER_COSTS"};
+        for (const QString& kind : partnerKinds)
+            QVERIFY2(!kinds.contains(kind), qPrintable(kind)); // a sole trader has no partners
+        QVERIFY(partnership());
+        for (const Json& q : questions())
+            kinds << kwantel::json::text(q, "kind");
         for (const QString& kind : q::kindCodes())
             QVERIFY2(kinds.contains(kind), qPrintable(kind));
-        QVERIFY(q::listed(list).size() < list.size()); // some are requests
     }
 
-    // Shares of 3333/3333/3334 saved as shown are accepted.
+    // The partnership is asked about its own partners, as its partners page
+    // lists them.
+    void partnersAreTheBusinessPartners() {
+        QVERIFY(partnership());
+        const Json page = testing::runTask(standIn.api->request(root() + "/partners"));
+        QStringList onPage;
+        for (const Json& p : kwantel::json::list(page, "partners"))
+            onPage << kwantel::json::text(p, "full_name");
+        QVERIFY(!onPage.isEmpty());
+        const Json shares = find(questions(), "PARTNER_SHARES");
+        QStringList asked;
+        for (const Json& p : kwantel::json::list(shares["facts"], "partners"))
+            asked << kwantel::json::text(p, "name");
+        QCOMPARE(asked, onPage);
+    }
+
+    // Shares saved as shown are accepted.
     void profitSharesRoundTrip() {
+        QVERIFY(partnership());
         const Json shares = find(questions(), "PARTNER_SHARES");
         QVERIFY(shares.is_object());
         QWidget window;
@@ -1554,10 +1592,11 @@ class QuestionsStandInTest : public QObject {
     }
 
     void wrongSharesAreRefused() {
+        QVERIFY(partnership());
         const Json shares = find(questions(), "PARTNER_SHARES");
-        Json body{{"key", shares["key"]},
-                  {"option", "SET"},
-                  {"shares", {{"71", "33"}, {"72", "33"}, {"73", "33"}}}};
+        Json body{{"key", shares["key"]}, {"option", "SET"}, {"shares", Json::object()}};
+        for (const Json& p : kwantel::json::list(shares["facts"], "partners"))
+            body["shares"][kwantel::json::display(p.at("id")).toStdString()] = "33";
         try {
             answer(body);
             QFAIL("accepted");
@@ -1567,6 +1606,7 @@ class QuestionsStandInTest : public QObject {
     }
 
     void uploadFirstAnswerRemovesTheQuestion() {
+        QVERIFY(partnership());
         const Json costs = find(questions(), "PARTNER_COSTS");
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
