@@ -69,6 +69,8 @@ QFrame[role="notice"] { border-radius: 12px; }
 QFrame[role="notice"][tone="amber"] { background: #FFF4E5; border: 1px solid #F1C98A; }
 QFrame[role="notice"][tone="green"] { background: #E3F1EB; border: 1px solid #B7D8CA; }
 QFrame[role="notice"][tone="grey"] { background: #EEF1F0; border: 1px solid #D5E3DC; }
+/* A card that stands out from the cards around it: the brand's light green. */
+QFrame[role="tinted"] { background: #E3F1EB; border: 1px solid #B7D8CA; border-radius: 12px; }
 QFrame#contractDocument { background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 12px; }
 QFrame#contractBand { background: #0B5D4B; border: none; border-top-left-radius: 12px; border-top-right-radius: 12px; }
 QLabel[role="paragraph"] { line-height: 150%; }

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -362,6 +363,31 @@ class FoundationTest : public QObject {
 
     // A disabled button keeps a label that can be read against its own
     // background (contrast of at least 4.5 to 1), in every button role.
+    // Each kind of card paints its own background, a tinted one included
+    // (the partners' profit card).
+    void cardRolesPaintTheirBackground_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("card") << QStringLiteral("card") << QColor(0xFF, 0xFF, 0xFF);
+        QTest::newRow("tinted") << QStringLiteral("tinted") << QColor(0xE3, 0xF1, 0xEB);
+        QTest::newRow("banner") << QStringLiteral("banner") << QColor(0xFF, 0xF4, 0xE5);
+    }
+    void cardRolesPaintTheirBackground() {
+        QFETCH(QString, role);
+        QFETCH(QColor, background);
+        QWidget holder;
+        holder.setStyleSheet(kwantel::styleSheet());
+        auto* layout = new QVBoxLayout(&holder);
+        auto* card = new QFrame(&holder);
+        card->setProperty("role", role);
+        layout->addWidget(card);
+        holder.resize(200, 120);
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        const QImage image = card->grab().toImage();
+        QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), background);
+    }
+
     void disabledButtonKeepsReadableLabel_data() {
         QTest::addColumn<QString>("role");
         QTest::newRow("primary") << QStringLiteral("primary");
