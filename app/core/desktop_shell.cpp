@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -167,6 +168,7 @@ DesktopShell::DesktopShell(QString title, QString subtitle, QList<DesktopSection
     side->addSpacing(8);
 
     auto* scroll = new QScrollArea(sidebar);
+    entriesScroll_ = scroll;
     scroll->setObjectName(QStringLiteral("sidebarScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -354,6 +356,12 @@ void DesktopShell::markSelection() {
     }
     // Tab comes into the sidebar at the open section.
     roving_->setCurrent(selected_);
+    // The open section's entry stays in sight, also when the entries were
+    // made again (a change of language) and once they are laid out.
+    QTimer::singleShot(0, this, [this] {
+        if (selected_ >= 0 && selected_ < items_.size())
+            entriesScroll_->ensureWidgetVisible(items_.at(selected_), 0, 8);
+    });
 }
 
 QWidget* DesktopShell::navItem(int index) const {

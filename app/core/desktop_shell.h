@@ -14,6 +14,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -125,6 +126,7 @@ class DesktopShell : public QWidget {
     QWidget* sidebar_ = nullptr;
     QLabel* titleLabel_ = nullptr;
     QLabel* subtitleLabel_ = nullptr;
+    QScrollArea* entriesScroll_ = nullptr;
     QWidget* entries_ = nullptr;
     QVBoxLayout* entriesLayout_ = nullptr;
     QList<QPushButton*> items_;

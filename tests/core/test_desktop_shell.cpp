@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 using kwantel::AppLanguage;
@@ -230,6 +231,34 @@ class DesktopShellTest : public QObject {
         QCOMPARE(built.count.value("bank"), 0);
         shell->open("bank");
         QCOMPARE(built.count.value("bank"), 1);
+    }
+
+    // In a sidebar longer than the window the open section's entry stays in
+    // sight, also when the entries are made again in another language.
+    void theOpenSectionStaysInSight() {
+        QList<DesktopSection> list;
+        for (int i = 0; i < 24; ++i)
+            list.append(section(built, QStringLiteral("s%1").arg(i),
+                                i % 4 == 0 ? QStringLiteral("Group") : QString()));
+        DesktopShell shell(
+            QStringLiteral("Bakkerij De Zon"), QString(), list, [] {}, [] {});
+        shell.resize(1040, 480);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        auto* scroll = shell.findChild<QScrollArea*>("sidebarScroll");
+        QVERIFY(scroll);
+        const auto inSight = [&] {
+            QWidget* entry = shell.navItem(shell.selected());
+            const QRect shown(entry->mapTo(scroll->viewport(), QPoint(0, 0)), entry->size());
+            return scroll->viewport()->rect().contains(shown);
+        };
+        shell.open(QStringLiteral("s22"));
+        QTRY_VERIFY(inSight());
+        for (DesktopSection& s : list)
+            s.label = QStringLiteral("عنوان ") + s.id;
+        shell.setSections(list);
+        QCOMPARE(shell.selectedId(), QStringLiteral("s22"));
+        QTRY_VERIFY(inSight());
     }
 
     void countsAsAWideLayoutWhileItLives() {
