@@ -101,6 +101,31 @@ class PayrollBenchmark : public QObject, private testing::ScreenBench {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // A page of `listName` on `page` scrolled and painted, per step: the
+    // list scrolls within itself or, once laid out, the page does.
+    void scrollFigure(QWidget* page, const char* listName, const QString& what) {
+        auto* list = page->findChild<QListView*>(listName);
+        QVERIFY(list);
+        QAbstractScrollArea* area = list;
+        QVERIFY(bench::until(
+            [&] {
+                if (list->verticalScrollBar()->maximum() > 0)
+                    return true;
+                auto* pageArea = page->findChild<QScrollArea*>();
+                area = pageArea;
+                return pageArea && pageArea->verticalScrollBar()->maximum() > 0;
+            },
+            5000));
+        int steps = 0;
+        const double ms =
+            bench::medianOf(kRuns, [&] { return bench::timeMs([&] { steps = scrollPage(area); }); });
+        qInfo("%d steps of a page", steps);
+        bench::figure(QStringLiteral("Payroll::a page of the %1 scrolled and painted (median of %2)")
+                          .arg(what)
+                          .arg(kRuns),
+                      ms / std::max(1, steps), 16);
+    }
+
   private Q_SLOTS:
     void initTestCase() {
         employees_ = employees();
@@ -141,25 +166,7 @@ class PayrollBenchmark : public QObject, private testing::ScreenBench {
     void scrollOverview() {
         auto* page = openOverview();
         QVERIFY(bench::until([page] { return overviewShown(page); }));
-        auto* list = page->findChild<QListView*>("employeeList");
-        // Once laid out, the list scrolls within itself or the page does.
-        QAbstractScrollArea* area = list;
-        QVERIFY(bench::until(
-            [&] {
-                if (list->verticalScrollBar()->maximum() > 0)
-                    return true;
-                auto* pageArea = page->findChild<QScrollArea*>();
-                area = pageArea;
-                return pageArea && pageArea->verticalScrollBar()->maximum() > 0;
-            },
-            5000));
-        int steps = 0;
-        const double ms =
-            bench::medianOf(kRuns, [&] { return bench::timeMs([&] { steps = scrollPage(area); }); });
-        qInfo("%d steps of a page", steps);
-        bench::figure(
-            QStringLiteral("Payroll::a page of the overview scrolled and painted (median of %1)").arg(kRuns),
-            ms / std::max(1, steps), 16);
+        scrollFigure(page, "employeeList", QStringLiteral("overview"));
     }
 
     void openRunOf300Payslips() {
@@ -181,25 +188,7 @@ class PayrollBenchmark : public QObject, private testing::ScreenBench {
     void scrollRun() {
         auto* page = openRun();
         QVERIFY(bench::until([page] { return runShown(page); }));
-        auto* list = page->findChild<QListView*>("payslipList");
-        // Once laid out, the list scrolls within itself or the page does.
-        QAbstractScrollArea* area = list;
-        QVERIFY(bench::until(
-            [&] {
-                if (list->verticalScrollBar()->maximum() > 0)
-                    return true;
-                auto* pageArea = page->findChild<QScrollArea*>();
-                area = pageArea;
-                return pageArea && pageArea->verticalScrollBar()->maximum() > 0;
-            },
-            5000));
-        int steps = 0;
-        const double ms =
-            bench::medianOf(kRuns, [&] { return bench::timeMs([&] { steps = scrollPage(area); }); });
-        qInfo("%d steps of a page", steps);
-        bench::figure(
-            QStringLiteral("Payroll::a page of the run scrolled and painted (median of %1)").arg(kRuns),
-            ms / std::max(1, steps), 16);
+        scrollFigure(page, "payslipList", QStringLiteral("run"));
     }
 };
 

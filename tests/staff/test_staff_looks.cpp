@@ -20,6 +20,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/test_main.h"
 
 #include <QAbstractButton>
@@ -31,7 +32,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
@@ -138,20 +138,11 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
                                  .arg(dir, scene, QLatin1String(look.code))
                                  .arg(look.size.width())
                                  .arg(look.size.height());
-        // The whole screen where there is one (a dialog is a window of its
-        // own); the widget itself on the offscreen platform.
-        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-            // Only for the picture: the window manager and the X server draw
-            // a new window in their own time.
-            if (top) [[maybe_unused]]
-                const bool exposed = QTest::qWaitForWindowExposed(top);
-            QTest::qWait(200);
-            const QRect frame = window->frameGeometry();
-            QGuiApplication::primaryScreen()
-                ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                .save(file);
-        } else
-            (top ? top : window.get())->grab().save(file);
+        // The window with what stands over it (a dialog is a window of its
+        // own), once a dialog is on the screen.
+        if (top)
+            (void)QTest::qWaitForWindowExposed(top);
+        testing::pictureOf(window.get()).save(file);
     }
 
   private Q_SLOTS:

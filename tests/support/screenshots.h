@@ -7,8 +7,15 @@
 #include "core/l10n.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace testing {
 
@@ -37,6 +44,51 @@ inline void shoot(QWidget* window, const QString& name) {
     kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     window->resize(before);
+}
+
+// A visible dialog or window that stands over `window` (its dialogs, a
+// sheet's scrim), bottom first.
+inline QList<QWidget*> windowsOver(QWidget* window) {
+    QList<QWidget*> over;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && (qobject_cast<QDialog*>(w) || w->objectName() == "sheetScrim"))
+            over.append(w);
+    // Scrims below their sheets, outer dialogs below inner ones.
+    std::stable_sort(over.begin(), over.end(), [](QWidget* a, QWidget* b) {
+        const auto depth = [](QWidget* w) {
+            int n = 0;
+            for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+                ++n;
+            return n * 2 + (w->objectName() == "sheetScrim" ? 0 : 1);
+        };
+        return depth(a) < depth(b);
+    });
+    return over;
+}
+
+// The window as the user sees it with what stands over it: the screen's own
+// picture on a real display, else each window's picture in its place.
+inline QPixmap pictureOf(QWidget* window) {
+    const QRect area = window->frameGeometry();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (QScreen* screen = window->screen())
+            return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    }
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    const QPoint origin = window->geometry().topLeft();
+    for (QWidget* w : windowsOver(window)) {
+        QPixmap part = w->grab();
+        if (!w->mask().isEmpty()) {
+            painter.save();
+            painter.setClipRegion(w->mask().translated(w->geometry().topLeft() - origin));
+            painter.drawPixmap(w->geometry().topLeft() - origin, part);
+            painter.restore();
+        } else {
+            painter.drawPixmap(w->geometry().topLeft() - origin, part);
+        }
+    }
+    return picture;
 }
 
 } // namespace testing
