@@ -262,8 +262,9 @@ AccountPage::AccountPage(Api& api, Json organization, QWidget* parent)
     connect(ui.securityButton, &QPushButton::clicked, this, [this] {
         // The page loads again when the set-up closes; what the user typed
         // here and did not save stays.
-        [](AccountPage* self) -> QCoro::Task<> {
+        [](AccountPage* self) -> Task<> {
             const Guard alive(self);
+            co_await bindTo(alive);
             co_await openSecuritySetup(self, self->api_, false);
             if (alive.ok())
                 co_await self->reload();
@@ -288,13 +289,13 @@ QString AccountPage::orgPath() const {
     return Api::organizationPath(json::display(json::member(organization_, "id")));
 }
 
-QCoro::Task<> AccountPage::load(Guard alive) {
-    const Json profile = co_await alive(api_.request(QStringLiteral("/auth/profile")));
+Task<> AccountPage::load(Guard) {
+    const Json profile = co_await api_.request(QStringLiteral("/auth/profile"));
     if (!profile.is_object())
         throw json::formatError();
     std::optional<Json> business;
     if (hasBusiness()) {
-        Json answer = co_await alive(api_.request(orgPath() + QStringLiteral("/business-profile")));
+        Json answer = co_await api_.request(orgPath() + QStringLiteral("/business-profile"));
         if (!answer.is_object())
             throw json::formatError();
         business = std::move(answer);
@@ -434,16 +435,16 @@ void AccountPage::render() {
                                            palette().color(QPalette::ButtonText), 18));
 }
 
-QCoro::Task<bool> AccountPage::run(std::function<QCoro::Task<>()> action, std::function<QString()> success,
+Task<bool> AccountPage::run(std::function<Task<>(Guard)> action, std::function<QString()> success,
                                    QList<QLineEdit*> saved) {
     if (busy())
         co_return false;
-    auto body = [this, action, success, saved](Guard alive) -> QCoro::Task<> {
-        co_await alive(action());
+    auto body = [this, action, success, saved](Guard alive) -> Task<> {
+        co_await action(alive);
         // What was sent is no longer the user's unsaved text.
         for (QLineEdit* e : saved)
             ui_->edited.remove(e);
-        co_await alive(reload());
+        co_await reload();
         say(this, success());
     };
     QList<QPointer<QWidget>> disable;
@@ -451,10 +452,10 @@ QCoro::Task<bool> AccountPage::run(std::function<QCoro::Task<>()> action, std::f
     co_return co_await act(std::move(body), std::move(disable));
 }
 
-QCoro::Task<bool> AccountPage::savePersonal() {
+Task<bool> AccountPage::savePersonal() {
     Ui& ui = *ui_;
     if (busy())
-        return []() -> QCoro::Task<bool> { co_return false; }();
+        return []() -> Task<bool> { co_return false; }();
     // Refused on their fields before anything is sent: a name cannot be
     // taken away, and a phone number must be one.
     const Json loaded = profile_.value_or(Json::object());
@@ -478,7 +479,7 @@ QCoro::Task<bool> AccountPage::savePersonal() {
                l10n::tr("Vul een telefoonnummer in, zoals 06 12345678.",
                         "Enter a phone number such as 06 12345678.", "أدخل رقم هاتف مثل 06 12345678."));
     if (refused)
-        return []() -> QCoro::Task<bool> { co_return false; }();
+        return []() -> Task<bool> { co_return false; }();
     Json body = Json::object();
     const auto put = [&body](const char* key, const QString& text) {
         if (!text.trimmed().isEmpty())
@@ -491,7 +492,7 @@ QCoro::Task<bool> AccountPage::savePersonal() {
     if (phone.isEmpty() && !fieldText(stored, "phone").isEmpty())
         body["phone"] = "";
     put("homeAddress", ui.homeAddress);
-    auto action = [this, body]() -> QCoro::Task<> {
+    auto action = [this, body](Guard) -> Task<> {
         co_await api_.request(QStringLiteral("/auth/profile"), QStringLiteral("POST"), body);
         ui_->homeEdited = false;
     };
@@ -501,10 +502,10 @@ QCoro::Task<bool> AccountPage::savePersonal() {
         {ui.firstName, ui.lastName, ui.phone});
 }
 
-QCoro::Task<bool> AccountPage::saveBusiness() {
+Task<bool> AccountPage::saveBusiness() {
     Ui& ui = *ui_;
     if (!business_)
-        return []() -> QCoro::Task<bool> { co_return false; }();
+        return []() -> Task<bool> { co_return false; }();
     const Json stored = *business_;
     const bool identity = json::flag(stored, "canEditIdentity");
     Json body = Json::object();
@@ -513,7 +514,7 @@ QCoro::Task<bool> AccountPage::saveBusiness() {
         ui.businessNameError->setMessage(
             l10n::tr("Vul de bedrijfsnaam in.", "Enter the business name.", "أدخل اسم العمل."));
         ui.businessName->setFocus();
-        return []() -> QCoro::Task<bool> { co_return false; }();
+        return []() -> Task<bool> { co_return false; }();
     }
     if (identity && name != fieldText(stored, "name"))
         body["name"] = name.toStdString();
@@ -525,7 +526,7 @@ QCoro::Task<bool> AccountPage::saveBusiness() {
     const QString path = orgPath();
     Json checkBody = Json::object();
     checkBody["kvkNumber"] = kvk.toStdString();
-    auto action = [this, body, checkBody, check, path]() -> QCoro::Task<> {
+    auto action = [this, body, checkBody, check, path](Guard) -> Task<> {
         co_await api_.request(path + QStringLiteral("/business-profile"), QStringLiteral("POST"), body);
         if (check)
             co_await api_.request(path + QStringLiteral("/business-registry/check"), QStringLiteral("POST"),
@@ -540,7 +541,7 @@ QCoro::Task<bool> AccountPage::saveBusiness() {
                {ui.businessName, ui.kvk});
 }
 
-QCoro::Task<bool> AccountPage::changeEmail() {
+Task<bool> AccountPage::changeEmail() {
     if (busy())
         co_return false;
     const Guard alive(this);
@@ -588,7 +589,7 @@ QCoro::Task<bool> AccountPage::changeEmail() {
     Json body = Json::object();
     body["email"] = address.toStdString();
     body["lang"] = l10n::currentName().toStdString();
-    auto action = [this, body]() -> QCoro::Task<> {
+    auto action = [this, body](Guard) -> Task<> {
         co_await api_.request(QStringLiteral("/auth/email/change"), QStringLiteral("POST"), body);
     };
     // Bound to names first: a lambda made inside a co_await expression is
@@ -598,7 +599,7 @@ QCoro::Task<bool> AccountPage::changeEmail() {
                         "تم إرسال رابط التأكيد إلى ") +
                QChar(0x2068) + address + QChar(0x2069) + QLatin1Char('.');
     };
-    std::function<QCoro::Task<>()> request = std::move(action);
+    std::function<Task<>(Guard)> request = std::move(action);
     co_return co_await run(std::move(request), std::move(success), QList<QLineEdit*>());
 }
 

@@ -36,19 +36,19 @@ class AccountPage : public Screen {
     ~AccountPage() override;
 
     bool hasBusiness() const;
-    QCoro::Task<bool> savePersonal();
-    QCoro::Task<bool> saveBusiness();
-    QCoro::Task<bool> changeEmail();
+    Task<bool> savePersonal();
+    Task<bool> saveBusiness();
+    Task<bool> changeEmail();
 
   protected:
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
 
   private:
     // Runs one saving action, reloads and then says `success`; `saved` are
     // the fields whose typed text has now been sent.
-    QCoro::Task<bool> run(std::function<QCoro::Task<>()> action, std::function<QString()> success,
+    Task<bool> run(std::function<Task<>(Guard)> action, std::function<QString()> success,
                           QList<QLineEdit*> saved);
     void fill();
     void placeAddressFields();

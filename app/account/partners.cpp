@@ -92,11 +92,11 @@ QString PartnersPage::root() const {
     return Api::organizationPath(organizationId_) + QStringLiteral("/partners");
 }
 
-QCoro::Task<> PartnersPage::load(Guard alive) {
+Task<> PartnersPage::load(Guard alive) {
     if (organizationId_.isEmpty())
         co_return;
     try {
-        const Json answer = co_await alive(api_.request(root()));
+        const Json answer = co_await api_.request(root());
         const Json& list = json::member(answer, "partners");
         if (!answer.is_object() || !list.is_array())
             throw json::formatError();
@@ -218,7 +218,7 @@ void PartnersPage::render() {
             again->setFocus();
 }
 
-QCoro::Task<> PartnersPage::edit(std::optional<Json> partner) {
+Task<> PartnersPage::edit(std::optional<Json> partner) {
     if (!canEdit_)
         co_return;
     const Guard alive(this);
@@ -307,8 +307,8 @@ QCoro::Task<> PartnersPage::edit(std::optional<Json> partner) {
                 ui.message = [](const std::exception& e) { return partners::saveFailureText(e); };
                 QPointer<QDialog> open(dialog);
                 error->clear();
-                startAction(dialog, ui, [this, open, body, path, method](Guard alive) -> QCoro::Task<> {
-                    co_await alive(api_.request(path, method, body));
+                startAction(dialog, ui, [this, open, body, path, method](Guard) -> Task<> {
+                    co_await api_.request(path, method, body);
                     if (open)
                         open->accept();
                 });

@@ -35,10 +35,10 @@ class PartnersPage : public Screen {
     bool canEdit() const { return canEdit_; }
     // Opens the dialog for `partner` (none: a new partner); reloads after it
     // closes in any way.
-    QCoro::Task<> edit(std::optional<Json> partner = std::nullopt);
+    Task<> edit(std::optional<Json> partner = std::nullopt);
 
   protected:
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
 

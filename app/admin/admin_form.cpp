@@ -186,7 +186,7 @@ void FormDialog::reject() {
     QDialog::reject();
 }
 
-QCoro::Task<bool> submit(FormDialog* form, std::function<QCoro::Task<bool>(Json answers)> send) {
+Task<bool> submit(FormDialog* form, std::function<Task<bool>(Json answers)> send) {
     auto sent = std::make_shared<bool>(false);
     const QPointer<FormDialog> open(form);
     form->setOnConfirm([open, send, sent] {
@@ -194,8 +194,8 @@ QCoro::Task<bool> submit(FormDialog* form, std::function<QCoro::Task<bool>(Json 
             return;
         open->showError({});
         open->setWorking(true);
-        [](QPointer<FormDialog> f, std::function<QCoro::Task<bool>(Json)> request, Json answers,
-           std::shared_ptr<bool> done) -> QCoro::Task<> {
+        [](QPointer<FormDialog> f, std::function<Task<bool>(Json)> request, Json answers,
+           std::shared_ptr<bool> done) -> Task<> {
             bool taken = false;
             try {
                 taken = co_await request(std::move(answers));
@@ -215,7 +215,7 @@ QCoro::Task<bool> submit(FormDialog* form, std::function<QCoro::Task<bool>(Json 
     co_return *sent;
 }
 
-QCoro::Task<std::optional<Json>> ask(FormDialog* form) {
+Task<std::optional<Json>> ask(FormDialog* form) {
     auto answers = std::make_shared<std::optional<Json>>();
     QObject::connect(form, &QDialog::accepted, form, [form, answers] { *answers = form->answers(); });
     const bool confirmed = co_await dialogs::run(form);

@@ -4,7 +4,7 @@
 // field's body key to the trimmed text or the chosen option's code.
 #include "core/json.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -92,14 +92,14 @@ class FormDialog : public QDialog {
 
 // Runs `form` and gives its answers when it was confirmed; nothing when it
 // was cancelled or dismissed (the dialog is gone by then).
-QCoro::Task<std::optional<Json>> ask(FormDialog* form);
+Task<std::optional<Json>> ask(FormDialog* form);
 // Runs `form` until its request went through: the confirming button checks
 // the required fields, then runs `send` with the answers while the form
 // stays open and waits; `send` gives true when the service took it (the form
 // closes) and false when it was refused (the form stays with what was typed
 // and shows the refusal, which `send` put there). Gives true when the form
 // closed after a request that went through.
-QCoro::Task<bool> submit(FormDialog* form, std::function<QCoro::Task<bool>(Json answers)> send);
+Task<bool> submit(FormDialog* form, std::function<Task<bool>(Json answers)> send);
 
 } // namespace admin
 } // namespace kwantel

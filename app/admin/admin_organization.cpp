@@ -288,8 +288,8 @@ void AdminOrganization::render() {
     ui.remove->setEnabled(!busy());
 }
 
-QCoro::Task<> AdminOrganization::load(Guard alive) {
-    const Json list = co_await alive(api_.request(QStringLiteral("/admin/organizations")));
+Task<> AdminOrganization::load(Guard) {
+    const Json list = co_await api_.request(QStringLiteral("/admin/organizations"));
     if (!list.is_array())
         throw json::formatError();
     const QString id = json::display(json::member(o_, "id"));
@@ -304,19 +304,19 @@ QCoro::Task<> AdminOrganization::load(Guard alive) {
     close();
 }
 
-QCoro::Task<bool> AdminOrganization::run(QString below, Json body, QString success) {
+Task<bool> AdminOrganization::run(QString below, Json body, QString success) {
     const QString target = path(below);
     if (target.isEmpty() || busy())
         co_return false;
-    auto action = [this, target, body, success](Guard alive) -> QCoro::Task<> {
-        co_await alive(api_.request(target, QStringLiteral("POST"), body));
+    auto action = [this, target, body, success](Guard) -> Task<> {
+        co_await api_.request(target, QStringLiteral("POST"), body);
         say(this, success);
-        co_await alive(reload());
+        co_await reload();
     };
     co_return co_await act(std::move(action));
 }
 
-QCoro::Task<bool> AdminOrganization::runForm(admin::FormDialog* form, QString below,
+Task<bool> AdminOrganization::runForm(admin::FormDialog* form, QString below,
                                              std::function<Json(Json)> body, QString success) {
     const QString target = path(below);
     if (target.isEmpty() || busy()) {
@@ -325,8 +325,8 @@ QCoro::Task<bool> AdminOrganization::runForm(admin::FormDialog* form, QString be
     }
     const Guard alive(this);
     const QPointer<admin::FormDialog> open(form);
-    std::function<QCoro::Task<bool>(Json)> send = [this, open, target,
-                                                   body](Json answers) -> QCoro::Task<bool> {
+    std::function<Task<bool>(Json)> send = [this, open, target,
+                                                   body](Json answers) -> Task<bool> {
         ActionUi more;
         // A refusal shows in the form, which keeps what was typed.
         more.error = [open](const QString& text) {
@@ -334,13 +334,11 @@ QCoro::Task<bool> AdminOrganization::runForm(admin::FormDialog* form, QString be
                 open->showError(text);
         };
         const Json payload = body(std::move(answers));
-        auto request = [this, target, payload](Guard guard) -> QCoro::Task<> {
-            co_await guard(api_.request(target, QStringLiteral("POST"), payload));
+        auto request = [this, target, payload](Guard) -> Task<> {
+            co_await api_.request(target, QStringLiteral("POST"), payload);
         };
-        // Named first: GCC 12 destroys a temporary made inside a co_await
-        // expression twice.
         QList<QPointer<QWidget>> disable;
-        co_return co_await act(std::move(request), std::move(disable), std::move(more));
+        return act(std::move(request), std::move(disable), std::move(more));
     };
     const bool sent = co_await admin::submit(form, std::move(send));
     if (!sent || !alive.ok())
@@ -350,7 +348,7 @@ QCoro::Task<bool> AdminOrganization::runForm(admin::FormDialog* form, QString be
     co_return true;
 }
 
-QCoro::Task<bool> AdminOrganization::approve(QString evidenceId) {
+Task<bool> AdminOrganization::approve(QString evidenceId) {
     if (evidenceId.isEmpty() || busy())
         co_return false;
     Json body = Json::object();
@@ -359,7 +357,7 @@ QCoro::Task<bool> AdminOrganization::approve(QString evidenceId) {
                            l10n::tr("Goedgekeurd", "Approved", "تمت الموافقة"));
 }
 
-QCoro::Task<bool> AdminOrganization::askAgain(QString evidenceId) {
+Task<bool> AdminOrganization::askAgain(QString evidenceId) {
     if (evidenceId.isEmpty() || busy())
         co_return false;
     QList<admin::FormField> fields;
@@ -380,7 +378,7 @@ QCoro::Task<bool> AdminOrganization::askAgain(QString evidenceId) {
                                l10n::tr("Gevraagd", "Requested", "تم الطلب"));
 }
 
-QCoro::Task<bool> AdminOrganization::recordRegistry() {
+Task<bool> AdminOrganization::recordRegistry() {
     if (busy())
         co_return false;
     QList<admin::FormField> fields;
@@ -408,7 +406,7 @@ QCoro::Task<bool> AdminOrganization::recordRegistry() {
                                l10n::tr("Vastgelegd", "Recorded", "تم التسجيل"));
 }
 
-QCoro::Task<bool> AdminOrganization::activate() {
+Task<bool> AdminOrganization::activate() {
     if (busy() || !activationEnabled_ || json::member(o_, "kvk_check_id").is_null())
         co_return false;
     QList<admin::FormField> fields;
@@ -438,7 +436,7 @@ QCoro::Task<bool> AdminOrganization::activate() {
                                l10n::tr("Geactiveerd", "Activated", "تم التفعيل"));
 }
 
-QCoro::Task<bool> AdminOrganization::purge() {
+Task<bool> AdminOrganization::purge() {
     if (busy())
         co_return false;
     const QString name = json::display(json::member(o_, "name"));
@@ -466,7 +464,7 @@ QCoro::Task<bool> AdminOrganization::purge() {
                                l10n::tr("Verwijderd", "Deleted", "تم الحذف"));
 }
 
-QCoro::Task<bool> AdminOrganization::viewEvidence(QString evidenceId, QString title) {
+Task<bool> AdminOrganization::viewEvidence(QString evidenceId, QString title) {
     const QString target = path(QStringLiteral("/evidence/") + Api::segment(evidenceId));
     if (evidenceId.isEmpty() || target.isEmpty() || ui_->viewing.contains(evidenceId))
         co_return false;
@@ -480,11 +478,11 @@ QCoro::Task<bool> AdminOrganization::viewEvidence(QString evidenceId, QString ti
             ui_->viewing.remove(evidenceId);
         render();
     };
-    auto body = [this, target, title](Guard alive) -> QCoro::Task<> {
+    auto body = [this, target, title](Guard) -> Task<> {
         // Streamed into a folder of its own in the private folder, whatever
         // its size (within the download limit).
         const Api::PrivateFile file =
-            co_await alive(api_.downloadPrivate(target, main::safeFileName(QString())));
+            co_await api_.downloadPrivate(target, main::safeFileName(QString()));
         const QString folder = QFileInfo(file.path).absolutePath();
         const QString type = main::signatureType(files::head(file.path));
         if (!type.isEmpty()) {
@@ -516,21 +514,21 @@ QCoro::Task<bool> AdminOrganization::viewEvidence(QString evidenceId, QString ti
         QList<dialogs::Choice> choices;
         choices.append({l10n::tr("Annuleren", "Cancel", "إلغاء"), false, false});
         choices.append({saveText(), true, true});
-        const std::optional<QVariant> answer = co_await alive(dialogs::choose(
+        const std::optional<QVariant> answer = co_await dialogs::choose(
             this, l10n::tr("Geen PDF of afbeelding", "Not a PDF or image", "ليس ملف PDF أو صورة"),
             l10n::tr(
                 "Dit bestand wordt niet getoond, omdat het geen PDF of afbeelding is. U kunt het opslaan.",
                 "This file is not shown because it is not a PDF or image. You can save it.",
                 "لا يُعرض هذا الملف لأنه ليس ملف PDF أو صورة. يمكنك حفظه."),
-            choices, true, QStringLiteral("untrustedFileDialog")));
+            choices, true, QStringLiteral("untrustedFileDialog"));
         if (!answer || !answer->toBool())
             co_return;
-        const std::optional<QString> location = co_await alive(platform::registry().filePanels().saveLocation(
-            saveText(), main::safeFileName(QString()), QStringList()));
+        const std::optional<QString> location = co_await platform::registry().filePanels().saveLocation(
+            saveText(), main::safeFileName(QString()), QStringList());
         if (!location)
             co_return;
         auto copy = [from = file.path, to = *location] { return files::copyFileSafely(from, to); };
-        const bool saved = co_await alive(onWorker(std::move(copy)));
+        const bool saved = co_await onWorker(std::move(copy));
         if (!saved)
             throw Failure(files::notSavedText());
         say(this, l10n::tr("Opgeslagen", "Saved", "تم الحفظ"));

@@ -34,29 +34,29 @@ class AdminOrganization : public Screen {
 
     // The actions; each gives true when its request succeeded. A form that
     // is cancelled sends nothing and gives false.
-    QCoro::Task<bool> approve(QString evidenceId);
-    QCoro::Task<bool> askAgain(QString evidenceId);
-    QCoro::Task<bool> recordRegistry();
-    QCoro::Task<bool> activate();
-    QCoro::Task<bool> purge();
+    Task<bool> approve(QString evidenceId);
+    Task<bool> askAgain(QString evidenceId);
+    Task<bool> recordRegistry();
+    Task<bool> activate();
+    Task<bool> purge();
     // Fetches the document; shows a PDF or image, offers anything else to
     // be saved.
-    QCoro::Task<bool> viewEvidence(QString evidenceId, QString title);
+    Task<bool> viewEvidence(QString evidenceId, QString title);
 
   protected:
     // Fetches the organisation list again and shows this organisation as it
     // is now; closes the screen when it is no longer listed.
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
 
   private:
     // Sends one action and fetches the organisation again.
-    QCoro::Task<bool> run(QString below, Json body, QString success);
+    Task<bool> run(QString below, Json body, QString success);
     // Runs the form of an action: it stays open with what was typed until
     // the service took the request (made from its answers by `body`); then
     // the success is said and the organisation fetched again.
-    QCoro::Task<bool> runForm(admin::FormDialog* form, QString below, std::function<Json(Json)> body,
+    Task<bool> runForm(admin::FormDialog* form, QString below, std::function<Json(Json)> body,
                               QString success);
     QString path(const QString& below) const;
 

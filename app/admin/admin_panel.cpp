@@ -169,13 +169,13 @@ void AdminPanel::render() {
     ui.newAccount->setEnabled(!busy());
 }
 
-QCoro::Task<> AdminPanel::load(Guard alive) {
-    const Json me = co_await alive(api_.request(QStringLiteral("/admin/me")));
+Task<> AdminPanel::load(Guard) {
+    const Json me = co_await api_.request(QStringLiteral("/admin/me"));
     if (!me.is_object())
         throw json::formatError();
     Json list = Json::array();
     if (!admin::locked(me)) {
-        list = co_await alive(api_.request(QStringLiteral("/admin/organizations")));
+        list = co_await api_.request(QStringLiteral("/admin/organizations"));
         if (!list.is_array())
             throw json::formatError();
         for (const Json& entry : list)
@@ -188,7 +188,7 @@ QCoro::Task<> AdminPanel::load(Guard alive) {
     render();
 }
 
-QCoro::Task<> AdminPanel::openOrganization(int row) {
+Task<> AdminPanel::openOrganization(int row) {
     const Json& all = ui_->organizations;
     const Json organization = row >= 0 && row < int(all.size()) ? all[std::size_t(row)] : Json();
     Navigator* navigator = Navigator::of(this);
@@ -204,7 +204,7 @@ QCoro::Task<> AdminPanel::openOrganization(int row) {
     reload();
 }
 
-QCoro::Task<bool> AdminPanel::createAccount() {
+Task<bool> AdminPanel::createAccount() {
     if (busy() || !status_ || isLocked())
         co_return false;
     const Guard alive(this);
@@ -229,7 +229,7 @@ QCoro::Task<bool> AdminPanel::createAccount() {
     // The dialog stays open while the account is made, so a refusal keeps
     // what was typed; it closes once the account exists.
     const QPointer<admin::FormDialog> form(dialog);
-    std::function<QCoro::Task<bool>(Json)> send = [this, form](Json answers) -> QCoro::Task<bool> {
+    std::function<Task<bool>(Json)> send = [this, form](Json answers) -> Task<bool> {
         Json body = Json::object();
         body["email"] = answers.at("email");
         body["businessName"] = answers.at("businessName");
@@ -239,11 +239,11 @@ QCoro::Task<bool> AdminPanel::createAccount() {
             if (form)
                 form->showError(text);
         };
-        auto request = [this, body](Guard guard) -> QCoro::Task<> {
-            co_await guard(api_.request(QStringLiteral("/admin/accounts"), QStringLiteral("POST"), body));
+        auto request = [this, body](Guard) -> Task<> {
+            co_await api_.request(QStringLiteral("/admin/accounts"), QStringLiteral("POST"), body);
         };
         QList<QPointer<QWidget>> disable{ui_->newAccount};
-        co_return co_await act(std::move(request), std::move(disable), std::move(more));
+        return act(std::move(request), std::move(disable), std::move(more));
     };
     const bool created = co_await admin::submit(dialog, std::move(send));
     if (!created || !alive.ok())

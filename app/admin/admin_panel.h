@@ -29,14 +29,14 @@ class AdminPanel : public Screen {
     ~AdminPanel() override;
 
     // Asks for a new customer account and sends it; true when it was made.
-    QCoro::Task<bool> createAccount();
+    Task<bool> createAccount();
     // Opens the review of the customer in `row` and loads again when it closes.
-    QCoro::Task<> openOrganization(int row);
+    Task<> openOrganization(int row);
 
     bool isLocked() const;
 
   protected:
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
 

@@ -205,8 +205,8 @@ void BankConnections::render() {
     pendingHint_->setVisible(pending);
 }
 
-QCoro::Task<> BankConnections::load(Guard alive) {
-    const Json overview = co_await alive(api_.request(root() + QStringLiteral("/connections")));
+Task<> BankConnections::load(Guard) {
+    const Json overview = co_await api_.request(root() + QStringLiteral("/connections"));
     if (!overview.is_object())
         throw JsonFormatError(l10n::tr("Onverwacht antwoord van de server.",
                                        "Unexpected answer from the server.", "إجابة غير متوقعة من الخادم."));
@@ -217,7 +217,7 @@ QCoro::Task<> BankConnections::load(Guard alive) {
             available = available || (p.is_string() && p.get_ref<const std::string&>() == "ENABLE_BANKING");
     QStringList banks;
     if (available) {
-        const Json answer = co_await alive(api_.request(root() + QStringLiteral("/connections/banks")));
+        const Json answer = co_await api_.request(root() + QStringLiteral("/connections/banks"));
         for (const Json& b : json::list(answer, "banks"))
             banks.append(json::display(b));
     }
@@ -240,12 +240,12 @@ QCoro::Task<> BankConnections::load(Guard alive) {
     loaded_ = true;
 }
 
-QCoro::Task<bool> BankConnections::run(std::function<QCoro::Task<>()> action) {
+Task<bool> BankConnections::run(std::function<Task<>()> action) {
     if (busy())
         co_return false;
-    auto body = [this, action](Guard alive) -> QCoro::Task<> {
-        co_await alive(action());
-        co_await alive(reload());
+    auto body = [this, action](Guard) -> Task<> {
+        co_await action();
+        co_await reload();
     };
     ActionUi more;
     // The two link failures read "Bad state: ...".
@@ -254,14 +254,14 @@ QCoro::Task<bool> BankConnections::run(std::function<QCoro::Task<>()> action) {
     co_return co_await act(std::move(body), std::move(disable), std::move(more));
 }
 
-QCoro::Task<bool> BankConnections::connectBank() {
+Task<bool> BankConnections::connectBank() {
     if (!available_ || !chosen_)
         co_return false;
     Api* api = &api_;
     const QString path = root() + QStringLiteral("/connections/bank");
     const Json body{{"institution", json::utf8(*chosen_)}};
     const bool sandbox = sandbox_;
-    auto action = [api, path, body, sandbox]() -> QCoro::Task<> {
+    auto action = [api, path, body, sandbox]() -> Task<> {
         const Json answer = co_await api->request(path, QStringLiteral("POST"), body);
         // The link is checked before anything opens it, and never written anywhere.
         const QString authUrl = json::text(answer, "authUrl");
@@ -276,11 +276,11 @@ QCoro::Task<bool> BankConnections::connectBank() {
     co_return co_await run(action);
 }
 
-QCoro::Task<bool> BankConnections::sync(QString connectionId) {
+Task<bool> BankConnections::sync(QString connectionId) {
     Api* api = &api_;
     const QString path =
         root() + QStringLiteral("/connections/") + Api::segment(connectionId) + QStringLiteral("/sync");
-    auto action = [api, path, connectionId]() -> QCoro::Task<> {
+    auto action = [api, path, connectionId]() -> Task<> {
         if (connectionId.isEmpty())
             throw Failure(l10n::tr("Deze koppeling heeft geen kenmerk.", "This connection has no id.",
                                    "هذا الاتصال بلا معرّف."));
@@ -289,7 +289,7 @@ QCoro::Task<bool> BankConnections::sync(QString connectionId) {
     co_return co_await run(action);
 }
 
-QCoro::Task<bool> BankConnections::disconnectBank(QString connectionId) {
+Task<bool> BankConnections::disconnectBank(QString connectionId) {
     const Guard alive(this);
     QList<dialogs::Choice> choices;
     choices.append({l10n::tr("Annuleren", "Cancel", "إلغاء"), false});
@@ -304,7 +304,7 @@ QCoro::Task<bool> BankConnections::disconnectBank(QString connectionId) {
     Api* api = &api_;
     const QString path =
         root() + QStringLiteral("/connections/") + Api::segment(connectionId) + QStringLiteral("/disconnect");
-    auto action = [api, path, connectionId]() -> QCoro::Task<> {
+    auto action = [api, path, connectionId]() -> Task<> {
         if (connectionId.isEmpty())
             throw Failure(l10n::tr("Deze koppeling heeft geen kenmerk.", "This connection has no id.",
                                    "هذا الاتصال بلا معرّف."));

@@ -6,7 +6,7 @@
 #include "core/json.h"
 #include "core/screen.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QStringList>
 
 #include <functional>
@@ -32,10 +32,10 @@ class BankConnections : public Screen {
     ~BankConnections() override;
 
     // Runs one connection action with the busy flag, then reloads.
-    QCoro::Task<bool> run(std::function<QCoro::Task<>()> action);
-    QCoro::Task<bool> connectBank();
-    QCoro::Task<bool> sync(QString connectionId);
-    QCoro::Task<bool> disconnectBank(QString connectionId);
+    Task<bool> run(std::function<Task<>()> action);
+    Task<bool> connectBank();
+    Task<bool> sync(QString connectionId);
+    Task<bool> disconnectBank(QString connectionId);
 
     struct Connection {
         QString id;
@@ -52,7 +52,7 @@ class BankConnections : public Screen {
     QString errorText() const;
 
   protected:
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
 

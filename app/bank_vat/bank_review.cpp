@@ -76,7 +76,7 @@ template <typename T> struct Loaded {
 };
 
 template <typename T, typename Decode>
-QCoro::Task<Loaded<T>> loadList(Api& api, QString path, const char* key, Decode decode) {
+Task<Loaded<T>> loadList(Api& api, QString path, const char* key, Decode decode) {
     Loaded<T> out;
     try {
         const Json answer = co_await api.request(path);
@@ -294,7 +294,7 @@ void BankReviewPage::render() {
     model_->setBusy(running_);
 }
 
-QCoro::Task<> BankReviewPage::load(Guard alive) {
+Task<> BankReviewPage::load(Guard alive) {
     const QString base = root();
     // All five start at once and are joined before anything changes.
     auto lines = loadList<bank::Transaction>(api_, base + QStringLiteral("/bank/transactions?status=OPEN"),
@@ -333,7 +333,7 @@ QCoro::Task<> BankReviewPage::load(Guard alive) {
     loaded_ = true;
 }
 
-QCoro::Task<std::optional<QString>> BankReviewPage::book(Api& api, QString root, QString transactionId,
+Task<std::optional<QString>> BankReviewPage::book(Api& api, QString root, QString transactionId,
                                                          bank::Choice choice) {
     if (transactionId.isEmpty())
         co_return l10n::tr("Deze transactie heeft geen kenmerk.", "This transaction has no id.",
@@ -348,17 +348,38 @@ QCoro::Task<std::optional<QString>> BankReviewPage::book(Api& api, QString root,
     }
 }
 
-QCoro::Task<bool> BankReviewPage::bookAllSure() {
+namespace {
+struct BankRunItem {
+    QString id;
+    QString counterparty;
+    bank::Choice choice;
+};
+struct BankRunOutcome {
+    int booked = 0;
+    QStringList failures;
+};
+
+Task<BankRunOutcome> bookEachSure(Api& api, QString base, QList<BankRunItem> items) {
+    // Strictly one after the other, bound to the client only: the run
+    // finishes when the page is closed.
+    BankRunOutcome outcome;
+    for (const BankRunItem& item : items) {
+        const std::optional<QString> failure = co_await BankReviewPage::book(api, base, item.id, item.choice);
+        if (!failure)
+            ++outcome.booked;
+        else if (outcome.failures.size() < kMaxFailureLines)
+            outcome.failures.append(item.counterparty + QStringLiteral(": ") + *failure);
+    }
+    co_return outcome;
+}
+} // namespace
+
+Task<bool> BankReviewPage::bookAllSure() {
     if (running_)
         co_return false;
     // Everything the run needs is copied now: it goes on after the page has
     // gone, without touching it.
-    struct Item {
-        QString id;
-        QString counterparty;
-        bank::Choice choice;
-    };
-    QList<Item> items;
+    QList<BankRunItem> items;
     for (const bank::Transaction& t : model_->rows())
         if (t.sure())
             items.append({t.id, t.counterparty, bank::Choice::fromSuggestion(*t.suggestion)});
@@ -368,30 +389,21 @@ QCoro::Task<bool> BankReviewPage::bookAllSure() {
     render();
     Api* api = &api_;
     const QString base = root();
-    auto run = [this, items, api, base](Guard alive) -> QCoro::Task<> {
-        int booked = 0;
-        QStringList failures;
-        // Strictly one after the other; not through the guard, so the run
-        // finishes when the page is closed.
-        for (const Item& item : items) {
-            const std::optional<QString> failure = co_await book(*api, base, item.id, item.choice);
-            if (!failure)
-                ++booked;
-            else if (failures.size() < kMaxFailureLines)
-                failures.append(item.counterparty + QStringLiteral(": ") + *failure);
-        }
-        alive.check();
-        co_await alive(reload());
+    auto run = [this, items, api, base](Guard) -> Task<> {
+        const BankRunOutcome outcome = co_await bookEachSure(*api, base, items);
+        co_await reload();
         running_ = false;
         // Worded in the language of the moment while it stays on screen.
-        message_ = [booked] { return l10n::tr("%1 geboekt.", "%1 booked.", "تم قيد %1.").arg(booked); };
-        error_ = failures.join(QLatin1Char('\n'));
+        message_ = [booked = outcome.booked] {
+            return l10n::tr("%1 geboekt.", "%1 booked.", "تم قيد %1.").arg(booked);
+        };
+        error_ = outcome.failures.join(QLatin1Char('\n'));
     };
     QList<QPointer<QWidget>> disable{sureButton_};
     co_return co_await act(std::move(run), std::move(disable));
 }
 
-QCoro::Task<> BankReviewPage::open(int row) {
+Task<> BankReviewPage::open(int row) {
     if (running_ || sheetOpen_ || row < 0 || row >= model_->rowCount() || model_->at(row).bookingBlocked)
         co_return;
     sheetOpen_ = true;

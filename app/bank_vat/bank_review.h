@@ -6,7 +6,7 @@
 #include "bank_vat/bank_rules.h"
 #include "core/screen.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QString>
 
 #include <functional>
@@ -39,15 +39,15 @@ class BankReviewPage : public Screen {
     ~BankReviewPage() override;
 
     // Books every certain suggestion, strictly one after the other.
-    QCoro::Task<bool> bookAllSure();
+    Task<bool> bookAllSure();
     // Shows the booking sheet for one line; reloads after a booking.
-    QCoro::Task<> open(int row);
+    Task<> open(int row);
     // Hands the list of payments without an invoice to the share sheet.
     void shareMissing();
 
     // One booking; the failure's text, or nothing when booked. It needs
     // nothing of the page, so a run can finish after the page has gone.
-    static QCoro::Task<std::optional<QString>> book(Api& api, QString root, QString transactionId,
+    static Task<std::optional<QString>> book(Api& api, QString root, QString transactionId,
                                                     bank::Choice choice);
 
     // Until the first load is kept, and during every reload.
@@ -57,7 +57,7 @@ class BankReviewPage : public Screen {
     QListView* view() const { return view_; }
 
   protected:
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
 

@@ -228,7 +228,7 @@ void BookSheet::render() {
     Q_EMIT contentChanged();
 }
 
-QCoro::Task<> BookSheet::save() {
+Task<> BookSheet::save() {
     error_.clear();
     const Choice choice = sheetChoice(*category_, invoiceToBook(), expenseCode_, partnerId_, employeeId_);
     ActionUi ui;
@@ -241,8 +241,8 @@ QCoro::Task<> BookSheet::save() {
         error_ = text;
         render();
     };
-    auto body = [this, choice](Guard alive) -> QCoro::Task<> {
-        const std::optional<QString> failure = co_await alive(book_(transaction_, choice));
+    auto body = [this, choice](Guard) -> Task<> {
+        const std::optional<QString> failure = co_await book_(transaction_, choice);
         if (failure) {
             // The choices stay; pressing Book again sends them again.
             error_ = *failure;

@@ -4,7 +4,7 @@
 // partner or employee. It starts from the service's suggestion.
 #include "bank_vat/bank_rules.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QWidget>
 
 #include <functional>
@@ -24,7 +24,7 @@ class BookSheet : public QWidget {
     Q_OBJECT
   public:
     // Books a choice; gives the failure's text, or nothing when booked.
-    using Book = std::function<QCoro::Task<std::optional<QString>>(Transaction, Choice)>;
+    using Book = std::function<Task<std::optional<QString>>(Transaction, Choice)>;
 
     // `directory` holds the lists the review had loaded when the sheet opened.
     BookSheet(Transaction transaction, Directory directory, Book book, QWidget* parent = nullptr);
@@ -46,7 +46,7 @@ class BookSheet : public QWidget {
     void render();
     void retext();
     std::optional<QString> invoiceToBook() const;
-    QCoro::Task<> save();
+    Task<> save();
 
     Transaction transaction_;
     Directory directory_;

@@ -294,14 +294,14 @@ ActionUi SalesStatementCard::actionUi() {
     return ui;
 }
 
-QCoro::Task<> SalesStatementCard::book() {
+Task<> SalesStatementCard::book() {
     if (busy_)
         co_return;
     error_.clear();
     Json body = Json::object();
     body["confirmAll9"] = confirmAll9_;
-    auto send = [this, body](Guard alive) -> QCoro::Task<> {
-        co_await alive(api_.request(base() + QStringLiteral("/book"), QStringLiteral("POST"), body));
+    auto send = [this, body](Guard) -> Task<> {
+        co_await api_.request(base() + QStringLiteral("/book"), QStringLiteral("POST"), body);
         state_ = QStringLiteral("POSTED");
         if (onChanged_)
             onChanged_();
@@ -354,7 +354,7 @@ QDialog* correctionDialog(QWidget* parent, const QStringList& fields, const Json
 }
 } // namespace
 
-QCoro::Task<> SalesStatementCard::correct() {
+Task<> SalesStatementCard::correct() {
     if (busy_)
         co_return;
     const Guard alive(this);
@@ -368,9 +368,9 @@ QCoro::Task<> SalesStatementCard::correct() {
         co_return;
 
     error_.clear();
-    auto send = [this, body = correctionBody(fields, *typed)](Guard alive) -> QCoro::Task<> {
+    auto send = [this, body = correctionBody(fields, *typed)](Guard) -> Task<> {
         const Json answer =
-            co_await alive(api_.request(base() + QStringLiteral("/correct"), QStringLiteral("POST"), body));
+            co_await api_.request(base() + QStringLiteral("/correct"), QStringLiteral("POST"), body);
         if (!answer.is_object())
             throw JsonFormatError(unexpectedAnswerText());
         current_ = answer;

@@ -6,7 +6,7 @@
 #include "core/action.h"
 #include "core/json.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QFrame>
 #include <QList>
 #include <QPair>
@@ -57,8 +57,8 @@ class SalesStatementCard : public QFrame {
     const QString& state() const { return state_; }
     bool busy() const { return busy_; }
 
-    QCoro::Task<> book();
-    QCoro::Task<> correct();
+    Task<> book();
+    Task<> correct();
 
   private:
     QString base() const;

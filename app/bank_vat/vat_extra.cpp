@@ -33,7 +33,7 @@ struct Fetched {
 };
 
 // One GET that never throws, so that parallel loads can all be awaited.
-QCoro::Task<Fetched> fetch(Api& api, QString path) {
+Task<Fetched> fetch(Api& api, QString path) {
     Fetched out;
     try {
         out.value = co_await api.request(path);
@@ -110,7 +110,7 @@ void VatExtraPage::retext() {
     setTitle(l10n::tr("Overige btw-aangiften", "Other VAT filings", "إقرارات ضريبة القيمة المضافة الأخرى"));
 }
 
-QCoro::Task<> VatExtraPage::load(Guard alive) {
+Task<> VatExtraPage::load(Guard alive) {
     const QString date = vat::lastQuarterDate(today()).toString(Qt::ISODate);
     const QString base = root();
     auto icp = fetch(api_, base + QStringLiteral("/icp/") + Api::segment(date));
@@ -326,7 +326,7 @@ QWidget* VatExtraPage::korSection() {
     return card;
 }
 
-QCoro::Task<bool> VatExtraPage::registerKor() {
+Task<bool> VatExtraPage::registerKor() {
     const QList<QDate> dates = vat::korStartDates(today());
     auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("korDialog"));
@@ -381,9 +381,9 @@ QCoro::Task<bool> VatExtraPage::registerKor() {
     Json body = Json::object();
     body["startsOn"] = json::utf8(chosen->toString(Qt::ISODate));
     body["reference"] = json::utf8(typed->trimmed());
-    auto request = [this, body](Guard alive) -> QCoro::Task<> {
-        co_await alive(api_.request(root() + QStringLiteral("/kor"), QStringLiteral("POST"), body));
-        co_await alive(reload());
+    auto request = [this, body](Guard) -> Task<> {
+        co_await api_.request(root() + QStringLiteral("/kor"), QStringLiteral("POST"), body);
+        co_await reload();
     };
     ActionUi more;
     more.error = [this](const QString& text) { say(this, text); };
@@ -391,16 +391,16 @@ QCoro::Task<bool> VatExtraPage::registerKor() {
     co_return co_await act(std::move(request), std::move(disable), std::move(more));
 }
 
-QCoro::Task<bool> VatExtraPage::sent(QString filingId) {
+Task<bool> VatExtraPage::sent(QString filingId) {
     if (filingId.isEmpty() || sending_.contains(filingId))
         co_return false;
     sending_.insert(filingId);
     Json body = Json::object();
     body["filingId"] = json::utf8(filingId);
     body["method"] = "SUPPLETIE";
-    auto request = [this, body](Guard alive) -> QCoro::Task<> {
-        co_await alive(api_.request(root() + QStringLiteral("/corrections"), QStringLiteral("POST"), body));
-        co_await alive(reload());
+    auto request = [this, body](Guard) -> Task<> {
+        co_await api_.request(root() + QStringLiteral("/corrections"), QStringLiteral("POST"), body);
+        co_await reload();
     };
     ActionUi more;
     more.error = [this](const QString& text) { say(this, text); };

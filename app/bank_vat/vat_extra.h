@@ -7,7 +7,7 @@
 #include "core/json.h"
 #include "core/screen.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QDate>
 #include <QSet>
 
@@ -28,9 +28,9 @@ class VatExtraPage : public Screen {
     ~VatExtraPage() override;
 
     // Asks for the start date and letter reference, then records the KOR.
-    QCoro::Task<bool> registerKor();
+    Task<bool> registerKor();
     // Records that the correction of a filed return was sent.
-    QCoro::Task<bool> sent(QString filingId);
+    Task<bool> sent(QString filingId);
 
     // Today's date, for tests.
     void setToday(QDate today) { today_ = today; }
@@ -40,7 +40,7 @@ class VatExtraPage : public Screen {
 
   protected:
     // Loads the four answers together; they are kept only when all arrive.
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
 

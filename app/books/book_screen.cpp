@@ -130,7 +130,7 @@ void BookScreen::showEvent(QShowEvent* event) {
     Screen::showEvent(event);
 }
 
-QCoro::Task<> BookScreen::load(Guard alive) {
+Task<> BookScreen::load(Guard) {
     const BookPeriod period = desktop_books::bookPeriod().value();
     const QString key = figuresKey(period);
     failure_.clear();
@@ -151,7 +151,7 @@ QCoro::Task<> BookScreen::load(Guard alive) {
                  "بيانات هذه الفترة أكبر من أن تُعرض. اختر فترة أقصر.");
     try {
         // A failure arrives here only for the newest load of a living screen.
-        reading->rest = co_await alive(api_.requestList(path, reading->listKey, std::move(rows), tooLarge));
+        reading->rest = co_await api_.requestList(path, reading->listKey, std::move(rows), tooLarge);
     } catch (const std::exception& e) {
         if (!hasData_ || dataKey_ != key) {
             // Never the figures of another period under this period's name:

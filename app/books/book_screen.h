@@ -124,7 +124,7 @@ class BookScreen : public Screen {
     Api& api() const { return api_; }
     const QString& orgId() const { return orgId_; }
 
-    QCoro::Task<> load(Guard guard) override;
+    Task<> load(Guard guard) override;
     void render() override;
     void retext() override;
     QString loadFailureText(const std::exception& e) const override;

@@ -395,9 +395,9 @@ void BookTable::exportCsv() {
     const QByteArray bytes = csvBytes(model_->book(), proxy_->order());
     const QString name = fileName_ + QStringLiteral(".csv");
     // A failure goes to the snack bar as printed.
-    auto save = [bytes, name](Guard alive) -> QCoro::Task<> {
+    auto save = [bytes, name](Guard) -> Task<> {
         const std::optional<QString> path =
-            co_await alive(platform::registry().filePanels().saveLocation(QString(), name, QStringList()));
+            co_await platform::registry().filePanels().saveLocation(QString(), name, QStringList());
         if (!path)
             co_return;
         if (!files::saveBytes(*path, bytes))

@@ -38,7 +38,7 @@ QVBoxLayout* fill(QWidget* content) {
 
 } // namespace
 
-QCoro::Task<> desktop_books::openDocument(QWidget* context, Api& api, QString orgId, QString documentId) {
+Task<> desktop_books::openDocument(QWidget* context, Api& api, QString orgId, QString documentId) {
     if (documentId.isEmpty() || orgId.isEmpty())
         co_return;
     QPointer<QWidget> alive(context);
@@ -88,10 +88,11 @@ void GridBook::showGrid(std::function<BookGrid()> make, std::size_t records, con
     buildAside(std::move(make), fileName, ticket);
 }
 
-QCoro::Task<> GridBook::buildAside(std::function<BookGrid()> make, QString fileName, int ticket) {
+Task<> GridBook::buildAside(std::function<BookGrid()> make, QString fileName, int ticket) {
     const Guard alive(this, builds_, ticket);
+    co_await bindTo(alive);
     try {
-        QCoro::Task<BookGrid> made = onWorker(std::move(make));
+        Task<BookGrid> made = onWorker(std::move(make));
         BookGrid grid = co_await std::move(made);
         if (!alive.ok())
             co_return; // gone, or a newer grid is on its way
@@ -176,11 +177,11 @@ void PurchasesBook::open(int row) {
     more.error = [this](const QString& text) { say(this, text); };
     more.keepError = true;
     start(
-        [this, documentId](Guard alive) -> QCoro::Task<> {
+        [this, documentId](Guard) -> Task<> {
             auto openIt = [this, documentId] {
                 return desktop_books::openDocument(this, api(), orgId(), documentId);
             };
-            co_await alive(opening_.run(std::move(openIt)));
+            co_await opening_.run(std::move(openIt));
         },
         {}, std::move(more));
 }
@@ -244,11 +245,11 @@ void BankBook::build() {
 }
 
 void BankBook::bookOpenLines() {
-    start([this](Guard alive) -> QCoro::Task<> {
+    start([this](Guard) -> Task<> {
         FeatureContext review;
         review.api = &api();
         review.organizationId = orgId();
-        co_await alive(features::open(this, QStringLiteral("bankReview"), review));
+        co_await features::open(this, QStringLiteral("bankReview"), review);
         // Whatever happened there, the lines may have changed.
         reload();
     });

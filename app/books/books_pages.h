@@ -29,7 +29,7 @@ namespace desktop_books {
 // archive (fetched anew) and shows it in the document viewer on the
 // navigator nearest to `context`. No id, or an id the archive does not
 // know, does nothing. Failures are thrown.
-QCoro::Task<> openDocument(QWidget* context, Api& api, QString orgId, QString documentId);
+Task<> openDocument(QWidget* context, Api& api, QString orgId, QString documentId);
 } // namespace desktop_books
 
 // A book shown in the grid.
@@ -56,7 +56,7 @@ class GridBook : public BookScreen {
     bool building() const override { return building_; }
 
   private:
-    QCoro::Task<> buildAside(std::function<BookGrid()> make, QString fileName, int ticket);
+    Task<> buildAside(std::function<BookGrid()> make, QString fileName, int ticket);
     void applyGrid(BookGrid grid, const QString& fileName);
 
     BookTable* table_;

@@ -209,7 +209,7 @@ void SetPasswordPage::retext() {
     ui_->showError();
 }
 
-QCoro::Task<> SetPasswordPage::save() {
+Task<> SetPasswordPage::save() {
     if (ui_->busy)
         co_return;
     const QString password = ui_->password->text(); // as typed: no trimming
@@ -233,9 +233,9 @@ QCoro::Task<> SetPasswordPage::save() {
         ui_->errorKind = Ui::Error::expired;
         ui_->showError();
     };
-    auto send = [this, body, password](Guard alive) -> QCoro::Task<> {
-        const Json answer = co_await alive(
-            api_.request(QStringLiteral("/auth/password-reset/confirm"), QStringLiteral("POST"), body));
+    auto send = [this, body, password](Guard) -> Task<> {
+        const Json answer = co_await 
+            api_.request(QStringLiteral("/auth/password-reset/confirm"), QStringLiteral("POST"), body);
         // A password manager could offer to keep the new password here; the
         // desktop build has no autofill service to tell.
         QVariantMap credentials;
@@ -255,7 +255,7 @@ bool hasId(const Json& org) {
 
 // A link from an e-mail may be someone else's: nothing that changes the
 // account happens before the user agrees. Dismissing counts as no.
-QCoro::Task<bool> agree(QWidget* context, const QString& title, const QString& text, const QString& yes,
+Task<bool> agree(QWidget* context, const QString& title, const QString& text, const QString& yes,
                         const QString& objectName) {
     QList<dialogs::Choice> choices;
     choices.append({l10n::tr("Annuleren", "Cancel", "إلغاء"), false, false});
@@ -278,11 +278,11 @@ void Kwantel::holdLinks() {
     connect(&platform::registry().appLinks(), &platform::AppLinks::linkReceived, this, handle);
 }
 
-QCoro::Task<> Kwantel::listenForLinks() {
+Task<> Kwantel::listenForLinks() {
     try {
         listening_ = true;
         const std::optional<QUrl> initial = platform::registry().appLinks().takeInitialLink();
-        std::optional<QCoro::Task<>> first;
+        std::optional<Task<>> first;
         if (initial)
             first.emplace(openLink(*initial));
         for (const QUrl& uri : std::exchange(earlyLinks_, {}))
@@ -294,7 +294,7 @@ QCoro::Task<> Kwantel::listenForLinks() {
     }
 }
 
-QCoro::Task<> Kwantel::openLink(QUrl uri) {
+Task<> Kwantel::openLink(QUrl uri) {
     const std::optional<AccountLink> link = AccountLink::parse(uri, QUrl(api_->webOrigin()).host());
     if (!link)
         co_return;
@@ -305,7 +305,7 @@ QCoro::Task<> Kwantel::openLink(QUrl uri) {
             if (!navigator_)
                 co_return;
             if (signedInNow) {
-                const bool yes = co_await alive(agree(
+                const bool yes = co_await agree(
                     this,
                     l10n::tr("Nieuw wachtwoord kiezen?", "Choose a new password?", "اختيار كلمة مرور جديدة؟"),
                     l10n::tr(
@@ -316,17 +316,17 @@ QCoro::Task<> Kwantel::openLink(QUrl uri) {
                         "for "
                         "the link yourself.",
                         "يضبط هذا الرابط كلمة مرور جديدة ويسجّل خروجك هنا. تابع فقط إذا طلبت الرابط بنفسك."),
-                    l10n::tr("Doorgaan", "Continue", "متابعة"), QStringLiteral("resetLinkDialog")));
+                    l10n::tr("Doorgaan", "Continue", "متابعة"), QStringLiteral("resetLinkDialog"));
                 if (!yes || !navigator_)
                     co_return;
             }
             auto* page = new SetPasswordPage(*api_, link->token);
-            const QVariant result = co_await alive(navigator_->push(page));
+            const QVariant result = co_await navigator_->push(page);
             if (result.typeId() != QMetaType::QVariantMap)
                 co_return;
             const QVariantMap credentials = result.toMap();
             if (organization_ || officeMode_ || needsOnboarding_)
-                co_await alive(api_->clearSession());
+                co_await api_->clearSession();
             // Nothing of the old session stays above the sign-in screen.
             navigator_->popToBase();
             organization_.reset();
@@ -364,11 +364,11 @@ ActionUi linkUi(Kwantel* root, QString failed) {
 }
 } // namespace
 
-QCoro::Task<> Kwantel::confirmEmail(QString token) {
+Task<> Kwantel::confirmEmail(QString token) {
     Json body = Json::object();
     body["token"] = json::utf8(token);
-    auto confirm = [this, body](Guard alive) -> QCoro::Task<> {
-        co_await alive(api_->request(QStringLiteral("/auth/email/confirm"), QStringLiteral("POST"), body));
+    auto confirm = [this, body](Guard) -> Task<> {
+        co_await api_->request(QStringLiteral("/auth/email/confirm"), QStringLiteral("POST"), body);
         onboarding::accountChanged().raise();
         say(l10n::tr("Uw e-mailadres is bevestigd.", "Your email address is confirmed.",
                      "تم تأكيد بريدك الإلكتروني."));
@@ -380,9 +380,9 @@ QCoro::Task<> Kwantel::confirmEmail(QString token) {
                        std::move(confirm));
 }
 
-QCoro::Task<> Kwantel::acceptInvite(QString token) {
-    auto accept = [this, token](Guard alive) -> QCoro::Task<> {
-        const bool yes = co_await alive(agree(
+Task<> Kwantel::acceptInvite(QString token) {
+    auto accept = [this, token](Guard) -> Task<> {
+        const bool yes = co_await agree(
             this, l10n::tr("Uitnodiging accepteren?", "Accept the invitation?", "قبول الدعوة؟"),
             l10n::tr(
                 "U bent uitgenodigd voor een onderneming. Accepteert u de uitnodiging met het account "
@@ -391,14 +391,14 @@ QCoro::Task<> Kwantel::acceptInvite(QString token) {
                 "You were invited to an organization. Accept the invitation with the account you are signed "
                 "in with?",
                 "تمت دعوتك إلى مؤسسة. هل تقبل الدعوة بالحساب الذي سجّلت الدخول به؟"),
-            l10n::tr("Accepteren", "Accept", "قبول"), QStringLiteral("inviteDialog")));
+            l10n::tr("Accepteren", "Accept", "قبول"), QStringLiteral("inviteDialog"));
         if (!yes)
             co_return;
         Json body = Json::object();
         body["token"] = json::utf8(token);
-        const Json answer = co_await alive(
-            api_->request(QStringLiteral("/auth/invitations/accept"), QStringLiteral("POST"), body));
-        const Json list = co_await alive(api_->request(QStringLiteral("/organizations")));
+        const Json answer = co_await 
+            api_->request(QStringLiteral("/auth/invitations/accept"), QStringLiteral("POST"), body);
+        const Json list = co_await api_->request(QStringLiteral("/organizations"));
         if (!list.is_array())
             throw Failure(QStringLiteral("Unexpected organisations answer"));
         const QString wanted = json::display(json::member(answer, "organizationId"));

@@ -40,7 +40,7 @@ class SetPasswordPage : public Page {
     SetPasswordPage(Api& api, QString token, QWidget* parent = nullptr);
     ~SetPasswordPage() override;
 
-    QCoro::Task<> save();
+    Task<> save();
 
   private:
     void setBusy(bool busy);

@@ -1,13 +1,13 @@
 #pragma once
 // The one way a screen runs a request: `runAction` marks the screen busy,
 // runs the body, clears the busy state on every way out and sends a failure
-// to the screen's error line or snack bar. Inside the body every await goes
-// through the `Guard` it is given: when the screen has gone meanwhile (or,
-// for a load, a newer load has started), the guard ends the body quietly
-// instead of returning, so the body never touches a dead or stale screen.
+// to the screen's error line or snack bar. The body takes the `Guard` of its
+// owner and so is bound to it (core/task.h): when the owner has gone
+// meanwhile, the body ends quietly at its next await, and so does a bound
+// coroutine that awaits the action.
 #include "core/errors.h"
+#include "core/task.h"
 
-#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -20,81 +20,6 @@
 #include <utility>
 
 namespace kwantel {
-
-// Thrown by a guard when what it guards is gone or superseded. Not a
-// Failure: nobody shows it, `runAction` swallows it.
-struct Abandoned {};
-
-// Only the newest of overlapping loads may apply its answer: each load takes
-// a ticket, and a ticket is current until the next one is taken.
-class Generation {
-  public:
-    Generation() : counter_(std::make_shared<int>(0)) {}
-    int next() { return ++*counter_; }
-    bool current(int ticket) const { return *counter_ == ticket; }
-    // Makes every ticket taken so far stale.
-    void invalidate() { ++*counter_; }
-
-  private:
-    friend class Guard;
-    std::shared_ptr<int> counter_;
-};
-
-// Awaits tasks for one owner; see the comment at the top.
-class Guard {
-  public:
-    Guard() = default;
-    explicit Guard(const QObject* owner) : owner_(owner), watched_(owner != nullptr) {}
-    // A guard that is also stale once `generation` moves past `ticket`.
-    Guard(const QObject* owner, const Generation& generation, int ticket)
-        : owner_(owner), watched_(owner != nullptr), counter_(generation.counter_), ticket_(ticket) {}
-
-    // True while the owner lives and the ticket is current.
-    bool ok() const { return (!watched_ || owner_) && (!counter_ || *counter_ == ticket_); }
-    // Throws Abandoned unless ok().
-    void check() const {
-        if (!ok())
-            throw Abandoned{};
-    }
-
-    template <typename T> QCoro::Task<T> operator()(QCoro::Task<T> task) const {
-        const Guard self = *this;
-        if constexpr (std::is_void_v<T>) {
-            try {
-                co_await std::move(task);
-            } catch (...) {
-                self.check(); // a failure of a gone screen is nobody's business
-                throw;
-            }
-            self.check();
-        } else {
-            std::optional<T> value;
-            try {
-                value.emplace(co_await std::move(task));
-            } catch (...) {
-                self.check();
-                throw;
-            }
-            self.check();
-            co_return std::move(*value);
-        }
-    }
-
-  private:
-    QPointer<const QObject> owner_;
-    bool watched_ = false;
-    std::shared_ptr<int> counter_;
-    int ticket_ = 0;
-};
-
-// `fn` made to do nothing once `owner` has gone: for a callback that the
-// owner hands to a screen or card which may call it later.
-template <typename Fn> auto whileAlive(const QObject* owner, Fn fn) {
-    return [alive = Guard(owner), fn = std::move(fn)](auto&&... args) {
-        if (alive.ok())
-            fn(std::forward<decltype(args)>(args)...);
-    };
-}
 
 // Where an action shows that it runs and what went wrong.
 struct ActionUi {
@@ -131,7 +56,7 @@ void setBusy(const ActionUi& ui, bool on);
 // Runs `body(guard)` for `owner` as described at the top; gives true when the
 // body finished without a failure. `body` is taken by value and lives in this
 // coroutine's frame until the body ends.
-template <typename Body> QCoro::Task<bool> runAction(QObject* owner, ActionUi ui, Body body) {
+template <typename Body> Task<bool> runAction(QObject* owner, ActionUi ui, Body body) {
     const Guard guard(owner);
     QPointer<QObject> self(owner);
     action::setBusy(ui, true);
@@ -157,7 +82,7 @@ template <typename Body> QCoro::Task<bool> runAction(QObject* owner, ActionUi ui
 
 // The same, started and not waited for (for a click); never throws.
 template <typename Body> void startAction(QObject* owner, ActionUi ui, Body body) {
-    [](QObject* o, ActionUi u, Body b) -> QCoro::Task<> {
+    [](QObject* o, ActionUi u, Body b) -> Task<> {
         co_await runAction(o, std::move(u), std::move(b));
     }(owner, std::move(ui), std::move(body));
 }

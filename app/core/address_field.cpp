@@ -7,7 +7,7 @@
 
 #include <QApplication>
 #include <QCoroNetworkReply>
-#include <QCoroTask>
+#include "core/task.h"
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHostAddress>
@@ -43,7 +43,7 @@ constexpr qint64 kMaxAnswerBytes = 256 * 1024;
 
 // GET `url` without any of the service's headers or session; the decoded
 // documents of `response.docs`; throws for anything else.
-QCoro::Task<QList<QVariantMap>> fetchDocs(QNetworkAccessManager* network, QString url) {
+Task<QList<QVariantMap>> fetchDocs(QNetworkAccessManager* network, QString url) {
     const QUrl target(url);
     if (!network || !address::serviceAllowed(target))
         throw std::runtime_error("address service refused");
@@ -438,7 +438,7 @@ void AddressField::lookup() {
     const address::HouseNumber wanted = *number;
     QPointer<AddressField> self(this);
     [](QPointer<AddressField> self, QNetworkAccessManager* network, QString url, address::HouseNumber wanted,
-       int ticket) -> QCoro::Task<> {
+       int ticket) -> Task<> {
         std::optional<QList<QVariantMap>> docs;
         try {
             docs = co_await fetchDocs(network, url);
@@ -472,7 +472,7 @@ void AddressField::search(QString text) {
     const int ticket = ++searches_;
     QPointer<AddressField> self(this);
     [](QPointer<AddressField> self, QNetworkAccessManager* network, QString url,
-       int ticket) -> QCoro::Task<> {
+       int ticket) -> Task<> {
         try {
             const QList<QVariantMap> docs = co_await fetchDocs(network, url);
             if (self && ticket == self->searches_ && !self->chosen_)

@@ -241,7 +241,7 @@ Api::ParseCounts Api::parseCounts() {
 
 // The caller resumes on its own thread, with the document moved over rather
 // than copied.
-QCoro::Task<Json> Api::parseAnswer(QByteArray bytes) {
+Task<Json> Api::parseAnswer(QByteArray bytes) {
     if (bytes.size() < Api::kWorkerParseBytes) {
         counts.largestInline = std::max(counts.largestInline, qint64(bytes.size()));
         co_return json::parse(bytes);
@@ -279,7 +279,7 @@ void SessionRead::finish(std::optional<QString> value, bool failed) {
 namespace {
 // Reads the stored session into `read`, which outlives an Api that is
 // deleted meanwhile.
-QCoro::Task<> readSession(std::shared_ptr<detail::SessionRead> read, platform::SecureStore* store,
+Task<> readSession(std::shared_ptr<detail::SessionRead> read, platform::SecureStore* store,
                           QString key) {
     try {
         std::optional<QString> value = co_await store->read(key);
@@ -419,19 +419,19 @@ QUrl Api::address(const QString& path) const {
     return url;
 }
 
-QCoro::Task<RawResponse> Api::send(QString method, QString path, Headers headers, QByteArray body,
+Task<RawResponse> Api::send(QString method, QString path, Headers headers, QByteArray body,
                                    qint64 maxBytes) {
     // Named first: GCC 12 frees a temporary made inside a co_await
     // expression twice.
     std::function<void(qint64, qint64)> noProgress;
     std::unique_ptr<QIODevice> noStream;
-    QCoro::Task<RawResponse> sent =
+    Task<RawResponse> sent =
         transfer(std::move(method), std::move(path), std::move(headers), std::move(body), maxBytes, nullptr,
                  std::move(noProgress), std::move(noStream), 0);
     co_return co_await std::move(sent);
 }
 
-QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers headers, QByteArray body,
+Task<RawResponse> Api::transfer(QString method, QString path, Headers headers, QByteArray body,
                                        qint64 maxBytes, QIODevice* sink,
                                        std::function<void(qint64, qint64)> progress,
                                        std::unique_ptr<QIODevice> stream, qint64 streamSize) {
@@ -613,7 +613,7 @@ QCoro::Task<RawResponse> Api::transfer(QString method, QString path, Headers hea
     co_return out;
 }
 
-QCoro::Task<RawResponse> Api::sendFile(QString path, QString field, QString fileName, QString filePath) {
+Task<RawResponse> Api::sendFile(QString path, QString field, QString fileName, QString filePath) {
     auto file = std::make_unique<QFile>(filePath);
     if (!file->open(QIODevice::ReadOnly))
         throw Failure(
@@ -626,13 +626,13 @@ QCoro::Task<RawResponse> Api::sendFile(QString path, QString field, QString file
     Headers h = headers(false);
     h.append(qMakePair(QByteArray("Content-Type"), form.contentType()));
     std::function<void(qint64, qint64)> noProgress;
-    QCoro::Task<RawResponse> sent =
+    Task<RawResponse> sent =
         transfer(QStringLiteral("POST"), std::move(path), std::move(h), QByteArray(), -1, nullptr,
                  std::move(noProgress), std::move(body), size);
     co_return co_await std::move(sent);
 }
 
-QCoro::Task<RawResponse> Api::sendForm(QString path, const MultipartForm& form) {
+Task<RawResponse> Api::sendForm(QString path, const MultipartForm& form) {
     Headers h = headers(false);
     h.append(qMakePair(QByteArray("Content-Type"), form.contentType()));
     co_return co_await send(QStringLiteral("POST"), path, h, form.encode());
@@ -661,7 +661,7 @@ QString Api::errorMessage(const QString& path, int status) {
     return l10n::tr("Actie mislukt (%1)", "Action failed (%1)", "فشل الإجراء (%1)").arg(status);
 }
 
-QCoro::Task<Json> Api::request(QString path, QString method, std::optional<Json> body) {
+Task<Json> Api::request(QString path, QString method, std::optional<Json> body) {
     QByteArray payload;
     if (body)
         payload = json::dump(*body);
@@ -761,7 +761,7 @@ bool readListInParts(const QByteArray& bytes, const Api::ListRows& rows) {
 
 } // namespace
 
-QCoro::Task<Json> Api::requestList(QString path, std::string listKey, ListRows rows, QString tooLarge,
+Task<Json> Api::requestList(QString path, std::string listKey, ListRows rows, QString tooLarge,
                                    qint64 maxBytes) {
     if (maxBytes < 0)
         maxBytes = kMaxListBytes;
@@ -818,7 +818,7 @@ QCoro::Task<Json> Api::requestList(QString path, std::string listKey, ListRows r
 
 namespace {
 // Waits for a request that nobody else waits for, so that it runs to its end.
-QCoro::Task<> dropAnswer(QCoro::Task<RawResponse> sent) {
+Task<> dropAnswer(Task<RawResponse> sent) {
     try {
         co_await std::move(sent);
     } catch (...) {
@@ -838,21 +838,21 @@ Headers Api::fileHeaders() const {
     return h;
 }
 
-QCoro::Task<> Api::downloadFile(QString path, QString target, qint64 maxBytes,
+Task<> Api::downloadFile(QString path, QString target, qint64 maxBytes,
                                 std::function<void(qint64, qint64)> progress) {
-    QCoro::Task<QByteArray> fetched =
+    Task<QByteArray> fetched =
         fetchFile(std::move(path), std::move(target), maxBytes, std::move(progress));
     co_await std::move(fetched);
 }
 
-QCoro::Task<Api::PrivateFile> Api::downloadPrivate(QString path, QString fileName, qint64 maxBytes) {
+Task<Api::PrivateFile> Api::downloadPrivate(QString path, QString fileName, qint64 maxBytes) {
     const QString folder = temp_files::newFolder();
     if (folder.isEmpty())
         throw Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
                                "تعذّر تجهيز الملف"));
     const QString target = folder + QLatin1Char('/') + main::safeFileName(fileName);
     std::function<void(qint64, qint64)> noProgress;
-    QCoro::Task<QByteArray> fetched = fetchFile(std::move(path), target, maxBytes, std::move(noProgress));
+    Task<QByteArray> fetched = fetchFile(std::move(path), target, maxBytes, std::move(noProgress));
     QByteArray contentType;
     bool failed = true;
     // A failed download leaves no folder behind either.
@@ -865,7 +865,7 @@ QCoro::Task<Api::PrivateFile> Api::downloadPrivate(QString path, QString fileNam
     co_return PrivateFile{target, std::move(contentType)};
 }
 
-QCoro::Task<QByteArray> Api::fetchFile(QString path, QString target, qint64 maxBytes,
+Task<QByteArray> Api::fetchFile(QString path, QString target, qint64 maxBytes,
                                        std::function<void(qint64, qint64)> progress) {
     const auto notWritten = [] {
         return Failure(l10n::tr("Het bestand kon niet worden weggeschreven", "The file could not be written",
@@ -876,7 +876,7 @@ QCoro::Task<QByteArray> Api::fetchFile(QString path, QString target, qint64 maxB
     if (!file->open(true))
         throw notWritten();
     std::unique_ptr<QIODevice> noStream;
-    QCoro::Task<RawResponse> sent =
+    Task<RawResponse> sent =
         transfer(QStringLiteral("GET"), path, fileHeaders(), QByteArray(), maxBytes, file->device(),
                  std::move(progress), std::move(noStream), 0);
     const RawResponse r = co_await std::move(sent);
@@ -918,7 +918,7 @@ std::optional<QString> Api::sessionCookie(const QByteArray& setCookie) {
     return cookies.join(QStringLiteral("; "));
 }
 
-QCoro::Task<Json> Api::upload(QString organizationId, QString filePath) {
+Task<Json> Api::upload(QString organizationId, QString filePath) {
     const QFileInfo info(filePath);
     if (info.size() > main::kMaxEvidenceBytes)
         throw Failure(l10n::t(QStringLiteral("الصورة أكبر من 10 MB")));
@@ -945,7 +945,7 @@ QCoro::Task<Json> Api::upload(QString organizationId, QString filePath) {
     co_return decoded;
 }
 
-QCoro::Task<QByteArray> Api::original(QString organizationId, QString documentId) {
+Task<QByteArray> Api::original(QString organizationId, QString documentId) {
     const RawResponse r =
         co_await send(QStringLiteral("GET"),
                       organizationPath(organizationId) + QStringLiteral("/documents/") + segment(documentId),
@@ -957,7 +957,7 @@ QCoro::Task<QByteArray> Api::original(QString organizationId, QString documentId
     co_return r.body;
 }
 
-QCoro::Task<> Api::saveSession() {
+Task<> Api::saveSession() {
     Json entry = Json::object();
     entry["cookie"] = cookie_ ? Json(json::utf8(*cookie_)) : Json(nullptr);
     entry["token"] = token_ ? Json(json::utf8(*token_)) : Json(nullptr);
@@ -976,7 +976,7 @@ QCoro::Task<> Api::saveSession() {
     }
 }
 
-QCoro::Task<bool> Api::restoreSession() {
+Task<bool> Api::restoreSession() {
     QPointer<Api> self(this);
     const quint64 changes = sessionChanges_;
     auto read = std::make_shared<detail::SessionRead>();
@@ -1009,7 +1009,7 @@ QCoro::Task<bool> Api::restoreSession() {
     }
 }
 
-QCoro::Task<> Api::clearSession() {
+Task<> Api::clearSession() {
     forgetSessionInMemory();
     try {
         co_await store().remove(sessionKey());

@@ -6,7 +6,7 @@
 #include "core/json.h"
 
 #include <QByteArray>
-#include <QCoroTask>
+#include "core/task.h"
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -75,6 +75,9 @@ struct RawResponse {
 class Api : public QObject {
     Q_OBJECT
   public:
+    // Its coroutines are not bound to it: a request under way when the
+    // client goes fails with a failure of its own (the caller is bound).
+    using UnboundTasks = void;
     // `baseUrl` is the service endpoint (ends in "/pilot-api"), `webOrigin`
     // the service's web origin. `store` defaults to the registered one.
     Api(QString baseUrl, QString webOrigin, platform::SecureStore* store = nullptr,
@@ -122,13 +125,13 @@ class Api : public QObject {
     static ParseCounts parseCounts();
     // Parses a JSON answer's UTF-8 bytes as `request` does: from
     // kWorkerParseBytes on, on a worker thread. Throws JsonFormatError.
-    static QCoro::Task<Json> parseAnswer(QByteArray bytes);
+    static Task<Json> parseAnswer(QByteArray bytes);
 
     Headers headers(bool json = true) const;
     // The headers of a file download: the file as stored, not compressed.
     Headers fileHeaders() const;
 
-    QCoro::Task<Json> request(QString path, QString method = QStringLiteral("GET"),
+    Task<Json> request(QString path, QString method = QStringLiteral("GET"),
                               std::optional<Json> body = std::nullopt);
     // The largest list answer read (a year of a large business's books).
     static constexpr qint64 kMaxListBytes = qint64(1) << 30;
@@ -153,7 +156,7 @@ class Api : public QObject {
     // long list that is the whole answer is read in parts at once. Gives the
     // rest of the answer. Past `maxBytes` (without it, kMaxListBytes) it
     // fails with `tooLarge`. Other failures as `request`.
-    QCoro::Task<Json> requestList(QString path, std::string listKey, ListRows rows, QString tooLarge = {},
+    Task<Json> requestList(QString path, std::string listKey, ListRows rows, QString tooLarge = {},
                                   qint64 maxBytes = -1);
     // Sends `method` `path` (no body) with the session held now and does not
     // wait for it: the request is built before this returns, so forgetting
@@ -172,7 +175,7 @@ class Api : public QObject {
     // does not match its announced length fails. A refusal fails with the
     // service's code (ApiError). `progress` hears the bytes received and,
     // when announced, the total.
-    QCoro::Task<> downloadFile(QString path, QString target, qint64 maxBytes = kMaxDownloadBytes,
+    Task<> downloadFile(QString path, QString target, qint64 maxBytes = kMaxDownloadBytes,
                                std::function<void(qint64, qint64)> progress = {});
     // A file downloaded into this run's private folder.
     struct PrivateFile {
@@ -182,26 +185,26 @@ class Api : public QObject {
     // `downloadFile` into a new folder of this run's private folder
     // (core/temp_files), as `fileName` (made safe first), readable by this
     // user alone; it stays until the program ends.
-    QCoro::Task<PrivateFile> downloadPrivate(QString path, QString fileName,
+    Task<PrivateFile> downloadPrivate(QString path, QString fileName,
                                              qint64 maxBytes = kMaxDownloadBytes);
     // Uploads an invoice photo for the chat.
-    QCoro::Task<Json> upload(QString organizationId, QString filePath);
-    QCoro::Task<QByteArray> original(QString organizationId, QString documentId);
+    Task<Json> upload(QString organizationId, QString filePath);
+    Task<QByteArray> original(QString organizationId, QString documentId);
 
     QString sessionKey() const { return QStringLiteral("session:") + baseUrl_; }
-    QCoro::Task<> saveSession();
-    QCoro::Task<bool> restoreSession();
-    QCoro::Task<> clearSession();
+    Task<> saveSession();
+    Task<bool> restoreSession();
+    Task<> clearSession();
 
     // The organisation's store of received files.
-    QCoro::Task<Json> handoverEvidence(QString organizationId);
-    QCoro::Task<Json> uploadHandoverEvidence(QString organizationId, QByteArray bytes, QString fileName,
+    Task<Json> handoverEvidence(QString organizationId);
+    Task<Json> uploadHandoverEvidence(QString organizationId, QByteArray bytes, QString fileName,
                                              QString kind, QString status);
     struct Original {
         QByteArray bytes;
         QString mimeType;
     };
-    QCoro::Task<Original> handoverOriginal(QString organizationId, QString evidenceId);
+    Task<Original> handoverOriginal(QString organizationId, QString evidenceId);
 
     // Sends a request through the same client and returns the whole answer,
     // whatever its status. For the multipart uploads of other screens.
@@ -209,12 +212,12 @@ class Api : public QObject {
     // kMaxJsonBytes) and the answer is marked `tooLarge`. Redirects are not
     // followed. A request with a body is sent at most once: when the
     // connection closes before an answer, it fails instead of going again.
-    QCoro::Task<RawResponse> send(QString method, QString path, Headers headers, QByteArray body = {},
+    Task<RawResponse> send(QString method, QString path, Headers headers, QByteArray body = {},
                                   qint64 maxBytes = -1);
-    QCoro::Task<RawResponse> sendForm(QString path, const MultipartForm& form);
+    Task<RawResponse> sendForm(QString path, const MultipartForm& form);
     // POSTs a form of one file part `field`, read from `filePath` on disk as
     // it is sent (never whole in memory), with no size limit of its own.
-    QCoro::Task<RawResponse> sendFile(QString path, QString field, QString fileName, QString filePath);
+    Task<RawResponse> sendFile(QString path, QString field, QString fileName, QString filePath);
 
     // Percent-encodes one path segment built from an id or a typed value.
     static QString segment(const QString& value);
@@ -245,9 +248,9 @@ class Api : public QObject {
     // server will read it, it would leave the endpoint's path.
     QUrl address(const QString& path) const;
     // `downloadFile`, giving the answer's content type.
-    QCoro::Task<QByteArray> fetchFile(QString path, QString target, qint64 maxBytes,
+    Task<QByteArray> fetchFile(QString path, QString target, qint64 maxBytes,
                                       std::function<void(qint64, qint64)> progress);
-    QCoro::Task<RawResponse> transfer(QString method, QString path, Headers headers, QByteArray body,
+    Task<RawResponse> transfer(QString method, QString path, Headers headers, QByteArray body,
                                       qint64 maxBytes, QIODevice* sink,
                                       std::function<void(qint64, qint64)> progress,
                                       std::unique_ptr<QIODevice> stream, qint64 streamSize);

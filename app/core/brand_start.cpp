@@ -112,7 +112,7 @@ void Mark::settle(QImage image) {
 
 } // namespace brand
 
-QCoro::Task<> preloadBrandMark() {
+Task<> preloadBrandMark() {
     brand::Mark& mark = brand::Mark::instance();
     mark.start();
     if (mark.settled())

@@ -2,7 +2,7 @@
 // The splash: the brand colour from the first frame, the mark as soon as it
 // is decoded, and a spinner that appears when start-up takes longer than a
 // moment. Nothing holds the window back while the mark is decoded.
-#include <QCoroTask>
+#include "core/task.h"
 #include <QImage>
 #include <QObject>
 #include <QRect>
@@ -67,7 +67,7 @@ class Mark : public QObject {
 
 // Starts decoding the splash mark; completes when it is decoded, when
 // decoding failed, or after one second, whichever comes first.
-QCoro::Task<> preloadBrandMark();
+Task<> preloadBrandMark();
 
 class BrandStart : public QWidget {
     Q_OBJECT

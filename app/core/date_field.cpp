@@ -52,7 +52,7 @@ QCalendarWidget* calendar(QWidget* parent, const QString& objectName) {
     return c;
 }
 
-QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate first, QDate last, QDate initial,
+Task<std::optional<QDate>> pickDate(QWidget* context, QDate first, QDate last, QDate initial,
                                            QString help) {
     auto* dialog = new QDialog(context->window());
     dialog->setObjectName(QStringLiteral("datePicker"));
@@ -268,7 +268,7 @@ void DateField::confirm() {
     Q_EMIT dateChosen(day);
 }
 
-QCoro::Task<> DateField::openCalendar() {
+Task<> DateField::openCalendar() {
     if (calendarOpen_)
         co_return;
     calendarOpen_ = true;

@@ -7,7 +7,7 @@
 // typed stays as typed. Screens take the date when the field reports one
 // (`dateChosen`, after Enter, leaving the field or a choice in the
 // calendar) or ask for it before sending (`check`).
-#include <QCoroTask>
+#include "core/task.h"
 #include <QDate>
 #include <QWidget>
 
@@ -32,7 +32,7 @@ QCalendarWidget* calendar(QWidget* parent, const QString& objectName = {});
 // A calendar from `first` to `last` in a dialog over `context`, opened at
 // `initial` (moved into the range), with `help` above it when given. Gives
 // the chosen day, or nothing when dismissed.
-QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate first, QDate last, QDate initial,
+Task<std::optional<QDate>> pickDate(QWidget* context, QDate first, QDate last, QDate initial,
                                            QString help = {});
 } // namespace dates
 
@@ -77,7 +77,7 @@ class DateField : public QWidget {
     QLineEdit* edit() const { return edit_; }
     QToolButton* calendarButton() const { return button_; }
     // Opens the calendar (the button, Alt+Down).
-    QCoro::Task<> openCalendar();
+    Task<> openCalendar();
 
   Q_SIGNALS:
     // A date that reads and lies in the range was typed and confirmed (Enter,

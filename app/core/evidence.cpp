@@ -12,7 +12,7 @@ QString evidencePath(const QString& organizationId) {
 }
 } // namespace
 
-QCoro::Task<Json> Api::handoverEvidence(QString organizationId) {
+Task<Json> Api::handoverEvidence(QString organizationId) {
     const Json answer = co_await request(evidencePath(organizationId));
     const Json& items = json::member(answer, "items");
     if (!items.is_array())
@@ -25,7 +25,7 @@ QCoro::Task<Json> Api::handoverEvidence(QString organizationId) {
     co_return items;
 }
 
-QCoro::Task<Json> Api::uploadHandoverEvidence(QString organizationId, QByteArray bytes, QString fileName,
+Task<Json> Api::uploadHandoverEvidence(QString organizationId, QByteArray bytes, QString fileName,
                                               QString kind, QString status) {
     const QString lower = fileName.toLower();
     const bool csv = main::allowsCsvEvidence(kind) && lower.endsWith(QLatin1String(".csv"));
@@ -55,7 +55,7 @@ QCoro::Task<Json> Api::uploadHandoverEvidence(QString organizationId, QByteArray
     co_return decoded;
 }
 
-QCoro::Task<Api::Original> Api::handoverOriginal(QString organizationId, QString evidenceId) {
+Task<Api::Original> Api::handoverOriginal(QString organizationId, QString evidenceId) {
     const RawResponse r = co_await send(QStringLiteral("GET"),
                                         evidencePath(organizationId) + QLatin1Char('/') + segment(evidenceId),
                                         fileHeaders(), {}, main::kMaxEvidenceBytes);

@@ -115,7 +115,7 @@ Page* build(const Feature& feature, const FeatureContext& context, const QString
     return page;
 }
 
-QCoro::Task<std::optional<QVariant>> openForResult(QWidget* context, const QString& id,
+Task<std::optional<QVariant>> openForResult(QWidget* context, const QString& id,
                                                    const FeatureContext& featureContext) {
     const Feature* feature = find(id);
     Navigator* navigator = context ? Navigator::of(context) : nullptr;
@@ -129,7 +129,7 @@ QCoro::Task<std::optional<QVariant>> openForResult(QWidget* context, const QStri
     co_return co_await navigator->push(page);
 }
 
-QCoro::Task<bool> open(QWidget* context, const QString& id, const FeatureContext& featureContext) {
+Task<bool> open(QWidget* context, const QString& id, const FeatureContext& featureContext) {
     const std::optional<QVariant> result = co_await openForResult(context, id, featureContext);
     co_return result.has_value();
 }

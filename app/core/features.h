@@ -8,7 +8,7 @@
 #include "core/json.h"
 #include "core/l10n.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -86,10 +86,10 @@ struct Feature {
 // page and the notice cards. Filled by the composition file.
 struct Neighbours {
     // Whether the signed-in profile is complete; whether the user is a bookkeeper.
-    std::function<QCoro::Task<bool>(Api&)> onboardingDone;
-    std::function<QCoro::Task<bool>(Api&)> isBookkeeper;
+    std::function<Task<bool>(Api&)> onboardingDone;
+    std::function<Task<bool>(Api&)> isBookkeeper;
     // Asks whether to make a new account for `email`; nothing when dismissed.
-    std::function<QCoro::Task<std::optional<bool>>(QWidget* context, QString email)> confirmNewAccount;
+    std::function<Task<std::optional<bool>>(QWidget* context, QString email)> confirmNewAccount;
     // The sign-up flow; `onDone` runs when it is finished.
     std::function<Page*(Api&, std::function<void()> onDone)> onboarding;
     // The bookkeeping office with its clients.
@@ -136,10 +136,10 @@ bool isOffered(const QString& id, const FeatureContext& context);
 Page* build(const Feature& feature, const FeatureContext& context, const QString& objectName = {});
 // Pushes the page of feature `id` on the navigator nearest to `context` and
 // waits until it closes; gives false when there is no such feature or navigator.
-QCoro::Task<bool> open(QWidget* context, const QString& id, const FeatureContext& featureContext);
+Task<bool> open(QWidget* context, const QString& id, const FeatureContext& featureContext);
 // The same, giving what the page closed with (invalid when it was closed
 // without a result), or nothing when it could not be opened.
-QCoro::Task<std::optional<QVariant>> openForResult(QWidget* context, const QString& id,
+Task<std::optional<QVariant>> openForResult(QWidget* context, const QString& id,
                                                    const FeatureContext& featureContext);
 
 // Fills the registry and the neighbours; defined by the composition file

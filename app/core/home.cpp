@@ -65,7 +65,7 @@ bool Home::pending() const {
 
 // --- loads ------------------------------------------------------------------------
 
-QCoro::Task<> Home::reload() {
+Task<> Home::reload() {
     refreshStatus();
     // Only the newest of overlapping reloads applies its answer.
     const int ticket = loads_.next();
@@ -75,11 +75,12 @@ QCoro::Task<> Home::reload() {
         render();
     };
     ui.error = [this](const QString& text) { errorText_ = text; };
-    auto body = [this, ticket](Guard) -> QCoro::Task<> {
+    auto body = [this, ticket](Guard) -> Task<> {
         const Guard alive(this, loads_, ticket);
+        co_await bindTo(alive);
         const QString base = Api::organizationPath(id());
         if (personalPilot()) {
-            const Json answer = co_await alive(api_.request(base + QStringLiteral("/documents")));
+            const Json answer = co_await api_.request(base + QStringLiteral("/documents"));
             if (!answer.is_array())
                 throw unexpectedAnswer();
             for (const Json& document : answer)
@@ -87,7 +88,7 @@ QCoro::Task<> Home::reload() {
                     throw unexpectedAnswer();
             personalDocuments_ = answer;
         } else {
-            const Json answer = co_await alive(api_.request(base + QStringLiteral("/owner-overview")));
+            const Json answer = co_await api_.request(base + QStringLiteral("/owner-overview"));
             if (!answer.is_object())
                 throw unexpectedAnswer();
             overview_ = answer;
@@ -99,11 +100,11 @@ QCoro::Task<> Home::reload() {
 
 // The start and status requests below fail quietly: the home screen simply
 // shows less.
-QCoro::Task<> Home::refreshStatus() {
+Task<> Home::refreshStatus() {
     ActionUi quiet;
     quiet.error = [](const QString&) {};
-    auto body = [this](Guard alive) -> QCoro::Task<> {
-        const Json list = co_await alive(api_.request(QStringLiteral("/organizations")));
+    auto body = [this](Guard) -> Task<> {
+        const Json list = co_await api_.request(QStringLiteral("/organizations"));
         if (!list.is_array())
             co_return;
         const Json* found = nullptr;
@@ -121,7 +122,7 @@ QCoro::Task<> Home::refreshStatus() {
             try {
                 const QString key = QStringLiteral("welcome-done:") + id();
                 const std::optional<QString> done =
-                    co_await alive(platform::registry().secureStore().read(key));
+                    co_await platform::registry().secureStore().read(key);
                 candidate = !done.has_value();
             } catch (const std::exception&) {
                 candidate = false;
@@ -135,23 +136,23 @@ QCoro::Task<> Home::refreshStatus() {
     co_await runAction(this, std::move(quiet), std::move(body));
 }
 
-QCoro::Task<> Home::loadAdmin() {
+Task<> Home::loadAdmin() {
     ActionUi quiet; // not an operator, or no answer: no control panel
     quiet.error = [](const QString&) {};
-    auto body = [this](Guard alive) -> QCoro::Task<> {
-        const Json answer = co_await alive(api_.request(QStringLiteral("/admin/me")));
+    auto body = [this](Guard) -> Task<> {
+        const Json answer = co_await api_.request(QStringLiteral("/admin/me"));
         if (answer.is_object())
             isAdmin_ = isTrue(json::member(answer, "admin"));
     };
     co_await runAction(this, std::move(quiet), std::move(body));
 }
 
-QCoro::Task<> Home::loadProviders() {
+Task<> Home::loadProviders() {
     ActionUi quiet; // without an answer no bank connections are offered
     quiet.error = [](const QString&) {};
-    auto body = [this](Guard alive) -> QCoro::Task<> {
+    auto body = [this](Guard) -> Task<> {
         const Json answer =
-            co_await alive(api_.request(Api::organizationPath(id()) + QStringLiteral("/connections")));
+            co_await api_.request(Api::organizationPath(id()) + QStringLiteral("/connections"));
         const Json& providers = json::path(answer, {"available", "bank", "providers"});
         hasBankProviders_ = providers.is_array() && !providers.empty();
         if (shell_)
@@ -161,23 +162,23 @@ QCoro::Task<> Home::loadProviders() {
     co_await runAction(this, std::move(quiet), std::move(body));
 }
 
-QCoro::Task<> Home::checkSecurity() {
+Task<> Home::checkSecurity() {
     ActionUi quiet;
     quiet.error = [](const QString&) {};
-    auto body = [this](Guard alive) -> QCoro::Task<> {
-        const Json answer = co_await alive(api_.request(QStringLiteral("/auth/security")));
+    auto body = [this](Guard) -> Task<> {
+        const Json answer = co_await api_.request(QStringLiteral("/auth/security"));
         if (!isTrue(json::member(answer, "required")) || isTrue(json::member(answer, "strong")) ||
             securityPageOpen_)
             co_return;
         securityPageOpen_ = true;
-        co_await alive(openSecuritySetup(this, api_, true));
+        co_await openSecuritySetup(this, api_, true);
         securityPageOpen_ = false;
         reload();
     };
     co_await runAction(this, std::move(quiet), std::move(body));
 }
 
-QCoro::Task<> Home::dismissWelcome() {
+Task<> Home::dismissWelcome() {
     showWelcome_ = false;
     render();
     try {
@@ -237,7 +238,7 @@ FeatureContext Home::context() const {
     return c;
 }
 
-QCoro::Task<> Home::open(QString id, QVariantMap options) {
+Task<> Home::open(QString id, QVariantMap options) {
     const Guard alive(this);
     const Feature* feature = features::find(id);
     Navigator* navigator = Navigator::of(this);

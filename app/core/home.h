@@ -71,21 +71,21 @@ class Home : public Page {
     // Reloads the home data: the documents or the owner overview, and the
     // activation status (not waited for). Only the newest of overlapping
     // reloads applies.
-    QCoro::Task<> reload();
-    QCoro::Task<> refreshStatus();
-    QCoro::Task<> checkSecurity();
-    QCoro::Task<> dismissWelcome();
+    Task<> reload();
+    Task<> refreshStatus();
+    Task<> checkSecurity();
+    Task<> dismissWelcome();
 
     // The account menu and what it, and the layouts, open.
-    QCoro::Task<> showAccountMenu();
+    Task<> showAccountMenu();
     // Opens the registered feature `id` on the root's stack over Home and
     // reloads after it when the feature asks for that.
-    QCoro::Task<> open(QString id, QVariantMap options = {});
+    Task<> open(QString id, QVariantMap options = {});
     // What the features opened from here get.
     FeatureContext context() const;
-    QCoro::Task<> confirmLogout();
-    QCoro::Task<> requestDeletion();
-    QCoro::Task<> exportBooks();
+    Task<> confirmLogout();
+    Task<> requestDeletion();
+    Task<> exportBooks();
     // The name of the records export made at `now`: the date in `zone` (the
     // computer's own zone unless given).
     static QString exportFileName(const QDateTime& now);
@@ -95,9 +95,9 @@ class Home : public Page {
     struct Narrow;
     struct Overview;
 
-    QCoro::Task<> loadAdmin();
-    QCoro::Task<> loadProviders();
-    QCoro::Task<> signOut();
+    Task<> loadAdmin();
+    Task<> loadProviders();
+    Task<> signOut();
     void act(const QString& entry);
 
     void applyLayout(bool wideWindow);

@@ -19,7 +19,7 @@ using namespace home_parts;
 
 // --- account menu --------------------------------------------------------------------
 
-QCoro::Task<> Home::showAccountMenu() {
+Task<> Home::showAccountMenu() {
     const Guard alive(this);
     const home_tiles::Sheet body = home_tiles::scrollingSheet(this, QStringLiteral("accountMenu"), 12, 2);
     QDialog* sheet = body.dialog;
@@ -111,7 +111,7 @@ void Home::act(const QString& entry) {
         open(entry);
 }
 
-QCoro::Task<> Home::confirmLogout() {
+Task<> Home::confirmLogout() {
     const Guard alive(this);
     const QString title = l10n::tr("Uitloggen?", "Sign out?", "تسجيل الخروج؟");
     const QString text =
@@ -128,23 +128,28 @@ QCoro::Task<> Home::confirmLogout() {
     co_await signOut();
 }
 
-QCoro::Task<> Home::signOut() {
-    // Once the request is sent, signing out finishes even when Home has gone
-    // meanwhile: not an action of this screen, so no guard of it stops here.
-    QPointer<Api> api(&api_);
-    const std::function<void()> onSignedOut = onSignedOut_;
+namespace {
+// Once the request is sent, signing out finishes even when Home has gone
+// meanwhile: bound to the client only, not to the screen.
+Task<> signOutOf(Api& api, std::function<void()> onSignedOut) {
     try {
-        co_await api_.request(QStringLiteral("/auth/logout"), QStringLiteral("POST"));
+        co_await api.request(QStringLiteral("/auth/logout"), QStringLiteral("POST"));
+    } catch (const Abandoned&) {
+        throw; // the client went with the window
     } catch (...) {
         // Signing out locally goes on whatever the service answered.
     }
-    if (api)
-        api->forgetSessionInMemory();
+    api.forgetSessionInMemory();
     if (onSignedOut)
         onSignedOut();
 }
+} // namespace
 
-QCoro::Task<> Home::requestDeletion() {
+Task<> Home::signOut() {
+    return signOutOf(api_, onSignedOut_);
+}
+
+Task<> Home::requestDeletion() {
     const Guard alive(this);
     const QString title = kDeleteAccount();
     const QString text = l10n::tr(
@@ -166,9 +171,9 @@ QCoro::Task<> Home::requestDeletion() {
         co_return;
     // A failure goes to the snack bar as printed.
     const Json body{{"confirm", true}};
-    auto send = [this, body](Guard alive) -> QCoro::Task<> {
-        const Json result = co_await alive(
-            api_.request(QStringLiteral("/auth/account-deletion-requests"), QStringLiteral("POST"), body));
+    auto send = [this, body](Guard) -> Task<> {
+        const Json result = co_await 
+            api_.request(QStringLiteral("/auth/account-deletion-requests"), QStringLiteral("POST"), body);
         say(this, l10n::tr("Aanvraag ontvangen", "Request received", "تم استلام الطلب") +
                       QStringLiteral(": ") + json::display(json::member(result, "id")));
     };
@@ -216,9 +221,17 @@ struct HomeExportFolder {
     }
 };
 
+// Offers the export to the share sheet and keeps its folder when a program
+// was handed the file. Bound to nothing: the sheet's answer counts also when
+// the screen went while it showed.
+Task<> offerHomeExport(std::shared_ptr<HomeExportFolder> folder, QString target, QString name) {
+    folder->keep =
+        co_await platform::registry().shareSheet().offerFile(target, QStringLiteral("application/zip"), name);
+}
+
 } // namespace
 
-QCoro::Task<> Home::exportBooks() {
+Task<> Home::exportBooks() {
     // Every export runs on its own (a second tap starts a second one) and
     // shows what it has received; a failure goes to the snack bar as printed.
     const int ticket = ++exportTickets_;
@@ -231,7 +244,7 @@ QCoro::Task<> Home::exportBooks() {
             render();
         }
     };
-    auto save = [this, ticket](Guard alive) -> QCoro::Task<> {
+    auto save = [this, ticket](Guard) -> Task<> {
         // A folder only this user can enter.
         auto folder = std::make_shared<HomeExportFolder>();
         folder->path = temp_files::newFolder();
@@ -252,10 +265,10 @@ QCoro::Task<> Home::exportBooks() {
                 }
             });
         // The whole file or a failure; past the size limit it fails too.
-        QCoro::Task<> download =
+        Task<> download =
             api_.downloadFile(Api::organizationPath(id()) + QStringLiteral("/export.zip"), received,
                               Api::kMaxDownloadBytes, std::move(progress));
-        co_await alive(std::move(download));
+        co_await std::move(download);
         exports_.erase(ticket);
         render();
         // Named by the date on which it arrived.
@@ -265,13 +278,8 @@ QCoro::Task<> Home::exportBooks() {
             throw Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
                                    "تعذّر تجهيز الملف"));
         // A program that was handed the file may still read it: it then
-        // stays until the program quits; otherwise it goes now. So the
-        // sheet's answer is kept also when the screen went while it showed
-        // (awaited without the guard, which would drop it; checked after).
-        QCoro::Task<bool> offer =
-            platform::registry().shareSheet().offerFile(target, QStringLiteral("application/zip"), name);
-        folder->keep = co_await std::move(offer);
-        alive.check();
+        // stays until the program quits; otherwise it goes now.
+        co_await offerHomeExport(folder, target, name);
     };
     co_await runAction(this, std::move(ui), std::move(save));
 }

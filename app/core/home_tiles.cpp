@@ -390,7 +390,7 @@ void HomeTiles::retext() {
                                      "الإضافة وقسائم الرواتب والعقود وإنهاء الخدمة"));
 }
 
-QCoro::Task<> HomeTiles::openDocuments() {
+Task<> HomeTiles::openDocuments() {
     const Guard alive(this);
     FeatureContext context;
     context.api = &api_;

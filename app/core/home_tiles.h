@@ -5,7 +5,7 @@
 // employees; and the sheet that explains the withdrawable amount.
 #include "core/json.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QFrame>
 #include <QPointer>
 #include <QWidget>
@@ -79,7 +79,7 @@ class HomeTiles : public QWidget {
     QWidget* booksBanner() const { return booksBanner_; }
 
   private:
-    QCoro::Task<> openDocuments();
+    Task<> openDocuments();
     void retext();
     void renewBooksBanner();
 

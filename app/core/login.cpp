@@ -37,7 +37,7 @@ QString organizationsUnreadable() {
                     "The list of organizations could not be read.", "تعذرت قراءة قائمة المؤسسات.");
 }
 
-QCoro::Task<std::optional<QString>> defaultCodeAsker(QWidget* context) {
+Task<std::optional<QString>> defaultCodeAsker(QWidget* context) {
     return two_step::askTwoStepCode(context);
 }
 } // namespace
@@ -367,16 +367,16 @@ void Login::flipReset() {
     render();
 }
 
-QCoro::Task<> Login::load(Guard alive) {
+Task<> Login::load(Guard) {
     // Asked alongside the configuration, as the service expects; Google and
     // Apple sign-in are not offered on this desktop build whatever it says.
-    [](Api& api) -> QCoro::Task<> {
+    [](Api& api) -> Task<> {
         try {
             co_await api.request(QStringLiteral("/auth/federated/providers"));
         } catch (...) {
         }
     }(api_);
-    const Json answer = co_await alive(api_.request(QStringLiteral("/config")));
+    const Json answer = co_await api_.request(QStringLiteral("/config"));
     if (answer.is_object())
         ui_->registration = json::member(answer, "registration") == Json(true);
 }
@@ -385,18 +385,18 @@ QString Login::loadFailureText(const std::exception&) const {
     return {}; // the start requests fail quietly
 }
 
-QCoro::Task<Json> Login::signInRequest(QString path, Json body) {
+Task<Json> Login::signInRequest(QString path, Json body) {
     api_.setRemember(ui_->remember->isChecked());
     return api_.request(path, QStringLiteral("POST"), std::move(body));
 }
 
-QCoro::Task<> Login::enter() {
+Task<> Login::enter() {
     if (busy() || ui_->businessRequest)
         co_return;
     // Where the user goes once the screen is idle again.
     std::function<void()> next;
-    auto signIn = [this, &next](Guard alive) -> QCoro::Task<> {
-        const Json config = co_await alive(api_.request(QStringLiteral("/config")));
+    auto signIn = [this, &next](Guard) -> Task<> {
+        const Json config = co_await api_.request(QStringLiteral("/config"));
         if (json::member(config, "production") != Json(true))
             throw Failure(l10n::tr("Deze app kan nog niet worden gebruikt met echte bedrijfsgegevens.",
                                    "This app cannot yet be used with real business records.",
@@ -411,16 +411,16 @@ QCoro::Task<> Login::enter() {
             body["email"] = json::utf8(email);
             body["password"] = json::utf8(password);
             body["lang"] = json::utf8(l10n::currentName());
-            answer = co_await alive(signInRequest(QStringLiteral("/auth/continue"), body));
+            answer = co_await signInRequest(QStringLiteral("/auth/continue"), body);
         } else {
             body["identifier"] = json::utf8(email);
             body["password"] = json::utf8(password);
-            answer = co_await alive(signInRequest(QStringLiteral("/auth/login"), body));
+            answer = co_await signInRequest(QStringLiteral("/auth/login"), body);
         }
 
         if (registration && json::member(answer, "exists") == Json(false)) {
             const std::optional<bool> create =
-                co_await alive(features::neighbours().confirmNewAccount(this, email));
+                co_await features::neighbours().confirmNewAccount(this, email);
             if (create != std::optional<bool>(true))
                 co_return;
             if (password.toUcs4().size() < kMinPasswordLength)
@@ -428,37 +428,37 @@ QCoro::Task<> Login::enter() {
                                        "Choose a password of at least 12 characters.",
                                        "اختر كلمة مرور من 12 حرفاً على الأقل."));
             body["create"] = true;
-            answer = co_await alive(signInRequest(QStringLiteral("/auth/continue"), body));
+            answer = co_await signInRequest(QStringLiteral("/auth/continue"), body);
         }
 
         if (json::member(answer, "mfaRequired") == Json(true)) {
             // Passkeys are not available here, so a second step is always
             // the code, whatever methods the account has.
-            const std::optional<QString> code = co_await alive(askCode_(this));
+            const std::optional<QString> code = co_await askCode_(this);
             const QString typed = code ? code->trimmed() : QString();
             if (typed.isEmpty())
                 co_return;
             Json second = Json::object();
             second["challenge"] = json::member(answer, "challenge");
             second["code"] = json::utf8(typed);
-            co_await alive(signInRequest(QStringLiteral("/auth/login/mfa"), second));
+            co_await signInRequest(QStringLiteral("/auth/login/mfa"), second);
         }
         // No platform autofill on this desktop: nothing to save or end here.
 
         if (registration) {
-            bool done = co_await alive(features::neighbours().onboardingDone(api_));
+            bool done = co_await features::neighbours().onboardingDone(api_);
             if (!done) {
                 if (Navigator* nav = Navigator::of(this)) {
                     auto* flow = features::neighbours().onboarding(api_, {});
-                    co_await alive(nav->push(flow));
+                    co_await nav->push(flow);
                 }
-                done = co_await alive(features::neighbours().onboardingDone(api_));
+                done = co_await features::neighbours().onboardingDone(api_);
                 if (!done)
                     co_return;
             }
         }
 
-        const Json organizations = co_await alive(api_.request(QStringLiteral("/organizations")));
+        const Json organizations = co_await api_.request(QStringLiteral("/organizations"));
         if (!organizations.is_array())
             throw Failure(organizationsUnreadable());
         for (const Json& org : organizations)
@@ -466,7 +466,7 @@ QCoro::Task<> Login::enter() {
                 throw Failure(organizationsUnreadable());
 
         if (organizations.empty()) {
-            const bool bookkeeper = co_await alive(features::neighbours().isBookkeeper(api_));
+            const bool bookkeeper = co_await features::neighbours().isBookkeeper(api_);
             if (bookkeeper) {
                 next = onChooseOrganization_;
                 co_return;
@@ -501,9 +501,9 @@ void Login::sendReset() {
     Json body = Json::object();
     body["email"] = json::utf8(email);
     body["lang"] = json::utf8(l10n::currentName());
-    start([this, body](Guard alive) -> QCoro::Task<> {
-        co_await alive(
-            api_.request(QStringLiteral("/auth/password-reset/request"), QStringLiteral("POST"), body));
+    start([this, body](Guard) -> Task<> {
+        co_await 
+            api_.request(QStringLiteral("/auth/password-reset/request"), QStringLiteral("POST"), body);
         setInfo(l10n::tr("Als dit account bestaat, ontvangt u zo een herstellink. Kijk ook bij spam.",
                          "If this account exists, you will receive a reset link shortly. Check spam too.",
                          "إذا كان هذا الحساب موجوداً فسيصلك رابط إعادة التعيين قريباً. تحقق من البريد غير "
@@ -511,7 +511,7 @@ void Login::sendReset() {
     });
 }
 
-QCoro::Task<> Login::requestBusiness() {
+Task<> Login::requestBusiness() {
     if (busy())
         co_return;
     const QString name = ui_->businessName->text().trimmed();
@@ -524,9 +524,9 @@ QCoro::Task<> Login::requestBusiness() {
     body["name"] = json::utf8(name);
     body["legalForm"] = json::utf8(ui_->legalForm);
     std::optional<Json> organization;
-    auto send = [this, body, &organization](Guard alive) -> QCoro::Task<> {
-        organization = co_await alive(
-            api_.request(QStringLiteral("/organizations/request"), QStringLiteral("POST"), body));
+    auto send = [this, body, &organization](Guard) -> Task<> {
+        organization = co_await 
+            api_.request(QStringLiteral("/organizations/request"), QStringLiteral("POST"), body);
     };
     if (!co_await act(std::move(send)))
         co_return;

@@ -4,7 +4,7 @@
 #include "core/json.h"
 #include "core/screen.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QMap>
 #include <functional>
 #include <memory>
@@ -27,25 +27,25 @@ class Login : public Screen {
 
     // Asks for the two-step code; gives the code or nothing. The code dialog
     // by default; tests put a scripted answer here.
-    using CodeAsker = std::function<QCoro::Task<std::optional<QString>>(QWidget* context)>;
+    using CodeAsker = std::function<Task<std::optional<QString>>(QWidget* context)>;
     void setCodeAsker(CodeAsker asker) { askCode_ = std::move(asker); }
 
   protected:
     void showEvent(QShowEvent* event) override;
     // The start requests (providers and configuration); failures are quiet.
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     QString loadFailureText(const std::exception& e) const override;
     void retext() override;
     void render() override;
 
   private:
     // The operations of the controls.
-    QCoro::Task<> enter();
+    Task<> enter();
     void sendReset();
-    QCoro::Task<> requestBusiness();
+    Task<> requestBusiness();
     // A sign-in request: the remember box decides first whether the session
     // it brings is stored.
-    QCoro::Task<Json> signInRequest(QString path, Json body);
+    Task<Json> signInRequest(QString path, Json body);
     void setInfo(const QString& text);
     void flipReset();
 

@@ -251,7 +251,7 @@ void Navigator::show(Page* page) {
     Q_EMIT depthChanged(depth());
 }
 
-QCoro::Task<QVariant> Navigator::push(Page* page) {
+Task<QVariant> Navigator::push(Page* page) {
     Completer<QVariant> result;
     connect(page, &Page::closed, page,
             [result](QVariant value) mutable { result.complete(std::move(value)); });
@@ -685,7 +685,7 @@ void keepFitted(QDialog* dialog, QWidget* context) {
     new DialogFit(dialog, window);
 }
 
-QCoro::Task<bool> run(QDialog* dialog) {
+Task<bool> run(QDialog* dialog) {
     dimBehind(dialog);
     Completer<bool> result;
     QObject::connect(dialog, &QDialog::finished, dialog,
@@ -697,7 +697,7 @@ QCoro::Task<bool> run(QDialog* dialog) {
     co_return co_await result;
 }
 
-QCoro::Task<std::optional<QVariant>> choose(QWidget* context, const QString& title, const QString& text,
+Task<std::optional<QVariant>> choose(QWidget* context, const QString& title, const QString& text,
                                             QList<Choice> choices, bool dismissible,
                                             const QString& objectName) {
     auto* dialog = new Dialog(context ? context->window() : nullptr);
@@ -819,7 +819,7 @@ class SheetFit final : public QObject {
 };
 } // namespace
 
-QCoro::Task<QVariant> runPage(QWidget* context, Page* page) {
+Task<QVariant> runPage(QWidget* context, Page* page) {
     QDialog* sheet = bottomSheet(context, page->objectName() + QStringLiteral("Sheet"));
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);

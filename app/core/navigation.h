@@ -2,7 +2,7 @@
 // Navigation primitives: pages with an app bar, navigation stacks whose push
 // can be awaited for the page's result, the message area (snack bars),
 // dialogs and bottom sheets.
-#include <QCoroTask>
+#include "core/task.h"
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -103,7 +103,7 @@ class Navigator : public QStackedWidget {
     QWidget* base() const { return base_; }
     // Shows `page` on top; the result is what the page closes with (an
     // invalid QVariant when it was closed without one or by going back).
-    QCoro::Task<QVariant> push(Page* page);
+    Task<QVariant> push(Page* page);
     // The same without waiting.
     void show(Page* page);
     // Closes the top page when its back action is allowed. Returns whether
@@ -191,13 +191,13 @@ struct Choice {
 // A modal dialog over `context`'s window with a title, a text and buttons.
 // Gives the value of the chosen button, or nothing when it was dismissed
 // (Esc or closing). `dismissible` false ignores Esc.
-QCoro::Task<std::optional<QVariant>> choose(QWidget* context, const QString& title, const QString& text,
+Task<std::optional<QVariant>> choose(QWidget* context, const QString& title, const QString& text,
                                             QList<Choice> choices, bool dismissible = true,
                                             const QString& objectName = {});
 
 // A dialog with the given content; it closes when `accept` or `reject` of
 // the returned dialog is called. Gives true for accept.
-QCoro::Task<bool> run(class QDialog* dialog);
+Task<bool> run(class QDialog* dialog);
 
 // Dims the window under `dialog` while the dialog is shown (`run` does this
 // for every dialog it runs).
@@ -216,7 +216,7 @@ class QDialog* bottomSheet(QWidget* context, const QString& objectName = {});
 // Shows `page` in a bottom sheet over `context`'s window (at most the
 // window's height, its content scrolling inside the page) until the page
 // closes; gives what it closed with (invalid when the sheet was dismissed).
-QCoro::Task<QVariant> runPage(QWidget* context, Page* page);
+Task<QVariant> runPage(QWidget* context, Page* page);
 
 } // namespace dialogs
 

@@ -9,7 +9,7 @@
 //     opening_.run([this, ref] { return openDocument(this, api_, orgId_, ref); });
 //
 // The flag is shared with the running opening, so the screen may go first.
-#include <QCoroTask>
+#include "core/task.h"
 #include <QScopeGuard>
 
 #include <memory>
@@ -21,18 +21,18 @@ class OneOpening {
     // Whether an opening is under way.
     bool running() const { return *running_; }
 
-    // Calls `open()` (a function giving a QCoro::Task<>) and waits for its
+    // Calls `open()` (a function giving a Task<>) and waits for its
     // task, unless an opening is under way: then gives false at once and
     // calls nothing. The check is made when run() is called, before the
     // caller's next event. A failure of the task reaches the awaiter; the
     // opening is over either way. Bind a lambda with captures to a variable
     // before `co_await run(...)` (see app/README.md).
-    template <typename Open> QCoro::Task<bool> run(Open open) {
+    template <typename Open> Task<bool> run(Open open) {
         return runOpening(running_, std::move(open));
     }
 
   private:
-    template <typename Open> static QCoro::Task<bool> runOpening(std::shared_ptr<bool> running, Open open) {
+    template <typename Open> static Task<bool> runOpening(std::shared_ptr<bool> running, Open open) {
         if (*running)
             co_return false;
         *running = true;

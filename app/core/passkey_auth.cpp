@@ -46,11 +46,11 @@ platform::PasskeyAuthenticator& Passkeys::auth() {
     return platform::registry().passkeyAuthenticator();
 }
 
-QCoro::Task<bool> Passkeys::available() {
+Task<bool> Passkeys::available() {
     co_return auth().available();
 }
 
-QCoro::Task<Json> Passkeys::signIn(Api& api, std::optional<QString> challenge) {
+Task<Json> Passkeys::signIn(Api& api, std::optional<QString> challenge) {
     Q_UNUSED(api);
     Q_UNUSED(challenge);
     // The desktop build has no platform authenticator to hand the options to.
@@ -58,7 +58,7 @@ QCoro::Task<Json> Passkeys::signIn(Api& api, std::optional<QString> challenge) {
     co_return Json();
 }
 
-QCoro::Task<Json> Passkeys::registerPasskey(Api& api, QString name) {
+Task<Json> Passkeys::registerPasskey(Api& api, QString name) {
     Q_UNUSED(api);
     Q_UNUSED(name);
     throw Failure(passkeysUnavailable());
@@ -82,8 +82,9 @@ namespace {
 
 // Asks whether passkeys are offered here and hands the answer to `apply`
 // while `owner` still exists.
-QCoro::Task<> askPasskeysOffered(QObject* owner, std::function<void(bool)> apply) {
+Task<> askPasskeysOffered(QObject* owner, std::function<void(bool)> apply) {
     const Guard alive(owner);
+    co_await bindTo(alive);
     bool offered = false;
     try {
         offered = co_await passkey_auth::passkeys().available();
@@ -94,7 +95,7 @@ QCoro::Task<> askPasskeysOffered(QObject* owner, std::function<void(bool)> apply
 }
 
 // Registers a passkey for this computer under the name both pages give it.
-QCoro::Task<> registerThisDevice(Api& api) {
+Task<> registerThisDevice(Api& api) {
     co_await passkey_auth::passkeys().registerPasskey(api, QStringLiteral("Passkey"));
 }
 
@@ -199,11 +200,11 @@ void SecuritySetupPage::useAuthenticator() {
     failed_ = false;
     // The page stays busy while the codes page is open, so a second click
     // opens no second one.
-    start([this, navigator](Guard alive) -> QCoro::Task<> {
-        co_await alive(navigator->push(new TwoStepPage(api_)));
+    start([this, navigator](Guard) -> Task<> {
+        co_await navigator->push(new TwoStepPage(api_));
         bool strong = false;
         try {
-            const Json status = co_await alive(api_.request(QStringLiteral("/auth/security")));
+            const Json status = co_await api_.request(QStringLiteral("/auth/security"));
             strong = json::flag(status, "strong", false);
         } catch (const std::exception&) {
             // The page simply stays; the user can try again.
@@ -219,8 +220,8 @@ void SecuritySetupPage::addPasskey() {
     // The page says in its own words that it did not work (render()).
     more.error = [this](const QString&) { failed_ = true; };
     start(
-        [this](Guard alive) -> QCoro::Task<> {
-            co_await alive(registerThisDevice(api_));
+        [this](Guard) -> Task<> {
+            co_await registerThisDevice(api_);
             close(QVariant(true));
         },
         {passkey_, authenticator_}, std::move(more));
@@ -327,10 +328,10 @@ void PasskeysPage::renderList() {
     }
 }
 
-QCoro::Task<> PasskeysPage::load(Guard alive) {
+Task<> PasskeysPage::load(Guard) {
     std::optional<Json> answer;
     try {
-        answer = co_await alive(api_.request(QStringLiteral("/auth/passkeys")));
+        answer = co_await api_.request(QStringLiteral("/auth/passkeys"));
     } catch (const std::exception&) {
         // The list stays as it was; a failed load shows no message.
     }
@@ -359,12 +360,12 @@ void PasskeysPage::remove(QString id, QPointer<QWidget> button) {
         return printedError(e);
     };
     start(
-        [this, id](Guard alive) -> QCoro::Task<> {
+        [this, id](Guard) -> Task<> {
             if (id.isEmpty())
                 throw ApiError(QStringLiteral("LAST_SECURE_METHOD"), {}); // nothing to remove; sends nothing
-            co_await alive(
-                api_.request(QStringLiteral("/auth/passkeys/") + Api::segment(id), QStringLiteral("DELETE")));
-            co_await alive(reload());
+            co_await 
+                api_.request(QStringLiteral("/auth/passkeys/") + Api::segment(id), QStringLiteral("DELETE"));
+            co_await reload();
         },
         {button}, std::move(more));
 }
@@ -373,9 +374,9 @@ void PasskeysPage::add() {
     ActionUi more;
     more.message = [](const std::exception&) { return addFailedText(); };
     start(
-        [this](Guard alive) -> QCoro::Task<> {
-            co_await alive(registerThisDevice(api_));
-            co_await alive(reload());
+        [this](Guard) -> Task<> {
+            co_await registerThisDevice(api_);
+            co_await reload();
         },
         {add_}, std::move(more));
 }

@@ -5,7 +5,7 @@
 #include "core/json.h"
 #include "core/screen.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -30,11 +30,11 @@ class PasskeyAuthenticator;
 class Passkeys {
   public:
     platform::PasskeyAuthenticator& auth();
-    QCoro::Task<bool> available();
+    Task<bool> available();
     // Not reachable here: both fail with a Failure that says passkeys are
     // not available on this computer.
-    QCoro::Task<Json> signIn(Api& api, std::optional<QString> challenge = std::nullopt);
-    QCoro::Task<Json> registerPasskey(Api& api, QString name);
+    Task<Json> signIn(Api& api, std::optional<QString> challenge = std::nullopt);
+    Task<Json> registerPasskey(Api& api, QString name);
 };
 
 namespace passkey_auth {
@@ -83,7 +83,7 @@ class PasskeysPage : public Screen {
     ~PasskeysPage() override;
 
   protected:
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void retext() override;
     void render() override;
 

@@ -210,23 +210,23 @@ void Kwantel::rebuild() {
     Q_EMIT screenChanged(next);
 }
 
-QCoro::Task<> Kwantel::findStart(Guard alive) {
-    const bool restoredSession = co_await alive(api_->restoreSession());
+Task<> Kwantel::findStart(Guard) {
+    const bool restoredSession = co_await api_->restoreSession();
     if (!restoredSession)
         co_return;
-    const bool done = co_await alive(features::neighbours().onboardingDone(*api_));
+    const bool done = co_await features::neighbours().onboardingDone(*api_);
     if (!done) {
         needsOnboarding_ = true;
         co_return;
     }
-    const Json list = co_await alive(api_->request(QStringLiteral("/organizations")));
+    const Json list = co_await api_->request(QStringLiteral("/organizations"));
     if (!list.is_array())
         throw Failure(QStringLiteral("Unexpected organisations answer"));
     for (const Json& org : list)
         if (!validOrganization(org))
             throw Failure(QStringLiteral("Unexpected organisations answer"));
     if (list.empty()) {
-        const bool bookkeeper = co_await alive(features::neighbours().isBookkeeper(*api_));
+        const bool bookkeeper = co_await features::neighbours().isBookkeeper(*api_);
         if (bookkeeper)
             officeMode_ = true;
     } else if (list.size() >= 2) {
@@ -236,8 +236,8 @@ QCoro::Task<> Kwantel::findStart(Guard alive) {
     }
 }
 
-QCoro::Task<> Kwantel::restore() {
-    auto road = [this](Guard alive) -> QCoro::Task<> {
+Task<> Kwantel::restore() {
+    auto road = [this](Guard alive) -> Task<> {
         bool failed = false;
         try {
             co_await findStart(alive);
@@ -248,7 +248,7 @@ QCoro::Task<> Kwantel::restore() {
             failed = true;
         }
         if (failed)
-            co_await alive(api_->clearSession());
+            co_await api_->clearSession();
         loading_ = false;
         rebuild();
         if (!listening_) {

@@ -6,7 +6,7 @@
 #include "core/json.h"
 #include "core/login.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -36,17 +36,17 @@ class Kwantel : public QWidget {
     bool officeMode() const { return officeMode_; }
 
     // The start-up road: restores the session and routes. Never fails.
-    QCoro::Task<> restore();
+    Task<> restore();
     void signedIn(const Json& organization);
     void signedOut();
     void say(const QString& text);
 
     // Account links (account_links.cpp): listened to once the first start-up
     // road has ended. None of these fails.
-    QCoro::Task<> listenForLinks();
-    QCoro::Task<> openLink(QUrl uri);
-    QCoro::Task<> acceptInvite(QString token);
-    QCoro::Task<> confirmEmail(QString token);
+    Task<> listenForLinks();
+    Task<> openLink(QUrl uri);
+    Task<> acceptInvite(QString token);
+    Task<> confirmEmail(QString token);
     // The invitation kept until the next sign-in, and the credentials handed
     // to the sign-in screen after a new password was chosen.
     const std::optional<QString>& pendingInvite() const { return pendingInvite_; }
@@ -60,7 +60,7 @@ class Kwantel : public QWidget {
   private:
     // The start-up road's steps after the splash: the stored session, the
     // sign-up, the organisations. Leaves what it found in the members.
-    QCoro::Task<> findStart(Guard alive);
+    Task<> findStart(Guard alive);
     void rebuild();
     void applyWidthLimit();
     Screen wanted() const;

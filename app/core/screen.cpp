@@ -127,7 +127,7 @@ void Screen::showEvent(QShowEvent* event) {
     }
 }
 
-QCoro::Task<> Screen::load(Guard) {
+Task<> Screen::load(Guard) {
     co_return;
 }
 
@@ -179,7 +179,7 @@ ActionUi Screen::actionUi(QList<QPointer<QWidget>> disable, ActionUi more) {
     return ui;
 }
 
-QCoro::Task<bool> Screen::reload() {
+Task<bool> Screen::reload() {
     const int ticket = loadGeneration_.next();
     const Guard guard(this, loadGeneration_, ticket);
     QPointer<Screen> self(this);

@@ -13,7 +13,7 @@
 #include "core/action.h"
 #include "core/navigation.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 
 class QAbstractButton;
 class QProgressBar;
@@ -32,7 +32,7 @@ class Screen : public Page {
     // Starts a new load; an older one still under way is dropped when it
     // answers. Gives true when this load succeeded (false also when it was
     // superseded or the screen went).
-    QCoro::Task<bool> reload();
+    Task<bool> reload();
     // True while the newest load runs (older ones still under way no longer count).
     bool loading() const { return loadingTicket_ != 0; }
     // True while any action or load of the screen runs.
@@ -48,7 +48,7 @@ class Screen : public Page {
     QProgressBar* loadingBar() const { return loadingBar_; }
 
   protected:
-    virtual QCoro::Task<> load(Guard guard);
+    virtual Task<> load(Guard guard);
     virtual void render() {}
     virtual void retext() {}
 
@@ -73,7 +73,7 @@ class Screen : public Page {
     // leaves the failure of an action in the line; a successful load clears
     // only the failure of an earlier load.
     template <typename Body>
-    QCoro::Task<bool> act(Body body, QList<QPointer<QWidget>> disable = {}, ActionUi more = {}) {
+    Task<bool> act(Body body, QList<QPointer<QWidget>> disable = {}, ActionUi more = {}) {
         return runAction(this, actionUi(std::move(disable), std::move(more)), std::move(body));
     }
     // The same, not waited for (a click).

@@ -5,7 +5,7 @@
 
 namespace kwantel {
 
-QCoro::Task<> openSecuritySetup(QWidget* context, Api& api, bool mandatory) {
+Task<> openSecuritySetup(QWidget* context, Api& api, bool mandatory) {
     Navigator* navigator = Navigator::of(context);
     if (!navigator)
         co_return;

@@ -1,7 +1,7 @@
 #pragma once
 // The opening of the account's security set-up, which the home screen, the
 // account page and the notice cards share.
-#include <QCoroTask>
+#include "core/task.h"
 
 class QWidget;
 
@@ -12,6 +12,6 @@ class Api;
 // Opens the account's security set-up (a passkey or an authenticator app) on
 // the navigation stack nearest to `context` and waits until it closes.
 // `mandatory` is the set-up that the service requires before anything else.
-QCoro::Task<> openSecuritySetup(QWidget* context, Api& api, bool mandatory);
+Task<> openSecuritySetup(QWidget* context, Api& api, bool mandatory);
 
 } // namespace kwantel

@@ -6,8 +6,8 @@
 namespace kwantel::sharing {
 
 void offerText(QWidget* owner, QString text, QString subject) {
-    auto body = [text = std::move(text), subject = std::move(subject)](Guard alive) -> QCoro::Task<> {
-        co_await alive(platform::registry().shareSheet().shareText(text, subject));
+    auto body = [text = std::move(text), subject = std::move(subject)](Guard) -> Task<> {
+        co_await platform::registry().shareSheet().shareText(text, subject);
     };
     startAction(owner, ActionUi{}, std::move(body));
 }

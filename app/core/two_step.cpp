@@ -45,7 +45,7 @@ bool isOtpauthLink(const QUrl& url) {
 
 namespace two_step {
 
-QCoro::Task<std::optional<QString>> askTwoStepCode(QWidget* context) {
+Task<std::optional<QString>> askTwoStepCode(QWidget* context) {
     auto* dialog = new QDialog(context ? context->window() : nullptr);
     dialog->setObjectName(QStringLiteral("twoStepCodeDialog"));
     const QString title = l10n::tr("Code uit uw app", "Code from your app", "الرمز من تطبيقك");
@@ -304,9 +304,9 @@ void TwoStepPage::render() {
     }
 }
 
-QCoro::Task<> TwoStepPage::load(Guard alive) {
+Task<> TwoStepPage::load(Guard) {
     try {
-        Json answer = co_await alive(api_.request(QStringLiteral("/auth/mfa")));
+        Json answer = co_await api_.request(QStringLiteral("/auth/mfa"));
         if (!answer.is_object())
             throw JsonFormatError(l10n::tr("Onverwacht antwoord van de dienst",
                                            "Unexpected answer from the service", "رد غير متوقع من الخدمة"));
@@ -317,22 +317,22 @@ QCoro::Task<> TwoStepPage::load(Guard alive) {
     }
 }
 
-QCoro::Task<std::optional<Json>> TwoStepPage::run(QString path, std::optional<Json> body) {
+Task<std::optional<Json>> TwoStepPage::run(QString path, std::optional<Json> body) {
     errorKind_ = ErrorKind::none;
     ActionUi more;
     // Whatever went wrong (a wrong code or password, a refusal, the
     // network), the user sees the same advice.
     more.error = [this](const QString&) { errorKind_ = ErrorKind::actionFailed; };
     std::optional<Json> answer;
-    auto send = [this, path, body, &answer](Guard alive) -> QCoro::Task<> {
-        answer = co_await alive(api_.request(path, QStringLiteral("POST"), body));
+    auto send = [this, path, body, &answer](Guard) -> Task<> {
+        answer = co_await api_.request(path, QStringLiteral("POST"), body);
     };
     if (!co_await act(std::move(send), {}, std::move(more)))
         co_return std::nullopt;
     co_return answer;
 }
 
-QCoro::Task<> TwoStepPage::turnOn() {
+Task<> TwoStepPage::turnOn() {
     if (busy())
         co_return;
     const std::optional<Json> answer = co_await run(QStringLiteral("/auth/mfa/setup"), std::nullopt);
@@ -342,7 +342,7 @@ QCoro::Task<> TwoStepPage::turnOn() {
     render();
 }
 
-QCoro::Task<> TwoStepPage::confirm() {
+Task<> TwoStepPage::confirm() {
     if (busy() || !setup_)
         co_return;
     Json body = Json::object();
@@ -358,7 +358,7 @@ QCoro::Task<> TwoStepPage::confirm() {
     co_await reload();
 }
 
-QCoro::Task<> TwoStepPage::turnOff() {
+Task<> TwoStepPage::turnOff() {
     if (busy())
         co_return;
     Json body = Json::object();

@@ -5,7 +5,7 @@
 #include "core/json.h"
 #include "core/screen.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +25,7 @@ namespace two_step {
 // Shows the modal dialog "Code from your app" over `context`'s window. Gives
 // the typed text with the spaces around it removed (letters and inner spaces
 // stay, so recovery codes pass), or nothing after "Cancel" or Esc.
-QCoro::Task<std::optional<QString>> askTwoStepCode(QWidget* context);
+Task<std::optional<QString>> askTwoStepCode(QWidget* context);
 
 } // namespace two_step
 
@@ -39,7 +39,7 @@ class TwoStepPage : public Screen {
 
   protected:
     // Reads the status (GET /auth/mfa).
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void retext() override;
     void render() override;
 
@@ -54,10 +54,10 @@ class TwoStepPage : public Screen {
 
     // Runs one POST as an action; any failure becomes the fixed text. Gives
     // the answer, or nothing when it failed or the page has gone.
-    QCoro::Task<std::optional<Json>> run(QString path, std::optional<Json> body);
-    QCoro::Task<> turnOn();
-    QCoro::Task<> confirm();
-    QCoro::Task<> turnOff();
+    Task<std::optional<Json>> run(QString path, std::optional<Json> body);
+    Task<> turnOn();
+    Task<> confirm();
+    Task<> turnOff();
     void openInCodesApp();
     void copyCodes();
 

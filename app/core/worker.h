@@ -3,7 +3,7 @@
 // shared thread pool and resumes the caller on its own thread with the
 // result. `work` must not touch widgets; what it captures, it owns.
 #include <QCoroFuture>
-#include <QCoroTask>
+#include "core/task.h"
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
@@ -14,7 +14,7 @@
 
 namespace kwantel {
 
-template <typename Work> QCoro::Task<std::invoke_result_t<Work>> onWorker(Work work) {
+template <typename Work> Task<std::invoke_result_t<Work>> onWorker(Work work) {
     using Result = std::invoke_result_t<Work>;
     auto promise = std::make_shared<QPromise<std::shared_ptr<Result>>>();
     QFuture<std::shared_ptr<Result>> future = promise->future();

@@ -282,12 +282,12 @@ void ArchivePage::setGroup(const QString& group) {
         chip->setChecked(chip->objectName() == QStringLiteral("chip-") + group);
 }
 
-QCoro::Task<> ArchivePage::load(Guard alive) {
+Task<> ArchivePage::load(Guard alive) {
     try {
         if (orgId_.isEmpty())
             throw Failure(documents::unexpectedAnswer());
         const Json answer =
-            co_await alive(api_.request(Api::organizationPath(orgId_) + QStringLiteral("/archive")));
+            co_await api_.request(Api::organizationPath(orgId_) + QStringLiteral("/archive"));
         archive_page::Answer decoded = archive_page::readAnswer(answer);
         counts_ = std::move(decoded.counts);
         loading_ = false;
@@ -312,7 +312,7 @@ void ArchivePage::open(int row) {
     opening_.run([this, ref] { return openDocument(this, api_, orgId_, ref); });
 }
 
-QCoro::Task<> openArchive(QWidget* context, Api& api, QString orgId, std::optional<QString> group) {
+Task<> openArchive(QWidget* context, Api& api, QString orgId, std::optional<QString> group) {
     Navigator* navigator = Navigator::of(context);
     if (!navigator)
         co_return;

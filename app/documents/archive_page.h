@@ -6,7 +6,7 @@
 #include "core/one_opening.h"
 #include "core/screen.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QList>
 
 #include <optional>
@@ -46,7 +46,7 @@ class ArchivePage : public Screen {
     QListView* list() const { return list_; }
 
   protected:
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void retext() override;
     void render() override;
 
@@ -75,7 +75,7 @@ class ArchivePage : public Screen {
 };
 
 // Opens the archive on the navigation stack nearest to `context`.
-QCoro::Task<> openArchive(QWidget* context, Api& api, QString orgId,
+Task<> openArchive(QWidget* context, Api& api, QString orgId,
                           std::optional<QString> group = std::nullopt);
 
 } // namespace kwantel

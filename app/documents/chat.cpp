@@ -193,14 +193,14 @@ void Chat::showMessages(const Json& messages) {
 
 // --- operations ---------------------------------------------------------------
 
-QCoro::Task<> Chat::load(Guard alive) {
+Task<> Chat::load(Guard alive) {
     if (!conversationId_)
         co_await openConversation(alive);
     co_await loadMessages(alive);
 }
 
-QCoro::Task<> Chat::openConversation(Guard alive) {
-    const Json conversations = co_await alive(api_.request(root() + QStringLiteral("/conversations")));
+Task<> Chat::openConversation(Guard) {
+    const Json conversations = co_await api_.request(root() + QStringLiteral("/conversations"));
     if (!conversations.is_array())
         throw JsonFormatError(documents::unexpectedAnswer());
     // The conversation of the language shown now; the chat keeps it.
@@ -213,8 +213,8 @@ QCoro::Task<> Chat::openConversation(Guard alive) {
         }
     if (!id) {
         const Json body{{"locale", json::utf8(language)}};
-        const Json created = co_await alive(
-            api_.request(root() + QStringLiteral("/conversations"), QStringLiteral("POST"), body));
+        const Json created = co_await 
+            api_.request(root() + QStringLiteral("/conversations"), QStringLiteral("POST"), body);
         id = json::display(json::member(created, "id"));
     }
     if (id->isEmpty())
@@ -223,22 +223,22 @@ QCoro::Task<> Chat::openConversation(Guard alive) {
     render();
 }
 
-QCoro::Task<> Chat::loadMessages(Guard alive) {
+Task<> Chat::loadMessages(Guard) {
     if (!conversationId_)
         co_return;
-    const Json conversation = co_await alive(api_.request(route()));
+    const Json conversation = co_await api_.request(route());
     const Json& messages = json::member(conversation, "messages");
     if (!messages.is_array())
         throw JsonFormatError(documents::unexpectedAnswer());
     showMessages(messages);
 }
 
-QCoro::Task<> Chat::begin() {
+Task<> Chat::begin() {
     if (!co_await reload() || (!documentId_ && !startWithCamera_))
         co_return;
     ActionUi ui;
     ui.error = [this](const QString& text) { showError(text); };
-    auto body = [this](Guard alive) -> QCoro::Task<> {
+    auto body = [this](Guard alive) -> Task<> {
         if (documentId_) {
             bool mentioned = false;
             const documents::ChatModel* model = list_->chatModel();
@@ -246,40 +246,40 @@ QCoro::Task<> Chat::begin() {
                 mentioned = model->message(model->rowOfMessage(i))->documentId == documentId_;
             if (!mentioned) {
                 const Json attach{{"documentId", json::utf8(*documentId_)}};
-                co_await alive(
-                    api_.request(route() + QStringLiteral("/attachments"), QStringLiteral("POST"), attach));
+                co_await 
+                    api_.request(route() + QStringLiteral("/attachments"), QStringLiteral("POST"), attach);
                 co_await loadMessages(alive);
             }
-            co_await alive(openReview(*documentId_));
+            co_await openReview(*documentId_);
         }
         if (startWithCamera_)
-            co_await alive(camera(Source::camera));
+            co_await camera(Source::camera);
     };
     co_await runAction(this, std::move(ui), std::move(body));
 }
 
-QCoro::Task<> Chat::send(QString text) {
+Task<> Chat::send(QString text) {
     const QString message = text.trimmed();
     if (!conversationId_ || message.isEmpty())
         co_return;
     const Json body{{"message", json::utf8(message)}};
-    auto work = [this, body](Guard alive) -> QCoro::Task<> {
-        co_await alive(api_.request(route() + QStringLiteral("/messages"), QStringLiteral("POST"), body));
+    auto work = [this, body](Guard alive) -> Task<> {
+        co_await api_.request(route() + QStringLiteral("/messages"), QStringLiteral("POST"), body);
         question_->clear();
         co_await loadMessages(alive);
     };
     co_await act(std::move(work), {}, keepingError());
 }
 
-QCoro::Task<> Chat::camera(Source source) {
+Task<> Chat::camera(Source source) {
     if (!conversationId_)
         co_return;
     const Guard guard(this);
     Json config;
     ActionUi configUi;
     configUi.error = [this](const QString& text) { showError(text); };
-    auto fetchConfig = [this, &config](Guard alive) -> QCoro::Task<> {
-        config = co_await alive(api_.request(QStringLiteral("/config")));
+    auto fetchConfig = [this, &config](Guard) -> Task<> {
+        config = co_await api_.request(QStringLiteral("/config"));
     };
     if (!co_await runAction(this, std::move(configUi), std::move(fetchConfig)))
         co_return;
@@ -294,7 +294,7 @@ QCoro::Task<> Chat::camera(Source source) {
     const QList<dialogs::Choice> choices = {
         {l10n::tr("Annuleren", "Cancel", "إلغاء"), false, false},
         {l10n::tr("Akkoord en doorgaan", "Agree and continue", "موافقة ومتابعة"), true, true}};
-    const std::optional<QVariant> consent = co_await guard(dialogs::choose(
+    const std::optional<QVariant> consent = co_await dialogs::choose(
         this, l10n::tr("Factuur lezen", "Read invoice", "قراءة الفاتورة"),
         l10n::tr(
             "Uw foto wordt versleuteld bewaard op de Kwantel-server en voor het lezen naar OpenAI gestuurd. "
@@ -302,33 +302,33 @@ QCoro::Task<> Chat::camera(Source source) {
             "Your photo is stored encrypted on the Kwantel server and sent to OpenAI for reading. Check the "
             "result before further processing.",
             "تُحفظ صورتك مشفّرة على خادم Kwantel وتُرسل إلى OpenAI لقراءتها. راجع النتيجة قبل المتابعة."),
-        choices, true, QStringLiteral("consentDialog")));
+        choices, true, QStringLiteral("consentDialog"));
     if (!consent || consent->typeId() != QMetaType::Bool || !consent->toBool())
         co_return;
 
     // The camera is served from the photo library on this computer.
     const Source asked = source == Source::camera ? Source::gallery : source;
     const std::optional<platform::PickedFile> picked =
-        co_await guard(platform::registry().imagePicker().pickImage(asked, 2200, 85));
+        co_await platform::registry().imagePicker().pickImage(asked, 2200, 85);
     if (!picked)
         co_return;
 
-    auto upload = [this, path = picked->path](Guard alive) -> QCoro::Task<> {
-        const Json uploaded = co_await alive(api_.upload(orgId_, path));
+    auto upload = [this, path = picked->path](Guard alive) -> Task<> {
+        const Json uploaded = co_await api_.upload(orgId_, path);
         const Json& id = json::member(uploaded, "id");
         if (json::display(id).isEmpty())
             throw JsonFormatError(documents::unexpectedAnswer());
         const QString documentId = json::display(id);
         Json body = Json::object();
         body["documentId"] = id;
-        co_await alive(api_.request(route() + QStringLiteral("/attachments"), QStringLiteral("POST"), body));
+        co_await api_.request(route() + QStringLiteral("/attachments"), QStringLiteral("POST"), body);
         co_await loadMessages(alive);
-        co_await alive(openReview(documentId));
+        co_await openReview(documentId);
     };
     co_await act(std::move(upload), {}, keepingError());
 }
 
-QCoro::Task<> Chat::captureFromButton(Source source) {
+Task<> Chat::captureFromButton(Source source) {
     try {
         co_await camera(source);
     } catch (...) {
@@ -336,11 +336,11 @@ QCoro::Task<> Chat::captureFromButton(Source source) {
     }
 }
 
-QCoro::Task<> Chat::openReview(QString documentId) {
+Task<> Chat::openReview(QString documentId) {
     if (!conversationId_)
         co_return;
-    const Json review = co_await Guard(this)(api_.request(
-        route() + QStringLiteral("/documents/") + Api::segment(documentId) + QStringLiteral("/review")));
+    const Json review = co_await api_.request(route() + QStringLiteral("/documents/") + Api::segment(documentId) +
+                                              QStringLiteral("/review"));
     if (!review.is_object())
         throw JsonFormatError(documents::unexpectedAnswer());
     showReview(review, documentId);
@@ -351,7 +351,7 @@ void Chat::openReviewQuietly(QString documentId) {
     ActionUi ui;
     ui.message = [](const std::exception&) { return QString(); };
     startAction(this, std::move(ui),
-                [this, documentId](Guard alive) -> QCoro::Task<> { co_await alive(openReview(documentId)); });
+                [this, documentId](Guard) -> Task<> { co_await openReview(documentId); });
 }
 
 void Chat::showReview(Json review, const QString& requestedId) {
@@ -390,9 +390,9 @@ void Chat::showReview(Json review, const QString& requestedId) {
         Qt::QueuedConnection);
 }
 
-QCoro::Task<> Chat::reviewDone(QString documentId) {
+Task<> Chat::reviewDone(QString documentId) {
     const Guard alive(this);
-    co_await alive(openReview(documentId));
+    co_await openReview(documentId);
     co_await loadMessages(alive);
 }
 

@@ -52,10 +52,10 @@ class Chat : public Screen {
     ~Chat() override;
 
     // The screen's operations.
-    QCoro::Task<> send(QString text);
+    Task<> send(QString text);
     // The invoice capture; `source` is the image source asked for.
-    QCoro::Task<> camera(Source source = Source::camera);
-    QCoro::Task<> openReview(QString documentId);
+    Task<> camera(Source source = Source::camera);
+    Task<> openReview(QString documentId);
     void openNextAction(const QString& code);
     static std::optional<QString> nextActionLabel(const QString& code);
     // The handover start kind of a next-step code, none when it has none.
@@ -72,7 +72,7 @@ class Chat : public Screen {
   protected:
     // Opens the conversation of the interface language (once), then fetches
     // its messages.
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
 
@@ -82,13 +82,13 @@ class Chat : public Screen {
     QString route() const;
     void build();
     // The first load, then the document and the capture asked for at the start.
-    QCoro::Task<> begin();
-    QCoro::Task<> openConversation(Guard alive);
-    QCoro::Task<> loadMessages(Guard alive);
+    Task<> begin();
+    Task<> openConversation(Guard alive);
+    Task<> loadMessages(Guard alive);
     void showReview(Json review, const QString& requestedId);
-    QCoro::Task<> reviewDone(QString documentId);
+    Task<> reviewDone(QString documentId);
     // Button and link actions: they catch everything themselves.
-    QCoro::Task<> captureFromButton(Source source);
+    Task<> captureFromButton(Source source);
     void openReviewQuietly(QString documentId);
 
     Api& api_;

@@ -384,7 +384,7 @@ void DocumentViewer::retext() {
     p->fileName->setText(document_.fileName);
 }
 
-QCoro::Task<> DocumentViewer::load(Guard alive) {
+Task<> DocumentViewer::load(Guard alive) {
     // One load per screen: the document is not fetched again.
     if (file_ || error_)
         co_return;
@@ -412,9 +412,9 @@ QCoro::Task<> DocumentViewer::load(Guard alive) {
                 bar->setValue(int(received * 1000 / total));
                 bar->show();
             };
-            QCoro::Task<> download = api_.downloadFile(Api::organizationPath(orgId_) + document_.path, target,
+            Task<> download = api_.downloadFile(Api::organizationPath(orgId_) + document_.path, target,
                                                        Api::kMaxDownloadBytes, std::move(progress));
-            co_await alive(std::move(download));
+            co_await std::move(download);
             // Whatever it is, it is not offered on as the PDF it claims to be.
             if (!startsAs(files::head(target), document_.mime)) {
                 QFile::remove(target);
@@ -464,7 +464,7 @@ void DocumentViewer::startPdf() {
     });
 }
 
-QCoro::Task<> DocumentViewer::startImage() {
+Task<> DocumentViewer::startImage() {
     const Guard alive(this);
     auto decode = [path = *file_] { return pictures::decodePicture(path).image; };
     QImage picture = co_await onWorker(std::move(decode));
@@ -571,7 +571,7 @@ void DocumentViewer::render() {
     p->stack->setCurrentIndex(4);
 }
 
-QCoro::Task<> DocumentViewer::save() {
+Task<> DocumentViewer::save() {
     if (!file_)
         co_return;
     const Guard alive(this);
@@ -607,21 +607,21 @@ QCoro::Task<> DocumentViewer::save() {
     co_await share();
 }
 
-QCoro::Task<> DocumentViewer::share() {
+Task<> DocumentViewer::share() {
     if (!file_)
         co_return;
     // The file stays in the private folder until the program ends.
     handedOn_ = true;
     const Guard alive(this);
     try {
-        co_await alive(platform::registry().shareSheet().shareFile(*file_, document_.mime,
-                                                                   main::safeFileName(document_.fileName)));
+        co_await platform::registry().shareSheet().shareFile(*file_, document_.mime,
+                                                                   main::safeFileName(document_.fileName));
     } catch (...) {
         // The sheet's outcome is not used (nor is the viewer, once it went).
     }
 }
 
-QCoro::Task<> openDocument(QWidget* context, Api& api, QString orgId, DocumentRef ref) {
+Task<> openDocument(QWidget* context, Api& api, QString orgId, DocumentRef ref) {
     Navigator* navigator = Navigator::of(context);
     if (!navigator)
         co_return;

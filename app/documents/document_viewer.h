@@ -8,7 +8,7 @@
 #include "core/screen.h"
 
 #include <QByteArray>
-#include <QCoroTask>
+#include "core/task.h"
 #include <QImage>
 #include <QString>
 
@@ -80,8 +80,8 @@ class DocumentViewer : public Screen {
     bool unreadable() const { return unreadable_; }
 
     // The app-bar actions.
-    QCoro::Task<> save();
-    QCoro::Task<> share();
+    Task<> save();
+    Task<> share();
 
   Q_SIGNALS:
     // A page arrived or failed.
@@ -90,14 +90,14 @@ class DocumentViewer : public Screen {
   protected:
     // Downloads the document and starts reading it; runs once, when the
     // screen is first shown. PDF pages are drawn as they come into view.
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void retext() override;
     void render() override;
 
   private:
     void build();
     void startPdf();
-    QCoro::Task<> startImage();
+    Task<> startImage();
     void updateQueue();
 
     Api& api_;
@@ -119,6 +119,6 @@ class DocumentViewer : public Screen {
 
 // Pushes a `DocumentViewer` for `ref` on the navigation stack nearest to
 // `context` and waits until it closes.
-QCoro::Task<> openDocument(QWidget* context, Api& api, QString orgId, DocumentRef ref);
+Task<> openDocument(QWidget* context, Api& api, QString orgId, DocumentRef ref);
 
 } // namespace kwantel

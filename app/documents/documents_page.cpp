@@ -188,12 +188,12 @@ void DocumentsPage::renderStatements() {
     salesHeading_->setVisible(!statements_.empty());
 }
 
-QCoro::Task<> DocumentsPage::load(Guard alive) {
+Task<> DocumentsPage::load(Guard alive) {
     if (orgId_.isEmpty())
         co_return;
     const QString root = Api::organizationPath(orgId_);
     try {
-        const Json answer = co_await alive(api_.request(root + QStringLiteral("/handover-evidence")));
+        const Json answer = co_await api_.request(root + QStringLiteral("/handover-evidence"));
         const Json& items = json::member(answer, "items");
         if (answer.is_object() && (items.is_null() || items.is_array())) {
             received_ = items.is_array() ? items : Json::array();
@@ -205,9 +205,9 @@ QCoro::Task<> DocumentsPage::load(Guard alive) {
     alive.check();
     try {
         const Json proposed =
-            co_await alive(api_.request(root + QStringLiteral("/sales-statements?state=PROPOSED")));
+            co_await api_.request(root + QStringLiteral("/sales-statements?state=PROPOSED"));
         const Json review =
-            co_await alive(api_.request(root + QStringLiteral("/sales-statements?state=NEEDS_REVIEW")));
+            co_await api_.request(root + QStringLiteral("/sales-statements?state=NEEDS_REVIEW"));
         if (proposed.is_array() && review.is_array()) {
             Json all = proposed;
             for (const Json& s : review)
@@ -220,7 +220,7 @@ QCoro::Task<> DocumentsPage::load(Guard alive) {
     }
 }
 
-QCoro::Task<> openDocumentsPage(QWidget* context, Api& api, QString orgId) {
+Task<> openDocumentsPage(QWidget* context, Api& api, QString orgId) {
     Navigator* navigator = Navigator::of(context);
     if (!navigator)
         co_return;

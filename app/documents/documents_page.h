@@ -7,7 +7,7 @@
 #include "core/json.h"
 #include "core/screen.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -35,7 +35,7 @@ class DocumentsPage : public Screen {
 
   protected:
     // Failures are silent: what was shown stays.
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     QString loadFailureText(const std::exception&) const override { return {}; }
     void retext() override;
 
@@ -69,6 +69,6 @@ class DocumentsPage : public Screen {
 };
 
 // Opens the documents page on the navigation stack nearest to `context`.
-QCoro::Task<> openDocumentsPage(QWidget* context, Api& api, QString orgId);
+Task<> openDocumentsPage(QWidget* context, Api& api, QString orgId);
 
 } // namespace kwantel

@@ -31,20 +31,20 @@ QString evidenceTitle(const QString& code) {
     return l10n::tr("Overige papieren", "Other paperwork", "أوراق أخرى");
 }
 
-QCoro::Task<> addEvidence(QWidget* context, Api& api, QString orgId, QString kind,
+Task<> addEvidence(QWidget* context, Api& api, QString orgId, QString kind,
                           std::function<void()> reload, bool camera) {
     // Where the outcome is told, taken before anything else. The upload
-    // goes on without the screen once it started (so it is not awaited
-    // through the guard); the picker's answer, only while the screen is there.
+    // goes on without the screen once it started (so this coroutine is bound
+    // to nothing); the picker's answer counts only while the screen is there.
     QPointer<QWidget> host(context);
     const Guard alive(context);
     try {
         platform::PickedFile picked;
         QString fileName;
         if (camera) {
-            auto photo = co_await alive(platform::registry().imagePicker().pickImage(
-                platform::ImagePicker::Source::gallery, 2200, 85));
-            if (!photo)
+            auto photo = co_await platform::registry().imagePicker().pickImage(
+                platform::ImagePicker::Source::gallery, 2200, 85);
+            if (!photo || !alive.ok())
                 co_return;
             picked = *photo;
             fileName = kind.toLower() + QStringLiteral(".jpg");
@@ -56,9 +56,9 @@ QCoro::Task<> addEvidence(QWidget* context, Api& api, QString orgId, QString kin
             const QStringList filters{l10n::tr("Documenten", "Documents", "المستندات") +
                                       QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                                       QLatin1Char(')')};
-            auto file = co_await alive(platform::registry().filePicker().pickFile(
-                l10n::tr("Kies een bestand", "Choose a file", "اختر ملفاً"), filters));
-            if (!file)
+            auto file = co_await platform::registry().filePicker().pickFile(
+                l10n::tr("Kies een bestand", "Choose a file", "اختر ملفاً"), filters);
+            if (!file || !alive.ok())
                 co_return;
             picked = *file;
             fileName = picked.name;

@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 
 #include <QByteArray>
-#include <QCoroTask>
+#include "core/task.h"
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +27,7 @@ QString evidenceTitle(const QString& code);
 // Picks one file (or, with `camera`, one photo), uploads it as evidence of
 // `kind` and says the outcome in the message area of `context`; calls
 // `reload` after a successful upload.
-QCoro::Task<> addEvidence(QWidget* context, Api& api, QString orgId, QString kind,
+Task<> addEvidence(QWidget* context, Api& api, QString orgId, QString kind,
                           std::function<void()> reload, bool camera = false);
 
 } // namespace home_tiles

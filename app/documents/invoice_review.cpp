@@ -170,7 +170,7 @@ void ImageBox::setBytes(const QByteArray& bytes) {
         return;
     }
     QPointer<ImageBox> self(this);
-    [](QPointer<ImageBox> self, QByteArray bytes, int generation) -> QCoro::Task<> {
+    [](QPointer<ImageBox> self, QByteArray bytes, int generation) -> Task<> {
         // Decoded on white and made no larger than the box can use, away
         // from the window: a large photo takes a second or more.
         auto decode = [bytes = std::move(bytes)] {
@@ -182,7 +182,7 @@ void ImageBox::setBytes(const QByteArray& bytes) {
     }(self, bytes, generation);
 }
 
-QCoro::Task<> ImageBox::load(QByteArray bytes) {
+Task<> ImageBox::load(QByteArray bytes) {
     shown_.complete(false); // an earlier load waits no longer
     const Completer<bool> done;
     shown_ = done;
@@ -648,9 +648,9 @@ ActionUi Review::loadUi(bool quiet) {
 
 void Review::start() {
     // Each request starts without waiting for the one before.
-    startAction(this, loadUi(false), [this](Guard alive) -> QCoro::Task<> {
-        const QByteArray bytes = co_await alive(api_.original(orgId_, key()));
-        co_await alive(image_->load(bytes));
+    startAction(this, loadUi(false), [this](Guard) -> Task<> {
+        const QByteArray bytes = co_await api_.original(orgId_, key());
+        co_await image_->load(bytes);
         render();
     });
     fillFromAnalysis(json::member(review_, "analysis"));
@@ -659,28 +659,28 @@ void Review::start() {
         if (analysis.is_object() && analysis.contains("proposal"))
             useProposal(analysis.at("proposal"));
         else // without a proposal the form shows
-            startAction(this, loadUi(true), [this](Guard alive) -> QCoro::Task<> {
+            startAction(this, loadUi(true), [this](Guard) -> Task<> {
                 const Json envelope =
-                    co_await alive(api_.request(root() + QStringLiteral("/documents/") + Api::segment(key()) +
-                                                QStringLiteral("/proposal")));
+                    co_await api_.request(root() + QStringLiteral("/documents/") + Api::segment(key()) +
+                                                QStringLiteral("/proposal"));
                 useProposal(envelope);
                 render();
             });
     }
     // A failing configuration leaves the reader unknown for good.
-    startAction(this, loadUi(true), [this](Guard alive) -> QCoro::Task<> {
-        const Json config = co_await alive(api_.request(QStringLiteral("/config")));
+    startAction(this, loadUi(true), [this](Guard) -> Task<> {
+        const Json config = co_await api_.request(QStringLiteral("/config"));
         readerOn_ = config.is_object() && json::text(config, "aiProvider") == QLatin1String("openai");
         render();
     });
     if (!readOnly_)
         startAction(this, loadUi(false),
-                    [this](Guard alive) -> QCoro::Task<> { co_await loadAccounts(alive); });
+                    [this](Guard alive) -> Task<> { co_await loadAccounts(alive); });
     render();
 }
 
-QCoro::Task<> Review::loadAccounts(Guard alive) {
-    const Json accounts = co_await alive(api_.request(root() + QStringLiteral("/accounts")));
+Task<> Review::loadAccounts(Guard) {
+    const Json accounts = co_await api_.request(root() + QStringLiteral("/accounts"));
     if (!accounts.is_array())
         throw JsonFormatError(documents::unexpectedAnswer());
     static const QRegularExpression assetCode(QStringLiteral("^02[0-8][0-9]$"));
@@ -743,7 +743,7 @@ void Review::run(Action action) {
     execute(action);
 }
 
-QCoro::Task<> Review::step(Guard alive, Action action) {
+Task<> Review::step(Guard alive, Action action) {
     switch (action) {
     case Action::confirm:
         co_await confirmProposal(alive);
@@ -766,18 +766,18 @@ QCoro::Task<> Review::step(Guard alive, Action action) {
     }
 }
 
-QCoro::Task<> Review::execute(Action action) {
+Task<> Review::execute(Action action) {
     created_ = false;
     ActionUi ui;
     ui.busy = [this](bool on) { setBusy(on); };
     ui.error = [this](const QString& text) { error_ = text; };
-    auto body = [this, action](Guard alive) -> QCoro::Task<> {
+    auto body = [this, action](Guard alive) -> Task<> {
         std::exception_ptr failure;
         try {
             co_await step(alive, action);
             if (onDone_) {
                 const OnDone done = onDone_;
-                co_await alive(done());
+                co_await done();
             }
         } catch (const std::exception& e) {
             error_ = printedError(e);
@@ -789,7 +789,7 @@ QCoro::Task<> Review::execute(Action action) {
             // This refresh's own failure is not shown over the first one.
             try {
                 const OnDone done = onDone_;
-                co_await alive(done());
+                co_await done();
             } catch (const std::exception&) {
             }
         }
@@ -809,7 +809,7 @@ void Review::edit() {
     render();
 }
 
-QCoro::Task<> Review::confirmProposal(Guard alive) {
+Task<> Review::confirmProposal(Guard alive) {
     if (!proposal_)
         co_return;
     const Json p = *proposal_;
@@ -832,7 +832,7 @@ QCoro::Task<> Review::confirmProposal(Guard alive) {
     render();
 
     co_await draft(alive);
-    const Json fresh = co_await alive(api_.request(reviewPath()));
+    const Json fresh = co_await api_.request(reviewPath());
     const Json& freshJournal = json::member(fresh, "journal");
     if (freshJournal.is_object() && json::text(freshJournal, "status") == QLatin1String("DRAFT")) {
         const Json journalCopy = freshJournal;
@@ -901,7 +901,7 @@ Json Review::invoiceBody() const {
     return body;
 }
 
-QCoro::Task<> Review::draft(Guard alive) {
+Task<> Review::draft(Guard) {
     Json invoiceId = json::member(invoice(), "id");
     if (invoice().is_object()) {
         if (json::display(invoiceId).isEmpty())
@@ -910,7 +910,7 @@ QCoro::Task<> Review::draft(Guard alive) {
         checkForm();
         const Json body = invoiceBody();
         const Json created =
-            co_await alive(api_.request(root() + QStringLiteral("/invoices"), QStringLiteral("POST"), body));
+            co_await api_.request(root() + QStringLiteral("/invoices"), QStringLiteral("POST"), body);
         invoiceId = json::member(created, "id");
         if (json::display(invoiceId).isEmpty())
             throw JsonFormatError(documents::unexpectedAnswer());
@@ -924,7 +924,7 @@ QCoro::Task<> Review::draft(Guard alive) {
     }
     const QString draftPath = root() + QStringLiteral("/invoices/") + Api::segment(json::display(invoiceId)) +
                               QStringLiteral("/draft");
-    const Json drafted = co_await alive(api_.request(draftPath, QStringLiteral("POST")));
+    const Json drafted = co_await api_.request(draftPath, QStringLiteral("POST"));
     const QString journalId = json::display(json::member(drafted, "id"));
     if (journalId.isEmpty())
         throw JsonFormatError(documents::unexpectedAnswer());
@@ -932,13 +932,13 @@ QCoro::Task<> Review::draft(Guard alive) {
     const QString linkPath = root() + QStringLiteral("/conversations/") + Api::segment(conversationId_) +
                              QStringLiteral("/journals/") + Api::segment(journalId) + QStringLiteral("/link");
     const Json empty = Json::object();
-    co_await alive(api_.request(linkPath, QStringLiteral("POST"), empty));
+    co_await api_.request(linkPath, QStringLiteral("POST"), empty);
 }
 
-QCoro::Task<> Review::retryReading(Guard alive) {
+Task<> Review::retryReading(Guard) {
     const QString path =
         root() + QStringLiteral("/documents/") + Api::segment(key()) + QStringLiteral("/analyze");
-    const Json answer = co_await alive(api_.request(path, QStringLiteral("POST")));
+    const Json answer = co_await api_.request(path, QStringLiteral("POST"));
     if (answer.is_object())
         freshAnalysis_ = answer;
     else
@@ -950,7 +950,7 @@ QCoro::Task<> Review::retryReading(Guard alive) {
     render();
 }
 
-QCoro::Task<> Review::approve(Guard alive, Json journal, Json revision) {
+Task<> Review::approve(Guard, Json journal, Json revision) {
     if (!idempotencyKey_)
         idempotencyKey_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
     Json body = Json::object();
@@ -960,23 +960,23 @@ QCoro::Task<> Review::approve(Guard alive, Json journal, Json revision) {
                          QStringLiteral("/journals/") +
                          Api::segment(json::display(json::member(journal, "id"))) +
                          QStringLiteral("/approve");
-    co_await alive(api_.request(path, QStringLiteral("POST"), body));
+    co_await api_.request(path, QStringLiteral("POST"), body);
 }
 
-QCoro::Task<> Review::reject(Guard alive) {
+Task<> Review::reject(Guard) {
     const QString path =
         root() + QStringLiteral("/documents/") + Api::segment(key()) + QStringLiteral("/proposal/reject");
     const Json body{{"reason", "NOT_PURCHASE_INVOICE"}};
-    co_await alive(api_.request(path, QStringLiteral("POST"), body));
+    co_await api_.request(path, QStringLiteral("POST"), body);
     proposal_.reset();
     render();
 }
 
-QCoro::Task<> Review::undo(Guard alive) {
+Task<> Review::undo(Guard) {
     const QString path =
         root() + QStringLiteral("/documents/") + Api::segment(key()) + QStringLiteral("/proposal/undo");
     const Json empty = Json::object();
-    co_await alive(api_.request(path, QStringLiteral("POST"), empty));
+    co_await api_.request(path, QStringLiteral("POST"), empty);
     autoPosted_ = false;
     render();
 }

@@ -8,7 +8,7 @@
 #include "core/json.h"
 #include "platform/platform.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QFrame>
 #include <QImage>
 #include <QScrollArea>
@@ -39,7 +39,7 @@ class Review : public QFrame {
   public:
     // Run after every successful action; the chat fetches the review again
     // and reloads the conversation.
-    using OnDone = std::function<QCoro::Task<>()>;
+    using OnDone = std::function<Task<>()>;
 
     Review(Api& api, QString orgId, QString conversationId, Json review, OnDone onDone, bool readOnly,
            QWidget* parent = nullptr);
@@ -64,7 +64,7 @@ class Review : public QFrame {
     enum class Action { confirm, reject, draft, retryReading, approve, undo };
     // Runs one action with the busy flag, then the chat's refresh; failures
     // go to the card's error line.
-    QCoro::Task<> execute(Action action);
+    Task<> execute(Action action);
     // "Edit": the manual form in place of the proposal.
     void edit();
 
@@ -98,15 +98,15 @@ class Review : public QFrame {
     // How a first load shows: counted in starting(), failures in the error
     // line, or nowhere when `quiet`.
     ActionUi loadUi(bool quiet);
-    QCoro::Task<> loadAccounts(Guard alive);
+    Task<> loadAccounts(Guard alive);
 
-    QCoro::Task<> step(Guard alive, Action action);
-    QCoro::Task<> confirmProposal(Guard alive);
-    QCoro::Task<> draft(Guard alive);
-    QCoro::Task<> retryReading(Guard alive);
-    QCoro::Task<> approve(Guard alive, Json journal, Json revision = nullptr);
-    QCoro::Task<> reject(Guard alive);
-    QCoro::Task<> undo(Guard alive);
+    Task<> step(Guard alive, Action action);
+    Task<> confirmProposal(Guard alive);
+    Task<> draft(Guard alive);
+    Task<> retryReading(Guard alive);
+    Task<> approve(Guard alive, Json journal, Json revision = nullptr);
+    Task<> reject(Guard alive);
+    Task<> undo(Guard alive);
     void run(Action action);
 
     // The purchase invoice: the service's, or the one this card created when
@@ -212,7 +212,7 @@ class ImageBox : public QScrollArea {
     // thread; `pictureChanged` follows.
     void setBytes(const QByteArray& bytes);
     // The same, done once the picture (or its absence) is shown.
-    QCoro::Task<> load(QByteArray bytes);
+    Task<> load(QByteArray bytes);
     // Whether the stored file has arrived (decodable or not).
     bool loaded() const { return loaded_; }
     bool hasImage() const { return !image_.isNull(); }

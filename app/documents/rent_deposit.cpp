@@ -502,7 +502,7 @@ void RentDepositReview::clearDecision() {
     render();
 }
 
-QCoro::Task<> RentDepositReview::load(Guard alive) {
+Task<> RentDepositReview::load(Guard alive) {
     if (!isOwner_)
         co_return;
     const QString root = Api::organizationPath(orgId_);
@@ -510,8 +510,8 @@ QCoro::Task<> RentDepositReview::load(Guard alive) {
         // Both requests run at once.
         auto movementsTask = api_.request(root + QStringLiteral("/bank/transactions"));
         auto evidenceTask = api_.handoverEvidence(orgId_);
-        const Json answer = co_await alive(std::move(movementsTask));
-        const Json evidence = co_await alive(std::move(evidenceTask));
+        const Json answer = co_await std::move(movementsTask);
+        const Json evidence = co_await std::move(evidenceTask);
         if (!answer.is_array())
             throw JsonFormatError(documents::unexpectedAnswer());
         Json movements = Json::array();
@@ -570,7 +570,7 @@ ActionUi RentDepositReview::failureShows(QString text) {
     return ui;
 }
 
-QCoro::Task<bool> RentDepositReview::addLease() {
+Task<bool> RentDepositReview::addLease() {
     if (busy() || !selected_)
         co_return false;
     const Guard alive(this);
@@ -602,12 +602,12 @@ QCoro::Task<bool> RentDepositReview::addLease() {
     if (!alive.ok() || !accepted || *choice == 0 || busy())
         co_return false;
     const bool photo = *choice == 1;
-    auto body = [this, photo](Guard alive) -> QCoro::Task<> {
+    auto body = [this, photo](Guard) -> Task<> {
         platform::PickedFile picked;
         QString name;
         if (photo) {
-            auto image = co_await alive(platform::registry().imagePicker().pickImage(
-                platform::ImagePicker::Source::gallery, 2200, 85));
+            auto image = co_await platform::registry().imagePicker().pickImage(
+                platform::ImagePicker::Source::gallery, 2200, 85);
             if (!image)
                 co_return;
             picked = *image;
@@ -615,8 +615,8 @@ QCoro::Task<bool> RentDepositReview::addLease() {
         } else {
             const QStringList filters{l10n::tr("Documenten", "Documents", "المستندات") +
                                       QStringLiteral(" (*.pdf *.jpg *.jpeg *.png)")};
-            auto file = co_await alive(platform::registry().filePicker().pickFile(
-                l10n::tr("Kies het huurcontract", "Choose the lease", "اختر عقد الإيجار"), filters));
+            auto file = co_await platform::registry().filePicker().pickFile(
+                l10n::tr("Kies het huurcontract", "Choose the lease", "اختر عقد الإيجار"), filters);
             if (!file)
                 co_return;
             picked = *file;
@@ -624,10 +624,10 @@ QCoro::Task<bool> RentDepositReview::addLease() {
         }
         // The size is checked before the file is read.
         const QByteArray bytes = documents::readPicked(picked, main::kMaxEvidenceBytes, false);
-        const Json answer = co_await alive(
+        const Json answer = co_await 
             api_.uploadHandoverEvidence(orgId_, bytes, main::safeFileName(name),
-                                        QStringLiteral("LEASE_CONTRACT"), QStringLiteral("UNKNOWN")));
-        co_await alive(reload());
+                                        QStringLiteral("LEASE_CONTRACT"), QStringLiteral("UNKNOWN"));
+        co_await reload();
         decision_.leaseId = json::display(json::member(answer, "id"));
         decision_.confirmed = false;
         say(this, l10n::tr("Huurcontract ontvangen. De inhoud is nog niet gecontroleerd.",
@@ -637,42 +637,42 @@ QCoro::Task<bool> RentDepositReview::addLease() {
     co_return co_await act(std::move(body), {}, failureShows(leaseFailedText()));
 }
 
-QCoro::Task<bool> RentDepositReview::openLease() {
+Task<bool> RentDepositReview::openLease() {
     if (busy() || !leaseChosen(decision_, leases_))
-        return []() -> QCoro::Task<bool> { co_return false; }();
+        return []() -> Task<bool> { co_return false; }();
     const QString leaseId = *decision_.leaseId;
     QString originalName;
     for (const Json& lease : leases_)
         if (json::display(json::member(lease, "id")) == leaseId)
             originalName = json::display(json::member(lease, "originalName"));
     return act(
-        [this, leaseId, originalName](Guard alive) -> QCoro::Task<> {
-            const Api::Original original = co_await alive(api_.handoverOriginal(orgId_, leaseId));
-            co_await alive(
-                documents::shareBytes(original.bytes, original.mimeType, leaseFileName(originalName)));
+        [this, leaseId, originalName](Guard) -> Task<> {
+            const Api::Original original = co_await api_.handoverOriginal(orgId_, leaseId);
+            co_await 
+                documents::shareBytes(original.bytes, original.mimeType, leaseFileName(originalName));
         },
         {},
         failureShows(l10n::tr("Het huurcontract kon niet worden geopend.", "Could not open the lease.",
                               "تعذّر فتح عقد الإيجار.")));
 }
 
-QCoro::Task<bool> RentDepositReview::bookSelected() {
+Task<bool> RentDepositReview::bookSelected() {
     const Json* line = selectedLine();
     // The guard holds every rule of the confirm button, so a stale click
     // never books an amount the button would refuse.
     if (!line || !canBook(*line, decision_, leases_, isOwner_, busy()))
-        return []() -> QCoro::Task<bool> { co_return false; }();
+        return []() -> Task<bool> { co_return false; }();
     const QString id = json::display(json::member(*line, "id"));
     if (id.isEmpty() || orgId_.isEmpty())
-        return []() -> QCoro::Task<bool> { co_return false; }();
+        return []() -> Task<bool> { co_return false; }();
     const Json body = bookBody(*line, decision_);
     const QString path = Api::organizationPath(orgId_) + QStringLiteral("/bank/transactions/") +
                          Api::segment(id) + QStringLiteral("/book");
     return act(
-        [this, path, body](Guard alive) -> QCoro::Task<> {
-            co_await alive(api_.request(path, QStringLiteral("POST"), body));
+        [this, path, body](Guard) -> Task<> {
+            co_await api_.request(path, QStringLiteral("POST"), body);
             decision_ = {};
-            co_await alive(reload());
+            co_await reload();
             say(this, l10n::tr("Waarborgtransactie vastgelegd. Het huurcontract blijft bewaard als bewijs.",
                                "Deposit movement recorded. The lease remains saved as evidence.",
                                "سُجّلت حركة التأمين. يبقى عقد الإيجار محفوظاً كدليل."));

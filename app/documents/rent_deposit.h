@@ -6,7 +6,7 @@
 #include "core/json.h"
 #include "core/screen.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QPointer>
 
 #include <cstdint>
@@ -63,12 +63,12 @@ class RentDepositReview : public Screen {
     RentDepositReview(Api& api, QString orgId, bool isOwner, bool isDemo, QWidget* parent = nullptr);
 
     // Loads movements and leases again (also "Try again", F5).
-    QCoro::Task<bool> refresh() { return reload(); }
+    Task<bool> refresh() { return reload(); }
     void selectLine(const QString& id);
     void clearDecision();
-    QCoro::Task<bool> addLease();
-    QCoro::Task<bool> openLease();
-    QCoro::Task<bool> bookSelected();
+    Task<bool> addLease();
+    Task<bool> openLease();
+    Task<bool> bookSelected();
 
     const Json& movements() const { return movements_; }
     const Json& leases() const { return leases_; }
@@ -78,7 +78,7 @@ class RentDepositReview : public Screen {
     const QString& message() const { return message_; }
 
   protected:
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     QString loadFailureText(const std::exception&) const override { return {}; }
     void retext() override;
     void render() override;

@@ -41,7 +41,7 @@ QString notAPdfText() {
                     "لم ترسل الخدمة ملف PDF.");
 }
 
-QCoro::Task<> shareBytes(QByteArray bytes, QString mimeType, QString name) {
+Task<> shareBytes(QByteArray bytes, QString mimeType, QString name) {
     if (!startsAs(bytes, mimeType))
         throw Failure(notAPdfText());
     // Kept in this run's private folder until the program ends: the program
@@ -56,7 +56,7 @@ QCoro::Task<> shareBytes(QByteArray bytes, QString mimeType, QString name) {
     co_await platform::registry().shareSheet().shareFile(path, mimeType, safe);
 }
 
-QCoro::Task<> shareDownload(Api& api, QString path, QString mimeType, QString name) {
+Task<> shareDownload(Api& api, QString path, QString mimeType, QString name) {
     const QString safe = main::safeFileName(name);
     const Api::PrivateFile file = co_await api.downloadPrivate(std::move(path), safe);
     if (!startsAs(files::head(file.path), mimeType)) {

@@ -2,7 +2,7 @@
 // Small helpers shared by the document screens.
 #include <QByteArray>
 #include <QColor>
-#include <QCoroTask>
+#include "core/task.h"
 #include <QPixmap>
 #include <QString>
 
@@ -20,11 +20,11 @@ QPixmap directedPixmap(const QString& name, const QColor& color, int size);
 // safe first), written to this run's private folder (owner only), where it
 // stays until the program ends; ends when the sheet closes. Fails when the
 // file cannot be prepared, and when bytes handed on as a PDF are none.
-QCoro::Task<> shareBytes(QByteArray bytes, QString mimeType, QString name);
+Task<> shareBytes(QByteArray bytes, QString mimeType, QString name);
 // The same for the file at GET `path` (of any size up to the download
 // limit), streamed into the private folder rather than held in memory.
 // A refusal fails as Api::downloadFile says.
-QCoro::Task<> shareDownload(Api& api, QString path, QString mimeType, QString name);
+Task<> shareDownload(Api& api, QString path, QString mimeType, QString name);
 
 // Whether a file that starts with `head` may be handed on as `mimeType`:
 // one handed on as a PDF starts with the PDF signature; other kinds are

@@ -241,7 +241,7 @@ void UploadEverything::renderResults() {
     }
 }
 
-QCoro::Task<Json> UploadEverything::smartUpload(Api& api, QString orgId, QString filePath, QString fileName) {
+Task<Json> UploadEverything::smartUpload(Api& api, QString orgId, QString filePath, QString fileName) {
     // Read from disk as it is sent: no size limit here, the service decides.
     const RawResponse r =
         co_await api.sendFile(Api::organizationPath(orgId) + QStringLiteral("/smart-upload"),
@@ -256,15 +256,15 @@ QCoro::Task<Json> UploadEverything::smartUpload(Api& api, QString orgId, QString
     co_return decoded;
 }
 
-QCoro::Task<> UploadEverything::addAnything(bool camera) {
+Task<> UploadEverything::addAnything(bool camera) {
     if (busy_)
         co_return;
     const Guard alive(this); // the card may go while a picker shows
     QList<platform::PickedFile> picked;
     try {
         if (camera) {
-            auto photo = co_await alive(platform::registry().imagePicker().pickImage(
-                platform::ImagePicker::Source::gallery, 2200, 85));
+            auto photo = co_await platform::registry().imagePicker().pickImage(
+                platform::ImagePicker::Source::gallery, 2200, 85);
             if (photo) {
                 photo->name = QStringLiteral("document.jpg");
                 picked << *photo;
@@ -272,8 +272,8 @@ QCoro::Task<> UploadEverything::addAnything(bool camera) {
         } else {
             const QStringList filters{l10n::tr("Documenten", "Documents", "المستندات") +
                                       QStringLiteral(" (*.pdf *.jpg *.jpeg *.png *.zip *.csv *.rtf *.txt)")};
-            picked = co_await alive(platform::registry().filePicker().pickFiles(
-                l10n::tr("Kies bestanden", "Choose files", "اختر ملفات"), filters));
+            picked = co_await platform::registry().filePicker().pickFiles(
+                l10n::tr("Kies bestanden", "Choose files", "اختر ملفات"), filters);
         }
     } catch (const Abandoned&) {
         co_return; // the card went while the picker showed
@@ -287,10 +287,10 @@ QCoro::Task<> UploadEverything::addAnything(bool camera) {
     ActionUi ui;
     ui.busy = [this](bool on) { setBusy(on); };
     // Every picked file is sent, also when the card goes meanwhile (so this
-    // body awaits nothing through its guard); the card shows each result
-    // while it is there.
-    auto upload = [this, picked, api = QPointer<Api>(&api_), orgId = orgId_,
-                   onDone = onDone_](Guard alive) -> QCoro::Task<> {
+    // body takes no guard: it is bound to nothing); the card shows each
+    // result while it is there.
+    auto upload = [card = QPointer<UploadEverything>(this), picked, api = QPointer<Api>(&api_), orgId = orgId_,
+                   onDone = onDone_]() -> Task<> {
         for (const platform::PickedFile& file : picked) {
             if (!api)
                 co_return; // the client went with the window
@@ -305,15 +305,17 @@ QCoro::Task<> UploadEverything::addAnything(bool camera) {
                 record["error"] = json::utf8(printedError(e));
                 record["name"] = json::utf8(name);
             }
-            if (alive.ok()) {
-                results_.prepend(record);
-                renderResults();
+            if (card) {
+                card->results_.prepend(record);
+                card->renderResults();
             }
         }
         if (onDone)
             onDone();
     };
-    co_await runAction(this, std::move(ui), std::move(upload));
+    // Named first: GCC 12 frees a lambda made inside a co_await twice.
+    auto body = [upload = std::move(upload)](Guard) { return upload(); };
+    co_await runAction(this, std::move(ui), std::move(body));
 }
 
 } // namespace kwantel

@@ -4,7 +4,7 @@
 // it in the right place; the card then tells per file where it went.
 #include "core/json.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QFrame>
 #include <QList>
 
@@ -35,9 +35,9 @@ class UploadEverything : public QFrame {
     UploadEverything(Api& api, QString orgId, std::function<void()> onDone, QWidget* parent = nullptr);
 
     // Picks files and sends them one by one.
-    QCoro::Task<> addAnything(bool camera = false);
+    Task<> addAnything(bool camera = false);
     // Sends one file; throws on a refused upload or an answer that is no object.
-    static QCoro::Task<Json> smartUpload(Api& api, QString orgId, QString filePath, QString fileName);
+    static Task<Json> smartUpload(Api& api, QString orgId, QString filePath, QString fileName);
 
     bool busy() const { return busy_; }
     // Newest first.

@@ -7,7 +7,7 @@
 
 namespace kwantel {
 
-QCoro::Task<std::optional<bool>> onboarding::confirmNewAccount(QWidget* context, QString email) {
+Task<std::optional<bool>> onboarding::confirmNewAccount(QWidget* context, QString email) {
     // The address stays left to right inside an Arabic sentence.
     const QString address = main::isolateLtr(email);
     const QString title = l10n::tr("Nieuw account aanmaken?", "Create a new account?", "إنشاء حساب جديد؟");

@@ -128,11 +128,12 @@ AccountReminders::AccountReminders(Api& api, QWidget* parent) : QWidget(parent),
 
 AccountReminders::~AccountReminders() = default;
 
-QCoro::Task<> AccountReminders::load() {
+Task<> AccountReminders::load() {
     const int ticket = loads_.next();
-    auto body = [this, ticket](Guard) -> QCoro::Task<> {
+    auto body = [this, ticket](Guard) -> Task<> {
         const Guard alive(this, loads_, ticket);
-        const Json answer = co_await alive(api_.request(QStringLiteral("/auth/profile")));
+        co_await bindTo(alive);
+        const Json answer = co_await api_.request(QStringLiteral("/auth/profile"));
         if (!answer.is_object())
             co_return;
         profile_ = answer;
@@ -183,24 +184,24 @@ void AccountReminders::render() {
     setVisible(unconfirmed || (recommended && !dismissed_));
 }
 
-QCoro::Task<> AccountReminders::resend() {
+Task<> AccountReminders::resend() {
     const Json body{{"lang", json::utf8(l10n::currentName())}};
     ActionUi ui;
     ui.disable = {resendButton_};
-    auto send = [this, body](Guard alive) -> QCoro::Task<> {
-        co_await alive(api_.request(QStringLiteral("/auth/email/resend-mine"), QStringLiteral("POST"), body));
+    auto send = [this, body](Guard) -> Task<> {
+        co_await api_.request(QStringLiteral("/auth/email/resend-mine"), QStringLiteral("POST"), body);
         sent_ = true;
         render();
     };
     co_await runAction(this, std::move(ui), std::move(send));
 }
 
-QCoro::Task<> AccountReminders::secure() {
+Task<> AccountReminders::secure() {
     ActionUi ui;
     ui.disable = {turnOnButton_};
-    auto body = [this](Guard alive) -> QCoro::Task<> {
-        co_await alive(openSecuritySetup(this, api_, false));
-        co_await alive(load());
+    auto body = [this](Guard) -> Task<> {
+        co_await openSecuritySetup(this, api_, false);
+        co_await load();
     };
     co_await runAction(this, std::move(ui), std::move(body));
 }
@@ -231,12 +232,13 @@ DpaConsentCard::DpaConsentCard(Api& api, QString organizationId, QWidget* parent
 
 DpaConsentCard::~DpaConsentCard() = default;
 
-QCoro::Task<> DpaConsentCard::load() {
+Task<> DpaConsentCard::load() {
     const int ticket = loads_.next();
-    auto body = [this, ticket](Guard) -> QCoro::Task<> {
+    auto body = [this, ticket](Guard) -> Task<> {
         const Guard alive(this, loads_, ticket);
-        const Json answer = co_await alive(
-            api_.request(Api::organizationPath(organizationId_) + QStringLiteral("/agreements")));
+        co_await bindTo(alive);
+        const Json answer = co_await 
+            api_.request(Api::organizationPath(organizationId_) + QStringLiteral("/agreements"));
         const Json& dpa = json::member(answer, "dpa");
         if (dpa.is_object())
             dpa_ = dpa;
@@ -268,7 +270,7 @@ void DpaConsentCard::read() {
                            "تعذّر فتح الصفحة."));
 }
 
-QCoro::Task<> DpaConsentCard::accept() {
+Task<> DpaConsentCard::accept() {
     if (busy_ || !dpa_)
         co_return;
     const Json body{{"version", json::member(*dpa_, "version")}, {"confirm", true}};
@@ -278,8 +280,8 @@ QCoro::Task<> DpaConsentCard::accept() {
         busy_ = on;
         render();
     };
-    auto send = [this, path, body](Guard alive) -> QCoro::Task<> {
-        co_await alive(api_.request(path, QStringLiteral("POST"), body));
+    auto send = [this, path, body](Guard) -> Task<> {
+        co_await api_.request(path, QStringLiteral("POST"), body);
         (*dpa_)["accepted"] = true;
     };
     co_await runAction(this, std::move(ui), std::move(send));

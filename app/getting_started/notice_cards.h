@@ -6,7 +6,7 @@
 #include "core/action.h"
 #include "core/json.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QFrame>
 #include <QPointer>
 #include <QWidget>
@@ -28,11 +28,11 @@ class AccountReminders : public QWidget {
 
     // GET /auth/profile; the newest answer replaces the profile. Failures
     // are ignored.
-    QCoro::Task<> load();
+    Task<> load();
 
   private:
-    QCoro::Task<> resend();
-    QCoro::Task<> secure();
+    Task<> resend();
+    Task<> secure();
     void render();
 
     Api& api_;
@@ -59,8 +59,8 @@ class DpaConsentCard : public QFrame {
     DpaConsentCard(Api& api, QString organizationId, QWidget* parent = nullptr);
     ~DpaConsentCard() override;
 
-    QCoro::Task<> load();
-    QCoro::Task<> accept();
+    Task<> load();
+    Task<> accept();
 
   private:
     void read();

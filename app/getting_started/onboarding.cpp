@@ -21,7 +21,7 @@
 
 namespace kwantel {
 
-QCoro::Task<bool> onboarding::onboardingDone(Api& api) {
+Task<bool> onboarding::onboardingDone(Api& api) {
     try {
         const Json answer = co_await api.request(QStringLiteral("/auth/profile"));
         co_return json::path(answer, {"profile", "completed"}) == Json(true);
@@ -30,7 +30,7 @@ QCoro::Task<bool> onboarding::onboardingDone(Api& api) {
     }
 }
 
-QCoro::Task<bool> onboarding::isBookkeeper(Api& api) {
+Task<bool> onboarding::isBookkeeper(Api& api) {
     try {
         const Json answer = co_await api.request(QStringLiteral("/auth/profile"));
         co_return json::path(answer, {"profile", "userKind"}) == Json("ACCOUNTANT");
@@ -170,7 +170,7 @@ QString organizationPath(const Json& org, const QString& below) {
 
 // Step 1 of a user who is not a bookkeeper: request the business as an
 // organisation, unless the user already owns one.
-QCoro::Task<> requestBusiness(Api& api, QString typedName, std::optional<Json> chosen) {
+Task<> requestBusiness(Api& api, QString typedName, std::optional<Json> chosen) {
     const Json organizations = organizationList(co_await api.request(QStringLiteral("/organizations")));
     for (const Json& org : organizations)
         if (json::text(org, "role") == QLatin1String("OWNER"))
@@ -212,7 +212,7 @@ QCoro::Task<> requestBusiness(Api& api, QString typedName, std::optional<Json> c
 
 // The last step of a business owner: the data processing agreement of every
 // own organisation that is not a demo, one after the other.
-QCoro::Task<> acceptAgreements(Api& api) {
+Task<> acceptAgreements(Api& api) {
     const Json organizations = organizationList(co_await api.request(QStringLiteral("/organizations")));
     for (const Json& org : organizations) {
         if (json::text(org, "role") != QLatin1String("OWNER") || json::member(org, "is_demo") == Json(true))
@@ -538,12 +538,13 @@ void OnboardingFlow::search(QString query) {
             render();
         }
     };
-    startAction(this, std::move(ui), [this, query, ticket](Guard) -> QCoro::Task<> {
+    startAction(this, std::move(ui), [this, query, ticket](Guard) -> Task<> {
         const Guard alive(this, ui_->searches, ticket);
+        co_await bindTo(alive);
         Json answer;
         bool failed = false;
         try {
-            answer = co_await alive(api_.request(QStringLiteral("/kvk/search?q=") + Api::queryValue(query)));
+            answer = co_await api_.request(QStringLiteral("/kvk/search?q=") + Api::queryValue(query));
         } catch (const std::exception&) {
             failed = true; // search failures are not shown
         }
@@ -698,9 +699,9 @@ void OnboardingFlow::render() {
     ui.busySpinner->setVisible(busy());
 }
 
-QCoro::Task<bool> OnboardingFlow::next() {
+Task<bool> OnboardingFlow::next() {
     if (busy() || !canContinue())
-        return []() -> QCoro::Task<bool> { co_return false; }();
+        return []() -> Task<bool> { co_return false; }();
     // The form is read before the first request.
     const int step = ui_->step;
     const QString typed = ui_->search->text().trimmed();
@@ -721,13 +722,13 @@ QCoro::Task<bool> OnboardingFlow::next() {
     const bool business = step == 1 && !ui_->bookkeeperChosen();
     const bool agreements = step == 2 && ui_->userKind == kOwner;
     const std::optional<Json> chosen = ui_->chosen;
-    return act([this, step, typed, body, business, agreements, chosen](Guard alive) -> QCoro::Task<> {
+    return act([this, step, typed, body, business, agreements, chosen](Guard) -> Task<> {
         if (business) {
-            co_await alive(requestBusiness(api_, typed, chosen));
+            co_await requestBusiness(api_, typed, chosen);
         } else {
             if (agreements)
-                co_await alive(acceptAgreements(api_));
-            co_await alive(api_.request(QStringLiteral("/auth/profile"), QStringLiteral("POST"), body));
+                co_await acceptAgreements(api_);
+            co_await api_.request(QStringLiteral("/auth/profile"), QStringLiteral("POST"), body);
         }
         if (step == 2) {
             if (onDone_)

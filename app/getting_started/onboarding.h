@@ -4,7 +4,7 @@
 #include "core/json.h"
 #include "core/screen.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,12 +15,12 @@ class Api;
 
 namespace onboarding {
 // GET /auth/profile: whether the profile is completed (also true when asking fails).
-QCoro::Task<bool> onboardingDone(Api& api);
+Task<bool> onboardingDone(Api& api);
 // GET /auth/profile: whether the user is a bookkeeper (false when asking fails).
-QCoro::Task<bool> isBookkeeper(Api& api);
+Task<bool> isBookkeeper(Api& api);
 // Asks whether a new account is to be made for `email` (trimmed): true for
 // "Create account", false for "Fix email", nothing when dismissed.
-QCoro::Task<std::optional<bool>> confirmNewAccount(QWidget* context, QString email);
+Task<std::optional<bool>> confirmNewAccount(QWidget* context, QString email);
 } // namespace onboarding
 
 // The sign-up flow in three steps (who the user is, the business or office,
@@ -36,7 +36,7 @@ class OnboardingFlow : public Screen {
     int step() const;
     bool canContinue() const;
     // The step button ("Next", "Start now"); true when the step was sent.
-    QCoro::Task<bool> next();
+    Task<bool> next();
     // The back arrow: one step back, nothing sent.
     void stepBack();
     // The pause after the last key before the registry is searched.

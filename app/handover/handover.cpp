@@ -169,13 +169,13 @@ bool Handover::isNew() const {
     return isNoPrior() && stage_ == QLatin1String("NEW");
 }
 
-QCoro::Task<> Handover::load(Guard alive) {
+Task<> Handover::load(Guard alive) {
     try {
         // Both requests run at once; both must succeed.
         auto profileTask = api_.request(Api::organizationPath(orgId_) + QStringLiteral("/onboarding"));
         auto itemsTask = api_.handoverEvidence(orgId_);
-        const Json answer = co_await alive(std::move(profileTask));
-        const Json items = co_await alive(std::move(itemsTask));
+        const Json answer = co_await std::move(profileTask);
+        const Json items = co_await std::move(itemsTask);
         const Json& profile = json::member(answer, "profile");
         path_ = textOrNone(profile, "path");
         stage_ = textOrNone(profile, "businessStage");
@@ -211,22 +211,22 @@ void Handover::startKindOnce() {
     (void)add(kind, status);
 }
 
-QCoro::Task<bool> Handover::choosePath(QString path, std::optional<QString> stage) {
+Task<bool> Handover::choosePath(QString path, std::optional<QString> stage) {
     if (busy())
-        return []() -> QCoro::Task<bool> { co_return false; }();
+        return []() -> Task<bool> { co_return false; }();
     Json body{{"path", path.toStdString()}};
     if (stage)
         body["businessStage"] = stage->toStdString();
     const QString target = Api::organizationPath(orgId_) + QStringLiteral("/onboarding/choose");
     return act(
-        [this, target, body](Guard alive) -> QCoro::Task<> {
-            co_await alive(api_.request(target, QStringLiteral("POST"), body));
-            co_await alive(reload());
+        [this, target, body](Guard) -> Task<> {
+            co_await api_.request(target, QStringLiteral("POST"), body);
+            co_await reload();
         },
         {}, actionHooks());
 }
 
-QCoro::Task<bool> Handover::chooseNoPrior() {
+Task<bool> Handover::chooseNoPrior() {
     if (busy())
         co_return false;
     const Guard alive(this);
@@ -244,7 +244,7 @@ QCoro::Task<bool> Handover::chooseNoPrior() {
     co_return co_await choosePath(kNoPrior, picked->toString());
 }
 
-QCoro::Task<bool> Handover::add(QString kind, QString status, QString format) {
+Task<bool> Handover::add(QString kind, QString status, QString format) {
     if (busy())
         co_return false;
     bool photo = false;
@@ -269,14 +269,14 @@ QCoro::Task<bool> Handover::add(QString kind, QString status, QString format) {
     co_return co_await upload(std::move(kind), std::move(status), std::move(format), photo);
 }
 
-QCoro::Task<bool> Handover::upload(QString kind, QString status, QString format, bool photo) {
+Task<bool> Handover::upload(QString kind, QString status, QString format, bool photo) {
     return act(
-        [this, kind, status, format, photo](Guard alive) -> QCoro::Task<> {
+        [this, kind, status, format, photo](Guard alive) -> Task<> {
             QByteArray bytes;
             QString name;
             if (photo) {
-                auto image = co_await alive(platform::registry().imagePicker().pickImage(
-                    platform::ImagePicker::Source::gallery, 2200, 85));
+                auto image = co_await platform::registry().imagePicker().pickImage(
+                    platform::ImagePicker::Source::gallery, 2200, 85);
                 if (!image)
                     co_return;
                 bytes = asJpeg(documents::readPicked(*image, main::kMaxEvidenceBytes, false));
@@ -285,8 +285,8 @@ QCoro::Task<bool> Handover::upload(QString kind, QString status, QString format,
                 const QStringList filters{l10n::tr("Bestanden", "Files", "الملفات") + QStringLiteral(" (") +
                                           handover::filePatterns(kind, format).join(QLatin1Char(' ')) +
                                           QLatin1Char(')')};
-                auto file = co_await alive(
-                    platform::registry().filePicker().pickFile(handover::titleFor(kind), filters));
+                auto file = co_await 
+                    platform::registry().filePicker().pickFile(handover::titleFor(kind), filters);
                 if (!file)
                     co_return;
                 name = main::safeFileName(file->name, QStringLiteral("handover-document"));
@@ -303,23 +303,23 @@ QCoro::Task<bool> Handover::upload(QString kind, QString status, QString format,
         {}, actionHooks());
 }
 
-QCoro::Task<bool> Handover::retryUpload() {
+Task<bool> Handover::retryUpload() {
     if (busy() || !failedUpload_)
-        return []() -> QCoro::Task<bool> { co_return false; }();
+        return []() -> Task<bool> { co_return false; }();
     FailedUpload file = *failedUpload_;
     return act(
-        [this, file](Guard alive) -> QCoro::Task<> {
+        [this, file](Guard alive) -> Task<> {
             FailedUpload again = file;
             co_await send(alive, std::move(again));
         },
         {}, actionHooks());
 }
 
-QCoro::Task<> Handover::send(Guard alive, FailedUpload file) {
+Task<> Handover::send(Guard, FailedUpload file) {
     Json answer;
     try {
-        answer = co_await alive(
-            api_.uploadHandoverEvidence(orgId_, file.bytes, file.name, file.kind, file.status));
+        answer = co_await 
+            api_.uploadHandoverEvidence(orgId_, file.bytes, file.name, file.kind, file.status);
     } catch (const Abandoned&) {
         throw;
     } catch (...) {
@@ -327,7 +327,7 @@ QCoro::Task<> Handover::send(Guard alive, FailedUpload file) {
         failedUpload_ = file;
         throw;
     }
-    co_await alive(reload());
+    co_await reload();
     if (json::flag(answer, "duplicate"))
         say(this, l10n::tr("Dit bestand was al ontvangen", "This file was already received",
                            "تم استلام هذا الملف من قبل"));
@@ -351,16 +351,16 @@ ActionUi Handover::actionHooks(ActionUi more) {
     return more;
 }
 
-QCoro::Task<bool> Handover::openSaved(Json item) {
+Task<bool> Handover::openSaved(Json item) {
     const QString id = json::display(json::member(item, "id"));
     if (busy() || id.isEmpty())
-        return []() -> QCoro::Task<bool> { co_return false; }();
+        return []() -> Task<bool> { co_return false; }();
     const QString name =
         main::safeFileName(json::text(item, "originalName"), QStringLiteral("handover-document"));
     return act(
-        [this, id, name](Guard alive) -> QCoro::Task<> {
-            const Api::Original original = co_await alive(api_.handoverOriginal(orgId_, id));
-            co_await alive(documents::shareBytes(original.bytes, original.mimeType, name));
+        [this, id, name](Guard) -> Task<> {
+            const Api::Original original = co_await api_.handoverOriginal(orgId_, id);
+            co_await documents::shareBytes(original.bytes, original.mimeType, name);
         },
         {}, actionHooks());
 }
@@ -376,16 +376,16 @@ void Handover::pickCutoverDate(const QString& date) {
     refreshState();
 }
 
-QCoro::Task<bool> Handover::saveCutoverAndRequest(bool share) {
+Task<bool> Handover::saveCutoverAndRequest(bool share) {
     if (busy() || path_ != kPrior)
-        return []() -> QCoro::Task<bool> { co_return false; }();
+        return []() -> Task<bool> { co_return false; }();
     if (cutoverField_) {
         // Nothing is saved until the typed date reads: what does not is
         // refused on the field (a typed date needs no Enter first).
         const std::optional<QDate> day = cutoverField_->check();
         if (!day) {
             cutoverField_->edit()->setFocus();
-            return []() -> QCoro::Task<bool> { co_return false; }();
+            return []() -> Task<bool> { co_return false; }();
         }
         pickCutoverDate(day->toString(Qt::ISODate));
     }
@@ -395,10 +395,10 @@ QCoro::Task<bool> Handover::saveCutoverAndRequest(bool share) {
     more.message = printedOrBadState;
     const Json body{{"cutoverDate", date.toStdString()}};
     return act(
-        [this, date, target, share, body](Guard alive) -> QCoro::Task<> {
+        [this, date, target, share, body](Guard) -> Task<> {
             // A date that is no calendar day is refused before anything is sent.
             main::dayBefore(date);
-            const Json answer = co_await alive(api_.request(target, QStringLiteral("PUT"), body));
+            const Json answer = co_await api_.request(target, QStringLiteral("PUT"), body);
             if (json::text(answer, "cutoverDate") != date)
                 throw BadState(QStringLiteral("Cutover date was not confirmed"));
             savedDate_ = date;
@@ -408,7 +408,7 @@ QCoro::Task<bool> Handover::saveCutoverAndRequest(bool share) {
             const QString letter = main::accountantRequestText(date, l10n::current());
             try {
                 if (share)
-                    co_await alive(platform::registry().shareSheet().shareText(letter, QString()));
+                    co_await platform::registry().shareSheet().shareText(letter, QString());
                 else
                     platform::registry().clipboard().setText(letter);
             } catch (const std::exception&) {

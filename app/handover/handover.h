@@ -58,22 +58,22 @@ class Handover : public Screen {
     const std::optional<QString>& startKind() const { return startKind_; }
 
     // The screen's actions; each is ignored while another runs.
-    QCoro::Task<bool> choosePath(QString path, std::optional<QString> stage = std::nullopt);
-    QCoro::Task<bool> chooseNoPrior();
-    QCoro::Task<bool> add(QString kind, QString status, QString format = {});
-    QCoro::Task<bool> openSaved(Json item);
-    QCoro::Task<bool> saveCutoverAndRequest(bool share);
+    Task<bool> choosePath(QString path, std::optional<QString> stage = std::nullopt);
+    Task<bool> chooseNoPrior();
+    Task<bool> add(QString kind, QString status, QString format = {});
+    Task<bool> openSaved(Json item);
+    Task<bool> saveCutoverAndRequest(bool share);
     // A picked first day (not saved until one of the save buttons).
     void pickCutoverDate(const QString& date);
     // Sends the file whose upload the service refused again ("Try again").
-    QCoro::Task<bool> retryUpload();
+    Task<bool> retryUpload();
     bool canRetryUpload() const { return failedUpload_.has_value(); }
 
     const QString& editedDate() const { return editedDate_; }
     const std::optional<QString>& savedDate() const { return savedDate_; }
 
   protected:
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
 
@@ -88,9 +88,9 @@ class Handover : public Screen {
     };
 
     // Uploads a file of `kind` after the sheet or guide chose how.
-    QCoro::Task<bool> upload(QString kind, QString status, QString format, bool photo);
+    Task<bool> upload(QString kind, QString status, QString format, bool photo);
     // Sends a file that was read, reloads and says what came of it.
-    QCoro::Task<> send(Guard alive, FailedUpload file);
+    Task<> send(Guard alive, FailedUpload file);
     // What every action of the screen does as it starts.
     ActionUi actionHooks(ActionUi more = {});
     // The page is built again only when what it shows changed (not for the

@@ -724,8 +724,8 @@ void OfficePage::render() {
                  "تأكيد الفترة عند التفعيل."));
 }
 
-QCoro::Task<> OfficePage::load(Guard alive) {
-    const Json answer = co_await alive(api_.request(QStringLiteral("/office/clients")));
+Task<> OfficePage::load(Guard) {
+    const Json answer = co_await api_.request(QStringLiteral("/office/clients"));
     if (!answer.is_object())
         throw Failure(QStringLiteral("Unexpected overview"));
     const Json& totals = json::member(answer, "totals");
@@ -743,11 +743,11 @@ QString OfficePage::loadFailureText(const std::exception&) const {
                     "تعذر تحميل النظرة العامة");
 }
 
-QCoro::Task<bool> OfficePage::open(QString clientId) {
+Task<bool> OfficePage::open(QString clientId) {
     if (clientId.isEmpty() || busy())
-        return []() -> QCoro::Task<bool> { co_return false; }();
-    return act([this, clientId](Guard alive) -> QCoro::Task<> {
-        const Json list = co_await alive(api_.request(QStringLiteral("/organizations")));
+        return []() -> Task<bool> { co_return false; }();
+    return act([this, clientId](Guard) -> Task<> {
+        const Json list = co_await api_.request(QStringLiteral("/organizations"));
         if (!list.is_array())
             throw Failure(l10n::tr("Onverwacht antwoord van de dienst", "Unexpected answer from the service",
                                    "رد غير متوقع من الخدمة"));

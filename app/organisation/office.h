@@ -99,13 +99,13 @@ class OfficePage : public Screen {
                QWidget* parent = nullptr);
     ~OfficePage() override;
 
-    QCoro::Task<bool> open(QString clientId);
+    Task<bool> open(QString clientId);
     office::Filter filter() const;
     // A tile's tap: its filter, or back to all when it is already selected.
     void stat(office::Filter key);
 
   protected:
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
     QString loadFailureText(const std::exception& e) const override;

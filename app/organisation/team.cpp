@@ -242,8 +242,8 @@ void TeamPage::render() {
     }
 }
 
-QCoro::Task<> TeamPage::load(Guard alive) {
-    const Json answer = co_await alive(api_.request(path(QStringLiteral("/members"))));
+Task<> TeamPage::load(Guard) {
+    const Json answer = co_await api_.request(path(QStringLiteral("/members")));
     if (!answer.is_object())
         throw Failure(QStringLiteral("Unexpected team answer"));
     ui_->team = answer;
@@ -255,16 +255,16 @@ QString TeamPage::loadFailureText(const std::exception&) const {
     return l10n::tr("Kon het team niet laden", "Could not load the team", "تعذر تحميل الفريق");
 }
 
-QCoro::Task<bool> TeamPage::change(QString requestPath, Json body, int success) {
+Task<bool> TeamPage::change(QString requestPath, Json body, int success) {
     ui_->success = Ui::Success::none;
-    return act([this, requestPath, body, success](Guard alive) -> QCoro::Task<> {
-        co_await alive(api_.request(requestPath, QStringLiteral("POST"), body));
-        if (co_await alive(reload()))
+    return act([this, requestPath, body, success](Guard) -> Task<> {
+        co_await api_.request(requestPath, QStringLiteral("POST"), body);
+        if (co_await reload())
             ui_->success = static_cast<Ui::Success>(success);
     });
 }
 
-QCoro::Task<bool> TeamPage::invite() {
+Task<bool> TeamPage::invite() {
     if (busy() || !ui_->email->text().contains(QLatin1Char('@')))
         co_return false;
     const Guard alive(this);
@@ -280,7 +280,7 @@ QCoro::Task<bool> TeamPage::invite() {
     co_return sent;
 }
 
-QCoro::Task<bool> TeamPage::remove(Json member) {
+Task<bool> TeamPage::remove(Json member) {
     if (busy())
         co_return false;
     const Guard alive(this);

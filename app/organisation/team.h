@@ -24,18 +24,18 @@ class TeamPage : public Screen {
     TeamPage(Api& api, QString organizationId, QWidget* parent = nullptr);
     ~TeamPage() override;
 
-    QCoro::Task<bool> invite();
-    QCoro::Task<bool> remove(Json member);
+    Task<bool> invite();
+    Task<bool> remove(Json member);
 
   protected:
-    QCoro::Task<> load(Guard guard) override;
+    Task<> load(Guard guard) override;
     void render() override;
     void retext() override;
     QString loadFailureText(const std::exception& e) const override;
 
   private:
     // Sends one change, then reloads; `success` is the text to show after.
-    QCoro::Task<bool> change(QString requestPath, Json body, int success);
+    Task<bool> change(QString requestPath, Json body, int success);
     QString path(const QString& below) const;
     void showTeam();
 

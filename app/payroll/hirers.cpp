@@ -241,7 +241,7 @@ void HirerPicker::chooseVariant(const QString& key) {
     loadJobs();
 }
 
-QCoro::Task<> HirerPicker::loadJobs() {
+Task<> HirerPicker::loadJobs() {
     if (!cao_)
         co_return;
     QString path = Api::organizationPath(organizationId_) + QStringLiteral("/payroll/cao/jobs?cao=") +
@@ -250,9 +250,10 @@ QCoro::Task<> HirerPicker::loadJobs() {
         path += QStringLiteral("&variant=") + Api::queryValue(*variant_);
     // An answer for an older choice is dropped once a newer one was made.
     const Guard alive(this, jobRequests_, jobRequests_.next());
+    co_await bindTo(alive);
     ui_->jobsError->clear();
     try {
-        const Json answer = co_await alive(api_.request(path));
+        const Json answer = co_await api_.request(path);
         jobs_ = json::list(answer, "jobs");
         const Json& variants = json::member(answer, "variants");
         variants_ = variants.is_object() ? variants : Json();
@@ -317,11 +318,11 @@ void HirerPage::render() {
     save_->setEnabled(picker_ && !busy() && json::flag(current_, "complete"));
 }
 
-QCoro::Task<> HirerPage::load(Guard alive) {
+Task<> HirerPage::load(Guard) {
     if (picker_)
         co_return;
     const Json info =
-        co_await alive(api_.request(Api::organizationPath(organizationId_) + QStringLiteral("/payroll/cao")));
+        co_await api_.request(Api::organizationPath(organizationId_) + QStringLiteral("/payroll/cao"));
     picker_ = new HirerPicker(api_, organizationId_, json::list(info, "hirerOptions"),
                               hirers::fromEmployee(employee_),
                               whileAlive(this,
@@ -334,7 +335,7 @@ QCoro::Task<> HirerPage::load(Guard alive) {
     render();
 }
 
-QCoro::Task<bool> HirerPage::save() {
+Task<bool> HirerPage::save() {
     if (busy() || !json::flag(current_, "complete"))
         co_return false;
     const QString id = json::display(json::member(employee_, "id"));
@@ -357,10 +358,10 @@ QCoro::Task<bool> HirerPage::save() {
     co_return saved;
 }
 
-QCoro::Task<bool> HirerPage::sendProfile(QString path, Json body) {
+Task<bool> HirerPage::sendProfile(QString path, Json body) {
     return act(
-        [this, path, body](Guard guarded) -> QCoro::Task<> {
-            co_await guarded(api_.request(path, QStringLiteral("POST"), body));
+        [this, path, body](Guard) -> Task<> {
+            co_await api_.request(path, QStringLiteral("POST"), body);
         },
         {save_});
 }

@@ -40,7 +40,7 @@ class HirerPicker : public QWidget {
                 std::function<void(const Json&)> onChanged, QWidget* parent = nullptr);
     ~HirerPicker() override;
 
-    QCoro::Task<> loadJobs();
+    Task<> loadJobs();
 
   private:
     void emitChoice();
@@ -73,16 +73,16 @@ class HirerPage : public Screen {
     HirerPage(Api& api, QString organizationId, Json employee, QWidget* parent = nullptr);
     ~HirerPage() override;
 
-    QCoro::Task<bool> save();
+    Task<bool> save();
     const Json& current() const { return current_; }
 
   protected:
-    QCoro::Task<> load(Guard guard) override;
+    Task<> load(Guard guard) override;
     void render() override;
     void retext() override;
 
   private:
-    QCoro::Task<bool> sendProfile(QString path, Json body);
+    Task<bool> sendProfile(QString path, Json body);
 
     Api& api_;
     QString organizationId_;

@@ -53,7 +53,7 @@ int payroll::monthChoiceRow(const QString& preselected) {
     return int(monthChoices().indexOf(preselected));
 }
 
-QCoro::Task<std::optional<QString>> payroll::pickMonth(QWidget* context, QString preselected) {
+Task<std::optional<QString>> payroll::pickMonth(QWidget* context, QString preselected) {
     const home_tiles::Sheet body = home_tiles::scrollingSheet(context, QStringLiteral("monthSheet"), 16, 8);
     auto* heading = textLabel(body.content, QStringLiteral("heading"), QStringLiteral("monthSheetTitle"));
     heading->setText(l10n::tr("Kies de maand", "Choose the month", "اختر الشهر"));
@@ -353,7 +353,7 @@ void PayrollPage::render() {
     ui.noRuns->setVisible(ui.runList->rows().size() == 0);
 }
 
-QCoro::Task<> PayrollPage::load(Guard alive) {
+Task<> PayrollPage::load(Guard) {
     // The agreement card is part of the overview: it loads again with it,
     // so that an answer given elsewhere (the add-employee wizard) shows.
     if (ui_->agreement && ui_->loaded)
@@ -362,9 +362,9 @@ QCoro::Task<> PayrollPage::load(Guard alive) {
     auto employees = api_.request(staffPath(QStringLiteral("/employees")));
     auto runs = api_.request(payPath(QStringLiteral("/runs")));
     auto settings = api_.request(payPath(QStringLiteral("/settings")));
-    const Json e = co_await alive(std::move(employees));
-    const Json r = co_await alive(std::move(runs));
-    const Json s = co_await alive(std::move(settings));
+    const Json e = co_await std::move(employees);
+    const Json r = co_await std::move(runs);
+    const Json s = co_await std::move(settings);
     Ui& ui = *ui_;
     ui.employees = e.is_array() ? e : Json::array();
     ui.runs = r.is_array() ? r : Json::array();
@@ -373,12 +373,12 @@ QCoro::Task<> PayrollPage::load(Guard alive) {
     clearError();
     showLists();
     render();
-    const Json hours = co_await alive(api_.request(staffPath(QStringLiteral("/hour-submissions"))));
+    const Json hours = co_await api_.request(staffPath(QStringLiteral("/hour-submissions")));
     ui_->pending = std::max<std::int64_t>(0, json::integer(hours, "pending", 0));
     render();
 }
 
-QCoro::Task<> PayrollPage::calculate() {
+Task<> PayrollPage::calculate() {
     if (busy())
         co_return;
     const Guard alive(this);
@@ -410,7 +410,7 @@ QCoro::Task<> PayrollPage::calculate() {
 }
 
 // The failure's text goes to the snack bar, as the calculation's own message does.
-QCoro::Task<bool> PayrollPage::requestRun(QString month, std::shared_ptr<Json> answer) {
+Task<bool> PayrollPage::requestRun(QString month, std::shared_ptr<Json> answer) {
     ActionUi more;
     more.error = [this](const QString& text) { say(this, text); };
     more.errorWording = [this](std::function<QString()> wording) { say(this, std::move(wording)); };
@@ -418,13 +418,13 @@ QCoro::Task<bool> PayrollPage::requestRun(QString month, std::shared_ptr<Json> a
     request["month"] = json::utf8(month);
     const QString path = payPath(QStringLiteral("/runs"));
     return act(
-        [this, path, request, answer](Guard guarded) -> QCoro::Task<> {
-            *answer = co_await guarded(api_.request(path, QStringLiteral("POST"), request));
+        [this, path, request, answer](Guard) -> Task<> {
+            *answer = co_await api_.request(path, QStringLiteral("POST"), request);
         },
         {ui_->calculate}, more);
 }
 
-QCoro::Task<> PayrollPage::openRun(QString runId) {
+Task<> PayrollPage::openRun(QString runId) {
     Navigator* nav = Navigator::of(this);
     if (runId.isEmpty() || !nav)
         co_return;
@@ -434,7 +434,7 @@ QCoro::Task<> PayrollPage::openRun(QString runId) {
         reload();
 }
 
-QCoro::Task<> PayrollPage::editSettings() {
+Task<> PayrollPage::editSettings() {
     Navigator* nav = Navigator::of(this);
     if (!nav || !owner_)
         co_return;
@@ -446,7 +446,7 @@ QCoro::Task<> PayrollPage::editSettings() {
 
 // The staff screens of the registry; the overview reloads after each, or
 // only after one that closed with true (a new employee).
-QCoro::Task<> PayrollPage::openFeature(QString id, QVariantMap options, bool reloadAlways) {
+Task<> PayrollPage::openFeature(QString id, QVariantMap options, bool reloadAlways) {
     const Guard alive(this);
     FeatureContext context;
     context.api = &api_;

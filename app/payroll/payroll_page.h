@@ -36,7 +36,7 @@ QStringList monthChoices();
 int monthChoiceRow(const QString& preselected);
 // The month chooser: a bottom sheet of the months of the table year. Gives
 // the chosen "YYYY-MM", or nothing when dismissed.
-QCoro::Task<std::optional<QString>> pickMonth(QWidget* context, QString preselected);
+Task<std::optional<QString>> pickMonth(QWidget* context, QString preselected);
 
 } // namespace payroll
 
@@ -47,22 +47,22 @@ class PayrollPage : public Screen {
     PayrollPage(Api& api, Json organization, QWidget* parent = nullptr);
     ~PayrollPage() override;
 
-    QCoro::Task<> calculate();
-    QCoro::Task<> openRun(QString runId);
-    QCoro::Task<> editSettings();
+    Task<> calculate();
+    Task<> openRun(QString runId);
+    Task<> editSettings();
     bool owner() const { return owner_; }
 
   protected:
-    QCoro::Task<> load(Guard guard) override;
+    Task<> load(Guard guard) override;
     void render() override;
     void retext() override;
 
   private:
     QString staffPath(const QString& below) const;
     QString payPath(const QString& below) const;
-    QCoro::Task<> openFeature(QString id, QVariantMap options, bool reloadAlways);
+    Task<> openFeature(QString id, QVariantMap options, bool reloadAlways);
     void showLists();
-    QCoro::Task<bool> requestRun(QString month, std::shared_ptr<Json> answer);
+    Task<bool> requestRun(QString month, std::shared_ptr<Json> answer);
 
     struct Ui;
     Api& api_;

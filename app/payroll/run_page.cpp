@@ -194,22 +194,22 @@ void PayrollRunPage::build() {
     render();
 }
 
-QCoro::Task<> PayrollRunPage::load(Guard alive) {
-    const Json answer = co_await alive(api_.request(runPath()));
+Task<> PayrollRunPage::load(Guard) {
+    const Json answer = co_await api_.request(runPath());
     if (!answer.is_object())
         throw json::formatError();
     run_ = answer;
     retext();
 }
 
-QCoro::Task<> PayrollRunPage::payslip(Json slip) {
+Task<> PayrollRunPage::payslip(Json slip) {
     if (!run_)
         co_return;
     const QString month = json::display(json::member(json::object(*run_, "totals"), "month"));
     co_await openDocument(this, api_, organizationId_, payroll::payslipDocument(month, slip));
 }
 
-QCoro::Task<> PayrollRunPage::post() {
+Task<> PayrollRunPage::post() {
     if (busy() || !ui_->post)
         co_return;
     const Guard alive(this);
@@ -230,35 +230,35 @@ QCoro::Task<> PayrollRunPage::post() {
     co_await sendPost();
 }
 
-QCoro::Task<bool> PayrollRunPage::sendPost() {
+Task<bool> PayrollRunPage::sendPost() {
     const QString path = runPath(QStringLiteral("/post"));
     return act(
-        [this, path](Guard guarded) -> QCoro::Task<> {
-            co_await guarded(api_.request(path, QStringLiteral("POST")));
-            co_await guarded(reload());
+        [this, path](Guard) -> Task<> {
+            co_await api_.request(path, QStringLiteral("POST"));
+            co_await reload();
         },
         {ui_->post});
 }
 
-QCoro::Task<bool> PayrollRunPage::fetchFiling(std::shared_ptr<Json> summary) {
+Task<bool> PayrollRunPage::fetchFiling(std::shared_ptr<Json> summary) {
     const QString path = runPath(QStringLiteral("/filing"));
     return act([this, path,
-                summary](Guard guarded) -> QCoro::Task<> { *summary = co_await guarded(api_.request(path)); },
+                summary](Guard) -> Task<> { *summary = co_await api_.request(path); },
                {ui_->file, ui_->reverse});
 }
 
-QCoro::Task<bool> PayrollRunPage::sendReverse(QString reason) {
+Task<bool> PayrollRunPage::sendReverse(QString reason) {
     Json request = Json::object();
     request["reason"] = json::utf8(reason);
     const QString path = runPath(QStringLiteral("/reverse"));
     return act(
-        [this, path, request](Guard guarded) -> QCoro::Task<> {
-            co_await guarded(api_.request(path, QStringLiteral("POST"), request));
+        [this, path, request](Guard) -> Task<> {
+            co_await api_.request(path, QStringLiteral("POST"), request);
         },
         {ui_->reverse, ui_->file});
 }
 
-QCoro::Task<> PayrollRunPage::filing() {
+Task<> PayrollRunPage::filing() {
     if (busy())
         co_return;
     auto summary = std::make_shared<Json>();
@@ -273,7 +273,7 @@ QCoro::Task<> PayrollRunPage::filing() {
         co_await nav->push(new PayrollFilingGuide(std::move(shown)));
 }
 
-QCoro::Task<> PayrollRunPage::reverse() {
+Task<> PayrollRunPage::reverse() {
     if (busy() || !ui_->reverse)
         co_return;
     const Guard alive(this);

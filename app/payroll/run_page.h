@@ -32,22 +32,22 @@ class PayrollRunPage : public Screen {
 
     const std::optional<Json>& run() const { return run_; }
 
-    QCoro::Task<> payslip(Json slip);
-    QCoro::Task<> post();
-    QCoro::Task<> filing();
-    QCoro::Task<> reverse();
+    Task<> payslip(Json slip);
+    Task<> post();
+    Task<> filing();
+    Task<> reverse();
 
   protected:
-    QCoro::Task<> load(Guard guard) override;
+    Task<> load(Guard guard) override;
     void render() override;
     void retext() override;
 
   private:
     QString runPath(const QString& below = {}) const;
     void build();
-    QCoro::Task<bool> sendPost();
-    QCoro::Task<bool> fetchFiling(std::shared_ptr<Json> summary);
-    QCoro::Task<bool> sendReverse(QString reason);
+    Task<bool> sendPost();
+    Task<bool> fetchFiling(std::shared_ptr<Json> summary);
+    Task<bool> sendReverse(QString reason);
 
     struct Ui;
     Api& api_;

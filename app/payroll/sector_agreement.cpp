@@ -97,10 +97,10 @@ QString SectorAgreementCard::payPath(const QString& below) const {
     return Api::organizationPath(organizationId_) + QStringLiteral("/payroll") + below;
 }
 
-QCoro::Task<> SectorAgreementCard::load() {
+Task<> SectorAgreementCard::load() {
     const Guard alive(this);
     try {
-        const Json answer = co_await alive(api_.request(payPath(QStringLiteral("/cao"))));
+        const Json answer = co_await api_.request(payPath(QStringLiteral("/cao")));
         if (answer.is_object()) {
             info_ = answer;
             build();
@@ -222,7 +222,7 @@ void SectorAgreementCard::build() {
     layout()->addWidget(frame);
 }
 
-QCoro::Task<> SectorAgreementCard::choose() {
+Task<> SectorAgreementCard::choose() {
     if (busy_ || !info_)
         co_return;
     const Guard alive(this);
@@ -285,7 +285,7 @@ QCoro::Task<> SectorAgreementCard::choose() {
     co_await set(picked->first, picked->second);
 }
 
-QCoro::Task<bool> SectorAgreementCard::set(QString caoId, std::optional<QString> variant) {
+Task<bool> SectorAgreementCard::set(QString caoId, std::optional<QString> variant) {
     Json body = Json::object();
     body["cao"] = json::utf8(caoId);
     if (variant)
@@ -293,13 +293,13 @@ QCoro::Task<bool> SectorAgreementCard::set(QString caoId, std::optional<QString>
     return change(payPath(QStringLiteral("/cao")), body);
 }
 
-QCoro::Task<bool> SectorAgreementCard::confirm() {
+Task<bool> SectorAgreementCard::confirm() {
     return change(payPath(QStringLiteral("/cao/confirm")), std::nullopt);
 }
 
-QCoro::Task<bool> SectorAgreementCard::change(QString path, std::optional<Json> body) {
+Task<bool> SectorAgreementCard::change(QString path, std::optional<Json> body) {
     if (busy_)
-        return []() -> QCoro::Task<bool> { co_return false; }();
+        return []() -> Task<bool> { co_return false; }();
     ActionUi ui;
     ui.busy = [this](bool on) {
         busy_ = on;
@@ -312,9 +312,9 @@ QCoro::Task<bool> SectorAgreementCard::change(QString path, std::optional<Json> 
         error_ = text;
         build();
     };
-    return runAction(this, ui, [this, path, body](Guard alive) -> QCoro::Task<> {
-        co_await alive(api_.request(path, QStringLiteral("POST"), body));
-        co_await alive(load());
+    return runAction(this, ui, [this, path, body](Guard) -> Task<> {
+        co_await api_.request(path, QStringLiteral("POST"), body);
+        co_await load();
         if (onChanged_)
             onChanged_();
     });

@@ -6,7 +6,7 @@
 #include "core/json.h"
 #include "core/l10n.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QFrame>
 
 #include <functional>
@@ -51,14 +51,14 @@ class SectorAgreementCard : public QFrame {
     const std::optional<Json>& info() const { return info_; }
     bool busy() const { return busy_; }
 
-    QCoro::Task<> load();
-    QCoro::Task<> choose();
-    QCoro::Task<bool> set(QString caoId, std::optional<QString> variant = std::nullopt);
-    QCoro::Task<bool> confirm();
+    Task<> load();
+    Task<> choose();
+    Task<bool> set(QString caoId, std::optional<QString> variant = std::nullopt);
+    Task<bool> confirm();
 
   private:
     QString payPath(const QString& below) const;
-    QCoro::Task<bool> change(QString path, std::optional<Json> body);
+    Task<bool> change(QString path, std::optional<Json> body);
     void build();
 
     Api& api_;

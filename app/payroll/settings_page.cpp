@@ -364,12 +364,12 @@ void PayrollSettingsPage::showAllowances() {
     }
 }
 
-QCoro::Task<> PayrollSettingsPage::load(Guard alive) {
+Task<> PayrollSettingsPage::load(Guard) {
     // Both at the same time; either may fail without a word.
     auto allowances = api_.request(payPath(QStringLiteral("/allowances")));
     auto agreement = api_.request(payPath(QStringLiteral("/cao")));
     try {
-        const Json answer = co_await alive(std::move(allowances));
+        const Json answer = co_await std::move(allowances);
         ui_->allowances = answer.is_array() ? answer : Json::array();
         showAllowances();
     } catch (const Abandoned&) {
@@ -377,7 +377,7 @@ QCoro::Task<> PayrollSettingsPage::load(Guard alive) {
     } catch (...) {
     }
     try {
-        const Json answer = co_await alive(std::move(agreement));
+        const Json answer = co_await std::move(agreement);
         if (answer.is_object() && !ui_->summary) {
             ui_->summary = new CaoSummaryCard(json::text(answer, "id"), this);
             ui_->summarySlot->addWidget(ui_->summary);
@@ -388,17 +388,17 @@ QCoro::Task<> PayrollSettingsPage::load(Guard alive) {
     }
 }
 
-QCoro::Task<> PayrollSettingsPage::loadAllowances() {
+Task<> PayrollSettingsPage::loadAllowances() {
     const Guard alive(this);
     try {
-        const Json answer = co_await alive(api_.request(payPath(QStringLiteral("/allowances"))));
+        const Json answer = co_await api_.request(payPath(QStringLiteral("/allowances")));
         ui_->allowances = answer.is_array() ? answer : Json::array();
         showAllowances();
     } catch (...) {
     }
 }
 
-QCoro::Task<bool> PayrollSettingsPage::save() {
+Task<bool> PayrollSettingsPage::save() {
     Ui& ui = *ui_;
     if (busy())
         co_return false;
@@ -440,7 +440,7 @@ QCoro::Task<bool> PayrollSettingsPage::save() {
     co_return saved;
 }
 
-QCoro::Task<bool> PayrollSettingsPage::sendSettings(Json body) {
+Task<bool> PayrollSettingsPage::sendSettings(Json body) {
     ActionUi more;
     // The service's refusal of the settings (any 4xx answer) gets the
     // number's sentence; another failure shows its own text.
@@ -453,13 +453,13 @@ QCoro::Task<bool> PayrollSettingsPage::sendSettings(Json body) {
     };
     const QString path = payPath(QStringLiteral("/settings"));
     return act(
-        [this, path, body](Guard guarded) -> QCoro::Task<> {
-            co_await guarded(api_.request(path, QStringLiteral("PUT"), body));
+        [this, path, body](Guard) -> Task<> {
+            co_await api_.request(path, QStringLiteral("PUT"), body);
         },
         {ui_->save}, more);
 }
 
-QCoro::Task<> PayrollSettingsPage::addAllowance() {
+Task<> PayrollSettingsPage::addAllowance() {
     const Guard alive(this);
     auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("allowanceDialog"));
@@ -533,14 +533,14 @@ QCoro::Task<> PayrollSettingsPage::addAllowance() {
         co_await loadAllowances();
 }
 
-QCoro::Task<bool> PayrollSettingsPage::sendAllowance(Json body) {
+Task<bool> PayrollSettingsPage::sendAllowance(Json body) {
     ActionUi more;
     more.error = [this](const QString& text) { say(this, text); };
     more.errorWording = [this](std::function<QString()> wording) { say(this, std::move(wording)); };
     const QString path = payPath(QStringLiteral("/allowances"));
     return act(
-        [this, path, body](Guard guarded) -> QCoro::Task<> {
-            co_await guarded(api_.request(path, QStringLiteral("POST"), body));
+        [this, path, body](Guard) -> Task<> {
+            co_await api_.request(path, QStringLiteral("POST"), body);
         },
         {ui_->addAllowance}, more);
 }

@@ -67,20 +67,20 @@ class PayrollSettingsPage : public Screen {
     PayrollSettingsPage(Api& api, QString organizationId, Json settings, QWidget* parent = nullptr);
     ~PayrollSettingsPage() override;
 
-    QCoro::Task<bool> save();
-    QCoro::Task<> addAllowance();
+    Task<bool> save();
+    Task<> addAllowance();
 
   protected:
-    QCoro::Task<> load(Guard guard) override;
+    Task<> load(Guard guard) override;
     void render() override;
     void retext() override;
 
   private:
     QString payPath(const QString& below) const;
-    QCoro::Task<> loadAllowances();
+    Task<> loadAllowances();
     void showAllowances();
-    QCoro::Task<bool> sendSettings(Json body);
-    QCoro::Task<bool> sendAllowance(Json body);
+    Task<bool> sendSettings(Json body);
+    Task<bool> sendAllowance(Json body);
 
     struct Ui;
     Api& api_;

@@ -396,18 +396,18 @@ void BooksPage::render() {
     undoAll_->setEnabled(!undoing_);
 }
 
-QCoro::Task<> BooksPage::load(Guard alive) {
+Task<> BooksPage::load(Guard) {
     const Json answer =
-        co_await alive(api_.request(Api::organizationPath(orgId_) + QStringLiteral("/autopilot/status")));
+        co_await api_.request(Api::organizationPath(orgId_) + QStringLiteral("/autopilot/status"));
     if (!answer.is_object())
         throw json::formatError();
     status_ = answer;
     fillRun();
 }
 
-QCoro::Task<bool> BooksPage::run() {
+Task<bool> BooksPage::run() {
     if (running_)
-        return []() -> QCoro::Task<bool> { co_return false; }();
+        return []() -> Task<bool> { co_return false; }();
     result_->clear();
     ActionUi more;
     more.busy = [this](bool on) {
@@ -416,15 +416,15 @@ QCoro::Task<bool> BooksPage::run() {
     };
     const QString path = Api::organizationPath(orgId_) + QStringLiteral("/autopilot");
     return act(
-        [this, path](Guard alive) -> QCoro::Task<> {
-            const Json answer = co_await alive(api_.request(path, QStringLiteral("POST")));
+        [this, path](Guard) -> Task<> {
+            const Json answer = co_await api_.request(path, QStringLiteral("POST"));
             result_->setMessage([answer] { return processing::runMessage(answer); });
-            co_await alive(reload());
+            co_await reload();
         },
         {runButton_}, std::move(more));
 }
 
-QCoro::Task<bool> BooksPage::undo(std::optional<int> item) {
+Task<bool> BooksPage::undo(std::optional<int> item) {
     const Json run = lastRun();
     if (undoing_ || !processing::runHasId(run))
         co_return false;
@@ -461,7 +461,7 @@ QCoro::Task<bool> BooksPage::undo(std::optional<int> item) {
     co_return co_await sendUndo(processing::undoBody(run, decision));
 }
 
-QCoro::Task<bool> BooksPage::sendUndo(Json body) {
+Task<bool> BooksPage::sendUndo(Json body) {
     // An undo leaves an earlier message and failure in place until it
     // answers; it answers next to the decisions (where the user is), and the
     // decisions keep their rows, a refused one saying so.
@@ -482,8 +482,8 @@ QCoro::Task<bool> BooksPage::sendUndo(Json body) {
     const QString path = Api::organizationPath(orgId_) + QStringLiteral("/autopilot/undo");
     const QString runId = json::display(json::member(body, "runId"));
     return act(
-        [this, path, body, runId](Guard alive) -> QCoro::Task<> {
-            const Json answer = co_await alive(api_.request(path, QStringLiteral("POST"), body));
+        [this, path, body, runId](Guard) -> Task<> {
+            const Json answer = co_await api_.request(path, QStringLiteral("POST"), body);
             undoError_->clear();
             undoResult_->setMessage([answer] { return processing::undoMessage(answer); });
             if (runId != refusedRun_) {
@@ -494,7 +494,7 @@ QCoro::Task<bool> BooksPage::sendUndo(Json body) {
                 refusedKeys_.insert(json::display(key));
             fillRun();
             render();
-            co_await alive(reload());
+            co_await reload();
         },
         {undoAll_}, std::move(more));
 }
@@ -511,7 +511,7 @@ void BooksPage::endOpening() {
     reload();
 }
 
-QCoro::Task<> BooksPage::openFeature(QString id) {
+Task<> BooksPage::openFeature(QString id) {
     if (!beginOpening())
         co_return;
     const Guard alive(this);
@@ -520,7 +520,7 @@ QCoro::Task<> BooksPage::openFeature(QString id) {
         endOpening();
 }
 
-QCoro::Task<> BooksPage::openSuppliers() {
+Task<> BooksPage::openSuppliers() {
     Navigator* nav = Navigator::of(this);
     if (!nav || !status_ || !beginOpening())
         co_return;
@@ -533,7 +533,7 @@ QCoro::Task<> BooksPage::openSuppliers() {
         endOpening();
 }
 
-QCoro::Task<> BooksPage::openStaff() {
+Task<> BooksPage::openStaff() {
     Navigator* nav = Navigator::of(this);
     if (!nav || !beginOpening())
         co_return;
@@ -567,11 +567,12 @@ void BooksBanner::retext() {
     setAccessibleName(title()->text() + QStringLiteral(", ") + text()->text());
 }
 
-QCoro::Task<> BooksBanner::load() {
+Task<> BooksBanner::load() {
     const Guard alive(this, loads_, loads_.next());
+    co_await bindTo(alive);
     try {
         const Json answer =
-            co_await alive(api_.request(Api::organizationPath(orgId_) + QStringLiteral("/autopilot/status")));
+            co_await api_.request(Api::organizationPath(orgId_) + QStringLiteral("/autopilot/status"));
         if (answer.is_object()) {
             status_ = answer;
             retext();
@@ -582,7 +583,7 @@ QCoro::Task<> BooksBanner::load() {
     }
 }
 
-QCoro::Task<> BooksBanner::open() {
+Task<> BooksBanner::open() {
     Navigator* nav = Navigator::of(this);
     if (opening_ || !nav)
         co_return;

@@ -9,7 +9,7 @@
 #include "core/link_banner.h"
 #include "core/screen.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QFrame>
 #include <QSet>
 
@@ -47,13 +47,13 @@ class BooksPage : public Screen {
     QString undoResultText() const;
 
     // One processing run ("Process everything").
-    QCoro::Task<bool> run();
+    Task<bool> run();
     // Undoes the whole last run, or the one decision at `item` of its list
     // (after the confirmation).
-    QCoro::Task<bool> undo(std::optional<int> item = std::nullopt);
+    Task<bool> undo(std::optional<int> item = std::nullopt);
 
   protected:
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
 
@@ -61,14 +61,14 @@ class BooksPage : public Screen {
     const Json& lastRun() const;
     // Opens a page of this area or of another one and loads again after it
     // has closed (without waiting).
-    QCoro::Task<> openFeature(QString id);
-    QCoro::Task<> openSuppliers();
-    QCoro::Task<> openStaff();
+    Task<> openFeature(QString id);
+    Task<> openSuppliers();
+    Task<> openStaff();
     // Marks a page as opening (false when one already is); after it closed,
     // loads again without waiting.
     bool beginOpening();
     void endOpening();
-    QCoro::Task<bool> sendUndo(Json body);
+    Task<bool> sendUndo(Json body);
     void fillRun();
 
     Api& api_;
@@ -133,8 +133,8 @@ class BooksBanner : public LinkBanner {
     const std::optional<Json>& status() const { return status_; }
     QString line() const;
     // Loads the status; a failure leaves the card as it was.
-    QCoro::Task<> load();
-    QCoro::Task<> open();
+    Task<> load();
+    Task<> open();
 
   private:
     void retext();

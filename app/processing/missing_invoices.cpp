@@ -76,7 +76,7 @@ void MissingInvoicesPage::share() {
                        l10n::tr("Ontbrekende facturen", "Missing invoices", "الفواتير الناقصة"));
 }
 
-QCoro::Task<bool> MissingInvoicesPage::openSupplier(int row) {
+Task<bool> MissingInvoicesPage::openSupplier(int row) {
     if (row < 0 || row >= int(suppliers_.size()) || busy())
         co_return false;
     const Json supplier = suppliers_[size_t(row)];
@@ -87,8 +87,8 @@ QCoro::Task<bool> MissingInvoicesPage::openSupplier(int row) {
     const Guard alive(this);
     std::optional<Json> found;
     const QString path = Api::organizationPath(orgId_) + QStringLiteral("/questions");
-    auto body = [this, path, key, &found](Guard guard) -> QCoro::Task<> {
-        const Json answer = co_await guard(api_.request(path));
+    auto body = [this, path, key, &found](Guard) -> Task<> {
+        const Json answer = co_await api_.request(path);
         if (!answer.is_array())
             throw json::formatError();
         for (const Json& q : answer)
@@ -110,7 +110,7 @@ QCoro::Task<bool> MissingInvoicesPage::openSupplier(int row) {
     page->setObjectName(QStringLiteral("supplierQuestionPage"));
     page->setTitle(processing::textForm(json::member(supplier, "supplier")));
     QPointer<Page> pageAlive(page);
-    auto* card = new QuestionCard(api_, orgId_, *found, [pageAlive]() -> QCoro::Task<> {
+    auto* card = new QuestionCard(api_, orgId_, *found, [pageAlive]() -> Task<> {
         // The answer was taken: the page has done its work.
         if (pageAlive)
             pageAlive->close();

@@ -6,7 +6,7 @@
 #include "core/json.h"
 #include "core/screen.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 
 class QLabel;
 class QToolButton;
@@ -29,7 +29,7 @@ class MissingInvoicesPage : public Screen {
     void share();
     // Looks up the open question of the supplier at `row` and opens it on a
     // page of its own; nothing opens when the question is no longer open.
-    QCoro::Task<bool> openSupplier(int row);
+    Task<bool> openSupplier(int row);
 
   protected:
     void retext() override;

@@ -32,7 +32,7 @@ QString staffIsolated(const QString& name) {
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> processing::askInviteEmail(QWidget* context, QString name) {
+Task<std::optional<QString>> processing::askInviteEmail(QWidget* context, QString name) {
     auto* dialog = new QDialog(context->window());
     dialog->setObjectName(QStringLiteral("inviteDialog"));
     const QString title = l10n::tr("Uitnodigen", "Invite", "دعوة");
@@ -147,9 +147,9 @@ void StaffDetailsPage::render() {
     }
 }
 
-QCoro::Task<> StaffDetailsPage::load(Guard alive) {
+Task<> StaffDetailsPage::load(Guard) {
     const Json answer =
-        co_await alive(api_.request(Api::organizationPath(orgId_) + QStringLiteral("/questions")));
+        co_await api_.request(Api::organizationPath(orgId_) + QStringLiteral("/questions"));
     if (!answer.is_array())
         throw json::formatError();
     Json kept = Json::array();
@@ -209,7 +209,7 @@ void StaffDetailsPage::placeRows() {
             QPointer<StaffDetailsPage> self(this);
             row.card = new QuestionCard(
                 api_, orgId_, row.question,
-                [self]() -> QCoro::Task<> {
+                [self]() -> Task<> {
                     // The page may have gone with the answer under way.
                     if (self)
                         co_await self->reload();
@@ -225,7 +225,7 @@ void StaffDetailsPage::placeRows() {
     render();
 }
 
-QCoro::Task<bool> StaffDetailsPage::invite(QString key) {
+Task<bool> StaffDetailsPage::invite(QString key) {
     const Json* found = question(key);
     if (!found || processing::employeeId(*found).isEmpty())
         co_return false;
@@ -237,12 +237,12 @@ QCoro::Task<bool> StaffDetailsPage::invite(QString key) {
     co_return co_await sendInvite(key, *email);
 }
 
-QCoro::Task<bool> StaffDetailsPage::sendInvite(QString key, QString email) {
+Task<bool> StaffDetailsPage::sendInvite(QString key, QString email) {
     const Json* found = question(key);
     // Without an employee id there is nobody to invite: nothing is sent.
     const QString id = found ? processing::employeeId(*found) : QString();
     if (id.isEmpty())
-        return []() -> QCoro::Task<bool> { co_return false; }();
+        return []() -> Task<bool> { co_return false; }();
     const QString name = staffName(*found);
     const QString path = processing::invitePath(orgId_, id);
     // The e-mail and the portal are in Dutch whatever the interface language.
@@ -251,8 +251,8 @@ QCoro::Task<bool> StaffDetailsPage::sendInvite(QString key, QString email) {
     more.error = [this](const QString& text) { action::say(this, text); };
     more.done = [this] { render(); };
     return act(
-        [this, key, name, path, body](Guard alive) -> QCoro::Task<> {
-            const Json answer = co_await alive(api_.request(path, QStringLiteral("POST"), body));
+        [this, key, name, path, body](Guard) -> Task<> {
+            const Json answer = co_await api_.request(path, QStringLiteral("POST"), body);
             const bool mailed = json::member(answer, "mailed") == Json(true);
             const QString link = json::text(answer, "link");
             if (mailed) {
@@ -262,7 +262,7 @@ QCoro::Task<bool> StaffDetailsPage::sendInvite(QString key, QString email) {
                 links_[key] = link;
                 // Nothing was mailed: the user passes the link on. It goes
                 // to the share sheet as text only.
-                co_await alive(platform::registry().shareSheet().shareText(link, name));
+                co_await platform::registry().shareSheet().shareText(link, name);
             } else {
                 invitations_[key] = Invitation::notSent;
             }

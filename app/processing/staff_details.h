@@ -6,7 +6,7 @@
 #include "core/json.h"
 #include "core/screen.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QHash>
 #include <QPointer>
 
@@ -41,12 +41,12 @@ class StaffDetailsPage : public Screen {
 
     // Asks for the employee's address and sends the invitation of the
     // question `key`; nothing is sent for a question without an employee id.
-    QCoro::Task<bool> invite(QString key);
+    Task<bool> invite(QString key);
     // Sends the invitation to `email` (trimmed) without asking.
-    QCoro::Task<bool> sendInvite(QString key, QString email);
+    Task<bool> sendInvite(QString key, QString email);
 
   protected:
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
 
@@ -81,7 +81,7 @@ class StaffDetailsPage : public Screen {
 namespace processing {
 // The dialog "Invite": the employee's e-mail address, trimmed, or nothing
 // when it was not sent.
-QCoro::Task<std::optional<QString>> askInviteEmail(QWidget* context, QString name);
+Task<std::optional<QString>> askInviteEmail(QWidget* context, QString name);
 } // namespace processing
 
 } // namespace kwantel

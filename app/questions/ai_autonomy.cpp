@@ -80,10 +80,10 @@ void AiAutonomyPage::render() {
                 toggle->setEnabled(questions::switchEnabled(row, *report_, owner_, busy()));
 }
 
-QCoro::Task<> AiAutonomyPage::load(Guard alive) {
+Task<> AiAutonomyPage::load(Guard) {
     const QString path = Api::organizationPath(orgId_) + QStringLiteral("/ai-accuracy");
     try {
-        Json answer = co_await alive(api_.request(path));
+        Json answer = co_await api_.request(path);
         if (!answer.is_object())
             throw json::formatError();
         report_ = std::move(answer);
@@ -198,7 +198,7 @@ void AiAutonomyPage::build() {
             connect(toggle, &QCheckBox::clicked, this, [this, toggle, category](bool on) {
                 // The switch shows the service's state until the reload says otherwise.
                 toggle->setChecked(!on);
-                [](AiAutonomyPage* page, QString c, bool v) -> QCoro::Task<> {
+                [](AiAutonomyPage* page, QString c, bool v) -> Task<> {
                     co_await page->toggle(c, v);
                 }(this, category, on);
             });
@@ -211,7 +211,7 @@ void AiAutonomyPage::build() {
     col->addStretch(1);
 }
 
-QCoro::Task<bool> AiAutonomyPage::toggle(QString category, bool on) {
+Task<bool> AiAutonomyPage::toggle(QString category, bool on) {
     if (busy())
         co_return false;
     if (on) {
@@ -238,9 +238,9 @@ QCoro::Task<bool> AiAutonomyPage::toggle(QString category, bool on) {
     Json body = Json::object();
     body["category"] = json::utf8(category);
     body["enabled"] = on;
-    auto run = [this, path, body](Guard alive) -> QCoro::Task<> {
-        co_await alive(api_.request(path, QStringLiteral("POST"), body));
-        co_await alive(reload());
+    auto run = [this, path, body](Guard) -> Task<> {
+        co_await api_.request(path, QStringLiteral("POST"), body);
+        co_await reload();
     };
     ActionUi more;
     // A refused change goes to the snack bar; the switches show the last report.

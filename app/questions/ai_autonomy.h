@@ -5,7 +5,7 @@
 #include "core/json.h"
 #include "core/screen.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -37,10 +37,10 @@ class AiAutonomyPage : public Screen {
 
     const std::optional<Json>& report() const { return report_; }
     // Changes one category's switch (asks first when switching on).
-    QCoro::Task<bool> toggle(QString category, bool on);
+    Task<bool> toggle(QString category, bool on);
 
   protected:
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
 

@@ -125,7 +125,7 @@ void QuestionCard::setQuestion(Json question) {
 std::function<void()> QuestionCard::doneCallback() {
     return whileAlive(this, [this] {
         if (onDone_)
-            [](OnDone done) -> QCoro::Task<> {
+            [](OnDone done) -> Task<> {
                 try {
                     co_await done();
                 } catch (...) {
@@ -476,29 +476,29 @@ ActionUi QuestionCard::actionUi() {
     return ui;
 }
 
-QCoro::Task<bool> QuestionCard::send(QString option, Json extra) {
+Task<bool> QuestionCard::send(QString option, Json extra) {
     if (busy_)
         co_return false; // one answer at a time
     const Json body = questions::answerBody(json::text(question_, "key"), option, extra);
     const QString path = Api::organizationPath(orgId_) + QStringLiteral("/questions/answer");
-    auto run = [this, body, path](Guard alive) -> QCoro::Task<> {
-        co_await alive(api_.request(path, QStringLiteral("POST"), body));
+    auto run = [this, body, path](Guard) -> Task<> {
+        co_await api_.request(path, QStringLiteral("POST"), body);
         if (onDone_)
-            co_await alive(onDone_());
+            co_await onDone_();
     };
     co_return co_await runAction(this, actionUi(), std::move(run));
 }
 
 void QuestionCard::answer(const QString& option, const Json& extra) {
-    [](QuestionCard* card, QString o, Json e) -> QCoro::Task<> { co_await card->send(o, e); }(this, option,
+    [](QuestionCard* card, QString o, Json e) -> Task<> { co_await card->send(o, e); }(this, option,
                                                                                               extra);
 }
 
 void QuestionCard::startUpload(const QString& option) {
-    [](QuestionCard* card, QString o) -> QCoro::Task<> { co_await card->uploadThen(o); }(this, option);
+    [](QuestionCard* card, QString o) -> Task<> { co_await card->uploadThen(o); }(this, option);
 }
 
-QCoro::Task<> QuestionCard::askHint() {
+Task<> QuestionCard::askHint() {
     if (hintLoading_)
         co_return;
     const Json body{{"key", json::utf8(json::text(question_, "key"))}};
@@ -511,8 +511,8 @@ QCoro::Task<> QuestionCard::askHint() {
         buildHint();
         render();
     };
-    auto run = [this, body, path](Guard alive) -> QCoro::Task<> {
-        const Json answer = co_await alive(api_.request(path, QStringLiteral("POST"), body));
+    auto run = [this, body, path](Guard) -> Task<> {
+        const Json answer = co_await api_.request(path, QStringLiteral("POST"), body);
         if (const Json& h = json::member(answer, "hint"); h.is_object())
             hint_ = h;
         else if (json::flag(answer, "limited"))
@@ -525,7 +525,7 @@ QCoro::Task<> QuestionCard::askHint() {
     co_await runAction(this, std::move(ui), std::move(run));
 }
 
-QCoro::Task<> QuestionCard::uploadThen(QString option) {
+Task<> QuestionCard::uploadThen(QString option) {
     if (busy_)
         co_return;
     const Guard alive(this); // the card may go while the sheet or a picker shows
@@ -555,14 +555,14 @@ QCoro::Task<> QuestionCard::uploadThen(QString option) {
     QString fileName;
     try {
         if (*choice == 1) {
-            picked = co_await alive(platform::registry().imagePicker().pickImage(
-                platform::ImagePicker::Source::gallery, 2200, 85));
+            picked = co_await platform::registry().imagePicker().pickImage(
+                platform::ImagePicker::Source::gallery, 2200, 85);
             fileName = QStringLiteral("document.jpg");
         } else {
             const QStringList filters{l10n::tr("Documenten", "Documents", "المستندات") +
                                       QStringLiteral(" (*.pdf *.jpg *.jpeg *.png)")};
-            picked = co_await alive(platform::registry().filePicker().pickFile(
-                l10n::tr("Kies een bestand", "Choose a file", "اختر ملفاً"), filters));
+            picked = co_await platform::registry().filePicker().pickFile(
+                l10n::tr("Kies een bestand", "Choose a file", "اختر ملفاً"), filters);
             if (picked)
                 fileName = picked->name;
         }
@@ -588,26 +588,26 @@ QCoro::Task<> QuestionCard::uploadThen(QString option) {
     co_await uploadBytesThen(option, std::move(bytes), fileName);
 }
 
-QCoro::Task<bool> QuestionCard::uploadBytesThen(QString option, QByteArray bytes, QString fileName) {
+Task<bool> QuestionCard::uploadBytesThen(QString option, QByteArray bytes, QString fileName) {
     if (busy_)
         co_return false;
     const QString root = Api::organizationPath(orgId_);
     const Json body = questions::answerBody(json::text(question_, "key"), option, Json::object());
     auto run = [this, root, body, bytes = std::move(bytes),
-                name = main::safeFileName(fileName)](Guard alive) -> QCoro::Task<> {
+                name = main::safeFileName(fileName)](Guard) -> Task<> {
         MultipartForm form;
         form.addFile(QStringLiteral("file"), name, bytes);
-        const RawResponse r = co_await alive(api_.sendForm(root + QStringLiteral("/smart-upload"), form));
+        const RawResponse r = co_await api_.sendForm(root + QStringLiteral("/smart-upload"), form);
         if (!succeeded(r.status)) {
             const Json answer = json::parse(answerText(r.body, r.contentType).toUtf8());
             const QString message = json::text(answer, "message");
             throw Failure(message.isEmpty() ? QString::number(r.status) : message);
         }
         // The service links the uploaded document to the question itself.
-        co_await alive(
-            api_.request(root + QStringLiteral("/questions/answer"), QStringLiteral("POST"), body));
+        co_await 
+            api_.request(root + QStringLiteral("/questions/answer"), QStringLiteral("POST"), body);
         if (onDone_)
-            co_await alive(onDone_());
+            co_await onDone_();
     };
     co_return co_await runAction(this, actionUi(), std::move(run));
 }

@@ -9,7 +9,7 @@
 #include "core/action.h"
 #include "core/json.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QDate>
 #include <QFrame>
 #include <QList>
@@ -38,7 +38,7 @@ class QuestionCard : public QFrame {
     Q_OBJECT
   public:
     // Awaited after every accepted answer (the list reloads).
-    using OnDone = std::function<QCoro::Task<>()>;
+    using OnDone = std::function<Task<>()>;
     QuestionCard(Api& api, QString orgId, Json question, OnDone onDone, QWidget* parent = nullptr);
     ~QuestionCard() override;
 
@@ -55,17 +55,17 @@ class QuestionCard : public QFrame {
     void setQuestion(Json question);
 
     // Answers with `option` and the further members `extra`.
-    QCoro::Task<bool> send(QString option, Json extra = Json::object());
+    Task<bool> send(QString option, Json extra = Json::object());
     // The same for a click (not waited for).
     void answer(const QString& option, const Json& extra = Json::object());
     void startUpload(const QString& option);
     // Asks the service for an AI hint.
-    QCoro::Task<> askHint();
+    Task<> askHint();
     // Lets the user pick a photo or a file, sends it to the smart upload and
     // then answers with `option`.
-    QCoro::Task<> uploadThen(QString option);
+    Task<> uploadThen(QString option);
     // The same after the file was picked (the bytes are never written to disk).
-    QCoro::Task<bool> uploadBytesThen(QString option, QByteArray bytes, QString fileName);
+    Task<bool> uploadBytesThen(QString option, QByteArray bytes, QString fileName);
 
     bool busy() const { return busy_; }
     bool hintLoading() const { return hintLoading_; }

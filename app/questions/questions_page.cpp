@@ -80,10 +80,10 @@ QString QuestionsPage::errorText() const {
     return const_cast<QuestionsPage*>(this)->errorLine()->text();
 }
 
-QCoro::Task<> QuestionsPage::load(Guard alive) {
+Task<> QuestionsPage::load(Guard) {
     const QString path = Api::organizationPath(orgId_) + QStringLiteral("/questions");
     try {
-        const Json answer = co_await alive(api_.request(path));
+        const Json answer = co_await api_.request(path);
         if (!answer.is_array())
             throw json::formatError();
         questions_ = questions::listed(answer);
@@ -240,7 +240,7 @@ void QuestionsPage::placeSlice(int least) {
             QPointer<QuestionsPage> self(this);
             card = new QuestionCard(
                 api_, orgId_, question,
-                [self]() -> QCoro::Task<> {
+                [self]() -> Task<> {
                     // The page may have gone with the answer under way.
                     if (self)
                         co_await self->reload();
@@ -305,11 +305,12 @@ void QuestionsBanner::retext() {
     setAccessibleName(title()->text());
 }
 
-QCoro::Task<> QuestionsBanner::load() {
+Task<> QuestionsBanner::load() {
     const Guard alive(this, loads_, loads_.next());
+    co_await bindTo(alive);
     const QString path = Api::organizationPath(orgId_) + QStringLiteral("/questions");
     try {
-        const Json answer = co_await alive(api_.request(path));
+        const Json answer = co_await api_.request(path);
         if (answer.is_array()) {
             count_ = int(answer.size());
             retext();
@@ -320,7 +321,7 @@ QCoro::Task<> QuestionsBanner::load() {
     }
 }
 
-QCoro::Task<> QuestionsBanner::open() {
+Task<> QuestionsBanner::open() {
     if (opening_)
         co_return;
     opening_ = true;

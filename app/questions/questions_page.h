@@ -6,7 +6,7 @@
 #include "core/link_banner.h"
 #include "core/screen.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QFrame>
 #include <QHash>
 #include <QPointer>
@@ -43,7 +43,7 @@ class QuestionsPage : public Screen {
     QString errorText() const;
 
   protected:
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
 
@@ -109,10 +109,10 @@ class QuestionsBanner : public LinkBanner {
 
     int count() const { return count_; }
     // Loads the count; a failure leaves it as it was.
-    QCoro::Task<> load();
+    Task<> load();
     // Opens the page, waits until it closes, reloads the count, then calls
     // onChanged.
-    QCoro::Task<> open();
+    Task<> open();
 
   private:
     void retext();

@@ -64,7 +64,7 @@ struct RecordsOutcome {
 
 // Never throws: a failure is part of the outcome, so that one list's failure
 // leaves the others to finish. Touches nothing but the client.
-QCoro::Task<RecordsOutcome> recordsFetch(Api& api, QString path) {
+Task<RecordsOutcome> recordsFetch(Api& api, QString path) {
     RecordsOutcome out;
     try {
         out.data = co_await api.request(std::move(path));
@@ -212,12 +212,12 @@ bool BusinessRecords::vatStartIsText() const {
 
 // ---- loading ---------------------------------------------------------------------------
 
-QCoro::Task<> BusinessRecords::load(Guard alive) {
+Task<> BusinessRecords::load(Guard alive) {
     const QString today = main::amsterdamToday();
     const QString base = root();
     const QStringList& keys = records::sectionKeys();
     // All nine start at once; none throws, and none touches this screen.
-    std::vector<QCoro::Task<RecordsOutcome>> running;
+    std::vector<Task<RecordsOutcome>> running;
     running.reserve(size_t(keys.size()));
     for (const QString& key : keys)
         running.push_back(recordsFetch(api_, base + records::sectionPath(key, today)));
@@ -367,7 +367,7 @@ FeatureContext BusinessRecords::featureContext() const {
     return c;
 }
 
-QCoro::Task<> BusinessRecords::openFeature(QString id, QVariantMap options, bool refreshAfter,
+Task<> BusinessRecords::openFeature(QString id, QVariantMap options, bool refreshAfter,
                                            std::function<void()> onDone) {
     if (opening_)
         co_return;
@@ -425,8 +425,8 @@ void BusinessRecords::openGuide(const QString& quarterStart) {
     if (!day)
         return;
     const QString path = root() + QStringLiteral("/vat/") + Api::segment(*day);
-    auto body = [this, path, quarterStart](Guard alive) -> QCoro::Task<> {
-        const Json vatReturn = co_await alive(api_.request(path));
+    auto body = [this, path, quarterStart](Guard) -> Task<> {
+        const Json vatReturn = co_await api_.request(path);
         // The guide's "I submitted the return" records the filing, after the
         // guide has closed; this action has ended by then.
         setFiling(false);
@@ -442,9 +442,9 @@ void BusinessRecords::recordFiling(const QString& quarterStart) {
     if (!day)
         return;
     const QString base = root();
-    auto body = [this, base, day = *day](Guard alive) -> QCoro::Task<> {
+    auto body = [this, base, day = *day](Guard) -> Task<> {
         const Json vatReturn =
-            co_await alive(api_.request(base + QStringLiteral("/vat/") + Api::segment(day)));
+            co_await api_.request(base + QStringLiteral("/vat/") + Api::segment(day));
         if (json::text(vatReturn, "status") == QLatin1String("FILED")) {
             say(this, [] {
                 return l10n::tr("Deze aangifte is al vastgelegd.", "This return is already recorded.",
@@ -452,18 +452,18 @@ void BusinessRecords::recordFiling(const QString& quarterStart) {
             });
             co_return;
         }
-        const std::optional<QString> reference = co_await alive(records::askFilingReference(this, vatReturn));
+        const std::optional<QString> reference = co_await records::askFilingReference(this, vatReturn);
         if (!reference)
             co_return;
         const Json filing{
             {"date", json::utf8(day)}, {"reference", json::utf8(*reference)}, {"confirmSubmitted", true}};
-        co_await alive(api_.request(base + QStringLiteral("/vat-filings"), QStringLiteral("POST"), filing));
+        co_await api_.request(base + QStringLiteral("/vat-filings"), QStringLiteral("POST"), filing);
         say(this, [] {
             return l10n::tr("Vastgelegd. De periode is afgesloten.", "Recorded. The period is closed.",
                             "تم التسجيل. أُغلقت الفترة.");
         });
         setFiling(false);
-        co_await alive(reload());
+        co_await reload();
     };
     start(std::move(body), {}, filingUi());
 }

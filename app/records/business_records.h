@@ -10,7 +10,7 @@
 #include "core/json.h"
 #include "core/screen.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QList>
 #include <QPointer>
 #include <QVariantMap>
@@ -63,7 +63,7 @@ class BusinessRecords : public Screen {
     void recordFiling(const QString& quarterStart);
 
   protected:
-    QCoro::Task<> load(Guard alive) override;
+    Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
     void changeEvent(QEvent* event) override;
@@ -78,7 +78,7 @@ class BusinessRecords : public Screen {
     bool vatStartIsText() const;
     // Opens the feature `id` on this screen's stack; refreshes after it has
     // closed when `refreshAfter`. One at a time (a double click opens one).
-    QCoro::Task<> openFeature(QString id, QVariantMap options = {}, bool refreshAfter = false,
+    Task<> openFeature(QString id, QVariantMap options = {}, bool refreshAfter = false,
                               std::function<void()> onDone = {});
     void chooseRow(const records::Row& row);
     void setFiling(bool on);

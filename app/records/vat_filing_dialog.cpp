@@ -112,7 +112,7 @@ void VatFilingDialog::update() {
     record_->setEnabled(confirmed());
 }
 
-QCoro::Task<std::optional<QString>> askFilingReference(QWidget* context, Json vatReturn) {
+Task<std::optional<QString>> askFilingReference(QWidget* context, Json vatReturn) {
     auto* dialog = new VatFilingDialog(vatReturn, context ? context->window() : nullptr);
     auto reference = std::make_shared<std::optional<QString>>();
     QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, reference] {

@@ -6,7 +6,7 @@
 // characters.
 #include "core/json.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QDialog>
 
 #include <optional>
@@ -40,6 +40,6 @@ class VatFilingDialog : public QDialog {
 
 // Shows the dialog over `context`'s window; gives the trimmed reference once
 // it was recorded with the tick on, nothing when it was cancelled or closed.
-QCoro::Task<std::optional<QString>> askFilingReference(QWidget* context, Json vatReturn);
+Task<std::optional<QString>> askFilingReference(QWidget* context, Json vatReturn);
 
 } // namespace kwantel::records

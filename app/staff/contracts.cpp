@@ -117,17 +117,17 @@ QString ContractPage::contractPath(const QString& below) const {
            below;
 }
 
-QCoro::Task<> ContractPage::fetch(bool fresh, Guard guard) {
+Task<> ContractPage::fetch(bool fresh, Guard) {
     Json body = Json::object();
     if (fresh)
         body["fresh"] = true;
     const QString id = json::display(json::member(employee_, "id"));
     if (id.isEmpty())
         throw Failure(l10n::tr("Geen medewerker", "No employee", "لا يوجد موظف"));
-    Json answer = co_await guard(api_.request(Api::organizationPath(organizationId_) +
+    Json answer = co_await api_.request(Api::organizationPath(organizationId_) +
                                                   QStringLiteral("/staff/employees/") + Api::segment(id) +
                                                   QStringLiteral("/contracts"),
-                                              QStringLiteral("POST"), body));
+                                              QStringLiteral("POST"), body);
     if (!answer.is_object())
         throw Failure(documents::unexpectedAnswer());
     contract_ = std::move(answer);
@@ -135,7 +135,7 @@ QCoro::Task<> ContractPage::fetch(bool fresh, Guard guard) {
     build();
 }
 
-QCoro::Task<> ContractPage::load(Guard guard) {
+Task<> ContractPage::load(Guard guard) {
     co_await fetch(false, guard);
 }
 
@@ -144,10 +144,10 @@ QString ContractPage::loadFailureText(const std::exception& e) const {
     return staffError(e);
 }
 
-QCoro::Task<bool> ContractPage::reloadContract(bool fresh) {
+Task<bool> ContractPage::reloadContract(bool fresh) {
     ActionUi more;
     more.message = [](const std::exception& e) { return staffError(e); };
-    return act([this, fresh](Guard alive) -> QCoro::Task<> { co_await fetch(fresh, alive); }, ui_->actions,
+    return act([this, fresh](Guard alive) -> Task<> { co_await fetch(fresh, alive); }, ui_->actions,
                std::move(more));
 }
 
@@ -297,7 +297,7 @@ void ContractPage::build() {
     render();
 }
 
-QCoro::Task<> ContractPage::send() {
+Task<> ContractPage::send() {
     if (!contract_)
         co_return;
     const Guard alive(this);
@@ -318,8 +318,8 @@ QCoro::Task<> ContractPage::send() {
     const QString path = contractPath(QStringLiteral("/send"));
     ActionUi more;
     more.message = [](const std::exception& e) { return staffError(e); };
-    const auto run = [this, body, path, name](Guard guard) -> QCoro::Task<> {
-        const Json answer = co_await guard(api_.request(path, QStringLiteral("POST"), body));
+    const auto run = [this, body, path, name](Guard guard) -> Task<> {
+        const Json answer = co_await api_.request(path, QStringLiteral("POST"), body);
         // The link is shown from the send answer even when the reload after it fails.
         QString reloadFailure;
         try {
@@ -329,7 +329,7 @@ QCoro::Task<> ContractPage::send() {
         } catch (const std::exception& e) {
             reloadFailure = staffError(e);
         }
-        co_await guard(portal_links::showLinkResult(this, answer, name));
+        co_await portal_links::showLinkResult(this, answer, name);
         if (!reloadFailure.isEmpty())
             throw Failure(reloadFailure);
     };
@@ -343,7 +343,7 @@ QList<dialogs::Choice> withdrawChoices() {
 }
 } // namespace
 
-QCoro::Task<> ContractPage::withdraw() {
+Task<> ContractPage::withdraw() {
     if (!contract_)
         co_return;
     const Guard alive(this);
@@ -358,14 +358,14 @@ QCoro::Task<> ContractPage::withdraw() {
     const QString path = contractPath(QStringLiteral("/withdraw"));
     ActionUi more;
     more.message = [](const std::exception& e) { return staffError(e); };
-    const auto run = [this, path](Guard guard) -> QCoro::Task<> {
-        co_await guard(api_.request(path, QStringLiteral("POST")));
+    const auto run = [this, path](Guard guard) -> Task<> {
+        co_await api_.request(path, QStringLiteral("POST"));
         co_await fetch(false, guard);
     };
     co_await act(run, ui_->actions, std::move(more));
 }
 
-QCoro::Task<> ContractPage::edit() {
+Task<> ContractPage::edit() {
     Navigator* nav = Navigator::of(this);
     if (!nav || !contract_)
         co_return;
@@ -379,7 +379,7 @@ QCoro::Task<> ContractPage::edit() {
     }
 }
 
-QCoro::Task<> ContractPage::sharePdf() {
+Task<> ContractPage::sharePdf() {
     if (!contract_)
         co_return;
     const QString path = contractPath(QStringLiteral("/pdf"));
@@ -387,8 +387,8 @@ QCoro::Task<> ContractPage::sharePdf() {
                                                 json::text(*contract_, "status") == QLatin1String("SIGNED"));
     ActionUi more;
     more.message = [](const std::exception& e) { return staffError(e); };
-    const auto run = [this, path, file](Guard guard) -> QCoro::Task<> {
-        co_await guard(documents::shareDownload(api_, path, QStringLiteral("application/pdf"), file));
+    const auto run = [this, path, file](Guard) -> Task<> {
+        co_await documents::shareDownload(api_, path, QStringLiteral("application/pdf"), file);
     };
     co_await act(run, ui_->actions, std::move(more));
 }
@@ -624,7 +624,7 @@ Json ContractTermsPage::body() const {
     return body;
 }
 
-QCoro::Task<bool> ContractTermsPage::save() {
+Task<bool> ContractTermsPage::save() {
     const Json sent = body();
     const QString path = Api::organizationPath(organizationId_) + QStringLiteral("/staff/contracts/") +
                          Api::segment(json::display(json::member(contract_, "id"))) +
@@ -636,8 +636,8 @@ QCoro::Task<bool> ContractTermsPage::save() {
         render();
     };
     more.message = [](const std::exception& e) { return staffError(e); };
-    const auto run = [this, sent, path](Guard guard) -> QCoro::Task<> {
-        const Json answer = co_await guard(api_.request(path, QStringLiteral("POST"), sent));
+    const auto run = [this, sent, path](Guard) -> Task<> {
+        const Json answer = co_await api_.request(path, QStringLiteral("POST"), sent);
         if (!answer.is_object())
             throw Failure(documents::unexpectedAnswer());
         close(QString::fromUtf8(json::dump(answer)));

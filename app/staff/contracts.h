@@ -38,22 +38,22 @@ class ContractPage : public Screen {
     ContractPage(Api& api, QString organizationId, Json employee, QWidget* parent = nullptr);
     ~ContractPage() override;
 
-    QCoro::Task<bool> reloadContract(bool fresh);
-    QCoro::Task<> send();
-    QCoro::Task<> withdraw();
-    QCoro::Task<> edit();
-    QCoro::Task<> sharePdf();
+    Task<bool> reloadContract(bool fresh);
+    Task<> send();
+    Task<> withdraw();
+    Task<> edit();
+    Task<> sharePdf();
     const std::optional<Json>& contract() const { return contract_; }
 
   protected:
-    QCoro::Task<> load(Guard guard) override;
+    Task<> load(Guard guard) override;
     QString loadFailureText(const std::exception& e) const override;
     void render() override;
     void retext() override;
 
   private:
     QString contractPath(const QString& below) const;
-    QCoro::Task<> fetch(bool fresh, Guard guard);
+    Task<> fetch(bool fresh, Guard guard);
     void build();
 
     struct Ui;
@@ -71,7 +71,7 @@ class ContractTermsPage : public Screen {
     ContractTermsPage(Api& api, QString organizationId, Json contract, QWidget* parent = nullptr);
     ~ContractTermsPage() override;
 
-    QCoro::Task<bool> save();
+    Task<bool> save();
     // The body `save` sends.
     Json body() const;
 

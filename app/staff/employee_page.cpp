@@ -437,7 +437,7 @@ void EmployeePage::render() {
 
 // --- payslips --------------------------------------------------------------------------
 
-QCoro::Task<> EmployeePage::load(Guard guard) {
+Task<> EmployeePage::load(Guard) {
     const QString id = employeeId();
     if (id.isEmpty())
         co_return;
@@ -449,8 +449,8 @@ QCoro::Task<> EmployeePage::load(Guard guard) {
         staffPath(QStringLiteral("/employees/") + Api::segment(id) + QStringLiteral("/payslips")));
     auto care = loadCare();
     try {
-        Json a = co_await guard(std::move(slips));
-        Json b = co_await guard(std::move(received));
+        Json a = co_await std::move(slips);
+        Json b = co_await std::move(received);
         if (a.is_array() && b.is_array()) {
             slips_ = std::move(a);
             received_ = std::move(b);
@@ -537,17 +537,17 @@ void EmployeePage::openSlip(const QString& key) {
     openDocument(this, api_, organizationId_, ref);
 }
 
-QCoro::Task<> EmployeePage::annualStatement() {
+Task<> EmployeePage::annualStatement() {
     const int year = employee_page::statementYear(today_);
     const QString path = payPath(QStringLiteral("/employees/") + Api::segment(employeeId()) +
                                  QStringLiteral("/annual/") + QString::number(year));
     const QString file = QStringLiteral("jaaropgaaf-%1-").arg(year) + json::text(employee_, "full_name") +
                          QStringLiteral(".pdf");
-    const auto run = [this, path, file, year](Guard guard) -> QCoro::Task<> {
+    const auto run = [this, path, file, year](Guard) -> Task<> {
         try {
-            co_await guard(
+            co_await 
                 documents::shareDownload(api_, path, QStringLiteral("application/pdf"),
-                                         main::safeFileName(file, QStringLiteral("jaaropgaaf.pdf"))));
+                                         main::safeFileName(file, QStringLiteral("jaaropgaaf.pdf")));
         } catch (const ApiError& e) {
             // The service's refusal (any 4xx answer) means no statement for
             // that year; another failure says what went wrong.
@@ -570,12 +570,12 @@ QCoro::Task<> EmployeePage::annualStatement() {
 
 // --- hire and payroll taxes ----------------------------------------------------------
 
-QCoro::Task<bool> EmployeePage::hire() {
+Task<bool> EmployeePage::hire() {
     const QString path =
         staffPath(QStringLiteral("/employees/") + Api::segment(employeeId()) + QStringLiteral("/hire"));
     return act(
-        [this, path](Guard guard) -> QCoro::Task<> {
-            co_await guard(api_.request(path, QStringLiteral("POST")));
+        [this, path](Guard) -> Task<> {
+            co_await api_.request(path, QStringLiteral("POST"));
             status_ = QStringLiteral("ACTIVE");
             render();
             reload();
@@ -583,7 +583,7 @@ QCoro::Task<bool> EmployeePage::hire() {
         {ui_->hire});
 }
 
-QCoro::Task<> EmployeePage::addHours(FeatureContext context) {
+Task<> EmployeePage::addHours(FeatureContext context) {
     const Guard alive(this);
     const std::optional<QVariant> saved =
         co_await features::openForResult(this, QStringLiteral("hoursEntry"), context);
@@ -591,7 +591,7 @@ QCoro::Task<> EmployeePage::addHours(FeatureContext context) {
         say(this, l10n::tr("Uren opgeslagen", "Hours saved", "تم حفظ الساعات"));
 }
 
-QCoro::Task<bool> EmployeePage::saveTax() {
+Task<bool> EmployeePage::saveTax() {
     Ui& ui = *ui_;
     // A typed form date that does not read, or lies outside its range, is
     // refused on its field: nothing is sent.
@@ -641,8 +641,8 @@ QCoro::Task<bool> EmployeePage::saveTax() {
                                                 "Check the BSN and the details.", "تحقق من BSN والبيانات.")
                                      : printedError(e);
     };
-    const auto run = [this, path, body](Guard guard) -> QCoro::Task<> {
-        co_await guard(api_.request(path, QStringLiteral("PUT"), body));
+    const auto run = [this, path, body](Guard) -> Task<> {
+        co_await api_.request(path, QStringLiteral("PUT"), body);
         say(this, [] { return l10n::tr("Opgeslagen", "Saved", "تم الحفظ"); });
     };
     co_return co_await act(run, only(ui.save), std::move(more));
@@ -650,7 +650,7 @@ QCoro::Task<bool> EmployeePage::saveTax() {
 
 // --- other pages -----------------------------------------------------------------------
 
-QCoro::Task<> EmployeePage::openHirer() {
+Task<> EmployeePage::openHirer() {
     Navigator* nav = Navigator::of(this);
     if (!nav)
         co_return;
@@ -675,12 +675,12 @@ QCoro::Task<> EmployeePage::openHirer() {
     render();
 }
 
-QCoro::Task<> EmployeePage::openContract() {
+Task<> EmployeePage::openContract() {
     if (Navigator* nav = Navigator::of(this))
         co_await nav->push(new ContractPage(api_, organizationId_, employee_));
 }
 
-QCoro::Task<> EmployeePage::openEnd() {
+Task<> EmployeePage::openEnd() {
     Navigator* nav = Navigator::of(this);
     if (!nav)
         co_return;
@@ -692,19 +692,20 @@ QCoro::Task<> EmployeePage::openEnd() {
     }
 }
 
-QCoro::Task<> EmployeePage::invite() {
+Task<> EmployeePage::invite() {
     co_await portal_links::inviteEmployeeToPortal(this, api_, organizationId_, employee_);
 }
 
 // --- sickness and public-holiday work ------------------------------------------------
 
-QCoro::Task<> EmployeePage::loadCare() {
+Task<> EmployeePage::loadCare() {
     const Guard alive(this, careLoads_, careLoads_.next());
+    co_await bindTo(alive);
     auto cases = api_.request(payPath(QStringLiteral("/sick-cases")));
     auto holidays = api_.request(payPath(QStringLiteral("/holiday-hours")));
     try {
-        const Json a = co_await alive(std::move(cases));
-        const Json b = co_await alive(std::move(holidays));
+        const Json a = co_await std::move(cases);
+        const Json b = co_await std::move(holidays);
         const Json id = json::member(employee_, "id");
         Json mine = Json::array();
         for (const Json& c : a.is_array() ? a : Json::array())
@@ -830,7 +831,7 @@ QString sickDayLater() {
 }
 } // namespace
 
-QCoro::Task<> EmployeePage::reportSick() {
+Task<> EmployeePage::reportSick() {
     if (careRunning_.contains(QStringLiteral("reportSick")))
         co_return;
     const Guard alive(this);
@@ -848,19 +849,19 @@ QCoro::Task<> EmployeePage::reportSick() {
     body["startsOn"] = json::utf8(day->toString(Qt::ISODate));
     body["cause"] = json::utf8(cause->toString());
     const QString path = payPath(QStringLiteral("/sick-cases"));
-    const auto run = [this, path, body](Guard guard) -> QCoro::Task<> {
-        co_await guard(api_.request(path, QStringLiteral("POST"), body));
+    const auto run = [this, path, body](Guard) -> Task<> {
+        co_await api_.request(path, QStringLiteral("POST"), body);
         say(this, [] {
             return l10n::tr("Ziekte opgeslagen. Het loon wordt automatisch berekend.",
                             "Sickness saved. Pay is calculated automatically.",
                             "تم حفظ المرض. يُحسب الأجر تلقائيًا.");
         });
-        co_await guard(loadCare());
+        co_await loadCare();
     };
     co_await careAction(QStringLiteral("reportSick"), run);
 }
 
-QCoro::Task<> EmployeePage::recovered() {
+Task<> EmployeePage::recovered() {
     QString caseId;
     QDate sickSince;
     for (const Json& c : cases_)
@@ -891,32 +892,32 @@ QCoro::Task<> EmployeePage::recovered() {
     const QString path =
         payPath(QStringLiteral("/sick-cases/") + Api::segment(caseId) + QStringLiteral("/recovered"));
     const QString last = day->toString(Qt::ISODate);
-    const auto run = [this, path, body, last](Guard guard) -> QCoro::Task<> {
-        co_await guard(api_.request(path, QStringLiteral("POST"), body));
+    const auto run = [this, path, body, last](Guard) -> Task<> {
+        co_await api_.request(path, QStringLiteral("POST"), body);
         say(this, [last] {
             return l10n::tr("Hersteld gemeld; laatste ziektedag %1.", "Recovery saved; last sick day %1.",
                             "تم حفظ التعافي؛ آخر يوم مرض %1.")
                 .arg(main::isolateLtr(last));
         });
-        co_await guard(loadCare());
+        co_await loadCare();
     };
     co_await careAction(QStringLiteral("backAtWork"), run);
 }
 
-QCoro::Task<> EmployeePage::stepDone(QString caseId, QString code) {
+Task<> EmployeePage::stepDone(QString caseId, QString code) {
     const QString key = QStringLiteral("step:") + caseId + QLatin1Char(':') + code;
     if (caseId.isEmpty() || code.isEmpty() || careRunning_.contains(key))
         co_return;
     const QString path = payPath(QStringLiteral("/sick-cases/") + Api::segment(caseId) +
                                  QStringLiteral("/steps/") + Api::segment(code));
-    const auto run = [this, path](Guard guard) -> QCoro::Task<> {
-        co_await guard(api_.request(path, QStringLiteral("POST")));
-        co_await guard(loadCare());
+    const auto run = [this, path](Guard) -> Task<> {
+        co_await api_.request(path, QStringLiteral("POST"));
+        co_await loadCare();
     };
     co_await careAction(key, run);
 }
 
-QCoro::Task<> EmployeePage::dayOffGiven(Json row) {
+Task<> EmployeePage::dayOffGiven(Json row) {
     const QString key = QStringLiteral("dayOff:") + json::text(row, "holiday_date").left(10);
     if (careRunning_.contains(key))
         co_return;
@@ -924,9 +925,9 @@ QCoro::Task<> EmployeePage::dayOffGiven(Json row) {
     body["employeeId"] = json::member(employee_, "id");
     body["holidayDate"] = json::utf8(json::text(row, "holiday_date").left(10));
     const QString path = payPath(QStringLiteral("/holiday-time-off"));
-    const auto run = [this, path, body](Guard guard) -> QCoro::Task<> {
-        co_await guard(api_.request(path, QStringLiteral("POST"), body));
-        co_await guard(loadCare());
+    const auto run = [this, path, body](Guard) -> Task<> {
+        co_await api_.request(path, QStringLiteral("POST"), body);
+        co_await loadCare();
     };
     co_await careAction(key, run);
 }
@@ -934,7 +935,7 @@ QCoro::Task<> EmployeePage::dayOffGiven(Json row) {
 // A request of the care section. Its button is found by `key`: the section
 // is built again after a language change or a reload, and the button of a
 // request under way stays disabled in every build of it.
-template <typename Body> QCoro::Task<> EmployeePage::careAction(QString key, Body body) {
+template <typename Body> Task<> EmployeePage::careAction(QString key, Body body) {
     ActionUi more;
     more.busy = [this, key](bool on) {
         if (on)
@@ -967,7 +968,7 @@ struct ExtraField {
 
 // The dialog of the month's extras; gives true for Save. A field whose text
 // is not a number is marked and the dialog stays open.
-QCoro::Task<bool> editExtras(QWidget* context, const QString& month, std::vector<ExtraField>& fields) {
+Task<bool> editExtras(QWidget* context, const QString& month, std::vector<ExtraField>& fields) {
     auto* dialog = new QDialog(context->window());
     dialog->setObjectName(QStringLiteral("extrasDialog"));
     dialog->setMinimumWidth(380);
@@ -1051,7 +1052,7 @@ QCoro::Task<bool> editExtras(QWidget* context, const QString& month, std::vector
 }
 } // namespace
 
-QCoro::Task<> EmployeePage::monthExtras() {
+Task<> EmployeePage::monthExtras() {
     const Guard alive(this);
     const QString employee = employeeId();
     if (employee.isEmpty())
@@ -1064,9 +1065,9 @@ QCoro::Task<> EmployeePage::monthExtras() {
     const QString allowancesPath = payPath(QStringLiteral("/allowances"));
     const QString inputsPath = payPath(QStringLiteral("/inputs/") + Api::segment(*month));
     const Json id = json::member(employee_, "id");
-    const auto loadRun = [this, fields, allowancesPath, inputsPath, id](Guard guard) -> QCoro::Task<> {
-        const Json allowances = co_await guard(api_.request(allowancesPath));
-        const Json inputs = co_await guard(api_.request(inputsPath));
+    const auto loadRun = [this, fields, allowancesPath, inputsPath, id](Guard) -> Task<> {
+        const Json allowances = co_await api_.request(allowancesPath);
+        const Json inputs = co_await api_.request(inputsPath);
         std::map<QString, long long> stored;
         for (const Json& in : inputs.is_array() ? inputs : Json::array()) {
             if (!in.is_object() || json::member(in, "employee_id") != id)
@@ -1105,7 +1106,7 @@ QCoro::Task<> EmployeePage::monthExtras() {
     // Every field was read and checked when Save was pressed; the requests go
     // one after the other in field order and stop at the first failure.
     const QString putPath = payPath(QStringLiteral("/inputs"));
-    const auto saveRun = [this, fields, putPath, id, month = *month](Guard guard) -> QCoro::Task<> {
+    const auto saveRun = [this, fields, putPath, id, month = *month](Guard) -> Task<> {
         for (const ExtraField& f : *fields) {
             const bool travel = f.key.startsWith(QLatin1String("TRAVEL:"));
             const auto v = employee_page::extraQuantity(
@@ -1122,7 +1123,7 @@ QCoro::Task<> EmployeePage::monthExtras() {
             const QString allowance = f.key.section(QLatin1Char(':'), 1);
             if (!allowance.isEmpty())
                 body["allowanceId"] = json::utf8(allowance);
-            co_await guard(api_.request(putPath, QStringLiteral("PUT"), body));
+            co_await api_.request(putPath, QStringLiteral("PUT"), body);
         }
         say(this, l10n::tr("Opgeslagen", "Saved", "تم الحفظ"));
     };

@@ -43,20 +43,20 @@ class EmployeePage : public Screen {
     EmployeePage(Api& api, QString organizationId, Json employee, bool owner, QWidget* parent = nullptr);
     ~EmployeePage() override;
 
-    QCoro::Task<bool> hire();
-    QCoro::Task<bool> saveTax();
-    QCoro::Task<> addHours(FeatureContext context);
-    QCoro::Task<> annualStatement();
-    QCoro::Task<> monthExtras();
-    QCoro::Task<> reportSick();
-    QCoro::Task<> recovered();
-    QCoro::Task<> stepDone(QString caseId, QString code);
-    QCoro::Task<> dayOffGiven(Json row);
-    QCoro::Task<> loadCare();
-    QCoro::Task<> openHirer();
-    QCoro::Task<> openContract();
-    QCoro::Task<> openEnd();
-    QCoro::Task<> invite();
+    Task<bool> hire();
+    Task<bool> saveTax();
+    Task<> addHours(FeatureContext context);
+    Task<> annualStatement();
+    Task<> monthExtras();
+    Task<> reportSick();
+    Task<> recovered();
+    Task<> stepDone(QString caseId, QString code);
+    Task<> dayOffGiven(Json row);
+    Task<> loadCare();
+    Task<> openHirer();
+    Task<> openContract();
+    Task<> openEnd();
+    Task<> invite();
 
     const QString& status() const { return status_; }
     const Json& employee() const { return employee_; }
@@ -66,7 +66,7 @@ class EmployeePage : public Screen {
     void setToday(const QDate& day) { today_ = day; }
 
   protected:
-    QCoro::Task<> load(Guard guard) override;
+    Task<> load(Guard guard) override;
     void render() override;
     void retext() override;
 
@@ -78,7 +78,7 @@ class EmployeePage : public Screen {
     void showCare();
     // Runs one request of the care section, its button (by `key`) disabled
     // while it runs, in every build of the section.
-    template <typename Body> QCoro::Task<> careAction(QString key, Body body);
+    template <typename Body> Task<> careAction(QString key, Body body);
     void enableCare();
     void openSlip(const QString& key);
 

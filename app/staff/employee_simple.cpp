@@ -92,7 +92,7 @@ QString employee_simple::wageText(std::int64_t cents) {
            QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
 }
 
-QCoro::Task<Json> employee_simple::uploadBytes(Api& api, QString path, QByteArray bytes, QString fileName) {
+Task<Json> employee_simple::uploadBytes(Api& api, QString path, QByteArray bytes, QString fileName) {
     MultipartForm form;
     form.addFile(QStringLiteral("file"), fileName, bytes, QStringLiteral("application/octet-stream"));
     const RawResponse r = co_await api.sendForm(path, form);
@@ -447,13 +447,13 @@ std::optional<std::int64_t> SimpleAddEmployeePage::minimum() const {
 
 // --- loads ---------------------------------------------------------------------------
 
-QCoro::Task<> SimpleAddEmployeePage::load(Guard alive) {
+Task<> SimpleAddEmployeePage::load(Guard) {
     // Side by side; a failed status or settings load leaves its default.
     auto status = api_.request(staffPath(QStringLiteral("/identity-scan/status")));
     auto settings = api_.request(staffPath(QStringLiteral("/settings")));
     loadCao();
     try {
-        const Json s = co_await alive(std::move(status));
+        const Json s = co_await std::move(status);
         const Json& enabled = json::member(s, "enabled");
         scanEnabled_ = enabled.is_boolean() && enabled.get<bool>();
     } catch (const Abandoned&) {
@@ -461,7 +461,7 @@ QCoro::Task<> SimpleAddEmployeePage::load(Guard alive) {
     } catch (const std::exception&) {
     }
     try {
-        const Json s = co_await alive(std::move(settings));
+        const Json s = co_await std::move(settings);
         needsWorkplace_ = json::member(s, "work_address").is_null();
     } catch (const Abandoned&) {
         throw;
@@ -478,12 +478,13 @@ void SimpleAddEmployeePage::agreementChanged() {
     loadCao();
 }
 
-QCoro::Task<> SimpleAddEmployeePage::loadCao() {
+Task<> SimpleAddEmployeePage::loadCao() {
     const int ticket = caoLoads_.next();
     const Guard alive(this, caoLoads_, ticket);
+    co_await bindTo(alive);
     Json cao;
     try {
-        cao = co_await alive(api_.request(payPath(QStringLiteral("/cao"))));
+        cao = co_await api_.request(payPath(QStringLiteral("/cao")));
     } catch (const Abandoned&) {
         co_return;
     } catch (...) {
@@ -536,7 +537,7 @@ void SimpleAddEmployeePage::applyCao(const Json& cao) {
     render();
 }
 
-QCoro::Task<> SimpleAddEmployeePage::loadMinimum() {
+Task<> SimpleAddEmployeePage::loadMinimum() {
     if (!birthDate_)
         co_return;
     const bool isAgency = agency();
@@ -559,10 +560,11 @@ QCoro::Task<> SimpleAddEmployeePage::loadMinimum() {
     // Only the newest look-up applies; an older answer is dropped.
     const int ticket = minimumLoads_.next();
     const Guard alive(this, minimumLoads_, ticket);
+    co_await bindTo(alive);
     minimumPending_ = true;
     render();
     try {
-        const Json answer = co_await alive(api_.request(payPath(QStringLiteral("/cao/minimum")) + query));
+        const Json answer = co_await api_.request(payPath(QStringLiteral("/cao/minimum")) + query);
         minimumCents_ = json::optInteger(answer, "minimumCents");
     } catch (const Abandoned&) {
         co_return;
@@ -708,15 +710,15 @@ void SimpleAddEmployeePage::showPhoto(bool front) {
     }
 }
 
-QCoro::Task<> SimpleAddEmployeePage::photo(bool front) {
+Task<> SimpleAddEmployeePage::photo(bool front) {
     if (busy())
         co_return;
     const Guard alive(this);
     std::optional<QByteArray> bytes;
     try {
         // In memory only: the picture of an identity document never goes to disk.
-        bytes = co_await alive(platform::registry().imagePicker().pickImageBytes(
-            platform::ImagePicker::Source::gallery, kIdPhotoWidth, kIdPhotoQuality));
+        bytes = co_await platform::registry().imagePicker().pickImageBytes(
+            platform::ImagePicker::Source::gallery, kIdPhotoWidth, kIdPhotoQuality);
     } catch (const Abandoned&) {
         co_return; // the page went while the picker showed
     } catch (const std::exception& e) {
@@ -738,9 +740,9 @@ QCoro::Task<> SimpleAddEmployeePage::photo(bool front) {
         scanning_ = on;
         render();
     };
-    const auto run = [this, path, picture](Guard guard) -> QCoro::Task<> {
+    const auto run = [this, path, picture](Guard) -> Task<> {
         const Json scan =
-            co_await guard(employee_simple::uploadBytes(api_, path, picture, QStringLiteral("id.jpg")));
+            co_await employee_simple::uploadBytes(api_, path, picture, QStringLiteral("id.jpg"));
         const auto dateOf = [](const Json& v) -> std::optional<QDate> {
             const QDate day =
                 QDate::fromString(QString::fromStdString(v.get<std::string>()).left(10), Qt::ISODate);
@@ -771,7 +773,7 @@ QCoro::Task<> SimpleAddEmployeePage::photo(bool front) {
                     "لا يبدو هذا جواز سفر أو بطاقة هوية أو وثيقة إقامة. رخصة القيادة لا تكفي للعمل.");
             });
         render();
-        co_await guard(loadMinimum());
+        co_await loadMinimum();
     };
     const QList<QPointer<QWidget>> disable{ui_->frontTile, ui_->backTile};
     co_await act(run, disable, std::move(more));
@@ -812,7 +814,7 @@ Json SimpleAddEmployeePage::employeeBody() const {
     return body;
 }
 
-QCoro::Task<> SimpleAddEmployeePage::save() {
+Task<> SimpleAddEmployeePage::save() {
     if (busy() || !canNext())
         co_return;
     const Ui& ui = *ui_;
@@ -848,18 +850,18 @@ QCoro::Task<> SimpleAddEmployeePage::save() {
     const QByteArray front = front_.value_or(QByteArray());
     const std::optional<QByteArray> back = back_;
 
-    const auto run = [this, workplace, employee, profile, tax, front, back](Guard guard) -> QCoro::Task<> {
+    const auto run = [this, workplace, employee, profile, tax, front, back](Guard) -> Task<> {
         // A retry after a failure goes on from the failed step: a step whose
         // request already succeeded with the same content is not sent again,
         // and the employee is never created twice.
         if (workplace && workplaceSent_ != workplace) {
-            co_await guard(
-                api_.request(staffPath(QStringLiteral("/settings")), QStringLiteral("POST"), *workplace));
+            co_await 
+                api_.request(staffPath(QStringLiteral("/settings")), QStringLiteral("POST"), *workplace);
             workplaceSent_ = workplace;
         }
         if (!createdId_) {
-            const Json created = co_await guard(
-                api_.request(staffPath(QStringLiteral("/employees")), QStringLiteral("POST"), employee));
+            const Json created = co_await 
+                api_.request(staffPath(QStringLiteral("/employees")), QStringLiteral("POST"), employee);
             const QString id = json::display(json::member(created, "id"));
             if (id.isEmpty())
                 throw json::formatError();
@@ -867,23 +869,23 @@ QCoro::Task<> SimpleAddEmployeePage::save() {
         }
         const QString employeePath = QStringLiteral("/employees/") + Api::segment(*createdId_);
         if (profile && profileSent_ != profile) {
-            co_await guard(api_.request(payPath(employeePath + QStringLiteral("/profile")),
-                                        QStringLiteral("POST"), *profile));
+            co_await api_.request(payPath(employeePath + QStringLiteral("/profile")),
+                                        QStringLiteral("POST"), *profile);
             profileSent_ = profile;
         }
         if (taxSent_ != tax) {
-            co_await guard(api_.request(payPath(employeePath), QStringLiteral("PUT"), tax));
+            co_await api_.request(payPath(employeePath), QStringLiteral("PUT"), tax);
             taxSent_ = tax;
         }
         const QString copy = staffPath(employeePath + QStringLiteral("/identity-copy?side="));
         if (frontSent_ != front) {
-            co_await guard(employee_simple::uploadBytes(api_, copy + QStringLiteral("FRONT"), front,
-                                                        QStringLiteral("id-front.jpg")));
+            co_await employee_simple::uploadBytes(api_, copy + QStringLiteral("FRONT"), front,
+                                                        QStringLiteral("id-front.jpg"));
             frontSent_ = front;
         }
         if (back && backSent_ != back) {
-            co_await guard(employee_simple::uploadBytes(api_, copy + QStringLiteral("BACK"), *back,
-                                                        QStringLiteral("id-back.jpg")));
+            co_await employee_simple::uploadBytes(api_, copy + QStringLiteral("BACK"), *back,
+                                                        QStringLiteral("id-back.jpg"));
             backSent_ = back;
         }
         close(true);

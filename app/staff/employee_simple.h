@@ -27,7 +27,7 @@ bool validBsn(const QString& text);
 // Posts `bytes` as the file part "file" of a form to `path`; the answer's
 // JSON map. A 422 fails with "The photo could not be read. Type the details
 // yourself.", another refusal with "Upload failed (status)".
-QCoro::Task<Json> uploadBytes(Api& api, QString path, QByteArray bytes, QString fileName);
+Task<Json> uploadBytes(Api& api, QString path, QByteArray bytes, QString fileName);
 // "1406" cents as "14.06" (the wage the service takes as text).
 QString wageText(std::int64_t cents);
 } // namespace employee_simple
@@ -43,10 +43,10 @@ class SimpleAddEmployeePage : public Screen {
     void next();
     // Back one step; false on the first step.
     bool stepBack();
-    QCoro::Task<> photo(bool front);
-    QCoro::Task<> save();
-    QCoro::Task<> loadCao();
-    QCoro::Task<> loadMinimum();
+    Task<> photo(bool front);
+    Task<> save();
+    Task<> loadCao();
+    Task<> loadMinimum();
 
     // What the form holds, for tests.
     std::optional<std::int64_t> minimum() const;
@@ -58,7 +58,7 @@ class SimpleAddEmployeePage : public Screen {
     void chooseJob(const QString& dutchName);
 
   protected:
-    QCoro::Task<> load(Guard guard) override;
+    Task<> load(Guard guard) override;
     void render() override;
     void retext() override;
 

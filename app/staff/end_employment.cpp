@@ -323,11 +323,12 @@ void EndEmploymentPage::chooseDate(const QDate& day) {
     loadPreview();
 }
 
-QCoro::Task<> EndEmploymentPage::loadPreview() {
+Task<> EndEmploymentPage::loadPreview() {
     if (reason_.isEmpty())
         co_return;
     const int ticket = previews_.next();
     const Guard alive(this, previews_, ticket);
+    co_await bindTo(alive);
     const QString reason = reason_;
     error_ = nullptr;
     confirmed_ = false;
@@ -337,7 +338,7 @@ QCoro::Task<> EndEmploymentPage::loadPreview() {
                          QStringLiteral("&endOn=") + lastDay_.toString(Qt::ISODate);
     const Guard screen(this);
     try {
-        Json answer = co_await alive(api_.request(path));
+        Json answer = co_await api_.request(path);
         preview_ = std::move(answer);
         build();
     } catch (const Abandoned&) {
@@ -368,7 +369,7 @@ QCoro::Task<> EndEmploymentPage::loadPreview() {
     render();
 }
 
-QCoro::Task<bool> EndEmploymentPage::end() {
+Task<bool> EndEmploymentPage::end() {
     if (!preview_ || !confirmed_ || ending_)
         co_return false;
     Json body = Json::object();
@@ -381,7 +382,7 @@ QCoro::Task<bool> EndEmploymentPage::end() {
     render();
     bool done = false;
     try {
-        co_await alive(api_.request(root() + QStringLiteral("/end"), QStringLiteral("POST"), body));
+        co_await api_.request(root() + QStringLiteral("/end"), QStringLiteral("POST"), body);
         done = true;
     } catch (const Abandoned&) {
         co_return false;

@@ -33,7 +33,7 @@ class EndEmploymentPage : public Screen {
 
     void chooseReason(const QString& code);
     void chooseDate(const QDate& day);
-    QCoro::Task<bool> end();
+    Task<bool> end();
     const std::optional<Json>& preview() const { return preview_; }
     QDate lastDay() const { return lastDay_; }
 
@@ -43,7 +43,7 @@ class EndEmploymentPage : public Screen {
 
   private:
     QString root() const;
-    QCoro::Task<> loadPreview();
+    Task<> loadPreview();
     void build();
 
     struct Ui;

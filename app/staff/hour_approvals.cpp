@@ -82,9 +82,9 @@ QString HourApprovalsPage::loadFailureText(const std::exception& e) const {
     return staffError(e);
 }
 
-QCoro::Task<> HourApprovalsPage::load(Guard alive) {
-    const Json answer = co_await alive(
-        api_.request(Api::organizationPath(organizationId_) + QStringLiteral("/staff/hour-submissions")));
+Task<> HourApprovalsPage::load(Guard) {
+    const Json answer = co_await 
+        api_.request(Api::organizationPath(organizationId_) + QStringLiteral("/staff/hour-submissions"));
     const Json& list = json::member(answer, "submissions");
     submissions_ = list.is_array() ? list : Json::array();
     loaded_ = true;
@@ -209,7 +209,7 @@ void HourApprovalsPage::rebuild() {
 // The dialog of Adjust and Reject. It stays open while the decision is sent:
 // a refusal (an empty reason, hours the service does not take) shows in the
 // dialog, which closes only once the decision is saved. Gives true then.
-QCoro::Task<bool> HourApprovalsPage::ask(Json submission, QString decision, QString path, QString name,
+Task<bool> HourApprovalsPage::ask(Json submission, QString decision, QString path, QString name,
                                          QList<QPointer<QWidget>> buttons) {
     const bool adjusting = decision == QLatin1String("ADJUST");
     auto* dialog = new QDialog(window());
@@ -281,8 +281,9 @@ QCoro::Task<bool> HourApprovalsPage::ask(Json submission, QString decision, QStr
                 body["note"] = json::utf8(typedNote);
             error->clear();
             [](HourApprovalsPage* page, QPointer<QDialog> dialog, QList<QPointer<QWidget>> disable,
-               QString path, Json body, QString name, MessageLine* error) -> QCoro::Task<> {
+               QString path, Json body, QString name, MessageLine* error) -> Task<> {
                 const Guard alive(page);
+                co_await bindTo(alive);
                 const std::optional<std::function<QString()>> refused =
                     co_await page->send(path, body, name, disable);
                 if (!alive.ok() || !dialog)
@@ -303,7 +304,7 @@ QCoro::Task<bool> HourApprovalsPage::ask(Json submission, QString decision, QStr
 }
 
 // Sends one decision; the refusal's wording, or nothing once it is saved.
-QCoro::Task<std::optional<std::function<QString()>>>
+Task<std::optional<std::function<QString()>>>
 HourApprovalsPage::send(QString path, Json body, QString name, QList<QPointer<QWidget>> disable) {
     auto refused = std::make_shared<std::optional<std::function<QString()>>>();
     ActionUi more;
@@ -311,8 +312,8 @@ HourApprovalsPage::send(QString path, Json body, QString name, QList<QPointer<QW
     more.error = [refused](const QString& text) { *refused = [text] { return text; }; };
     more.errorWording = [refused](std::function<QString()> wording) { *refused = std::move(wording); };
     more.message = [](const std::exception& e) { return staffError(e); };
-    const auto run = [this, path, body, name](Guard guard) -> QCoro::Task<> {
-        const Json done = co_await guard(api_.request(path, QStringLiteral("POST"), body));
+    const auto run = [this, path, body, name](Guard) -> Task<> {
+        const Json done = co_await api_.request(path, QStringLiteral("POST"), body);
         if (json::flag(done, "employeeNotified"))
             say(this, [name] {
                 return l10n::tr("Opgeslagen. ", "Saved. ", "تم الحفظ. ") + bidi::isolate(name) +
@@ -326,7 +327,7 @@ HourApprovalsPage::send(QString path, Json body, QString name, QList<QPointer<QW
     co_return *refused;
 }
 
-QCoro::Task<> HourApprovalsPage::decide(Json submission, QString decision, QList<QPointer<QWidget>> buttons) {
+Task<> HourApprovalsPage::decide(Json submission, QString decision, QList<QPointer<QWidget>> buttons) {
     const QString id = json::display(json::member(submission, "id"));
     if (id.isEmpty())
         co_return;

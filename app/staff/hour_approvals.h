@@ -30,11 +30,11 @@ class HourApprovalsPage : public Screen {
     ~HourApprovalsPage() override;
 
     // Asks what the decision needs (Adjust and Reject) and sends it.
-    QCoro::Task<> decide(Json submission, QString decision, QList<QPointer<QWidget>> buttons = {});
+    Task<> decide(Json submission, QString decision, QList<QPointer<QWidget>> buttons = {});
     const Json& submissions() const { return submissions_; }
 
   protected:
-    QCoro::Task<> load(Guard guard) override;
+    Task<> load(Guard guard) override;
     void render() override;
     void retext() override;
     QString loadFailureText(const std::exception& e) const override;
@@ -43,9 +43,9 @@ class HourApprovalsPage : public Screen {
     void rebuild();
     // The dialog of Adjust and Reject, which sends the decision itself; true
     // once it is saved.
-    QCoro::Task<bool> ask(Json submission, QString decision, QString path, QString name,
+    Task<bool> ask(Json submission, QString decision, QString path, QString name,
                           QList<QPointer<QWidget>> buttons);
-    QCoro::Task<std::optional<std::function<QString()>>> send(QString path, Json body, QString name,
+    Task<std::optional<std::function<QString()>>> send(QString path, Json body, QString name,
                                                               QList<QPointer<QWidget>> disable);
 
     Api& api_;

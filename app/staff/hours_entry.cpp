@@ -344,7 +344,7 @@ void HoursEntrySheet::render() {
     ui.save->setEnabled(!busy());
 }
 
-QCoro::Task<> HoursEntrySheet::save(bool replace) {
+Task<> HoursEntrySheet::save(bool replace) {
     const QString typed = ui_->hours->text();
     auto recorded = std::make_shared<std::optional<long long>>();
     const Guard alive(this);
@@ -356,7 +356,7 @@ QCoro::Task<> HoursEntrySheet::save(bool replace) {
 
 // Validates the hours and sends them; a period that already has hours puts
 // the minutes recorded into `recorded`.
-QCoro::Task<bool> HoursEntrySheet::send(bool replace, std::shared_ptr<std::optional<long long>> recorded) {
+Task<bool> HoursEntrySheet::send(bool replace, std::shared_ptr<std::optional<long long>> recorded) {
     const QString typed = ui_->hours->text();
     const numbers::Minutes read = typedHours(typed);
     std::optional<long long> minutes;
@@ -372,7 +372,7 @@ QCoro::Task<bool> HoursEntrySheet::send(bool replace, std::shared_ptr<std::optio
         } else {
             ui_->day->edit()->setFocus();
         }
-        return []() -> QCoro::Task<bool> { co_return false; }();
+        return []() -> Task<bool> { co_return false; }();
     }
     ui_->hoursRefusal->clear();
     if (option_ == Option::otherDay)
@@ -390,9 +390,9 @@ QCoro::Task<bool> HoursEntrySheet::send(bool replace, std::shared_ptr<std::optio
     const QString target = path();
     const QString exists = QStringLiteral("HOURS_EXIST:");
     return act(
-        [this, target, body, recorded, exists](Guard guard) -> QCoro::Task<> {
+        [this, target, body, recorded, exists](Guard guard) -> Task<> {
             try {
-                co_await guard(api_.request(target, QStringLiteral("POST"), body));
+                co_await api_.request(target, QStringLiteral("POST"), body);
             } catch (const ApiError& e) {
                 if (!e.code().startsWith(exists))
                     throw;
@@ -405,7 +405,7 @@ QCoro::Task<bool> HoursEntrySheet::send(bool replace, std::shared_ptr<std::optio
         {ui_->save, ui_->net}, std::move(more));
 }
 
-QCoro::Task<> HoursEntrySheet::askReplace(long long recorded, QString typed) {
+Task<> HoursEntrySheet::askReplace(long long recorded, QString typed) {
     const Guard alive(this);
     const QString title = l10n::tr("Uren al vastgelegd", "Hours already recorded", "الساعات مسجّلة مسبقاً");
     const QString text =
@@ -424,7 +424,7 @@ QCoro::Task<> HoursEntrySheet::askReplace(long long recorded, QString typed) {
     co_await save(true);
 }
 
-QCoro::Task<> HoursEntrySheet::fromNet(QDate month) {
+Task<> HoursEntrySheet::fromNet(QDate month) {
     if (busy())
         co_return;
     const Guard alive(this);
@@ -481,8 +481,8 @@ QCoro::Task<> HoursEntrySheet::fromNet(QDate month) {
     const QString target = Api::organizationPath(organizationId_) + QStringLiteral("/payroll/net-to-hours");
     ActionUi more;
     more.message = [](const std::exception& e) { return staffError(e); };
-    const auto run = [this, target, body](Guard guard) -> QCoro::Task<> {
-        const Json answer = co_await guard(api_.request(target, QStringLiteral("POST"), body));
+    const auto run = [this, target, body](Guard) -> Task<> {
+        const Json answer = co_await api_.request(target, QStringLiteral("POST"), body);
         const long long minutes = json::integer(answer, "minutes", 0);
         const QString hours = QString::number(double(minutes) / 60.0, 'f', 2);
         exactMinutes_ = minutes;

@@ -64,9 +64,9 @@ class HoursEntrySheet : public Screen {
     ~HoursEntrySheet() override;
 
     // Validates and sends the hours; closes with true once saved.
-    QCoro::Task<> save(bool replace = false);
+    Task<> save(bool replace = false);
     // The net-to-hours step for the month that starts on `month`.
-    QCoro::Task<> fromNet(QDate month);
+    Task<> fromNet(QDate month);
 
     void choose(hours_entry::Option option);
     hours_entry::Option option() const { return option_; }
@@ -79,9 +79,9 @@ class HoursEntrySheet : public Screen {
     void retext() override;
 
   private:
-    QCoro::Task<bool> send(bool replace, std::shared_ptr<std::optional<long long>> recorded);
+    Task<bool> send(bool replace, std::shared_ptr<std::optional<long long>> recorded);
     void showDayRange();
-    QCoro::Task<> askReplace(long long recorded, QString typed);
+    Task<> askReplace(long long recorded, QString typed);
     QString path() const;
 
     struct Ui;

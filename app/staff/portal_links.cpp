@@ -20,7 +20,7 @@
 
 namespace kwantel::portal_links {
 
-QCoro::Task<std::optional<std::pair<QString, QString>>>
+Task<std::optional<std::pair<QString, QString>>>
 askEmailAndLanguage(QWidget* context, QString email, QString title, QString explanation) {
     auto* dialog = new QDialog(context->window());
     dialog->setObjectName(QStringLiteral("linkDialog"));
@@ -86,7 +86,7 @@ askEmailAndLanguage(QWidget* context, QString email, QString title, QString expl
     co_return answer;
 }
 
-QCoro::Task<> showLinkResult(QWidget* context, Json result, QString name) {
+Task<> showLinkResult(QWidget* context, Json result, QString name) {
     const bool mailed = json::flag(result, "mailed");
     const QString link = json::text(result, "link");
     // Say what happened: a link to share only when one came back.
@@ -150,8 +150,9 @@ QCoro::Task<> showLinkResult(QWidget* context, Json result, QString name) {
     co_await dialogs::run(dialog);
 }
 
-QCoro::Task<> inviteEmployeeToPortal(QWidget* context, Api& api, QString orgId, Json employee) {
+Task<> inviteEmployeeToPortal(QWidget* context, Api& api, QString orgId, Json employee) {
     const Guard alive(context);
+    co_await bindTo(alive);
     const QString id = json::display(json::member(employee, "id"));
     const QString name = json::text(employee, "full_name");
     const auto asked = co_await askEmailAndLanguage(
@@ -172,9 +173,9 @@ QCoro::Task<> inviteEmployeeToPortal(QWidget* context, Api& api, QString orgId, 
     Json answer;
     try {
         answer =
-            co_await alive(api.request(Api::organizationPath(orgId) + QStringLiteral("/staff/employees/") +
+            co_await api.request(Api::organizationPath(orgId) + QStringLiteral("/staff/employees/") +
                                            Api::segment(id) + QStringLiteral("/portal-invite"),
-                                       QStringLiteral("POST"), body));
+                                       QStringLiteral("POST"), body);
     } catch (const Abandoned&) {
         co_return;
     } catch (const std::exception& e) {

@@ -6,7 +6,7 @@
 // memory and goes only to the share sheet as text.
 #include "core/json.h"
 
-#include <QCoroTask>
+#include "core/task.h"
 #include <QString>
 
 #include <optional>
@@ -22,13 +22,13 @@ namespace portal_links {
 
 // "Send" gives the trimmed address and the chosen language ("nl", "en" or
 // "ar", starting at "nl"); Cancel or Esc gives nothing.
-QCoro::Task<std::optional<std::pair<QString, QString>>>
+Task<std::optional<std::pair<QString, QString>>>
 askEmailAndLanguage(QWidget* context, QString email, QString title, QString explanation);
 // The result of a link request (`mailed`, `link`) for the employee `name`.
-QCoro::Task<> showLinkResult(QWidget* context, Json result, QString name);
+Task<> showLinkResult(QWidget* context, Json result, QString name);
 // The whole invitation to submit hours for an employee record; a failure
 // shows its worded text in the snack bar.
-QCoro::Task<> inviteEmployeeToPortal(QWidget* context, Api& api, QString orgId, Json employee);
+Task<> inviteEmployeeToPortal(QWidget* context, Api& api, QString orgId, Json employee);
 
 } // namespace portal_links
 } // namespace kwantel

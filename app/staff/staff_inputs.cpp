@@ -35,7 +35,7 @@ QPushButton* addDialogButtons(QDialog* dialog, QBoxLayout* layout, const QString
     return ok;
 }
 
-QCoro::Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate first, QDate last,
+Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate first, QDate last,
                                          QDate initial, std::function<QString()> beforeFirst,
                                          std::function<QString()> afterLast) {
     auto* dialog = new QDialog(context->window());

@@ -2,7 +2,7 @@
 // The small dialogs of the staff screens: their row of buttons, and a day
 // asked for on its own (the first and the last sick day) with a typed date
 // and the calendar beside it.
-#include <QCoroTask>
+#include "core/task.h"
 #include <QDate>
 #include <QString>
 
@@ -26,7 +26,7 @@ QPushButton* addDialogButtons(QDialog* dialog, QBoxLayout* layout, const QString
 // holding `initial` at first. A day outside the range is refused on the
 // field with `beforeFirst` or `afterLast` (the field's own wording when not
 // given) and the dialog stays. Gives the day, or nothing when cancelled.
-QCoro::Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate first, QDate last,
+Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate first, QDate last,
                                          QDate initial, std::function<QString()> beforeFirst = {},
                                          std::function<QString()> afterLast = {});
 

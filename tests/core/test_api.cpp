@@ -46,7 +46,7 @@ QByteArray rowsAnswer(int rows) {
 }
 
 // Where a request's caller goes on after the answer.
-QCoro::Task<Json> requestNotingThread(Api& api, QString path, QThread** resumedOn) {
+kwantel::Task<Json> requestNotingThread(Api& api, QString path, QThread** resumedOn) {
     Json answer = co_await api.request(std::move(path));
     *resumedOn = QThread::currentThread();
     co_return answer;

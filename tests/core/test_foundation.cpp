@@ -50,10 +50,10 @@ class ProbeScreen : public Screen {
         ready();
     }
 
-    QCoro::Task<bool> go(Completer<QString> answer) {
+    kwantel::Task<bool> go(Completer<QString> answer) {
         return act(
-            [this, answer](Guard alive) -> QCoro::Task<> {
-                const QString text = co_await alive(wait(answer));
+            [this, answer](Guard alive) -> kwantel::Task<> {
+                const QString text = co_await wait(answer);
                 value->setText(QStringLiteral("done ") + text);
             },
             {button});
@@ -65,10 +65,10 @@ class ProbeScreen : public Screen {
     int retexts = 0;
 
   protected:
-    QCoro::Task<> load(Guard alive) override {
+    kwantel::Task<> load(Guard alive) override {
         Completer<QString> answer;
         answers_->append(answer);
-        const QString text = co_await alive(wait(answer));
+        const QString text = co_await wait(answer);
         value->setText(text);
     }
     void render() override { ++renders; }
@@ -78,7 +78,7 @@ class ProbeScreen : public Screen {
     }
 
   private:
-    static QCoro::Task<QString> wait(Completer<QString> answer) {
+    static kwantel::Task<QString> wait(Completer<QString> answer) {
         const QString text = co_await answer;
         if (text.startsWith(QLatin1String("fail:")))
             throw Failure(text.mid(5));
@@ -487,7 +487,7 @@ class FoundationTest : public QObject {
         Completer<QString> answer;
         bool ok = true;
         bool finished = false;
-        auto run = [&]() -> QCoro::Task<> {
+        auto run = [&]() -> kwantel::Task<> {
             ok = co_await screen->go(answer);
             finished = true;
         };
@@ -546,7 +546,7 @@ class FoundationTest : public QObject {
         Completer<QString> answer;
         bool ok = true;
         bool finished = false;
-        auto run = [&]() -> QCoro::Task<> {
+        auto run = [&]() -> kwantel::Task<> {
             ok = co_await screen->go(answer);
             finished = true;
         };
@@ -765,7 +765,7 @@ class FoundationTest : public QObject {
         const QColor before = nav->grab().toImage().pixelColor(5, 5);
         QDialog* sheet = dialogs::bottomSheet(nav.get(), QStringLiteral("probeSheet"));
         auto done = std::make_shared<std::optional<bool>>();
-        [](QDialog* dialog, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<> {
+        [](QDialog* dialog, std::shared_ptr<std::optional<bool>> out) -> kwantel::Task<> {
             *out = co_await dialogs::run(dialog);
         }(sheet, done);
         QTRY_VERIFY(sheet->isVisible());

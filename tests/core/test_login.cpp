@@ -39,7 +39,7 @@ Json parsed(const QByteArray& text) {
     return Json::parse(text.toStdString());
 }
 
-QCoro::Task<std::optional<QString>> answerCode(std::optional<QString> code) {
+kwantel::Task<std::optional<QString>> answerCode(std::optional<QString> code) {
     co_return code;
 }
 

@@ -215,7 +215,7 @@ class SplashTest : public QObject {
             clock.at(decodedAt, [&] { decoder.done(fails ? QImage() : solid(decoder.size, kMark)); });
 
         bool preloaded = false;
-        auto preload = [&preloaded]() -> QCoro::Task<> {
+        auto preload = [&preloaded]() -> kwantel::Task<> {
             co_await kwantel::preloadBrandMark();
             preloaded = true;
         };

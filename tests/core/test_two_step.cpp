@@ -86,11 +86,11 @@ QStringList visibleContent(QWidget* page) {
 using Answer = std::shared_ptr<std::optional<std::optional<QString>>>;
 using Result = std::shared_ptr<std::optional<QVariant>>;
 
-QCoro::Task<> askInto(QWidget* context, Answer out) {
+kwantel::Task<> askInto(QWidget* context, Answer out) {
     *out = co_await kwantel::two_step::askTwoStepCode(context);
 }
 
-QCoro::Task<> pushInto(Navigator* navigator, Page* page, Result out) {
+kwantel::Task<> pushInto(Navigator* navigator, Page* page, Result out) {
     *out = co_await navigator->push(page);
 }
 

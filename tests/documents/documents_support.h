@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include "core/task.h"
 #include <QCoroTask>
 #include <QDialog>
 #include <QFile>
@@ -204,7 +205,7 @@ struct ChatFixture : testing::ScreenBench {
     void passLateAnswer(int delivered) {
         QTRY_VERIFY(service->delivered() > delivered);
         auto back = std::make_shared<bool>(false);
-        [](kwantel::Api& client, std::shared_ptr<bool> done) -> QCoro::Task<> {
+        [](kwantel::Api& client, std::shared_ptr<bool> done) -> kwantel::Task<> {
             try {
                 co_await client.request(QStringLiteral("/probe"));
             } catch (...) {

@@ -662,7 +662,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         QTRY_VERIFY(!shown);
     }
     void runTaskReload() { testing::runTask(reloadPage()); }
-    QCoro::Task<> reloadPage() { co_await page->reload(); }
+    kwantel::Task<> reloadPage() { co_await page->reload(); }
 };
 
 // The stand-in takes every kind of file the handover sends, on both paths.

@@ -87,7 +87,7 @@ class QuestionsTest : public QObject {
     }
     QuestionCard* card(const Json& question) {
         scriptOk();
-        auto* c = new QuestionCard(*api, QStringLiteral("7"), question, [this]() -> QCoro::Task<> {
+        auto* c = new QuestionCard(*api, QStringLiteral("7"), question, [this]() -> kwantel::Task<> {
             ++done;
             co_return;
         });
@@ -1029,7 +1029,7 @@ class QuestionCardTest : public QuestionsTest {
         scriptOk();
         auto* c = new QuestionCard(*api, QStringLiteral("7"),
                                    Json{{"key", "k"}, {"kind", "VEHICLE"}, {"facts", Json::object()}},
-                                   []() -> QCoro::Task<> {
+                                   []() -> kwantel::Task<> {
                                        throw kwantel::Failure(QStringLiteral("reload failed"));
                                        co_return;
                                    });
@@ -1351,7 +1351,7 @@ class QuestionsPageTest : public QuestionsTest {
         nav->show(page);
         QTRY_COMPARE(page->cards().size(), 2);
         bool older = true;
-        auto held = [](kwantel::QuestionsPage* p, bool* out) -> QCoro::Task<> {
+        auto held = [](kwantel::QuestionsPage* p, bool* out) -> kwantel::Task<> {
             *out = co_await p->reload();
         };
         held(page, &older);
@@ -1578,7 +1578,7 @@ class QuestionsStandInTest : public QObject {
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         int done = 0;
-        auto* c = new QuestionCard(*standIn.api, orgId, shares, [&done]() -> QCoro::Task<> {
+        auto* c = new QuestionCard(*standIn.api, orgId, shares, [&done]() -> kwantel::Task<> {
             ++done;
             co_return;
         });
@@ -1610,7 +1610,7 @@ class QuestionsStandInTest : public QObject {
         const Json costs = find(questions(), "PARTNER_COSTS");
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
-        auto* c = new QuestionCard(*standIn.api, orgId, costs, []() -> QCoro::Task<> { co_return; });
+        auto* c = new QuestionCard(*standIn.api, orgId, costs, []() -> kwantel::Task<> { co_return; });
         layout->addWidget(c);
         window.show();
         QVERIFY(testing::runTask(c->uploadBytesThen(

@@ -210,7 +210,7 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
                 QStringLiteral(R"({"id":7,"full_name":"Lotte Bakker","start_on":"2024-03-01"})"));
             std::optional<QVariant> result;
             const auto open = [](QWidget* from, kwantel::FeatureContext c,
-                                 std::optional<QVariant>* out) -> QCoro::Task<> {
+                                 std::optional<QVariant>* out) -> kwantel::Task<> {
                 *out = co_await kwantel::features::openForResult(from, QStringLiteral("hoursEntry"), c);
             };
             open(stack->base(), context, &result);

@@ -163,7 +163,7 @@ class StaffRoadTest : public QObject {
         context.options.insert(QStringLiteral("employee"), QString::fromUtf8(kwantel::json::dump(employee)));
         std::optional<QVariant> result;
         const auto open = [](QWidget* from, kwantel::FeatureContext c,
-                             std::optional<QVariant>* out) -> QCoro::Task<> {
+                             std::optional<QVariant>* out) -> kwantel::Task<> {
             *out = co_await kwantel::features::openForResult(from, QStringLiteral("hoursEntry"), c);
         };
         open(sheet, context, &result);

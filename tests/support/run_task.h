@@ -2,6 +2,8 @@
 // Runs a coroutine to completion by spinning the event loop, and rethrows its
 // exception. (QCoro's own waitFor hangs when the task throws.)
 #include <QCoreApplication>
+#include "core/task.h"
+
 #include <QCoroTask>
 #include <QElapsedTimer>
 
@@ -19,7 +21,7 @@ template <typename T> struct Outcome {
 };
 struct Unit {};
 
-template <typename T> QCoro::Task<> drive(QCoro::Task<T> task, Outcome<T>* out) {
+template <typename T, typename Awaited> QCoro::Task<> drive(Awaited task, Outcome<T>* out) {
     try {
         out->value.emplace(co_await std::move(task));
     } catch (...) {
@@ -62,6 +64,15 @@ inline void runTask(QCoro::Task<> task, int timeoutMs = 10000) {
     detail::Outcome<detail::Unit> out;
     auto driver = detail::driveVoid(std::move(task), &out);
     detail::spin(out, timeoutMs);
+}
+
+// The same for a task of the app library.
+template <typename T> T runTask(kwantel::Task<T> task, int timeoutMs = 10000) {
+    return runTask(QCoro::Task<T>(std::move(task)), timeoutMs);
+}
+
+inline void runTask(kwantel::Task<> task, int timeoutMs = 10000) {
+    runTask(QCoro::Task<>(std::move(task)), timeoutMs);
 }
 
 } // namespace testing

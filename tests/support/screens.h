@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include "core/task.h"
 #include <QCoroTask>
 #include <QDialog>
 #include <QNetworkReply>
@@ -59,7 +60,7 @@ struct ScreenBench {
 // Sends a request of its own and sets `*done` once it is answered or
 // refused: the fake answers in the order asked, so the answer of an earlier
 // request that is not held has arrived by then.
-inline QCoro::Task<> probe(kwantel::Api& api, bool* done) {
+inline kwantel::Task<> probe(kwantel::Api& api, bool* done) {
     try {
         co_await api.request(QStringLiteral("/probe"));
     } catch (...) {
@@ -133,7 +134,7 @@ struct Pushed {
 };
 
 // Pushes `page` and records its result in `out` once it closes.
-inline QCoro::Task<> pushAndRecord(kwantel::Navigator* navigator, kwantel::Page* page, Pushed* out) {
+inline kwantel::Task<> pushAndRecord(kwantel::Navigator* navigator, kwantel::Page* page, Pushed* out) {
     out->result = co_await navigator->push(page);
     out->closed = true;
 }
