@@ -436,7 +436,7 @@ void AccountPage::render() {
 }
 
 Task<bool> AccountPage::run(std::function<Task<>(Guard)> action, std::function<QString()> success,
-                                   QList<QLineEdit*> saved) {
+                            QList<QLineEdit*> saved) {
     if (busy())
         co_return false;
     auto body = [this, action, success, saved](Guard alive) -> Task<> {

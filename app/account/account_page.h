@@ -49,7 +49,7 @@ class AccountPage : public Screen {
     // Runs one saving action, reloads and then says `success`; `saved` are
     // the fields whose typed text has now been sent.
     Task<bool> run(std::function<Task<>(Guard)> action, std::function<QString()> success,
-                          QList<QLineEdit*> saved);
+                   QList<QLineEdit*> saved);
     void fill();
     void placeAddressFields();
     QString orgPath() const;

@@ -316,8 +316,8 @@ Task<bool> AdminOrganization::run(QString below, Json body, QString success) {
     co_return co_await act(std::move(action));
 }
 
-Task<bool> AdminOrganization::runForm(admin::FormDialog* form, QString below,
-                                             std::function<Json(Json)> body, QString success) {
+Task<bool> AdminOrganization::runForm(admin::FormDialog* form, QString below, std::function<Json(Json)> body,
+                                      QString success) {
     const QString target = path(below);
     if (target.isEmpty() || busy()) {
         form->deleteLater();
@@ -325,8 +325,7 @@ Task<bool> AdminOrganization::runForm(admin::FormDialog* form, QString below,
     }
     const Guard alive(this);
     const QPointer<admin::FormDialog> open(form);
-    std::function<Task<bool>(Json)> send = [this, open, target,
-                                                   body](Json answers) -> Task<bool> {
+    std::function<Task<bool>(Json)> send = [this, open, target, body](Json answers) -> Task<bool> {
         ActionUi more;
         // A refusal shows in the form, which keeps what was typed.
         more.error = [open](const QString& text) {
@@ -481,8 +480,7 @@ Task<bool> AdminOrganization::viewEvidence(QString evidenceId, QString title) {
     auto body = [this, target, title](Guard) -> Task<> {
         // Streamed into a folder of its own in the private folder, whatever
         // its size (within the download limit).
-        const Api::PrivateFile file =
-            co_await api_.downloadPrivate(target, main::safeFileName(QString()));
+        const Api::PrivateFile file = co_await api_.downloadPrivate(target, main::safeFileName(QString()));
         const QString folder = QFileInfo(file.path).absolutePath();
         const QString type = main::signatureType(files::head(file.path));
         if (!type.isEmpty()) {

@@ -57,7 +57,7 @@ class AdminOrganization : public Screen {
     // the service took the request (made from its answers by `body`); then
     // the success is said and the organisation fetched again.
     Task<bool> runForm(admin::FormDialog* form, QString below, std::function<Json(Json)> body,
-                              QString success);
+                       QString success);
     QString path(const QString& below) const;
 
     struct Ui;

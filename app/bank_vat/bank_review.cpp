@@ -334,7 +334,7 @@ Task<> BankReviewPage::load(Guard alive) {
 }
 
 Task<std::optional<QString>> BankReviewPage::book(Api& api, QString root, QString transactionId,
-                                                         bank::Choice choice) {
+                                                  bank::Choice choice) {
     if (transactionId.isEmpty())
         co_return l10n::tr("Deze transactie heeft geen kenmerk.", "This transaction has no id.",
                            "هذه المعاملة بلا معرّف.");

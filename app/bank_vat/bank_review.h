@@ -48,7 +48,7 @@ class BankReviewPage : public Screen {
     // One booking; the failure's text, or nothing when booked. It needs
     // nothing of the page, so a run can finish after the page has gone.
     static Task<std::optional<QString>> book(Api& api, QString root, QString transactionId,
-                                                    bank::Choice choice);
+                                             bank::Choice choice);
 
     // Until the first load is kept, and during every reload.
     bool waiting() const { return !loaded_ || loading(); }

@@ -234,8 +234,8 @@ Task<> SetPasswordPage::save() {
         ui_->showError();
     };
     auto send = [this, body, password](Guard) -> Task<> {
-        const Json answer = co_await 
-            api_.request(QStringLiteral("/auth/password-reset/confirm"), QStringLiteral("POST"), body);
+        const Json answer = co_await api_.request(QStringLiteral("/auth/password-reset/confirm"),
+                                                  QStringLiteral("POST"), body);
         // A password manager could offer to keep the new password here; the
         // desktop build has no autofill service to tell.
         QVariantMap credentials;
@@ -256,7 +256,7 @@ bool hasId(const Json& org) {
 // A link from an e-mail may be someone else's: nothing that changes the
 // account happens before the user agrees. Dismissing counts as no.
 Task<bool> agree(QWidget* context, const QString& title, const QString& text, const QString& yes,
-                        const QString& objectName) {
+                 const QString& objectName) {
     QList<dialogs::Choice> choices;
     choices.append({l10n::tr("Annuleren", "Cancel", "إلغاء"), false, false});
     choices.append({yes, true, true});
@@ -396,8 +396,8 @@ Task<> Kwantel::acceptInvite(QString token) {
             co_return;
         Json body = Json::object();
         body["token"] = json::utf8(token);
-        const Json answer = co_await 
-            api_->request(QStringLiteral("/auth/invitations/accept"), QStringLiteral("POST"), body);
+        const Json answer =
+            co_await api_->request(QStringLiteral("/auth/invitations/accept"), QStringLiteral("POST"), body);
         const Json list = co_await api_->request(QStringLiteral("/organizations"));
         if (!list.is_array())
             throw Failure(QStringLiteral("Unexpected organisations answer"));

@@ -5,9 +5,9 @@
 #include "core/screen.h"
 #include "core/widgets.h"
 
+#include "core/task.h"
 #include <QApplication>
 #include <QCoroNetworkReply>
-#include "core/task.h"
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHostAddress>
@@ -471,8 +471,7 @@ void AddressField::lookup() {
 void AddressField::search(QString text) {
     const int ticket = ++searches_;
     QPointer<AddressField> self(this);
-    [](QPointer<AddressField> self, QNetworkAccessManager* network, QString url,
-       int ticket) -> Task<> {
+    [](QPointer<AddressField> self, QNetworkAccessManager* network, QString url, int ticket) -> Task<> {
         try {
             const QList<QVariantMap> docs = co_await fetchDocs(network, url);
             if (self && ticket == self->searches_ && !self->chosen_)

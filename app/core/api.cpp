@@ -279,8 +279,7 @@ void SessionRead::finish(std::optional<QString> value, bool failed) {
 namespace {
 // Reads the stored session into `read`, which outlives an Api that is
 // deleted meanwhile.
-Task<> readSession(std::shared_ptr<detail::SessionRead> read, platform::SecureStore* store,
-                          QString key) {
+Task<> readSession(std::shared_ptr<detail::SessionRead> read, platform::SecureStore* store, QString key) {
     try {
         std::optional<QString> value = co_await store->read(key);
         read->finish(std::move(value), false);
@@ -419,22 +418,20 @@ QUrl Api::address(const QString& path) const {
     return url;
 }
 
-Task<RawResponse> Api::send(QString method, QString path, Headers headers, QByteArray body,
-                                   qint64 maxBytes) {
+Task<RawResponse> Api::send(QString method, QString path, Headers headers, QByteArray body, qint64 maxBytes) {
     // Named first: GCC 12 frees a temporary made inside a co_await
     // expression twice.
     std::function<void(qint64, qint64)> noProgress;
     std::unique_ptr<QIODevice> noStream;
-    Task<RawResponse> sent =
-        transfer(std::move(method), std::move(path), std::move(headers), std::move(body), maxBytes, nullptr,
-                 std::move(noProgress), std::move(noStream), 0);
+    Task<RawResponse> sent = transfer(std::move(method), std::move(path), std::move(headers), std::move(body),
+                                      maxBytes, nullptr, std::move(noProgress), std::move(noStream), 0);
     co_return co_await std::move(sent);
 }
 
 Task<RawResponse> Api::transfer(QString method, QString path, Headers headers, QByteArray body,
-                                       qint64 maxBytes, QIODevice* sink,
-                                       std::function<void(qint64, qint64)> progress,
-                                       std::unique_ptr<QIODevice> stream, qint64 streamSize) {
+                                qint64 maxBytes, QIODevice* sink,
+                                std::function<void(qint64, qint64)> progress,
+                                std::unique_ptr<QIODevice> stream, qint64 streamSize) {
     checkTransport();
     if (maxBytes < 0)
         maxBytes = kMaxJsonBytes;
@@ -626,9 +623,8 @@ Task<RawResponse> Api::sendFile(QString path, QString field, QString fileName, Q
     Headers h = headers(false);
     h.append(qMakePair(QByteArray("Content-Type"), form.contentType()));
     std::function<void(qint64, qint64)> noProgress;
-    Task<RawResponse> sent =
-        transfer(QStringLiteral("POST"), std::move(path), std::move(h), QByteArray(), -1, nullptr,
-                 std::move(noProgress), std::move(body), size);
+    Task<RawResponse> sent = transfer(QStringLiteral("POST"), std::move(path), std::move(h), QByteArray(), -1,
+                                      nullptr, std::move(noProgress), std::move(body), size);
     co_return co_await std::move(sent);
 }
 
@@ -762,7 +758,7 @@ bool readListInParts(const QByteArray& bytes, const Api::ListRows& rows) {
 } // namespace
 
 Task<Json> Api::requestList(QString path, std::string listKey, ListRows rows, QString tooLarge,
-                                   qint64 maxBytes) {
+                            qint64 maxBytes) {
     if (maxBytes < 0)
         maxBytes = kMaxListBytes;
     QPointer<Api> self(this);
@@ -839,9 +835,8 @@ Headers Api::fileHeaders() const {
 }
 
 Task<> Api::downloadFile(QString path, QString target, qint64 maxBytes,
-                                std::function<void(qint64, qint64)> progress) {
-    Task<QByteArray> fetched =
-        fetchFile(std::move(path), std::move(target), maxBytes, std::move(progress));
+                         std::function<void(qint64, qint64)> progress) {
+    Task<QByteArray> fetched = fetchFile(std::move(path), std::move(target), maxBytes, std::move(progress));
     co_await std::move(fetched);
 }
 
@@ -866,7 +861,7 @@ Task<Api::PrivateFile> Api::downloadPrivate(QString path, QString fileName, qint
 }
 
 Task<QByteArray> Api::fetchFile(QString path, QString target, qint64 maxBytes,
-                                       std::function<void(qint64, qint64)> progress) {
+                                std::function<void(qint64, qint64)> progress) {
     const auto notWritten = [] {
         return Failure(l10n::tr("Het bestand kon niet worden weggeschreven", "The file could not be written",
                                 "تعذّرت كتابة الملف"));
@@ -876,9 +871,8 @@ Task<QByteArray> Api::fetchFile(QString path, QString target, qint64 maxBytes,
     if (!file->open(true))
         throw notWritten();
     std::unique_ptr<QIODevice> noStream;
-    Task<RawResponse> sent =
-        transfer(QStringLiteral("GET"), path, fileHeaders(), QByteArray(), maxBytes, file->device(),
-                 std::move(progress), std::move(noStream), 0);
+    Task<RawResponse> sent = transfer(QStringLiteral("GET"), path, fileHeaders(), QByteArray(), maxBytes,
+                                      file->device(), std::move(progress), std::move(noStream), 0);
     const RawResponse r = co_await std::move(sent);
     if (!succeeded(r.status)) {
         const QString text = answerText(r.body, r.contentType);

@@ -5,8 +5,8 @@
 #include "core/errors.h"
 #include "core/json.h"
 
-#include <QByteArray>
 #include "core/task.h"
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -132,7 +132,7 @@ class Api : public QObject {
     Headers fileHeaders() const;
 
     Task<Json> request(QString path, QString method = QStringLiteral("GET"),
-                              std::optional<Json> body = std::nullopt);
+                       std::optional<Json> body = std::nullopt);
     // The largest list answer read (a year of a large business's books).
     static constexpr qint64 kMaxListBytes = qint64(1) << 30;
     // How a long list's items are handed over.
@@ -157,7 +157,7 @@ class Api : public QObject {
     // rest of the answer. Past `maxBytes` (without it, kMaxListBytes) it
     // fails with `tooLarge`. Other failures as `request`.
     Task<Json> requestList(QString path, std::string listKey, ListRows rows, QString tooLarge = {},
-                                  qint64 maxBytes = -1);
+                           qint64 maxBytes = -1);
     // Sends `method` `path` (no body) with the session held now and does not
     // wait for it: the request is built before this returns, so forgetting
     // the session right after does not change it, and it belongs to this
@@ -176,7 +176,7 @@ class Api : public QObject {
     // service's code (ApiError). `progress` hears the bytes received and,
     // when announced, the total.
     Task<> downloadFile(QString path, QString target, qint64 maxBytes = kMaxDownloadBytes,
-                               std::function<void(qint64, qint64)> progress = {});
+                        std::function<void(qint64, qint64)> progress = {});
     // A file downloaded into this run's private folder.
     struct PrivateFile {
         QString path;
@@ -185,8 +185,7 @@ class Api : public QObject {
     // `downloadFile` into a new folder of this run's private folder
     // (core/temp_files), as `fileName` (made safe first), readable by this
     // user alone; it stays until the program ends.
-    Task<PrivateFile> downloadPrivate(QString path, QString fileName,
-                                             qint64 maxBytes = kMaxDownloadBytes);
+    Task<PrivateFile> downloadPrivate(QString path, QString fileName, qint64 maxBytes = kMaxDownloadBytes);
     // Uploads an invoice photo for the chat.
     Task<Json> upload(QString organizationId, QString filePath);
     Task<QByteArray> original(QString organizationId, QString documentId);
@@ -199,7 +198,7 @@ class Api : public QObject {
     // The organisation's store of received files.
     Task<Json> handoverEvidence(QString organizationId);
     Task<Json> uploadHandoverEvidence(QString organizationId, QByteArray bytes, QString fileName,
-                                             QString kind, QString status);
+                                      QString kind, QString status);
     struct Original {
         QByteArray bytes;
         QString mimeType;
@@ -213,7 +212,7 @@ class Api : public QObject {
     // followed. A request with a body is sent at most once: when the
     // connection closes before an answer, it fails instead of going again.
     Task<RawResponse> send(QString method, QString path, Headers headers, QByteArray body = {},
-                                  qint64 maxBytes = -1);
+                           qint64 maxBytes = -1);
     Task<RawResponse> sendForm(QString path, const MultipartForm& form);
     // POSTs a form of one file part `field`, read from `filePath` on disk as
     // it is sent (never whole in memory), with no size limit of its own.
@@ -249,11 +248,10 @@ class Api : public QObject {
     QUrl address(const QString& path) const;
     // `downloadFile`, giving the answer's content type.
     Task<QByteArray> fetchFile(QString path, QString target, qint64 maxBytes,
-                                      std::function<void(qint64, qint64)> progress);
+                               std::function<void(qint64, qint64)> progress);
     Task<RawResponse> transfer(QString method, QString path, Headers headers, QByteArray body,
-                                      qint64 maxBytes, QIODevice* sink,
-                                      std::function<void(qint64, qint64)> progress,
-                                      std::unique_ptr<QIODevice> stream, qint64 streamSize);
+                               qint64 maxBytes, QIODevice* sink, std::function<void(qint64, qint64)> progress,
+                               std::unique_ptr<QIODevice> stream, qint64 streamSize);
     static QString errorMessage(const QString& path, int status);
 
     QNetworkAccessManager* client_;

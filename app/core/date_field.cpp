@@ -52,8 +52,7 @@ QCalendarWidget* calendar(QWidget* parent, const QString& objectName) {
     return c;
 }
 
-Task<std::optional<QDate>> pickDate(QWidget* context, QDate first, QDate last, QDate initial,
-                                           QString help) {
+Task<std::optional<QDate>> pickDate(QWidget* context, QDate first, QDate last, QDate initial, QString help) {
     auto* dialog = new QDialog(context->window());
     dialog->setObjectName(QStringLiteral("datePicker"));
     // The calendar belongs to the control that opened it: it closes with it.

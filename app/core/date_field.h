@@ -33,7 +33,7 @@ QCalendarWidget* calendar(QWidget* parent, const QString& objectName = {});
 // `initial` (moved into the range), with `help` above it when given. Gives
 // the chosen day, or nothing when dismissed.
 Task<std::optional<QDate>> pickDate(QWidget* context, QDate first, QDate last, QDate initial,
-                                           QString help = {});
+                                    QString help = {});
 } // namespace dates
 
 class DateField : public QWidget {

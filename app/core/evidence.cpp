@@ -26,7 +26,7 @@ Task<Json> Api::handoverEvidence(QString organizationId) {
 }
 
 Task<Json> Api::uploadHandoverEvidence(QString organizationId, QByteArray bytes, QString fileName,
-                                              QString kind, QString status) {
+                                       QString kind, QString status) {
     const QString lower = fileName.toLower();
     const bool csv = main::allowsCsvEvidence(kind) && lower.endsWith(QLatin1String(".csv"));
     const bool xml = main::allowsXmlEvidence(kind) && lower.endsWith(QLatin1String(".xml"));

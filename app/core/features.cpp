@@ -116,7 +116,7 @@ Page* build(const Feature& feature, const FeatureContext& context, const QString
 }
 
 Task<std::optional<QVariant>> openForResult(QWidget* context, const QString& id,
-                                                   const FeatureContext& featureContext) {
+                                            const FeatureContext& featureContext) {
     const Feature* feature = find(id);
     Navigator* navigator = context ? Navigator::of(context) : nullptr;
     if (!feature || !navigator)

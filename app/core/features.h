@@ -140,7 +140,7 @@ Task<bool> open(QWidget* context, const QString& id, const FeatureContext& featu
 // The same, giving what the page closed with (invalid when it was closed
 // without a result), or nothing when it could not be opened.
 Task<std::optional<QVariant>> openForResult(QWidget* context, const QString& id,
-                                                   const FeatureContext& featureContext);
+                                            const FeatureContext& featureContext);
 
 // Fills the registry and the neighbours; defined by the composition file
 // outside core.

@@ -121,8 +121,7 @@ Task<> Home::refreshStatus() {
         if (status == QLatin1String("ACTIVE") && !personalPilot() && !demo()) {
             try {
                 const QString key = QStringLiteral("welcome-done:") + id();
-                const std::optional<QString> done =
-                    co_await platform::registry().secureStore().read(key);
+                const std::optional<QString> done = co_await platform::registry().secureStore().read(key);
                 candidate = !done.has_value();
             } catch (const std::exception&) {
                 candidate = false;

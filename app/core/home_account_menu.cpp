@@ -172,8 +172,8 @@ Task<> Home::requestDeletion() {
     // A failure goes to the snack bar as printed.
     const Json body{{"confirm", true}};
     auto send = [this, body](Guard) -> Task<> {
-        const Json result = co_await 
-            api_.request(QStringLiteral("/auth/account-deletion-requests"), QStringLiteral("POST"), body);
+        const Json result = co_await api_.request(QStringLiteral("/auth/account-deletion-requests"),
+                                                  QStringLiteral("POST"), body);
         say(this, l10n::tr("Aanvraag ontvangen", "Request received", "تم استلام الطلب") +
                       QStringLiteral(": ") + json::display(json::member(result, "id")));
     };
@@ -265,9 +265,8 @@ Task<> Home::exportBooks() {
                 }
             });
         // The whole file or a failure; past the size limit it fails too.
-        Task<> download =
-            api_.downloadFile(Api::organizationPath(id()) + QStringLiteral("/export.zip"), received,
-                              Api::kMaxDownloadBytes, std::move(progress));
+        Task<> download = api_.downloadFile(Api::organizationPath(id()) + QStringLiteral("/export.zip"),
+                                            received, Api::kMaxDownloadBytes, std::move(progress));
         co_await std::move(download);
         exports_.erase(ticket);
         render();

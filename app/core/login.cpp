@@ -419,8 +419,7 @@ Task<> Login::enter() {
         }
 
         if (registration && json::member(answer, "exists") == Json(false)) {
-            const std::optional<bool> create =
-                co_await features::neighbours().confirmNewAccount(this, email);
+            const std::optional<bool> create = co_await features::neighbours().confirmNewAccount(this, email);
             if (create != std::optional<bool>(true))
                 co_return;
             if (password.toUcs4().size() < kMinPasswordLength)
@@ -502,8 +501,7 @@ void Login::sendReset() {
     body["email"] = json::utf8(email);
     body["lang"] = json::utf8(l10n::currentName());
     start([this, body](Guard) -> Task<> {
-        co_await 
-            api_.request(QStringLiteral("/auth/password-reset/request"), QStringLiteral("POST"), body);
+        co_await api_.request(QStringLiteral("/auth/password-reset/request"), QStringLiteral("POST"), body);
         setInfo(l10n::tr("Als dit account bestaat, ontvangt u zo een herstellink. Kijk ook bij spam.",
                          "If this account exists, you will receive a reset link shortly. Check spam too.",
                          "إذا كان هذا الحساب موجوداً فسيصلك رابط إعادة التعيين قريباً. تحقق من البريد غير "
@@ -525,8 +523,8 @@ Task<> Login::requestBusiness() {
     body["legalForm"] = json::utf8(ui_->legalForm);
     std::optional<Json> organization;
     auto send = [this, body, &organization](Guard) -> Task<> {
-        organization = co_await 
-            api_.request(QStringLiteral("/organizations/request"), QStringLiteral("POST"), body);
+        organization =
+            co_await api_.request(QStringLiteral("/organizations/request"), QStringLiteral("POST"), body);
     };
     if (!co_await act(std::move(send)))
         co_return;

@@ -698,8 +698,7 @@ Task<bool> run(QDialog* dialog) {
 }
 
 Task<std::optional<QVariant>> choose(QWidget* context, const QString& title, const QString& text,
-                                            QList<Choice> choices, bool dismissible,
-                                            const QString& objectName) {
+                                     QList<Choice> choices, bool dismissible, const QString& objectName) {
     auto* dialog = new Dialog(context ? context->window() : nullptr);
     dialog->dismissible = dismissible;
     dialog->setObjectName(objectName.isEmpty() ? QStringLiteral("dialog") : objectName);

@@ -192,8 +192,8 @@ struct Choice {
 // Gives the value of the chosen button, or nothing when it was dismissed
 // (Esc or closing). `dismissible` false ignores Esc.
 Task<std::optional<QVariant>> choose(QWidget* context, const QString& title, const QString& text,
-                                            QList<Choice> choices, bool dismissible = true,
-                                            const QString& objectName = {});
+                                     QList<Choice> choices, bool dismissible = true,
+                                     const QString& objectName = {});
 
 // A dialog with the given content; it closes when `accept` or `reject` of
 // the returned dialog is called. Gives true for accept.

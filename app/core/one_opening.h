@@ -27,9 +27,7 @@ class OneOpening {
     // caller's next event. A failure of the task reaches the awaiter; the
     // opening is over either way. Bind a lambda with captures to a variable
     // before `co_await run(...)` (see app/README.md).
-    template <typename Open> Task<bool> run(Open open) {
-        return runOpening(running_, std::move(open));
-    }
+    template <typename Open> Task<bool> run(Open open) { return runOpening(running_, std::move(open)); }
 
   private:
     template <typename Open> static Task<bool> runOpening(std::shared_ptr<bool> running, Open open) {

@@ -363,8 +363,8 @@ void PasskeysPage::remove(QString id, QPointer<QWidget> button) {
         [this, id](Guard) -> Task<> {
             if (id.isEmpty())
                 throw ApiError(QStringLiteral("LAST_SECURE_METHOD"), {}); // nothing to remove; sends nothing
-            co_await 
-                api_.request(QStringLiteral("/auth/passkeys/") + Api::segment(id), QStringLiteral("DELETE"));
+            co_await api_.request(QStringLiteral("/auth/passkeys/") + Api::segment(id),
+                                  QStringLiteral("DELETE"));
             co_await reload();
         },
         {button}, std::move(more));

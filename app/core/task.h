@@ -301,7 +301,9 @@ template <typename T> class Task {
     struct Awaiter {
         std::coroutine_handle<promise_type> coroutine;
         bool await_ready() const noexcept { return !coroutine || coroutine.done(); }
-        void await_suspend(std::coroutine_handle<> waiting) noexcept { coroutine.promise().setWaiting(waiting); }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept {
+            coroutine.promise().setWaiting(waiting);
+        }
         T await_resume() { return coroutine.promise().result(); }
     };
     Awaiter operator co_await() const& noexcept { return Awaiter{coroutine_}; }

@@ -2,8 +2,8 @@
 // Slow work away from the GUI thread: `onWorker(work)` runs `work` on the
 // shared thread pool and resumes the caller on its own thread with the
 // result. `work` must not touch widgets; what it captures, it owns.
-#include <QCoroFuture>
 #include "core/task.h"
+#include <QCoroFuture>
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>

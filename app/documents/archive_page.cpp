@@ -286,8 +286,7 @@ Task<> ArchivePage::load(Guard alive) {
     try {
         if (orgId_.isEmpty())
             throw Failure(documents::unexpectedAnswer());
-        const Json answer =
-            co_await api_.request(Api::organizationPath(orgId_) + QStringLiteral("/archive"));
+        const Json answer = co_await api_.request(Api::organizationPath(orgId_) + QStringLiteral("/archive"));
         archive_page::Answer decoded = archive_page::readAnswer(answer);
         counts_ = std::move(decoded.counts);
         loading_ = false;

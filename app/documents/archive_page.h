@@ -75,7 +75,6 @@ class ArchivePage : public Screen {
 };
 
 // Opens the archive on the navigation stack nearest to `context`.
-Task<> openArchive(QWidget* context, Api& api, QString orgId,
-                          std::optional<QString> group = std::nullopt);
+Task<> openArchive(QWidget* context, Api& api, QString orgId, std::optional<QString> group = std::nullopt);
 
 } // namespace kwantel

@@ -213,8 +213,8 @@ Task<> Chat::openConversation(Guard) {
         }
     if (!id) {
         const Json body{{"locale", json::utf8(language)}};
-        const Json created = co_await 
-            api_.request(root() + QStringLiteral("/conversations"), QStringLiteral("POST"), body);
+        const Json created =
+            co_await api_.request(root() + QStringLiteral("/conversations"), QStringLiteral("POST"), body);
         id = json::display(json::member(created, "id"));
     }
     if (id->isEmpty())
@@ -246,8 +246,8 @@ Task<> Chat::begin() {
                 mentioned = model->message(model->rowOfMessage(i))->documentId == documentId_;
             if (!mentioned) {
                 const Json attach{{"documentId", json::utf8(*documentId_)}};
-                co_await 
-                    api_.request(route() + QStringLiteral("/attachments"), QStringLiteral("POST"), attach);
+                co_await api_.request(route() + QStringLiteral("/attachments"), QStringLiteral("POST"),
+                                      attach);
                 co_await loadMessages(alive);
             }
             co_await openReview(*documentId_);
@@ -339,8 +339,8 @@ Task<> Chat::captureFromButton(Source source) {
 Task<> Chat::openReview(QString documentId) {
     if (!conversationId_)
         co_return;
-    const Json review = co_await api_.request(route() + QStringLiteral("/documents/") + Api::segment(documentId) +
-                                              QStringLiteral("/review"));
+    const Json review = co_await api_.request(route() + QStringLiteral("/documents/") +
+                                              Api::segment(documentId) + QStringLiteral("/review"));
     if (!review.is_object())
         throw JsonFormatError(documents::unexpectedAnswer());
     showReview(review, documentId);

@@ -413,7 +413,7 @@ Task<> DocumentViewer::load(Guard alive) {
                 bar->show();
             };
             Task<> download = api_.downloadFile(Api::organizationPath(orgId_) + document_.path, target,
-                                                       Api::kMaxDownloadBytes, std::move(progress));
+                                                Api::kMaxDownloadBytes, std::move(progress));
             co_await std::move(download);
             // Whatever it is, it is not offered on as the PDF it claims to be.
             if (!startsAs(files::head(target), document_.mime)) {
@@ -615,7 +615,7 @@ Task<> DocumentViewer::share() {
     const Guard alive(this);
     try {
         co_await platform::registry().shareSheet().shareFile(*file_, document_.mime,
-                                                                   main::safeFileName(document_.fileName));
+                                                             main::safeFileName(document_.fileName));
     } catch (...) {
         // The sheet's outcome is not used (nor is the viewer, once it went).
     }

@@ -7,8 +7,8 @@
 #include "core/json.h"
 #include "core/screen.h"
 
-#include <QByteArray>
 #include "core/task.h"
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 

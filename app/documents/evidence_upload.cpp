@@ -31,8 +31,8 @@ QString evidenceTitle(const QString& code) {
     return l10n::tr("Overige papieren", "Other paperwork", "أوراق أخرى");
 }
 
-Task<> addEvidence(QWidget* context, Api& api, QString orgId, QString kind,
-                          std::function<void()> reload, bool camera) {
+Task<> addEvidence(QWidget* context, Api& api, QString orgId, QString kind, std::function<void()> reload,
+                   bool camera) {
     // Where the outcome is told, taken before anything else. The upload
     // goes on without the screen once it started (so this coroutine is bound
     // to nothing); the picker's answer counts only while the screen is there.

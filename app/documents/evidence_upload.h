@@ -5,8 +5,8 @@
 #include "core/json.h"
 #include "platform/platform.h"
 
-#include <QByteArray>
 #include "core/task.h"
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -27,8 +27,8 @@ QString evidenceTitle(const QString& code);
 // Picks one file (or, with `camera`, one photo), uploads it as evidence of
 // `kind` and says the outcome in the message area of `context`; calls
 // `reload` after a successful upload.
-Task<> addEvidence(QWidget* context, Api& api, QString orgId, QString kind,
-                          std::function<void()> reload, bool camera = false);
+Task<> addEvidence(QWidget* context, Api& api, QString orgId, QString kind, std::function<void()> reload,
+                   bool camera = false);
 
 } // namespace home_tiles
 

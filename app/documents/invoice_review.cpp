@@ -662,7 +662,7 @@ void Review::start() {
             startAction(this, loadUi(true), [this](Guard) -> Task<> {
                 const Json envelope =
                     co_await api_.request(root() + QStringLiteral("/documents/") + Api::segment(key()) +
-                                                QStringLiteral("/proposal"));
+                                          QStringLiteral("/proposal"));
                 useProposal(envelope);
                 render();
             });
@@ -674,8 +674,7 @@ void Review::start() {
         render();
     });
     if (!readOnly_)
-        startAction(this, loadUi(false),
-                    [this](Guard alive) -> Task<> { co_await loadAccounts(alive); });
+        startAction(this, loadUi(false), [this](Guard alive) -> Task<> { co_await loadAccounts(alive); });
     render();
 }
 

@@ -624,9 +624,9 @@ Task<bool> RentDepositReview::addLease() {
         }
         // The size is checked before the file is read.
         const QByteArray bytes = documents::readPicked(picked, main::kMaxEvidenceBytes, false);
-        const Json answer = co_await 
-            api_.uploadHandoverEvidence(orgId_, bytes, main::safeFileName(name),
-                                        QStringLiteral("LEASE_CONTRACT"), QStringLiteral("UNKNOWN"));
+        const Json answer =
+            co_await api_.uploadHandoverEvidence(orgId_, bytes, main::safeFileName(name),
+                                                 QStringLiteral("LEASE_CONTRACT"), QStringLiteral("UNKNOWN"));
         co_await reload();
         decision_.leaseId = json::display(json::member(answer, "id"));
         decision_.confirmed = false;
@@ -648,8 +648,7 @@ Task<bool> RentDepositReview::openLease() {
     return act(
         [this, leaseId, originalName](Guard) -> Task<> {
             const Api::Original original = co_await api_.handoverOriginal(orgId_, leaseId);
-            co_await 
-                documents::shareBytes(original.bytes, original.mimeType, leaseFileName(originalName));
+            co_await documents::shareBytes(original.bytes, original.mimeType, leaseFileName(originalName));
         },
         {},
         failureShows(l10n::tr("Het huurcontract kon niet worden geopend.", "Could not open the lease.",

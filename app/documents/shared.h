@@ -1,8 +1,8 @@
 #pragma once
 // Small helpers shared by the document screens.
+#include "core/task.h"
 #include <QByteArray>
 #include <QColor>
-#include "core/task.h"
 #include <QPixmap>
 #include <QString>
 

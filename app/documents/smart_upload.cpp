@@ -289,8 +289,8 @@ Task<> UploadEverything::addAnything(bool camera) {
     // Every picked file is sent, also when the card goes meanwhile (so this
     // body takes no guard: it is bound to nothing); the card shows each
     // result while it is there.
-    auto upload = [card = QPointer<UploadEverything>(this), picked, api = QPointer<Api>(&api_), orgId = orgId_,
-                   onDone = onDone_]() -> Task<> {
+    auto upload = [card = QPointer<UploadEverything>(this), picked, api = QPointer<Api>(&api_),
+                   orgId = orgId_, onDone = onDone_]() -> Task<> {
         for (const platform::PickedFile& file : picked) {
             if (!api)
                 co_return; // the client went with the window

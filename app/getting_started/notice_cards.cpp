@@ -237,8 +237,8 @@ Task<> DpaConsentCard::load() {
     auto body = [this, ticket](Guard) -> Task<> {
         const Guard alive(this, loads_, ticket);
         co_await bindTo(alive);
-        const Json answer = co_await 
-            api_.request(Api::organizationPath(organizationId_) + QStringLiteral("/agreements"));
+        const Json answer =
+            co_await api_.request(Api::organizationPath(organizationId_) + QStringLiteral("/agreements"));
         const Json& dpa = json::member(answer, "dpa");
         if (dpa.is_object())
             dpa_ = dpa;

@@ -285,8 +285,8 @@ Task<bool> Handover::upload(QString kind, QString status, QString format, bool p
                 const QStringList filters{l10n::tr("Bestanden", "Files", "الملفات") + QStringLiteral(" (") +
                                           handover::filePatterns(kind, format).join(QLatin1Char(' ')) +
                                           QLatin1Char(')')};
-                auto file = co_await 
-                    platform::registry().filePicker().pickFile(handover::titleFor(kind), filters);
+                auto file =
+                    co_await platform::registry().filePicker().pickFile(handover::titleFor(kind), filters);
                 if (!file)
                     co_return;
                 name = main::safeFileName(file->name, QStringLiteral("handover-document"));
@@ -318,8 +318,7 @@ Task<bool> Handover::retryUpload() {
 Task<> Handover::send(Guard, FailedUpload file) {
     Json answer;
     try {
-        answer = co_await 
-            api_.uploadHandoverEvidence(orgId_, file.bytes, file.name, file.kind, file.status);
+        answer = co_await api_.uploadHandoverEvidence(orgId_, file.bytes, file.name, file.kind, file.status);
     } catch (const Abandoned&) {
         throw;
     } catch (...) {

@@ -242,8 +242,7 @@ Task<bool> PayrollRunPage::sendPost() {
 
 Task<bool> PayrollRunPage::fetchFiling(std::shared_ptr<Json> summary) {
     const QString path = runPath(QStringLiteral("/filing"));
-    return act([this, path,
-                summary](Guard) -> Task<> { *summary = co_await api_.request(path); },
+    return act([this, path, summary](Guard) -> Task<> { *summary = co_await api_.request(path); },
                {ui_->file, ui_->reverse});
 }
 
@@ -251,11 +250,9 @@ Task<bool> PayrollRunPage::sendReverse(QString reason) {
     Json request = Json::object();
     request["reason"] = json::utf8(reason);
     const QString path = runPath(QStringLiteral("/reverse"));
-    return act(
-        [this, path, request](Guard) -> Task<> {
-            co_await api_.request(path, QStringLiteral("POST"), request);
-        },
-        {ui_->reverse, ui_->file});
+    return act([this, path,
+                request](Guard) -> Task<> { co_await api_.request(path, QStringLiteral("POST"), request); },
+               {ui_->reverse, ui_->file});
 }
 
 Task<> PayrollRunPage::filing() {

@@ -148,8 +148,7 @@ void StaffDetailsPage::render() {
 }
 
 Task<> StaffDetailsPage::load(Guard) {
-    const Json answer =
-        co_await api_.request(Api::organizationPath(orgId_) + QStringLiteral("/questions"));
+    const Json answer = co_await api_.request(Api::organizationPath(orgId_) + QStringLiteral("/questions"));
     if (!answer.is_array())
         throw json::formatError();
     Json kept = Json::array();

@@ -490,8 +490,7 @@ Task<bool> QuestionCard::send(QString option, Json extra) {
 }
 
 void QuestionCard::answer(const QString& option, const Json& extra) {
-    [](QuestionCard* card, QString o, Json e) -> Task<> { co_await card->send(o, e); }(this, option,
-                                                                                              extra);
+    [](QuestionCard* card, QString o, Json e) -> Task<> { co_await card->send(o, e); }(this, option, extra);
 }
 
 void QuestionCard::startUpload(const QString& option) {
@@ -604,8 +603,7 @@ Task<bool> QuestionCard::uploadBytesThen(QString option, QByteArray bytes, QStri
             throw Failure(message.isEmpty() ? QString::number(r.status) : message);
         }
         // The service links the uploaded document to the question itself.
-        co_await 
-            api_.request(root + QStringLiteral("/questions/answer"), QStringLiteral("POST"), body);
+        co_await api_.request(root + QStringLiteral("/questions/answer"), QStringLiteral("POST"), body);
         if (onDone_)
             co_await onDone_();
     };

@@ -368,7 +368,7 @@ FeatureContext BusinessRecords::featureContext() const {
 }
 
 Task<> BusinessRecords::openFeature(QString id, QVariantMap options, bool refreshAfter,
-                                           std::function<void()> onDone) {
+                                    std::function<void()> onDone) {
     if (opening_)
         co_return;
     opening_ = true;
@@ -443,8 +443,7 @@ void BusinessRecords::recordFiling(const QString& quarterStart) {
         return;
     const QString base = root();
     auto body = [this, base, day = *day](Guard) -> Task<> {
-        const Json vatReturn =
-            co_await api_.request(base + QStringLiteral("/vat/") + Api::segment(day));
+        const Json vatReturn = co_await api_.request(base + QStringLiteral("/vat/") + Api::segment(day));
         if (json::text(vatReturn, "status") == QLatin1String("FILED")) {
             say(this, [] {
                 return l10n::tr("Deze aangifte is al vastgelegd.", "This return is already recorded.",

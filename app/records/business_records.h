@@ -79,7 +79,7 @@ class BusinessRecords : public Screen {
     // Opens the feature `id` on this screen's stack; refreshes after it has
     // closed when `refreshAfter`. One at a time (a double click opens one).
     Task<> openFeature(QString id, QVariantMap options = {}, bool refreshAfter = false,
-                              std::function<void()> onDone = {});
+                       std::function<void()> onDone = {});
     void chooseRow(const records::Row& row);
     void setFiling(bool on);
     std::optional<QString> beginFiling(const QString& quarterStart);

@@ -124,10 +124,10 @@ Task<> ContractPage::fetch(bool fresh, Guard) {
     const QString id = json::display(json::member(employee_, "id"));
     if (id.isEmpty())
         throw Failure(l10n::tr("Geen medewerker", "No employee", "لا يوجد موظف"));
-    Json answer = co_await api_.request(Api::organizationPath(organizationId_) +
-                                                  QStringLiteral("/staff/employees/") + Api::segment(id) +
-                                                  QStringLiteral("/contracts"),
-                                              QStringLiteral("POST"), body);
+    Json answer =
+        co_await api_.request(Api::organizationPath(organizationId_) + QStringLiteral("/staff/employees/") +
+                                  Api::segment(id) + QStringLiteral("/contracts"),
+                              QStringLiteral("POST"), body);
     if (!answer.is_object())
         throw Failure(documents::unexpectedAnswer());
     contract_ = std::move(answer);

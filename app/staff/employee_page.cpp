@@ -545,9 +545,8 @@ Task<> EmployeePage::annualStatement() {
                          QStringLiteral(".pdf");
     const auto run = [this, path, file, year](Guard) -> Task<> {
         try {
-            co_await 
-                documents::shareDownload(api_, path, QStringLiteral("application/pdf"),
-                                         main::safeFileName(file, QStringLiteral("jaaropgaaf.pdf")));
+            co_await documents::shareDownload(api_, path, QStringLiteral("application/pdf"),
+                                              main::safeFileName(file, QStringLiteral("jaaropgaaf.pdf")));
         } catch (const ApiError& e) {
             // The service's refusal (any 4xx answer) means no statement for
             // that year; another failure says what went wrong.

@@ -855,13 +855,12 @@ Task<> SimpleAddEmployeePage::save() {
         // request already succeeded with the same content is not sent again,
         // and the employee is never created twice.
         if (workplace && workplaceSent_ != workplace) {
-            co_await 
-                api_.request(staffPath(QStringLiteral("/settings")), QStringLiteral("POST"), *workplace);
+            co_await api_.request(staffPath(QStringLiteral("/settings")), QStringLiteral("POST"), *workplace);
             workplaceSent_ = workplace;
         }
         if (!createdId_) {
-            const Json created = co_await 
-                api_.request(staffPath(QStringLiteral("/employees")), QStringLiteral("POST"), employee);
+            const Json created = co_await api_.request(staffPath(QStringLiteral("/employees")),
+                                                       QStringLiteral("POST"), employee);
             const QString id = json::display(json::member(created, "id"));
             if (id.isEmpty())
                 throw json::formatError();
@@ -869,8 +868,8 @@ Task<> SimpleAddEmployeePage::save() {
         }
         const QString employeePath = QStringLiteral("/employees/") + Api::segment(*createdId_);
         if (profile && profileSent_ != profile) {
-            co_await api_.request(payPath(employeePath + QStringLiteral("/profile")),
-                                        QStringLiteral("POST"), *profile);
+            co_await api_.request(payPath(employeePath + QStringLiteral("/profile")), QStringLiteral("POST"),
+                                  *profile);
             profileSent_ = profile;
         }
         if (taxSent_ != tax) {
@@ -880,12 +879,12 @@ Task<> SimpleAddEmployeePage::save() {
         const QString copy = staffPath(employeePath + QStringLiteral("/identity-copy?side="));
         if (frontSent_ != front) {
             co_await employee_simple::uploadBytes(api_, copy + QStringLiteral("FRONT"), front,
-                                                        QStringLiteral("id-front.jpg"));
+                                                  QStringLiteral("id-front.jpg"));
             frontSent_ = front;
         }
         if (back && backSent_ != back) {
             co_await employee_simple::uploadBytes(api_, copy + QStringLiteral("BACK"), *back,
-                                                        QStringLiteral("id-back.jpg"));
+                                                  QStringLiteral("id-back.jpg"));
             backSent_ = back;
         }
         close(true);

@@ -83,8 +83,8 @@ QString HourApprovalsPage::loadFailureText(const std::exception& e) const {
 }
 
 Task<> HourApprovalsPage::load(Guard) {
-    const Json answer = co_await 
-        api_.request(Api::organizationPath(organizationId_) + QStringLiteral("/staff/hour-submissions"));
+    const Json answer = co_await api_.request(Api::organizationPath(organizationId_) +
+                                              QStringLiteral("/staff/hour-submissions"));
     const Json& list = json::member(answer, "submissions");
     submissions_ = list.is_array() ? list : Json::array();
     loaded_ = true;
@@ -210,7 +210,7 @@ void HourApprovalsPage::rebuild() {
 // a refusal (an empty reason, hours the service does not take) shows in the
 // dialog, which closes only once the decision is saved. Gives true then.
 Task<bool> HourApprovalsPage::ask(Json submission, QString decision, QString path, QString name,
-                                         QList<QPointer<QWidget>> buttons) {
+                                  QList<QPointer<QWidget>> buttons) {
     const bool adjusting = decision == QLatin1String("ADJUST");
     auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("decisionDialog"));
@@ -304,8 +304,8 @@ Task<bool> HourApprovalsPage::ask(Json submission, QString decision, QString pat
 }
 
 // Sends one decision; the refusal's wording, or nothing once it is saved.
-Task<std::optional<std::function<QString()>>>
-HourApprovalsPage::send(QString path, Json body, QString name, QList<QPointer<QWidget>> disable) {
+Task<std::optional<std::function<QString()>>> HourApprovalsPage::send(QString path, Json body, QString name,
+                                                                      QList<QPointer<QWidget>> disable) {
     auto refused = std::make_shared<std::optional<std::function<QString()>>>();
     ActionUi more;
     more.keepError = true;

@@ -44,9 +44,9 @@ class HourApprovalsPage : public Screen {
     // The dialog of Adjust and Reject, which sends the decision itself; true
     // once it is saved.
     Task<bool> ask(Json submission, QString decision, QString path, QString name,
-                          QList<QPointer<QWidget>> buttons);
+                   QList<QPointer<QWidget>> buttons);
     Task<std::optional<std::function<QString()>>> send(QString path, Json body, QString name,
-                                                              QList<QPointer<QWidget>> disable);
+                                                       QList<QPointer<QWidget>> disable);
 
     Api& api_;
     QString organizationId_;

@@ -20,8 +20,8 @@
 
 namespace kwantel::portal_links {
 
-Task<std::optional<std::pair<QString, QString>>>
-askEmailAndLanguage(QWidget* context, QString email, QString title, QString explanation) {
+Task<std::optional<std::pair<QString, QString>>> askEmailAndLanguage(QWidget* context, QString email,
+                                                                     QString title, QString explanation) {
     auto* dialog = new QDialog(context->window());
     dialog->setObjectName(QStringLiteral("linkDialog"));
     dialog->setWindowTitle(title);
@@ -172,10 +172,9 @@ Task<> inviteEmployeeToPortal(QWidget* context, Api& api, QString orgId, Json em
     std::function<QString()> failure;
     Json answer;
     try {
-        answer =
-            co_await api.request(Api::organizationPath(orgId) + QStringLiteral("/staff/employees/") +
-                                           Api::segment(id) + QStringLiteral("/portal-invite"),
-                                       QStringLiteral("POST"), body);
+        answer = co_await api.request(Api::organizationPath(orgId) + QStringLiteral("/staff/employees/") +
+                                          Api::segment(id) + QStringLiteral("/portal-invite"),
+                                      QStringLiteral("POST"), body);
     } catch (const Abandoned&) {
         co_return;
     } catch (const std::exception& e) {

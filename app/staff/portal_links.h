@@ -22,8 +22,8 @@ namespace portal_links {
 
 // "Send" gives the trimmed address and the chosen language ("nl", "en" or
 // "ar", starting at "nl"); Cancel or Esc gives nothing.
-Task<std::optional<std::pair<QString, QString>>>
-askEmailAndLanguage(QWidget* context, QString email, QString title, QString explanation);
+Task<std::optional<std::pair<QString, QString>>> askEmailAndLanguage(QWidget* context, QString email,
+                                                                     QString title, QString explanation);
 // The result of a link request (`mailed`, `link`) for the employee `name`.
 Task<> showLinkResult(QWidget* context, Json result, QString name);
 // The whole invitation to submit hours for an employee record; a failure

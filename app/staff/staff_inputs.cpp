@@ -35,9 +35,8 @@ QPushButton* addDialogButtons(QDialog* dialog, QBoxLayout* layout, const QString
     return ok;
 }
 
-Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate first, QDate last,
-                                         QDate initial, std::function<QString()> beforeFirst,
-                                         std::function<QString()> afterLast) {
+Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate first, QDate last, QDate initial,
+                                  std::function<QString()> beforeFirst, std::function<QString()> afterLast) {
     auto* dialog = new QDialog(context->window());
     dialog->setObjectName(QStringLiteral("dayDialog"));
     auto* layout = new QVBoxLayout(dialog);

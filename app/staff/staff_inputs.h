@@ -26,8 +26,8 @@ QPushButton* addDialogButtons(QDialog* dialog, QBoxLayout* layout, const QString
 // holding `initial` at first. A day outside the range is refused on the
 // field with `beforeFirst` or `afterLast` (the field's own wording when not
 // given) and the dialog stays. Gives the day, or nothing when cancelled.
-Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate first, QDate last,
-                                         QDate initial, std::function<QString()> beforeFirst = {},
-                                         std::function<QString()> afterLast = {});
+Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate first, QDate last, QDate initial,
+                                  std::function<QString()> beforeFirst = {},
+                                  std::function<QString()> afterLast = {});
 
 } // namespace kwantel::staff

@@ -52,7 +52,7 @@ class ProbeScreen : public Screen {
 
     kwantel::Task<bool> go(Completer<QString> answer) {
         return act(
-            [this, answer](Guard alive) -> kwantel::Task<> {
+            [this, answer](Guard) -> kwantel::Task<> {
                 const QString text = co_await wait(answer);
                 value->setText(QStringLiteral("done ") + text);
             },
@@ -65,7 +65,7 @@ class ProbeScreen : public Screen {
     int retexts = 0;
 
   protected:
-    kwantel::Task<> load(Guard alive) override {
+    kwantel::Task<> load(Guard) override {
         Completer<QString> answer;
         answers_->append(answer);
         const QString text = co_await wait(answer);

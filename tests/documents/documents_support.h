@@ -11,9 +11,9 @@
 #include "support/fake_service.h"
 #include "support/screens.h"
 
+#include "core/task.h"
 #include <QApplication>
 #include <QBuffer>
-#include "core/task.h"
 #include <QCoroTask>
 #include <QDialog>
 #include <QFile>

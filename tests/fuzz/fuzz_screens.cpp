@@ -729,7 +729,8 @@ QList<Target> targets() {
                                   {"revision", 1}};
              const bool readOnly = r.fuzz.chance(30);
              return new Review(
-                 r.api, r.orgId, QStringLiteral("1"), review, []() -> kwantel::Task<> { co_return; }, readOnly);
+                 r.api, r.orgId, QStringLiteral("1"), review, []() -> kwantel::Task<> { co_return; },
+                 readOnly);
          }},
         {QStringLiteral("dashboard"),
          [](Round& r) -> QWidget* {

@@ -1,8 +1,8 @@
 #pragma once
 // Runs a coroutine to completion by spinning the event loop, and rethrows its
 // exception. (QCoro's own waitFor hangs when the task throws.)
-#include <QCoreApplication>
 #include "core/task.h"
+#include <QCoreApplication>
 
 #include <QCoroTask>
 #include <QElapsedTimer>

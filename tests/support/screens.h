@@ -6,9 +6,9 @@
 #include "core/navigation.h"
 #include "support/fake_service.h"
 
+#include "core/task.h"
 #include <QApplication>
 #include <QCoreApplication>
-#include "core/task.h"
 #include <QCoroTask>
 #include <QDialog>
 #include <QNetworkReply>

@@ -1,0 +1,315 @@
+// The bound task: an await resumes only while what its coroutine belongs to
+// is still there, whatever it awaits; and the app library's coroutines keep
+// to the rules that make that hold.
+#include "core/async.h"
+#include "core/task.h"
+#include "core/worker.h"
+#include "support/run_task.h"
+#include "support/test_main.h"
+
+#include <QCoroTask>
+#include <QDirIterator>
+#include <QFile>
+#include <QFuture>
+#include <QPointer>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+using namespace kwantel;
+
+namespace {
+
+// What a coroutine got to do before it ended.
+struct Trail {
+    QStringList steps;
+    bool abandoned = false;
+    bool finished = false;
+};
+
+class Owner : public QObject {
+  public:
+    explicit Owner(Trail* trail) : trail_(trail) {}
+
+    // Awaits `answer` twice over: once through another task, once directly.
+    Task<int> twoSteps(Completer<int> first, Completer<int> second) {
+        const int a = co_await later(first);
+        trail_->steps << QStringLiteral("after first");
+        const int b = co_await second;
+        trail_->steps << QStringLiteral("after second");
+        co_return a + b;
+    }
+
+    // A body as an action takes it: bound through its guard.
+    Task<> body(Completer<int> answer) {
+        auto run = [this, answer](Guard) -> Task<> {
+            co_await answer;
+            trail_->steps << QStringLiteral("body went on");
+        };
+        co_await run(Guard(this));
+        trail_->steps << QStringLiteral("caller went on");
+    }
+
+    // A failure of the awaited answer after the owner went is nobody's.
+    Task<> failing(Completer<int> answer) {
+        co_await throwsAfter(answer);
+        trail_->steps << QStringLiteral("went on");
+    }
+
+    Task<QString> onAWorker() { co_return co_await onWorker([] { return QStringLiteral("worked"); }); }
+
+    static Task<int> later(Completer<int> answer) { co_return co_await answer; }
+    static Task<> throwsAfter(Completer<int> answer) {
+        co_await answer;
+        throw std::runtime_error("refused");
+    }
+
+  private:
+    Trail* trail_;
+};
+
+// Awaits `task` and writes down how it ended.
+template <typename T> QCoro::Task<> record(Task<T> task, Trail* trail) {
+    try {
+        co_await std::move(task);
+        trail->finished = true;
+    } catch (const Abandoned&) {
+        trail->abandoned = true;
+    } catch (const std::exception&) {
+        trail->steps << QStringLiteral("failed");
+    }
+}
+
+// A free coroutine that takes a QPointer is bound to nothing: it goes on.
+Task<> goesOn(QPointer<Owner> owner, Completer<int> answer, Trail* trail) {
+    co_await answer;
+    trail->steps << (owner ? QStringLiteral("owner there") : QStringLiteral("owner gone"));
+}
+
+// A coroutine bound to a load's ticket and to its owner.
+Task<> load(Guard, Completer<int> answer, Trail* trail) {
+    const int value = co_await answer;
+    trail->steps << QStringLiteral("applied %1").arg(value);
+}
+
+// One that takes its ticket itself.
+Task<> ownTicket(Generation* loads, QObject* owner, Completer<int> answer, Trail* trail) {
+    const Guard guard(owner, *loads, loads->next());
+    co_await bindTo(guard);
+    const int value = co_await answer;
+    trail->steps << QStringLiteral("applied %1").arg(value);
+}
+
+// Where the braced body that starts at or after `from` ends.
+qsizetype bracedEnd(const QString& text, qsizetype from) {
+    qsizetype at = text.indexOf(QLatin1Char('{'), from);
+    if (at < 0)
+        return text.size();
+    for (qsizetype depth = 0; at < text.size(); ++at) {
+        if (text[at] == QLatin1Char('{'))
+            ++depth;
+        else if (text[at] == QLatin1Char('}') && --depth == 0)
+            return at + 1;
+    }
+    return text.size();
+}
+
+// Lets the queued resumptions run.
+void settle() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TaskTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void anOwnerThatStaysGetsEveryResult() {
+        Trail trail;
+        Owner owner(&trail);
+        Completer<int> first, second;
+        Trail outcome;
+        auto driver = record(owner.twoSteps(first, second), &outcome);
+        first.complete(2);
+        second.complete(3);
+        QCOMPARE(testing::runTask(owner.twoSteps(first, second)), 5);
+        settle();
+        QVERIFY(outcome.finished);
+        QCOMPARE(trail.steps.count(QStringLiteral("after second")), 2);
+    }
+
+    // Whatever is awaited, and wherever the owner goes, no line after the
+    // await runs, and whoever awaits the task hears it was abandoned.
+    void noLineRunsAfterTheOwnerWent_data() {
+        QTest::addColumn<int>("goneBefore");
+        QTest::newRow("before the first answer") << 1;
+        QTest::newRow("before the second answer") << 2;
+    }
+    void noLineRunsAfterTheOwnerWent() {
+        QFETCH(int, goneBefore);
+        Trail trail;
+        auto* owner = new Owner(&trail);
+        Completer<int> first, second;
+        Trail outcome;
+        auto driver = record(owner->twoSteps(first, second), &outcome);
+        if (goneBefore == 2) {
+            first.complete(1);
+            settle();
+            QCOMPARE(trail.steps, QStringList{QStringLiteral("after first")});
+        }
+        delete owner;
+        first.complete(1);
+        second.complete(2);
+        settle();
+        QCOMPARE(trail.steps.size(), goneBefore - 1);
+        QVERIFY(outcome.abandoned);
+        QVERIFY(!outcome.finished);
+    }
+
+    void anActionBodyIsBoundThroughItsGuard() {
+        Trail trail;
+        auto* owner = new Owner(&trail);
+        Completer<int> answer;
+        Trail outcome;
+        auto driver = record(owner->body(answer), &outcome);
+        delete owner;
+        answer.complete(1);
+        settle();
+        QVERIFY(trail.steps.isEmpty());
+        QVERIFY(outcome.abandoned);
+    }
+
+    void aFailureAfterTheOwnerWentIsNobodys() {
+        Trail trail;
+        auto* owner = new Owner(&trail);
+        Completer<int> answer;
+        Trail outcome;
+        auto driver = record(owner->failing(answer), &outcome);
+        delete owner;
+        answer.complete(1);
+        settle();
+        QVERIFY(outcome.abandoned);
+        QVERIFY(!outcome.steps.contains(QStringLiteral("failed")));
+    }
+
+    void onlyTheNewestLoadApplies() {
+        Owner owner(nullptr);
+        Generation loads;
+        Completer<int> older, newer;
+        Trail trail;
+        Trail first, second;
+        auto a = record(load(Guard(&owner, loads, loads.next()), older, &trail), &first);
+        auto b = record(load(Guard(&owner, loads, loads.next()), newer, &trail), &second);
+        newer.complete(2);
+        older.complete(1);
+        settle();
+        QCOMPARE(trail.steps, QStringList{QStringLiteral("applied 2")});
+        QVERIFY(first.abandoned);
+        QVERIFY(second.finished);
+
+        Completer<int> third, fourth;
+        Trail later;
+        auto c = record(ownTicket(&loads, &owner, third, &trail), &later);
+        auto d = record(ownTicket(&loads, &owner, fourth, &trail), &later);
+        third.complete(3);
+        fourth.complete(4);
+        settle();
+        QCOMPARE(trail.steps.last(), QStringLiteral("applied 4"));
+        QVERIFY(!trail.steps.contains(QStringLiteral("applied 3")));
+    }
+
+    void whatMustGoOnIsBoundToNothing() {
+        Trail trail;
+        auto* owner = new Owner(&trail);
+        Completer<int> answer;
+        Trail outcome;
+        auto driver = record(goesOn(owner, answer, &trail), &outcome);
+        delete owner;
+        answer.complete(1);
+        settle();
+        QCOMPARE(trail.steps, QStringList{QStringLiteral("owner gone")});
+        QVERIFY(outcome.finished);
+    }
+
+    void workOnAWorkerIsBoundToo() {
+        Trail trail;
+        auto* owner = new Owner(&trail);
+        Trail outcome;
+        auto driver = record(owner->onAWorker(), &outcome);
+        delete owner;
+        QTRY_VERIFY(outcome.abandoned || outcome.finished);
+        QVERIFY(outcome.abandoned);
+
+        Owner staying(&trail);
+        QCOMPARE(testing::runTask(staying.onAWorker()), QStringLiteral("worked"));
+    }
+
+    void qcoroTasksAndFuturesAreAwaited() {
+        Owner owner(nullptr);
+        QPromise<int> promise;
+        QFuture<int> future = promise.future();
+        promise.start();
+        auto task = [](Owner&, QFuture<int> f) -> Task<int> {
+            const int v = co_await f;
+            co_return v + co_await []() -> QCoro::Task<int> { co_return 10; }();
+        }(owner, future);
+        promise.addResult(5);
+        promise.finish();
+        QCOMPARE(testing::runTask(std::move(task)), 15);
+    }
+
+    // Every coroutine of the app library is a bound task: none awaits
+    // through another kind, and every coroutine lambda that reaches the
+    // screen (`this`) takes the guard it is bound to.
+    void theAppLibraryAwaitsOnlyThroughBoundTasks() {
+        const QRegularExpression qcoroTask(QStringLiteral("QCoro::Task\\s*<"));
+        const QRegularExpression lambda(
+            QStringLiteral("\\[([^\\[\\]]*)\\]\\s*\\(([^()]*(?:\\([^()]*\\)[^()]*)*)\\)\\s*(?:mutable\\s*)?->\\s*"
+                           "(?:kwantel::)?Task\\s*<"));
+        const QRegularExpression coroutineWord(QStringLiteral("\\bco_(await|return|yield)\\b"));
+        QStringList faults;
+        QDirIterator files(QStringLiteral(KWANTEL_APP_SOURCES), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        int read = 0;
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (path.contains(QLatin1String("/platform/")) || path.endsWith(QLatin1String("/core/task.h")))
+                continue;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            ++read;
+            if (text.contains(qcoroTask))
+                faults << path + QStringLiteral(": names QCoro::Task");
+            for (auto it = lambda.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                QStringList captures = m.captured(1).split(QLatin1Char(','));
+                for (QString& c : captures)
+                    c = c.trimmed();
+                const bool reachesScreen = captures.contains(QStringLiteral("this")) ||
+                                           captures.contains(QStringLiteral("&")) ||
+                                           captures.contains(QStringLiteral("=")) ||
+                                           captures.contains(QStringLiteral("*this"));
+                if (!reachesScreen || m.captured(2).contains(QLatin1String("Guard")))
+                    continue;
+                // Only a lambda that is a coroutine itself: its own body,
+                // without the coroutine lambdas made inside it, awaits or
+                // returns.
+                QString body = text.mid(m.capturedEnd(), bracedEnd(text, m.capturedEnd()) - m.capturedEnd());
+                for (qsizetype inner = body.indexOf(lambda, 1); inner > 0; inner = body.indexOf(lambda, inner))
+                    body.remove(inner, bracedEnd(body, inner) - inner);
+                if (body.contains(coroutineWord))
+                    faults << path + QStringLiteral(":%1: a coroutine lambda reaches the screen without its guard")
+                                         .arg(text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1);
+            }
+        }
+        QVERIFY(read > 100);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+};
+
+KWANTEL_TEST(TaskTest)
+#include "test_task.moc"
