@@ -272,7 +272,10 @@ class ChatTest : public QObject {
                  (Json{{"message", "What is my profit?"}}));
         QVERIFY(f.question()->text().isEmpty());
 
-        QTest::mouseClick(f.chat->findChild<QPushButton*>(QStringLiteral("whatIsMissing")), Qt::LeftButton);
+        // The first question's reload has ended before the next is asked.
+        auto* whatIsMissing = f.chat->findChild<QPushButton*>(QStringLiteral("whatIsMissing"));
+        QTRY_VERIFY(whatIsMissing->isEnabled());
+        QTest::mouseClick(whatIsMissing, Qt::LeftButton);
         QTRY_COMPARE(f.service->count("POST", kConversation + QStringLiteral("/messages")), 2);
         QCOMPARE(f.service->requestsTo("POST", kConversation + QStringLiteral("/messages")).at(1).json,
                  (Json{{"message", "What is missing?"}}));
