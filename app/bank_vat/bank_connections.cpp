@@ -2,6 +2,7 @@
 
 #include "bank_vat/consent_link.h"
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/errors.h"
 #include "core/l10n.h"
 #include "core/widgets.h"
@@ -194,12 +195,16 @@ void BankConnections::render() {
     noBanks_->setVisible(offerChoice && banks_.isEmpty());
     bankBox_->setEnabled(!busy);
     continueButton_->setEnabled(!busy);
+    // The banks' names as one line each; the choice is read by its place.
+    QStringList names;
+    for (const QString& bank : std::as_const(banks_))
+        names.append(bidi::oneLine(bank));
     QStringList items;
     for (int i = 0; i < bankBox_->count(); ++i)
         items.append(bankBox_->itemText(i));
-    if (items != banks_) {
+    if (items != names) {
         bankBox_->clear();
-        bankBox_->addItems(banks_);
+        bankBox_->addItems(names);
     }
     bankBox_->setCurrentIndex(chosen_ ? int(banks_.indexOf(*chosen_)) : -1);
     pendingHint_->setVisible(pending);

@@ -1,6 +1,7 @@
 #include "bank_vat/book_sheet.h"
 
 #include "core/action.h"
+#include "core/bidi.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/widgets.h"
@@ -82,10 +83,10 @@ BookSheet::BookSheet(Transaction transaction, Directory directory, Book book, QW
         expenseBox_->addItem(QString(), code);
     partnerBox_->addItem(QString(), QVariant());
     for (const Person& p : directory_.partners())
-        partnerBox_->addItem(p.fullName, p.id);
+        partnerBox_->addItem(bidi::oneLine(p.fullName), p.id);
     employeeBox_->addItem(QString(), QVariant());
     for (const Person& e : directory_.employees())
-        employeeBox_->addItem(e.fullName, e.id);
+        employeeBox_->addItem(bidi::oneLine(e.fullName), e.id);
 
     accountNote_ = textLabel(this, QStringLiteral("muted"), QStringLiteral("accountNote"));
     partnerHint_ = textLabel(this, QStringLiteral("rowTitleDanger"), QStringLiteral("partnerHint"));
@@ -147,12 +148,12 @@ bool BookSheet::ready() const {
 void BookSheet::retext() {
     line_->setText(transaction_.date() + QStringLiteral(" · ") + main::isolateLtr(transaction_.amountText()));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QString description = transaction_.description;
+    // Cut before anything runs over it: a description may be any length.
+    QString description = bidi::oneLine(transaction_.description);
     description.replace(blanks, QStringLiteral(" "));
     // At most four lines.
     const int width = std::max(200, (parentWidget() ? parentWidget()->width() : 600) - 40);
-    description_->setText(
-        description_->fontMetrics().elidedText(description, Qt::ElideRight, width * 4 - 60));
+    description_->setText(bidi::elided(description, description_->fontMetrics(), width * 4 - 60));
     description_->setMaximumHeight(description_->fontMetrics().lineSpacing() * 4 + 4);
 
     categoryLabel_->setText(l10n::tr("Wat is dit?", "What is this?", "ما هذا؟"));
@@ -165,8 +166,8 @@ void BookSheet::retext() {
     employeeBox_->setItemText(0, notKnown);
     for (int i = 0; i < invoiceBox_->count(); ++i) {
         const OpenInvoice& inv = directory_.invoices().at(i);
-        invoiceBox_->setItemText(i, inv.supplier + QStringLiteral(" · ") + inv.invoiceNumber +
-                                        QStringLiteral(" · ") +
+        invoiceBox_->setItemText(i, bidi::oneLine(inv.supplier) + QStringLiteral(" · ") +
+                                        bidi::oneLine(inv.invoiceNumber) + QStringLiteral(" · ") +
                                         main::isolateLtr(main::euro(inv.remainingCents)));
     }
     for (int i = 0; i < expenseBox_->count(); ++i)

@@ -1,6 +1,7 @@
 #include "bank_vat/vat_widgets.h"
 
 #include "bank_vat/settings.h"
+#include "core/bidi.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
@@ -25,7 +26,9 @@ void CopyChip::setCaption(QString caption) {
 }
 
 void CopyChip::retext() {
-    setText(caption_ + separator_ + main::isolateLtr(value_));
+    // A button's one line: the service's caption and value are cut for it
+    // (the whole value is what is copied).
+    setText(bidi::oneLine(caption_) + separator_ + main::isolateLtr(bidi::oneLine(value_)));
     setToolTip(l10n::tr("Kopiëren", "Copy", "نسخ"));
 }
 

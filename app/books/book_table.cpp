@@ -316,15 +316,19 @@ void BookTable::layOutColumns() {
         int w = headMetrics.horizontalAdvance(cols[c].label) + kPad + kArrow;
         if (cols[c].numeric) {
             if (totals_ && totalsModel_->rowCount() > 0)
-                w = std::max(w, headMetrics.horizontalAdvance(totalsModel_->index(0, c).data().toString()) +
+                w = std::max(w, headMetrics.horizontalAdvance(
+                                    bidi::oneLine(totalsModel_->index(0, c).data().toString())) +
                                     kPad);
             for (int r = 0; r < std::min(kSample, proxy_->rowCount()); ++r)
-                w = std::max(w, cellMetrics.horizontalAdvance(proxy_->index(r, c).data().toString()) + kPad);
+                w = std::max(
+                    w, cellMetrics.horizontalAdvance(bidi::oneLine(proxy_->index(r, c).data().toString())) +
+                           kPad);
         } else {
             int text = 0;
             for (int r = 0; r < std::min(kSample, proxy_->rowCount()); ++r)
-                text = std::max(text,
-                                cellMetrics.horizontalAdvance(proxy_->index(r, c).data().toString()) + kPad);
+                text = std::max(text, cellMetrics.horizontalAdvance(
+                                          bidi::oneLine(proxy_->index(r, c).data().toString())) +
+                                          kPad);
             w = std::max(w, std::min(text, kTextBound));
         }
         need[c] = w;

@@ -1,6 +1,7 @@
 #include "books/book_widgets.h"
 
 #include "books/desktop_books.h"
+#include "core/bidi.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/widgets.h"
@@ -142,9 +143,13 @@ void StatementView::setStatement(const Statement& statement) {
         for (const StatementLine& line : section.lines) {
             if (r == kMaxStatementLines)
                 break;
-            auto* code = plain(rows, "muted");
+            // The account's code and name from the service: one line each,
+            // cut with "…" where the row has no more room for them (a code
+            // past a few words' width is cut there, the name takes the rest).
+            auto* code = new LineLabel(rows, QStringLiteral("muted"), QStringLiteral("lineCode"));
+            code->setMaximumWidth(kStatementCodeMostWidth);
             code->setText(line.code);
-            auto* name = plain(rows);
+            auto* name = new LineLabel(rows, {}, QStringLiteral("lineName"));
             name->setText(line.name);
             auto* amount = amountLabel(rows, "statementAmount");
             amount->setObjectName(QStringLiteral("lineAmount"));
@@ -305,7 +310,7 @@ class JournalDelegate : public QStyledItemDelegate {
             to.setTextDirection(amount ? Qt::LeftToRight : option.direction);
             to.setAlignment(QStyle::visualAlignment(
                 option.direction, (amount ? Qt::AlignTrailing : Qt::AlignLeading) | Qt::AlignVCenter));
-            p->drawText(b, QFontMetrics(font).elidedText(text, Qt::ElideRight, b.width()), to);
+            p->drawText(b, bidi::elided(text, QFontMetrics(font), b.width()), to);
         };
         QFont base = option.font;
         QFont semi = base;

@@ -61,6 +61,8 @@ class StatementView : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kMaxStatementLines = 400;
+    // The most a line's code takes of its row, in pixels.
+    static constexpr int kStatementCodeMostWidth = 200;
     explicit StatementView(QWidget* parent = nullptr);
     void setStatement(const Statement& statement);
 

@@ -1,5 +1,6 @@
 #include "core/address_field.h"
 
+#include "core/bidi.h"
 #include "core/json.h"
 #include "core/l10n.h"
 #include "core/screen.h"
@@ -211,12 +212,7 @@ QString cleanText(const QString& text, int most) {
         if (out.size() >= most + 1)
             break;
     }
-    out = out.trimmed();
-    if (out.size() > most) {
-        out.truncate(most - 1);
-        out = out.trimmed() + QChar(0x2026);
-    }
-    return out;
+    return bidi::oneLine(out.trimmed(), most);
 }
 
 QString freeSearchUrl(const QString& base, const QString& postcode, const QString& number) {

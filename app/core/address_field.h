@@ -51,7 +51,8 @@ std::optional<QString> pick(const QList<QVariantMap>& docs, const HouseNumber& w
 QStringList choices(const QList<QVariantMap>& docs, const HouseNumber& wanted);
 // A text of the look-up service as it may be shown: control characters
 // (line breaks, direction overrides and isolates, zero-width marks)
-// removed, blanks around it trimmed, at most `most` characters.
+// removed, blanks around it trimmed, at most `most` characters (cut as
+// bidi::oneLine cuts a text for one line).
 QString cleanText(const QString& text, int most = 200);
 // The request URLs: the postcode look-up and the street suggestions.
 QString freeSearchUrl(const QString& base, const QString& postcode, const QString& number);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTextOption>
 
+class QFontMetrics;
 class QPainter;
 class QRect;
 
@@ -23,6 +24,26 @@ Qt::LayoutDirection ownDirection(const QString& text, Qt::LayoutDirection fallba
 // of unknown direction placed inside other text or drawn on its own.
 QString isolate(const QString& text);
 
+// How many characters of a text shown in one line are kept: more than the
+// widest line holds, few enough that measuring and laying it out stays
+// quick (a name of 200,000 characters from the service would hold the
+// window for a second at each measure).
+inline constexpr qsizetype kOneLineMost = 500;
+
+// `text` as it may be measured and laid out in one line (or in a few, see
+// elideLines): the text itself when it has at most `most` characters, else
+// its start, cut between two characters as the reader sees them (never
+// inside a surrogate pair or a cluster of a letter and its marks), with the
+// isolates and embeddings it leaves open closed and "…" at its end; at most
+// `most` characters in all. Every service or user text that a line shows
+// goes through this before it is measured or elided.
+QString oneLine(const QString& text, qsizetype most = kOneLineMost);
+
+// `text` cut to oneLine and then elided at its end to `width` pixels of
+// `metrics`: one line of a service or user text, ending in "…" when it does
+// not fit whole.
+QString elided(const QString& text, const QFontMetrics& metrics, int width);
+
 // A period from `start` to `end` in the reading order of the interface:
 // "2025-10-01 → 2025-12-31", and in a right-to-left interface each date
 // isolated, the start on the right and the arrow pointing left, towards the
@@ -36,7 +57,7 @@ QString dateRange(const QString& start, const QString& end, Qt::LayoutDirection 
 QTextOption cellOption(const QString& text, Qt::LayoutDirection interface, bool numeric = false);
 
 // Draws one line of cell text in `box` with cellOption, cut with "…" at its
-// end when it does not fit.
+// end when it does not fit (see elided).
 void drawCell(QPainter* painter, const QRect& box, const QString& text, Qt::LayoutDirection interface,
               bool numeric = false);
 

@@ -68,12 +68,12 @@ int cardMiddle(const QRect& card, int size) {
 
 // Draws `text` in `box`: on the leading side, in the interface's direction
 // or its own; cut with "…" where it does not fit in one line or, with
-// `wrap`, in `lines` lines.
+// `wrap`, in `lines` lines (a long text is cut before it is measured).
 void drawCardText(QPainter* painter, const QRect& box, const QString& text, const QFont& font, int lines,
                   bool wrap, bool ownDirection, Qt::LayoutDirection interface) {
     painter->setFont(font);
     const QString shown = wrap ? elideLines(text, font, box.width(), lines)
-                               : QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width());
+                               : bidi::elided(text, QFontMetrics(font), box.width());
     QTextOption option = bidi::cellOption(shown, interface);
     if (!ownDirection)
         option.setTextDirection(interface);
@@ -240,7 +240,8 @@ CardDelegate::Parts CardDelegate::parts(const CardRow& row, const QRect& card, c
         end = p.mark.left() - kCardEndGap;
     }
     if (!row.trailing.isEmpty()) {
-        const int width = QFontMetrics(cardTitleFont(o, font)).horizontalAdvance(row.trailing) + 2;
+        const int width =
+            QFontMetrics(cardTitleFont(o, font)).horizontalAdvance(bidi::oneLine(row.trailing)) + 2;
         p.trailing = o.wrap ? QRect(end - width, content.top(), width, content.height())
                             : QRect(end - width, card.top(), width, card.height());
         end -= width + o.trailingGap;
@@ -319,8 +320,9 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setRenderHint(QPainter::Antialiasing);
     if (row->heading) {
         painter->setPen(kCardMuted);
-        drawCardText(painter, option.rect.adjusted(o.padX, 8, -o.padX, -2), row->title.toUpper(),
-                     cardHeadingFont(option.font), 1, true, true, direction);
+        drawCardText(painter, option.rect.adjusted(o.padX, 8, -o.padX, -2),
+                     bidi::oneLine(row->title).toUpper(), cardHeadingFont(option.font), 1, true, true,
+                     direction);
         painter->restore();
         return;
     }
@@ -399,7 +401,7 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
             amount.setAlignment((amount.alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
         painter->setFont(cardTitleFont(o, option.font));
         painter->setPen(enabled ? o.trailingColor : kCardGrey);
-        painter->drawText(QRectF(place(p.trailing)), row->trailing, amount);
+        painter->drawText(QRectF(place(p.trailing)), bidi::oneLine(row->trailing), amount);
     }
     const QRect box = place(p.texts);
     int top = box.top() + (box.height() - t.block) / 2;

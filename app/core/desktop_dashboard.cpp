@@ -13,7 +13,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -44,27 +43,12 @@ QString desktop_shell::dueLabel(const QString& key) {
 namespace {
 
 // One line of text cut with "…" where its room ends (a figure's label and
-// caption), in the interface's direction.
-class DashboardLine : public QLabel {
-  public:
-    DashboardLine(QWidget* parent, const QString& role, const QString& objectName) : QLabel(parent) {
-        setProperty("role", role);
-        setObjectName(objectName);
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QRect room = contentsRect();
-        const Qt::Alignment align =
-            QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(room, int(align), fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
-    }
-};
+// caption), as wide as the card gives it.
+LineLabel* dashboardLine(QWidget* parent, const QString& role, const QString& objectName) {
+    auto* line = new LineLabel(parent, role, objectName);
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return line;
+}
 
 // An amount: large, bold and always left to right, on the leading side.
 QLabel* dashboardAmount(QWidget* parent, const QString& objectName) {
@@ -166,7 +150,7 @@ DesktopDashboard::Figure DesktopDashboard::makeFigure(QWidget* parent, const QSt
     auto* iconLabel = new QLabel(f.card);
     iconLabel->setPixmap(icons::pixmap(icon, icons::kBrand, 20));
     iconLabel->setFixedSize(22, 22);
-    f.label = new DashboardLine(f.card, QStringLiteral("rowTitle"), QStringLiteral("figureLabel"));
+    f.label = dashboardLine(f.card, QStringLiteral("rowTitle"), QStringLiteral("figureLabel"));
     f.info = new QLabel(f.card);
     f.info->setObjectName(QStringLiteral("figureInfo"));
     f.info->setPixmap(icons::pixmap(QStringLiteral("info"), icons::kMuted, 16));
@@ -176,7 +160,7 @@ DesktopDashboard::Figure DesktopDashboard::makeFigure(QWidget* parent, const QSt
     top->addWidget(f.info);
     f.amount = dashboardAmount(f.card, QStringLiteral("figureAmount"));
     f.amount->setProperty("tone", "green");
-    f.caption = new DashboardLine(f.card, QStringLiteral("small"), QStringLiteral("figureCaption"));
+    f.caption = dashboardLine(f.card, QStringLiteral("small"), QStringLiteral("figureCaption"));
     column->addLayout(top);
     column->addWidget(f.amount);
     column->addWidget(f.caption);

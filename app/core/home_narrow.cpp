@@ -1,5 +1,6 @@
 // The home screen in a narrow window: the business column or the personal
 // workspace.
+#include "core/bidi.h"
 #include "core/home_parts.h"
 #include "core/screen.h"
 
@@ -352,7 +353,7 @@ void Home::updatePersonal() {
         const QString name = json::text(document, "original_name");
         const QString shown = name.isEmpty() ? l10n::tr("Document", "Document", "مستند") : name;
         row.title->setWordWrap(false);
-        row.title->setText(row.title->fontMetrics().elidedText(shown, Qt::ElideRight, 560));
+        row.title->setText(bidi::elided(shown, row.title->fontMetrics(), 560));
         row.title->setToolTip(plainToolTip(shown));
         const bool ready = json::text(document, "ai_state") == QLatin1String("READY_FOR_REVIEW");
         row.subtitle->setText(

@@ -2,6 +2,7 @@
 
 #include <QLayout>
 
+#include "core/bidi.h"
 #include "core/l10n.h"
 
 #include <QPainter>
@@ -105,9 +106,15 @@ WrappedText wrapText(const QString& text, const QFont& font, int width, int most
     layout.endLayout();
     return wrapped;
 }
+
+// `text` cut to what `lines` lines could hold.
+QString forLines(const QString& text, int lines) {
+    return bidi::oneLine(text, bidi::kOneLineMost * std::max(lines, 1));
+}
 } // namespace
 
-QString elideLines(const QString& text, const QFont& font, int width, int lines) {
+QString elideLines(const QString& whole, const QFont& font, int width, int lines) {
+    const QString text = forLines(whole, lines);
     if (width <= 0 || lines <= 0)
         return text;
     const WrappedText wrapped = wrapText(text, font, width, lines);
@@ -115,7 +122,9 @@ QString elideLines(const QString& text, const QFont& font, int width, int lines)
         return text;
     const int start = wrapped.lastStart;
     const QFontMetrics metrics(font);
-    const QString last = text.mid(start).trimmed() + QStringLiteral("…");
+    QString last = text.mid(start).trimmed();
+    if (!last.endsWith(QChar(0x2026))) // a cut text ends in one already
+        last += QChar(0x2026);
     return text.left(start) + metrics.elidedText(last, Qt::ElideRight, width);
 }
 
@@ -124,7 +133,53 @@ int lineCount(const QString& text, const QFont& font, int width, int most) {
         return 0;
     if (width <= 0 || most <= 1)
         return 1;
-    return std::clamp(wrapText(text, font, width, most).lines, 1, most);
+    return std::clamp(wrapText(forLines(text, most), font, width, most).lines, 1, most);
+}
+
+LineLabel::LineLabel(QWidget* parent, const QString& role, const QString& objectName) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    if (!role.isEmpty())
+        setProperty("role", role);
+    if (!objectName.isEmpty())
+        setObjectName(objectName);
+}
+
+QString LineLabel::shownText() const {
+    const int room = contentsRect().width() - 2 * margin();
+    return bidi::elided(text(), fontMetrics(), std::max(room, 0));
+}
+
+QSize LineLabel::sizeHint() const {
+    ensurePolished();
+    const QString whole = text();
+    // The same characters where the kept copy still shares them (a shared
+    // text is never changed in place).
+    const bool same = measuredText_.constData() == whole.constData() && measuredText_.size() == whole.size();
+    if (measuredWidth_ < 0 || !same || measuredFont_ != font()) {
+        measuredText_ = whole;
+        measuredFont_ = font();
+        measuredWidth_ = fontMetrics().horizontalAdvance(bidi::oneLine(whole));
+    }
+    const QMargins m = contentsMargins();
+    const int pad = 2 * margin();
+    return {measuredWidth_ + m.left() + m.right() + pad, fontMetrics().height() + m.top() + m.bottom() + pad};
+}
+
+QSize LineLabel::minimumSizeHint() const {
+    // A short text (a code) keeps its width; a longer one may be cut down to
+    // a few characters.
+    const QSize hint = sizeHint();
+    const int margins = hint.width() - measuredWidth_;
+    const int least = fontMetrics().horizontalAdvance(QStringLiteral("00000")) + margins;
+    return {std::min(hint.width(), least), hint.height()};
+}
+
+void LineLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const QString shown = shownText();
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(QRectF(room), shown, bidi::cellOption(shown, layoutDirection()));
 }
 
 void alignLeading(QLabel* label) {

@@ -54,10 +54,38 @@ class MessageLine : public QLabel {
 QPushButton* primaryButton(QWidget* parent, const QString& objectName = {});
 
 // `text` laid out in `width` pixels of `font`, cut with "…" at the end of
-// line `lines` when it needs more lines.
+// line `lines` when it needs more lines. A text longer than `lines` lines
+// could hold is cut first (bidi::oneLine, bidi::kOneLineMost characters a
+// line), so that it is never laid out whole.
 QString elideLines(const QString& text, const QFont& font, int width, int lines);
 // How many lines `text` takes laid out so, at most `most` (none when empty).
 int lineCount(const QString& text, const QFont& font, int width, int most);
+
+// One line of service or user text, cut with "…" where its room ends, in
+// its own direction on the interface's leading side. `text()` keeps the
+// whole text; what is measured and drawn is cut first (bidi::oneLine). It
+// asks for the width of its text and takes less where the layout has less:
+// a short text (a code) keeps its width, a longer one gives way down to a
+// few characters (with a `QSizePolicy::Ignored` width it takes only what
+// the layout gives).
+class LineLabel : public QLabel {
+    Q_OBJECT
+  public:
+    explicit LineLabel(QWidget* parent = nullptr, const QString& role = {}, const QString& objectName = {});
+    // What the label shows at its present width.
+    QString shownText() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    // The width of the cut text, kept until the text or the font changes.
+    mutable QString measuredText_;
+    mutable QFont measuredFont_;
+    mutable int measuredWidth_ = -1;
+};
 
 // Empties `layout`, nested layouts included: its widgets leave sight at once
 // and are deleted once control is back in the event loop (a part built again

@@ -1,6 +1,7 @@
 #include "documents/archive_page.h"
 
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/flow_layout.h"
 #include "core/icons.h"
 #include "core/l10n.h"
@@ -107,7 +108,9 @@ class ArchiveDelegate final : public QStyledItemDelegate {
         p->setFont(base);
         p->setPen(QColor(0x1A, 0x24, 0x20));
         const QFontMetrics fm(base);
-        QTextLayout layout(item.title, base);
+        // A long name is cut to what two lines could hold before it is laid out.
+        const QString title = bidi::oneLine(item.title, 2 * bidi::kOneLineMost);
+        QTextLayout layout(title, base);
         QTextOption textOption;
         textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         textOption.setTextDirection(option.direction);
@@ -121,11 +124,11 @@ class ArchiveDelegate final : public QStyledItemDelegate {
                 break;
             line.setLineWidth(std::max(10, textWidth));
             if (i == 1) {
-                lines << fm.elidedText(item.title.mid(consumed).simplified(), Qt::ElideRight,
+                lines << fm.elidedText(title.mid(consumed).simplified(), Qt::ElideRight,
                                        std::max(10, textWidth));
                 break;
             }
-            lines << item.title.mid(line.textStart(), line.textLength()).trimmed();
+            lines << title.mid(line.textStart(), line.textLength()).trimmed();
             consumed = line.textStart() + line.textLength();
         }
         layout.endLayout();
@@ -142,8 +145,8 @@ class ArchiveDelegate final : public QStyledItemDelegate {
         p->setFont(small);
         const bool toReview = index.data(ArchiveModel::ToReviewRole).toBool();
         p->setPen(toReview ? QColor(0x7A, 0x4A, 0x12) : QColor(0x53, 0x63, 0x5C));
-        const QString second = QFontMetrics(small).elidedText(
-            index.data(ArchiveModel::SecondLineRole).toString(), Qt::ElideRight, std::max(10, textWidth));
+        const QString second = bidi::elided(index.data(ArchiveModel::SecondLineRole).toString(),
+                                            QFontMetrics(small), std::max(10, textWidth));
         p->drawText(visual(QRect(textLeft, y + 2, textWidth, lineHeight)), Qt::AlignLeft | Qt::AlignVCenter,
                     second);
         p->restore();

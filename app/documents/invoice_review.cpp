@@ -1,6 +1,7 @@
 #include "documents/invoice_review.h"
 
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
@@ -547,7 +548,7 @@ void Review::rebuildAccountChoice() {
     const QSignalBlocker block(accountChoice_);
     accountChoice_->clear();
     for (const Account& a : accounts)
-        accountChoice_->addItem(main::isolateLtr(a.code + QLatin1Char(' ') + a.name), a.id);
+        accountChoice_->addItem(main::isolateLtr(bidi::oneLine(a.code + QLatin1Char(' ') + a.name)), a.id);
     accountChoice_->setCurrentIndex(expenseAccountId_ ? accountChoice_->findData(*expenseAccountId_) : -1);
 }
 

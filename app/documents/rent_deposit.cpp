@@ -450,7 +450,7 @@ void RentDepositReview::renderDecision() {
     int current = -1;
     for (const Json& lease : leases_) {
         const QString id = json::display(json::member(lease, "id"));
-        leaseBox_->addItem(json::display(json::member(lease, "originalName")), id);
+        leaseBox_->addItem(bidi::oneLine(json::display(json::member(lease, "originalName"))), id);
         if (decision_.leaseId && *decision_.leaseId == id)
             current = leaseBox_->count() - 1;
     }

@@ -139,15 +139,15 @@ class HitDelegate final : public QStyledItemDelegate {
         const QRect top(text.left(), text.top(), text.width(), boldMetrics.height());
         // Each text keeps its own direction inside the line (a "B.V." keeps
         // its full stop at the end in a right-to-left list).
-        painter->drawText(
-            top, Qt::AlignLeft | Qt::AlignVCenter,
-            bidi::isolate(boldMetrics.elidedText(index.data().toString(), Qt::ElideRight, top.width())));
+        painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter,
+                          bidi::isolate(bidi::elided(index.data().toString(), boldMetrics, top.width())));
         painter->setFont(option.font);
         if (!(option.state & QStyle::State_Selected))
             painter->setPen(option.palette.color(QPalette::PlaceholderText));
         const QRect bottom(text.left(), top.bottom() + 2, text.width(), QFontMetrics(option.font).height());
         painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter,
-                          bidi::isolate(index.data(kSubtitleRole).toString()));
+                          bidi::isolate(bidi::elided(index.data(kSubtitleRole).toString(),
+                                                     QFontMetrics(option.font), bottom.width())));
         painter->restore();
     }
 };

@@ -126,8 +126,10 @@ qint64 wholeDays(double days) {
 StatusLine vatLine(const Client& client) {
     if (!client.hasVat)
         return {};
-    const QString period = main::isolateLtrAlways(client.vatPeriod);
-    const QString deadline = main::isolateLtrAlways(client.vatDeadline);
+    // The service's period and date go into the sentence cut as a line's
+    // text is, so that the card never lays out a whole page of them.
+    const QString period = main::isolateLtrAlways(bidi::oneLine(client.vatPeriod));
+    const QString deadline = main::isolateLtrAlways(bidi::oneLine(client.vatDeadline));
     if (client.vatStatus == QLatin1String("FILED"))
         return {l10n::tr("Btw %1 aangegeven", "VAT %1 filed", "ضريبة القيمة المضافة %1 مقدَّمة").arg(period),
                 QStringLiteral("green")};
@@ -148,7 +150,7 @@ StatusLine vatLine(const Client& client) {
                     {"ضريبة القيمة المضافة %1: باقي يوم واحد", "ضريبة القيمة المضافة %1: باقي يومان",
                      "ضريبة القيمة المضافة %1: باقي %2 أيام", "ضريبة القيمة المضافة %1: باقي %2 يومًا",
                      "ضريبة القيمة المضافة %1: باقي %2 يوم"})
-                    .replace(QLatin1String("%2"), main::isolateLtrAlways(client.daysText))
+                    .replace(QLatin1String("%2"), main::isolateLtrAlways(bidi::oneLine(client.daysText)))
                     .arg(period),
                 *client.daysLeft <= 7 ? QStringLiteral("amber") : QString()};
     }
@@ -282,8 +284,10 @@ class ClientDelegate final : public QStyledItemDelegate {
         font.setPointSizeF(font.pointSizeF() * 0.9);
         return font;
     }
+    // A task's chip: its label and count, each cut for one line (an
+    // unknown kind shows the service's own text).
     static QString chipText(const Task& task) {
-        return officeTaskLabel(task.type) + QStringLiteral(" · ") + task.count;
+        return bidi::oneLine(officeTaskLabel(task.type)) + QStringLiteral(" · ") + bidi::oneLine(task.count);
     }
 
     // The layout in coordinates relative to the item's top left, left to right.
@@ -294,7 +298,7 @@ class ClientDelegate final : public QStyledItemDelegate {
         const QFontMetrics small(smallOf(font));
         const int inner = std::max(width - 2 * kPad, 80);
         int y = kGap + kPad;
-        const QString role = roleLabel(client.role);
+        const QString role = bidi::oneLine(roleLabel(client.role));
         const int roleWidth = std::min(normal.horizontalAdvance(role) + 2, inner / 3);
         l.chevron = QRect(kPad + inner - kIcon, y + (bold.height() - kIcon) / 2, kIcon, kIcon);
         l.role = QRect(l.chevron.left() - 6 - roleWidth, y, roleWidth, bold.height());
@@ -399,12 +403,12 @@ class ClientDelegate final : public QStyledItemDelegate {
         // The name keeps its own direction inside the line ("B.V." ends in
         // its full stop in a right-to-left card too).
         painter->drawText(place(l.name), leading | Qt::AlignVCenter,
-                          bidi::isolate(bold.elidedText(client->name, Qt::ElideRight, l.name.width())));
+                          bidi::isolate(bidi::elided(client->name, bold, l.name.width())));
         painter->setFont(option.font);
         const QFontMetrics normal(option.font);
         painter->setPen(kTones.muted);
         painter->drawText(place(l.role), trailing | Qt::AlignVCenter,
-                          normal.elidedText(roleLabel(client->role), Qt::ElideRight, l.role.width()));
+                          bidi::elided(roleLabel(client->role), normal, l.role.width()));
         {
             const QRect chevron = place(l.chevron);
             painter->save();
@@ -443,7 +447,7 @@ class ClientDelegate final : public QStyledItemDelegate {
                 painter->fillPath(chip, task.high ? kTones.chipHigh : kTones.chipNormal);
                 painter->setPen(task.high ? kTones.red : kTones.green);
                 painter->drawText(r.adjusted(kChipPadX, 0, -kChipPadX, 0), Qt::AlignCenter,
-                                  sm.elidedText(chipText(task), Qt::ElideRight, r.width() - 2 * kChipPadX));
+                                  bidi::elided(chipText(task), sm, r.width() - 2 * kChipPadX));
             }
         }
         painter->restore();

@@ -1,6 +1,7 @@
 #include "payroll/hirers.h"
 
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/l10n.h"
 #include "core/numbers.h"
 #include "core/widgets.h"
@@ -179,7 +180,7 @@ void HirerPicker::render() {
             continue;
         const QString id = json::text(option, "id");
         const QString text = cao::shortName(json::object(option, "short"));
-        ui.cao->addItem(QFontMetrics(ui.cao->font()).elidedText(text, Qt::ElideRight, 360), id);
+        ui.cao->addItem(bidi::elided(text, QFontMetrics(ui.cao->font()), 360), id);
         ui.cao->setItemData(ui.cao->count() - 1, text, Qt::ToolTipRole);
     }
     ui.cao->setCurrentIndex(cao_ ? ui.cao->findData(*cao_) : -1);
@@ -188,7 +189,7 @@ void HirerPicker::render() {
     const bool branches = variants_.is_object();
     if (branches)
         for (const auto& [key, names] : variants_.items())
-            ui.variant->addItem(cao::shortName(names), QString::fromStdString(key));
+            ui.variant->addItem(bidi::oneLine(cao::shortName(names)), QString::fromStdString(key));
     ui.variant->setCurrentIndex(variant_ ? ui.variant->findData(*variant_) : -1);
     ui.variantLabel->setVisible(branches);
     ui.variant->setVisible(branches);
@@ -198,7 +199,8 @@ void HirerPicker::render() {
         l10n::current() == AppLanguage::nl ? "name" : (l10n::current() == AppLanguage::en ? "en" : "ar");
     for (const Json& job : jobs_)
         if (job.is_object())
-            ui.job->addItem(json::text(job, lang, json::text(job, "name")), json::text(job, "name"));
+            ui.job->addItem(bidi::oneLine(json::text(job, lang, json::text(job, "name"))),
+                            json::text(job, "name"));
     ui.job->setCurrentIndex(job_ ? ui.job->findData(*job_) : -1);
     const bool jobsListed = !jobs_.empty();
     ui.jobLabel->setVisible(jobsListed);

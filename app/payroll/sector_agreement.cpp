@@ -2,6 +2,7 @@
 
 #include "core/action.h"
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/home_tiles.h"
 #include "core/icons.h"
 #include "core/navigation.h"
@@ -241,15 +242,16 @@ Task<> SectorAgreementCard::choose() {
         if (!option.is_object() || id == QLatin1String(cao::kPending))
             continue;
         auto* item = new QTreeWidgetItem(tree);
-        item->setText(0, cao::shortName(json::object(option, "short")) + QStringLiteral("\n") +
-                             json::text(option, "name"));
+        // Two lines of the service's texts, each cut for its line.
+        item->setText(0, bidi::oneLine(cao::shortName(json::object(option, "short"))) + QStringLiteral("\n") +
+                             bidi::oneLine(json::text(option, "name")));
         item->setData(0, Qt::UserRole, id);
         const Json& variants = json::member(option, "variants");
         if (variants.is_object()) {
             item->setFlags(Qt::ItemIsEnabled);
             for (const auto& [key, names] : variants.items()) {
                 auto* branch = new QTreeWidgetItem(item);
-                branch->setText(0, cao::shortName(names));
+                branch->setText(0, bidi::oneLine(cao::shortName(names)));
                 branch->setData(0, Qt::UserRole, id);
                 branch->setData(0, Qt::UserRole + 1, QString::fromStdString(key));
             }

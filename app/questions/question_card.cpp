@@ -1,6 +1,7 @@
 #include "questions/question_card.h"
 
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/date_field.h"
 #include "core/icons.h"
 #include "core/l10n.h"
@@ -363,13 +364,13 @@ QComboBox* QuestionCard::choice(const QString& objectName, const QList<QPair<QSt
     box->setPlaceholderText(placeholder);
     caption->setBuddy(box);
     for (const auto& [shown, value] : entries)
-        box->addItem(shown, value);
+        box->addItem(bidi::oneLine(shown), value);
     int index = -1;
     if (*current) {
         index = box->findData(**current);
         if (index < 0) {
             // What is shown is what is sent.
-            box->addItem(**current, **current);
+            box->addItem(bidi::oneLine(**current), **current);
             index = box->count() - 1;
         }
     }

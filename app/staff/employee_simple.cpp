@@ -2,6 +2,7 @@
 
 #include "core/address_field.h"
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/date_field.h"
 #include "core/errors.h"
 #include "core/icons.h"
@@ -946,7 +947,7 @@ void SimpleAddEmployeePage::retext() {
     for (const Json& j : jobs_) {
         const QString dutch = json::text(j, "name");
         const QString shown = l10n::tr(dutch, json::text(j, "en", dutch), json::text(j, "ar", dutch));
-        ui.job->addItem(shown, dutch);
+        ui.job->addItem(bidi::oneLine(shown), dutch);
     }
     ui.priorLabel->setText(l10n::tr("Jaren ervaring in dit werk bij eerdere werkgevers",
                                     "Years of experience in this work with earlier employers",

@@ -3,6 +3,7 @@
 #include "bank_vat/bank_connections.h"
 #include "bank_vat/settings.h"
 #include "bank_vat_support.h"
+#include "core/bidi.h"
 #include "support/build_kind.h"
 #include "support/fake_platform.h"
 #include "support/screens.h"
@@ -107,6 +108,31 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
         QCOMPARE(testing::launcher().opened.at(0).second, kwantel::platform::UrlLauncher::Mode::inAppBrowser);
         QCOMPARE(service->count("GET", kConnections), 2); // reloaded
         QCOMPARE(page->errorText(), QString());
+    }
+
+    // A bank's name of any length shows its start in the choice, cut with
+    // "…"; the whole name is what is sent.
+    void aHugeBankNameIsCutInTheChoice() {
+        std::string huge;
+        while (huge.size() < 200'000)
+            huge += "Bank van de Gouden Korenschoof ";
+        service->onJson("GET", kConnections, overview());
+        service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING", huge}}});
+        service->onJson("POST", kConnections + "/bank",
+                        Json{{"authUrl", kwantel::json::utf8(liveLink())}, {"status", "PENDING"}});
+        auto* page = openPage();
+        auto* box = page->findChild<QComboBox*>("bank");
+        QCOMPARE(box->itemText(0), QStringLiteral("ING"));
+        const QString shown = box->itemText(1);
+        QVERIFY(shown.size() <= kwantel::bidi::kOneLineMost);
+        QVERIFY(shown.startsWith(QStringLiteral("Bank van de Gouden Korenschoof")));
+        QVERIFY(shown.endsWith(QStringLiteral("…")));
+        box->setCurrentIndex(1);
+        Q_EMIT box->activated(1);
+        QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
+        QTRY_VERIFY(!page->busy());
+        QCOMPARE(service->requestsTo("POST", kConnections + "/bank").at(0).body,
+                 kwantel::json::dump(Json{{"institution", huge}}));
     }
 
     void badLinksAreNotOpened_data() {

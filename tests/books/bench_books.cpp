@@ -6,9 +6,12 @@
 // (about 100,000 lines) from the request to the painted table runs against
 // the stand-in service as a process of its own, with the longest hold of
 // the window's thread on the way and the peak memory of the first open.
+// A statement of accounts with very long names (a hostile answer) is shown
+// and scrolled.
 #include "books/book_records.h"
 #include "books/book_screen.h"
 #include "books/book_table.h"
+#include "books/book_widgets.h"
 #include "books/books_pages.h"
 #include "books/desktop_books.h"
 #include "books_data.h"
@@ -27,6 +30,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -219,6 +224,58 @@ class BooksBenchmark : public QObject {
         });
         QVERIFY(QFileInfo(path).size() > qint64(rows) * 40);
         bench::figure(named("CSV export", rows), ms, 300);
+    }
+
+    // A statement whose accounts have very long names (a hostile answer):
+    // shown and painted in a window as the page shows it, and one step of
+    // the wheel over it, with the longest hold of the window's thread. The
+    // view shows at most StatementView::kMaxStatementLines lines a section.
+    void statementWithLongNames_data() {
+        QTest::addColumn<int>("accounts");
+        QTest::addColumn<int>("characters");
+        QTest::newRow("1,200 accounts of 20,000 characters") << 1200 << 20'000;
+        QTest::newRow("60 accounts of 200,000 characters") << 60 << 200'000;
+    }
+    void statementWithLongNames() {
+        QFETCH(int, accounts);
+        QFETCH(int, characters);
+        Statement statement;
+        for (const char* title : {"Revenue", "Expenses"}) {
+            StatementSection section;
+            section.title = QString::fromLatin1(title);
+            for (int i = 0; i < accounts / 2; ++i) {
+                QString name = QStringLiteral("%1 Bakkerij De Gouden Korenschoof ").arg(i);
+                name = name.repeated(characters / int(name.size()) + 1).left(characters);
+                section.lines.push_back({QString::number(8000 + i), name, Amount(100)});
+                section.total += 100;
+            }
+            statement.sections.push_back(std::move(section));
+        }
+        QScrollArea window;
+        window.setWidgetResizable(true);
+        auto* view = new StatementView;
+        window.setWidget(view);
+        window.resize(1000, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        bench::paintNow(&window);
+        const bench::Road shown =
+            bench::road([&] { view->setStatement(statement); }, [] { return true; }, &window);
+        QVERIFY(shown.reached);
+        QScrollBar* bar = window.verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        const double step = bench::medianOf(kRuns, [&] {
+            return bench::timeMs([&] {
+                bar->setValue(bar->value() + bar->singleStep() * 3);
+                bench::paintNow(&window);
+            });
+        });
+        const QString what =
+            QStringLiteral("Books::statement of %1 accounts of %2 characters").arg(accounts).arg(characters);
+        bench::figure(what + QStringLiteral(" shown and painted"), shown.ms, 500);
+        bench::figure(what + QStringLiteral(", longest hold of the window's thread"), shown.longestHoldMs,
+                      500);
+        bench::figure(what + QStringLiteral(", a step of the wheel (median of %1)").arg(kRuns), step, 50);
     }
 };
 

@@ -6,8 +6,11 @@
 #include "books/book_widgets.h"
 #include "books/books_pages.h"
 #include "books/period_picker.h"
+#include "core/bidi.h"
 #include "core/date_field.h"
 #include "core/main.h"
+#include "core/widgets.h"
+#include "support/drawn_texts.h"
 #include "support/fake_platform.h"
 #include "support/file_size_limit.h"
 #include "support/run_task.h"
@@ -55,6 +58,26 @@ Json archive() {
        "fileName": "a1.pdf"},
       {"id": "d-2", "title": "Invoice Zuivel Zuid", "path": "/documents/d-2", "mime": "application/pdf",
        "fileName": "b2.pdf"}]})");
+}
+
+// A name of about 200,000 characters, as a hostile answer may hold.
+std::string hugeName() {
+    std::string text;
+    while (text.size() < 200'000)
+        text += "Bakkerij De Gouden Korenschoof ";
+    return text;
+}
+
+// What a painted view draws of a long text: every run short, and some run
+// that starts with the text's start and ends in "…".
+void checkCutWhereDrawn(QWidget* viewport, const QString& start) {
+    const QStringList runs = testing::drawnTexts(viewport);
+    bool cut = false;
+    for (const QString& run : runs) {
+        QVERIFY2(run.size() <= bidi::kOneLineMost, qPrintable(run.left(80)));
+        cut = cut || (run.startsWith(start) && run.endsWith(QStringLiteral("…")));
+    }
+    QVERIFY2(cut, qPrintable(runs.join(QLatin1Char('|')).left(400)));
 }
 
 void setPeriod(const char* from, const char* to) {
@@ -513,6 +536,77 @@ class BooksScreensTest : public QObject {
         QCOMPARE(totals[0]->text(), QString("€ 300,00"));
         QCOMPARE(totals[1]->text(), QString("€ 300,00"));
         QCOMPARE(totals[1]->property("tone").toString(), QString("ink"));
+    }
+
+    // An account's code and name of any length show their start in one line,
+    // cut with "…" where the row ends; the statement keeps the window's
+    // width.
+    void longNamesInAStatementShowTheirStart() {
+        const std::string huge = hugeName();
+        bench.service->onJson("GET", kOrg + "/books/trial-balance",
+                              Json{{"accounts", Json::array({{{"code", huge},
+                                                              {"name", huge},
+                                                              {"kind", "REVENUE"},
+                                                              {"debitCents", 0},
+                                                              {"creditCents", 100}},
+                                                             {{"code", "8100"},
+                                                              {"name", "Omzet"},
+                                                              {"kind", "REVENUE"},
+                                                              {"debitCents", 0},
+                                                              {"creditCents", 100}}})}});
+        auto* pnl = open(new StatementBook(*bench.api, "7", StatementBook::Kind::profitAndLoss));
+        QTRY_VERIFY(pnl->hasData());
+        QVERIFY(testing::settle()); // laid out
+        auto* view = child<StatementView>(pnl, "statement");
+        QVERIFY(view->minimumSizeHint().width() < bench.nav->width());
+        const auto names = pnl->findChildren<LineLabel*>("lineName");
+        const auto codes = pnl->findChildren<LineLabel*>("lineCode");
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(codes.size(), 2);
+        for (LineLabel* label : {names[0], codes[0]}) {
+            QCOMPARE(label->text(), QString::fromStdString(huge));
+            const QString shown = label->shownText();
+            QVERIFY2(shown.size() < 200, qPrintable(shown));
+            QVERIFY(shown.startsWith(QStringLiteral("Bakkerij De Gouden")));
+            QVERIFY(shown.endsWith(QStringLiteral("…")));
+            QVERIFY(label->sizeHint().width() <
+                    label->fontMetrics().horizontalAdvance(QString(bidi::kOneLineMost, QLatin1Char('W'))));
+        }
+        QCOMPARE(names[1]->shownText(), QString("Omzet"));
+        QCOMPARE(codes[1]->shownText(), QString("8100"));
+        testing::shoot(bench.nav.get(), QStringLiteral("statement-long-names"));
+    }
+
+    // A long text in a book's table or the journal shows its start, cut with
+    // "…" where its cell ends.
+    void longNamesInPaintedBooksShowTheirStart() {
+        const std::string huge = hugeName();
+        bench.service->onJson("GET", kOrg + "/books/bank-lines",
+                              Json::array({{{"booking_date", "2026-03-01"},
+                                            {"counterparty", huge},
+                                            {"amount_cents", 1000},
+                                            {"status", "OPEN"}}}));
+        auto* bank = open(new BankBook(*bench.api, "7"));
+        QTRY_COMPARE(countText(bank), QString("1 rows"));
+        QVERIFY(testing::settle()); // laid out
+        checkCutWhereDrawn(child<QTableView>(bank, "bookView")->viewport(),
+                           QStringLiteral("Bakkerij De Gouden"));
+
+        bench.service->onJson(
+            "GET", kOrg + "/books/journals",
+            Json{{"journals", Json::array({{{"date", "2026-03-02"},
+                                            {"source", "PURCHASE_INVOICE"},
+                                            {"memo", huge},
+                                            {"totalCents", 100},
+                                            {"lines", Json::array({{{"code", "4000"},
+                                                                    {"name", huge},
+                                                                    {"debitCents", 100},
+                                                                    {"creditCents", 0}}})}}})}});
+        auto* journal = open(new JournalBook(*bench.api, "7"));
+        QTRY_COMPARE(journal->view()->model()->rowCount(), 1);
+        journal->view()->expandAll();
+        QVERIFY(testing::settle()); // laid out
+        checkCutWhereDrawn(journal->view()->viewport(), QStringLiteral("Bakkerij De Gouden"));
     }
 
     // An amount that is no whole number shows as "—", stays out of the

@@ -1,6 +1,8 @@
 // The one list of painted cards: what a click or a key on a row reports,
 // where the keyboard lands, and how tall the list is.
+#include "core/bidi.h"
 #include "core/card_list.h"
+#include "support/drawn_texts.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -193,6 +195,55 @@ class CardListTest : public QObject {
         QVERIFY(!list->isVisible());
         list->setRows(cardRows(2));
         QVERIFY(list->isVisible());
+    }
+
+    // Texts from the service of any length show their start, cut with "…"
+    // where the card ends (one line each, or the lines a wrapping list gives
+    // them); nothing draws them whole.
+    void hugeTextsShowTheirStart_data() {
+        QTest::addColumn<bool>("wrap");
+        QTest::newRow("one line each") << false;
+        QTest::newRow("wrapping") << true;
+    }
+    void hugeTextsShowTheirStart() {
+        QFETCH(bool, wrap);
+        CardListOptions options;
+        options.wrap = wrap;
+        CardList* list = shown(options);
+        const QString huge = QStringLiteral("Bakkerij De Gouden Korenschoof ").repeated(6500);
+        QVERIFY(huge.size() > 200'000);
+        CardRow heading;
+        heading.heading = true;
+        heading.title = huge;
+        CardRow row = cardRow(QStringLiteral("choosable"));
+        row.title = huge;
+        row.subtitle = huge;
+        row.detail = huge;
+        row.subtitleLines = 3;
+        list->setRows({row, heading});
+        // Laid out as the next turn of the event loop would.
+        window->layout()->activate();
+        list->doItemsLayout();
+        const QStringList runs = testing::drawnTexts(list->viewport());
+        qsizetype drawn = 0;
+        int cut = 0;
+        for (const QString& run : runs) {
+            QVERIFY2(run.size() < 200, qPrintable(run.left(80)));
+            drawn += run.size();
+            if (run.endsWith(QStringLiteral("…")))
+                ++cut;
+        }
+        // The heading, the title, the line under it and the third line, each
+        // cut where it ends (the title of a wrapping list after its second
+        // line, the subtitle after its third).
+        QCOMPARE(cut, 4);
+        const auto starting = [&runs](const QString& start) {
+            return std::count_if(runs.begin(), runs.end(),
+                                 [&](const QString& run) { return run.startsWith(start); });
+        };
+        QVERIFY(starting(QStringLiteral("Bakkerij De Gouden Korenschoof")) >= 3);
+        QCOMPARE(starting(QStringLiteral("BAKKERIJ DE GOUDEN KORENSCHOOF")), 1);
+        QVERIFY(drawn < 2000);
     }
 };
 

@@ -216,6 +216,103 @@ class FoundationTest : public QObject {
         QCOMPARE(cell, ownOrder);
     }
 
+    // A text shown in one line is cut before it is measured: between two
+    // characters as the reader sees them, with what it leaves open of its
+    // isolates and embeddings closed, and "…" at its end, within `most`.
+    void oneLineCutsAText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("most");
+        QTest::addColumn<QString>("cut");
+        const QString face = QString::fromUcs4(U"\U0001F600");           // two UTF-16 units
+        const QString flag = QString::fromUcs4(U"\U0001F1F3\U0001F1F1"); // one character, four units
+        QTest::newRow("short") << QStringLiteral("Bakkerij De Zon") << 500
+                               << QStringLiteral("Bakkerij De Zon");
+        QTest::newRow("exactly the most")
+            << QStringLiteral("0123456789") << 10 << QStringLiteral("0123456789");
+        QTest::newRow("long") << QString(20, QLatin1Char('x')) << 10 << QString(9, QLatin1Char('x')) + "…";
+        QTest::newRow("no blank before the ellipsis")
+            << QStringLiteral("abcd     efgh") << 8 << QStringLiteral("abcd…");
+        QTest::newRow("surrogate pair at the cut")
+            << "abcdefgh" + face + "xyz" << 10 << QStringLiteral("abcdefgh…");
+        QTest::newRow("surrogate pair kept") << "abcdefgh" + face + "xyz" << 11 << "abcdefgh" + face + "…";
+        QTest::newRow("letter and its mark")
+            << QStringLiteral("cafe\u0301 au lait") << 5 << QStringLiteral("caf…");
+        QTest::newRow("flag of two code points") << "ab" + flag + "cd" << 5 << QStringLiteral("ab…");
+        QTest::newRow("open isolate closed")
+            << QStringLiteral("ab\u2067عربية\u2069cd") << 8 << QStringLiteral("ab\u2067عرب\u2069…");
+        QTest::newRow("closed isolate left alone")
+            << QStringLiteral("\u2068ab\u2069cdefghij") << 8 << QStringLiteral("\u2068ab\u2069cde…");
+        QTest::newRow("open override closed")
+            << QStringLiteral("\u202Eabcdefgh") << 6 << QStringLiteral("\u202Eabc\u202C…");
+        QTest::newRow("isolate inside an embedding, innermost closed first")
+            << QStringLiteral("\u202Ba\u2066bcdefg") << 8 << QStringLiteral("\u202Ba\u2066bc\u2069\u202C…");
+        QTest::newRow("closing marks without their openers")
+            << QStringLiteral("ab\u2069\u202Ccdefgh") << 6 << QStringLiteral("ab\u2069\u202Cc…");
+        QTest::newRow("huge") << QString(200'000, QLatin1Char('x')) << int(kwantel::bidi::kOneLineMost)
+                              << QString(kwantel::bidi::kOneLineMost - 1, QLatin1Char('x')) + "…";
+        QTest::newRow("a letter with a thousand marks")
+            << QStringLiteral("a") + QString(1000, QChar(0x0301)) << 500
+            << QStringLiteral("a") + QString(498, QChar(0x0301)) + "…";
+        QTest::newRow("a thousand faces") << face.repeated(1000) << 500 << face.repeated(249) + "…";
+    }
+    void oneLineCutsAText() {
+        QFETCH(QString, text);
+        QFETCH(int, most);
+        QFETCH(QString, cut);
+        const QString shown = kwantel::bidi::oneLine(text, most);
+        QCOMPARE(shown, cut);
+        QVERIFY(shown.size() <= most);
+        // No half of a surrogate pair anywhere.
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            if (shown.at(i).isHighSurrogate())
+                QVERIFY(i + 1 < shown.size() && shown.at(i + 1).isLowSurrogate());
+            if (shown.at(i).isLowSurrogate())
+                QVERIFY(i > 0 && shown.at(i - 1).isHighSurrogate());
+        }
+    }
+
+    // Elided to a width, a text longer than the cut still ends in "…", even
+    // where the cut start would fit the width whole.
+    void elidedTextShowsItWasCut() {
+        QFont font;
+        font.setPixelSize(14);
+        const QFontMetrics metrics(font);
+        const QString name = QStringLiteral("Bakkerij De Gouden Korenschoof ").repeated(7000);
+        const QString narrow = kwantel::bidi::elided(name, metrics, 300);
+        QVERIFY(narrow.endsWith(QStringLiteral("…")));
+        QVERIFY(metrics.horizontalAdvance(narrow) <= 300);
+        QVERIFY(narrow.startsWith(QStringLiteral("Bakkerij De")));
+        const QString wide = kwantel::bidi::elided(name, metrics, 1'000'000);
+        QCOMPARE(wide, kwantel::bidi::oneLine(name));
+        QVERIFY(wide.endsWith(QStringLiteral("…")));
+        QCOMPARE(kwantel::bidi::elided(QStringLiteral("Bakkerij"), metrics, 1000),
+                 QStringLiteral("Bakkerij"));
+    }
+
+    // A label of one line keeps the whole text and shows its start, cut
+    // with "…" where its room ends; it is as wide as the cut text asks.
+    void lineLabelShowsTheStartOfAHugeText() {
+        QWidget holder;
+        auto* label = new kwantel::LineLabel(&holder);
+        const QString name = QStringLiteral("Bakkerij De Gouden Korenschoof ").repeated(7000);
+        label->setText(name);
+        QCOMPARE(label->text(), name);
+        const QFontMetrics metrics(label->font());
+        QCOMPARE(label->sizeHint().width(), metrics.horizontalAdvance(kwantel::bidi::oneLine(name)));
+        // It gives way down to a few characters; a short text keeps its width.
+        QCOMPARE(label->minimumSizeHint().width(), metrics.horizontalAdvance(QStringLiteral("00000")));
+        label->resize(240, label->sizeHint().height());
+        const QString shown = label->shownText();
+        QVERIFY(shown.startsWith(QStringLiteral("Bakkerij De")));
+        QVERIFY(shown.endsWith(QStringLiteral("…")));
+        QVERIFY(metrics.horizontalAdvance(shown) <= 240);
+        label->setText(QStringLiteral("Molen"));
+        QCOMPARE(label->sizeHint().width(), metrics.horizontalAdvance(QStringLiteral("Molen")));
+        QCOMPARE(label->shownText(), QStringLiteral("Molen"));
+        label->setText(QStringLiteral("8000"));
+        QCOMPARE(label->minimumSizeHint().width(), metrics.horizontalAdvance(QStringLiteral("8000")));
+    }
+
     // A message of the program's own that stays on screen (an error line, a
     // snack bar) is worded again when the language changes.
     void messagesFollowTheLanguage() {
@@ -705,6 +802,7 @@ class FoundationTest : public QObject {
                               << 2 << true;
         QTest::newRow("one long word")
             << QStringLiteral("Onderhoudsbedrijfsadministratiekantoorgebouwencomplexbeheerder") << 1 << true;
+        QTest::newRow("huge") << QStringLiteral("Bakkerij De Zon ").repeated(12'500) << 2 << true;
     }
     void elideLines() {
         QFETCH(QString, text);
@@ -716,6 +814,9 @@ class FoundationTest : public QObject {
         const int width = metrics.horizontalAdvance(QStringLiteral("Bakkerij De Zon en Zonen"));
         const QString shown = kwantel::elideLines(text, font, width, lines);
         QCOMPARE(shown.endsWith(QStringLiteral("…")), cut);
+        QVERIFY(shown.size() <= lines * kwantel::bidi::kOneLineMost);
+        if (cut)
+            QCOMPARE(kwantel::lineCount(text, font, width, lines), lines);
         if (!cut) {
             QCOMPARE(shown, text);
             return;

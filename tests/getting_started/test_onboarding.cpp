@@ -1,13 +1,16 @@
 // The sign-up flow: its three steps, the registry search as you type, and
 // the requests of a business owner and a bookkeeper, in order.
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "getting_started/onboarding.h"
+#include "support/drawn_texts.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QAbstractButton>
@@ -93,6 +96,30 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         makeFlow();
     }
     void cleanup() { closeBench(); }
+
+    // A hit of the registry search with a name and a place of any length
+    // shows the start of each in its line, cut with "…".
+    void aHugeHitShowsItsStart() {
+        std::string huge;
+        while (huge.size() < 200'000)
+            huge += "Bakkerij De Gouden Korenschoof ";
+        scriptProfile();
+        service->onJson("GET", "/organizations", Json::array());
+        service->onJson("GET", "/kvk/search",
+                        {{"results", Json::array({hit(huge.c_str(), "69599084", huge.c_str())})}});
+        chooseKind("ownerCard");
+        typeSearch(QStringLiteral("bakkerij"));
+        QTRY_COMPARE(results()->count(), 1);
+        QVERIFY(testing::laidOut(results()));
+        const QStringList runs = testing::drawnTexts(results()->viewport());
+        int cut = 0;
+        for (const QString& run : runs) {
+            QVERIFY2(run.size() <= kwantel::bidi::kOneLineMost, qPrintable(run.left(80)));
+            if (run.endsWith(QStringLiteral("…")))
+                ++cut;
+        }
+        QVERIFY2(cut == 2, qPrintable(runs.join(QLatin1Char('|')).left(400)));
+    }
 
     void ownerSignsUpWithAChosenBusiness() {
         scriptProfile();

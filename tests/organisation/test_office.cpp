@@ -1,9 +1,11 @@
 // The bookkeeping office: filters, tiles, the client cards' lines, loading,
 // opening a client and signing out.
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "organisation/office.h"
+#include "support/drawn_texts.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"
@@ -249,6 +251,46 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         // Every card has room for its lines.
         for (int i = 0; i < shown(); ++i)
             QVERIFY(list()->visualRect(list()->model()->index(i, 0)).height() > 50);
+    }
+
+    // A client's texts from the service of any length show their start: the
+    // name, an unknown role and the chips of unknown tasks are cut with "…"
+    // where their place ends, and the period inside the VAT line is cut too.
+    void hugeServiceTextsShowTheirStart() {
+        const std::string huge = [] {
+            std::string text;
+            while (text.size() < 200'000)
+                text += "Bakkerij De Gouden Korenschoof ";
+            return text;
+        }();
+        service->onJson(
+            "GET", "/office/clients",
+            {{"totals", {{"clients", 1}}},
+             {"clients", Json::array({{{"id", 1},
+                                       {"name", huge},
+                                       {"role", huge},
+                                       {"access", "OK"},
+                                       {"activation", "ACTIVE"},
+                                       {"vat", {{"status", "FILED"}, {"period", huge}}},
+                                       {"tasks", Json::array({{{"type", huge}, {"count", huge}},
+                                                              {{"type", "VAT_DUE"}, {"count", 2}}})}}})}});
+        makePage();
+        QTRY_COMPARE(shown(), 1);
+        const QStringList runs = testing::drawnTexts(list()->viewport());
+        qsizetype drawn = 0;
+        int cut = 0;
+        for (const QString& run : runs) {
+            QVERIFY2(run.size() <= kwantel::bidi::kOneLineMost, qPrintable(run.left(80)));
+            drawn += run.size();
+            if (run.endsWith(QStringLiteral("…")))
+                ++cut;
+        }
+        // The name, the role and the chip of the unknown task are cut where
+        // they end; the chip that fits shows whole.
+        QVERIFY2(cut >= 3, qPrintable(runs.join(QLatin1Char('|')).left(400)));
+        QVERIFY(runs.contains(QStringLiteral("VAT return · 2")));
+        // The VAT line wraps, but over the cut period only.
+        QVERIFY(drawn < 4 * kwantel::bidi::kOneLineMost);
     }
 
     // The note follows the last card as a quiet line; in a short window
