@@ -142,6 +142,7 @@ void Screen::setBusy(bool on) {
 
 void Screen::showError(const QString& text) {
     errorOfLoad_ = false;
+    ++errorsShown_;
     if (!errorLinePlaced_)
         say(this, text);
     else
@@ -150,6 +151,7 @@ void Screen::showError(const QString& text) {
 
 void Screen::showError(std::function<QString()> wording) {
     errorOfLoad_ = false;
+    ++errorsShown_;
     if (!errorLinePlaced_)
         say(this, std::move(wording));
     else
@@ -187,14 +189,18 @@ QCoro::Task<bool> Screen::reload() {
     loadingBar_->show();
     // What the line says stays while the load runs: a failed save is still
     // not saved. The load's own result replaces the failure of an earlier
-    // load; the failure of an action stays until the next action starts.
+    // load; the failure of an action stays until the next action starts,
+    // unless the screen lets a load clear it (then only a failure that was
+    // there before this load started: one of an action that failed meanwhile
+    // is news).
+    const int shownBefore = errorsShown_;
     render();
     bool ok = false;
     try {
         co_await load(guard);
         guard.check();
         ok = true;
-        if (errorOfLoad_)
+        if (errorOfLoad_ || (errorsShown_ == shownBefore && loadClearsActionFailure()))
             clearError();
     } catch (const Abandoned&) {
     } catch (const std::exception& e) {

@@ -63,6 +63,7 @@ class ProbeScreen : public Screen {
     QPushButton* button = nullptr;
     int renders = 0;
     int retexts = 0;
+    bool loadClears = false;
 
   protected:
     QCoro::Task<> load(Guard alive) override {
@@ -72,6 +73,7 @@ class ProbeScreen : public Screen {
         value->setText(text);
     }
     void render() override { ++renders; }
+    bool loadClearsActionFailure() const override { return loadClears; }
     void retext() override {
         ++retexts;
         setTitle(l10n::tr("Proef", "Probe", "تجربة"));
@@ -98,6 +100,23 @@ class FoundationTest : public QObject {
     ProbeScreen* open() {
         auto* screen = new ProbeScreen(&answers);
         nav->show(screen);
+        return screen;
+    }
+    // A loaded screen whose action was refused; `loadClears` as the screen
+    // says whether a load clears that failure.
+    ProbeScreen* openWithARefusedAction(bool loadClears) {
+        ProbeScreen* screen = open();
+        screen->loadClears = loadClears;
+        answers[0].complete(QStringLiteral("loaded"));
+        if (!QTest::qWaitFor([screen] { return !screen->loading(); }))
+            qFatal("the first load did not end");
+        Completer<QString> refused;
+        auto failing = screen->go(refused);
+        refused.complete(QStringLiteral("fail:refused"));
+        if (!QTest::qWaitFor([screen] { return !screen->busy(); }))
+            qFatal("the action did not end");
+        if (screen->errorLine()->text() != QLatin1String("Exception: refused"))
+            qFatal("the refusal is not shown");
         return screen;
     }
 
@@ -507,14 +526,7 @@ class FoundationTest : public QObject {
     // goes with the next load that succeeds; an action clears the line as
     // it starts.
     void errorLineKeepsAnActionsFailureThroughLoads() {
-        ProbeScreen* screen = open();
-        answers[0].complete(QStringLiteral("loaded"));
-        QTRY_VERIFY(!screen->loading());
-        Completer<QString> refused;
-        auto failing = screen->go(refused);
-        refused.complete(QStringLiteral("fail:refused"));
-        QTRY_VERIFY(!screen->busy());
-        QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: refused"));
+        ProbeScreen* screen = openWithARefusedAction(false);
         screen->reload();
         QCOMPARE(answers.size(), 2);
         QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: refused"));
@@ -537,6 +549,29 @@ class FoundationTest : public QObject {
         accepted.complete(QStringLiteral("yes"));
         QTRY_VERIFY(!screen->busy());
         QVERIFY(screen->errorLine()->text().isEmpty());
+    }
+
+    // Where a screen says so (its way to try again is a load), a load that
+    // succeeds clears the failure of an action too; a failure that came
+    // while that load ran is news to it and stays.
+    void loadClearsAnActionsFailureWhereTheScreenSaysSo() {
+        ProbeScreen* screen = openWithARefusedAction(true);
+        screen->reload();
+        QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: refused"));
+        answers[1].complete(QStringLiteral("again"));
+        QTRY_VERIFY(!screen->loading());
+        QVERIFY(screen->errorLine()->text().isEmpty());
+        QVERIFY(!screen->errorLine()->isVisible());
+
+        screen->reload();
+        Completer<QString> meanwhile;
+        auto during = screen->go(meanwhile);
+        meanwhile.complete(QStringLiteral("fail:meanwhile"));
+        QTRY_VERIFY(!screen->busy());
+        answers[2].complete(QStringLiteral("fresh"));
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(screen->value->text(), QStringLiteral("fresh"));
+        QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: meanwhile"));
     }
 
     void actionOfAGoneScreenEndsQuietly() {
