@@ -14,6 +14,7 @@
 #include "core/screen.h"
 #include "core/widgets.h"
 #include "support/run_task.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -43,26 +46,36 @@ class ProbeScreen : public Screen {
         auto* col = column();
         value = textLabel(this, {}, QStringLiteral("value"));
         button = primaryButton(this, QStringLiteral("go"));
+        next = new QPushButton(QStringLiteral("next"), this);
         col->addWidget(loadingBar());
         col->addWidget(value);
         col->addWidget(button);
+        col->addWidget(next);
         col->addWidget(errorLine());
         ready();
     }
 
-    QCoro::Task<bool> go(Completer<QString> answer) {
+    // Disables `button` while it runs, as one of its listed controls, or
+    // (`listed` false) through render() as a screen does with many.
+    QCoro::Task<bool> go(Completer<QString> answer, bool listed = true) {
+        renderDisables = !listed;
+        QList<QPointer<QWidget>> disable;
+        if (listed)
+            disable.append(button);
         return act(
             [this, answer](Guard alive) -> QCoro::Task<> {
                 const QString text = co_await alive(wait(answer));
                 value->setText(QStringLiteral("done ") + text);
             },
-            {button});
+            disable);
     }
 
     QLabel* value = nullptr;
     QPushButton* button = nullptr;
+    QPushButton* next = nullptr;
     int renders = 0;
     int retexts = 0;
+    bool renderDisables = false;
     bool loadClears = false;
 
   protected:
@@ -72,7 +85,11 @@ class ProbeScreen : public Screen {
         const QString text = co_await alive(wait(answer));
         value->setText(text);
     }
-    void render() override { ++renders; }
+    void render() override {
+        ++renders;
+        if (renderDisables)
+            button->setEnabled(!busy());
+    }
     bool loadClearsActionFailure() const override { return loadClears; }
     void retext() override {
         ++retexts;
@@ -572,6 +589,91 @@ class FoundationTest : public QObject {
         QTRY_VERIFY(!screen->loading());
         QCOMPARE(screen->value->text(), QStringLiteral("fresh"));
         QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: meanwhile"));
+    }
+
+    // The focused control that an action disables keeps the keyboard focus
+    // as far as the user can tell: it does not pass to the next control (nor
+    // scroll the page there), and it is back on the control once that is
+    // enabled again, whether the action lists it or the screen's render()
+    // disables it, whether it went through or failed. The focus that the
+    // user put elsewhere meanwhile stays there.
+    void disabledControlKeepsTheFocus_data() {
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("userMoves");
+        QTest::newRow("listed, refused") << true << QStringLiteral("fail:refused") << false;
+        QTest::newRow("listed, done") << true << QStringLiteral("ok") << false;
+        QTest::newRow("by render, refused") << false << QStringLiteral("fail:refused") << false;
+        QTest::newRow("by render, done") << false << QStringLiteral("ok") << false;
+        QTest::newRow("moved meanwhile") << true << QStringLiteral("fail:refused") << true;
+    }
+    void disabledControlKeepsTheFocus() {
+        QFETCH(bool, listed);
+        QFETCH(QString, answer);
+        QFETCH(bool, userMoves);
+        ProbeScreen* screen = open();
+        answers[0].complete(QStringLiteral("loaded"));
+        QTRY_VERIFY(!screen->loading());
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        screen->button->setFocus();
+        QVERIFY(screen->button->hasFocus());
+        Completer<QString> reply;
+        auto task = screen->go(reply, listed);
+        QVERIFY(!screen->button->isEnabled());
+        QVERIFY(!screen->next->hasFocus());
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(!focused || !screen->isAncestorOf(focused));
+        QWidget* moved = nullptr;
+        if (userMoves) {
+            QTest::keyClick(nav.get(), Qt::Key_Tab);
+            moved = QApplication::focusWidget();
+            QVERIFY(moved && moved != nav.get());
+        }
+        reply.complete(answer);
+        QTRY_VERIFY(!screen->busy());
+        QVERIFY(screen->button->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), userMoves ? moved : screen->button);
+    }
+
+    // An error line that gets news is scrolled into sight in the page
+    // around it, once laid out (also when it grows the page as it shows);
+    // told the same again, as a render() does, it leaves the page where the
+    // user scrolled it.
+    void errorLineComesIntoSight() {
+        auto* page = new Page;
+        QVBoxLayout* col = page->column();
+        auto* top = new MessageLine(MessageLine::Kind::error);
+        col->addWidget(top);
+        auto* filler = new QWidget;
+        filler->setFixedHeight(1500);
+        col->addWidget(filler);
+        auto* card = new Card;
+        auto* below = new MessageLine(MessageLine::Kind::error);
+        card->layout()->addWidget(new QLabel(QStringLiteral("card")));
+        card->layout()->addWidget(below);
+        col->addWidget(card);
+        nav->show(page);
+        auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("pageScroll"));
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        const auto inSight = [scroll](QWidget* line) {
+            const QRect box(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
+            return line->isVisible() && scroll->viewport()->rect().contains(box);
+        };
+        below->setMessage(QStringLiteral("Exception: far below, on a line of its own that shows only now"));
+        QVERIFY(testing::settle());
+        QVERIFY(inSight(below));
+        top->setMessage(QStringLiteral("Exception: above"));
+        QVERIFY(testing::settle());
+        QVERIFY(inSight(top));
+        QVERIFY(!inSight(below));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const int scrolled = scroll->verticalScrollBar()->value();
+        top->setMessage(QStringLiteral("Exception: above"));
+        QVERIFY(testing::settle());
+        QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
     }
 
     void actionOfAGoneScreenEndsQuietly() {
