@@ -49,7 +49,9 @@ namespace action {
 void say(QObject* owner, const QString& text);
 // Calls `ui.error` or the snack bar with the text for `e`.
 void report(QObject* owner, const ActionUi& ui, const std::exception& e);
-// Sets or clears the busy state of `ui`.
+// Sets or clears the busy state of `ui`. The keyboard focus stays where the
+// user left it: a focused control that this disables keeps it (its window
+// holds it meanwhile) instead of passing it on to the next control.
 void setBusy(const ActionUi& ui, bool on);
 } // namespace action
 

@@ -5,6 +5,7 @@
 #include "core/widgets.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QToolButton>
@@ -49,12 +50,84 @@ void report(QObject* owner, const ActionUi& ui, const std::exception& e) {
         kwantel::say(widget, std::move(wording));
 }
 
+namespace {
+
+// The control whose keyboard focus a running action holds on its window.
+// Disabling the focused control would pass the focus on to the next one and
+// scroll the page to it, away from where the answer will show; the window
+// keeps the focus instead, without moving anything, and the control gets it
+// back once it is enabled again, unless the focus went elsewhere meanwhile.
+// There is one focus, so there is one hold: a newer one replaces it.
+struct HeldFocus {
+    QPointer<QWidget> window;
+    QPointer<QWidget> control;
+};
+
+HeldFocus& heldFocus() {
+    static HeldFocus held;
+    return held;
+}
+
+// Whether the window still holds the focus it was given (nobody moved it).
+bool stillHeld(const HeldFocus& held) {
+    return held.window && held.window->focusWidget() == held.window;
+}
+
+// The focused widget that an action about to start may disable: one of its
+// own controls (or inside one), or a focused button, which the screen's
+// render() may disable with the others.
+QWidget* focusAnActionMayDisable(const ActionUi& ui) {
+    for (const QPointer<QWidget>& widget : ui.disable) {
+        if (!widget || !widget->isEnabled())
+            continue;
+        QWidget* focused = widget->window()->focusWidget();
+        if (focused && (focused == widget || widget->isAncestorOf(focused)))
+            return focused;
+    }
+    QWidget* focused = QApplication::focusWidget();
+    return qobject_cast<QAbstractButton*>(focused) && focused->isEnabled() ? focused : nullptr;
+}
+
+void holdFocus(QWidget* control) {
+    QWidget* window = control->window();
+    if (window == control)
+        return;
+    heldFocus() = {window, control};
+    window->setFocus(Qt::OtherFocusReason);
+}
+
+// Gives the held focus back to its control once that is enabled and shown
+// again; keeps holding it while the control is still disabled (its action
+// still runs).
+void giveFocusBack() {
+    HeldFocus& held = heldFocus();
+    if (!held.control || !stillHeld(held)) {
+        held = {};
+        return;
+    }
+    if (!held.control->isEnabled())
+        return;
+    if (held.control->isVisible())
+        held.control->setFocus(Qt::OtherFocusReason);
+    held = {};
+}
+
+} // namespace
+
 void setBusy(const ActionUi& ui, bool on) {
+    // The focus stays where the user left it while the action disables
+    // its controls (see HeldFocus).
+    if (on)
+        if (QWidget* focused = focusAnActionMayDisable(ui))
+            holdFocus(focused);
     for (const QPointer<QWidget>& widget : ui.disable)
         if (widget)
             widget->setEnabled(!on);
     if (ui.busy)
         ui.busy(on);
+    // A control that stayed enabled has the focus back at once; one that was
+    // disabled has it back when its action ends.
+    giveFocusBack();
 }
 
 } // namespace action
@@ -142,6 +215,7 @@ void Screen::setBusy(bool on) {
 
 void Screen::showError(const QString& text) {
     errorOfLoad_ = false;
+    ++errorsShown_;
     if (!errorLinePlaced_)
         say(this, text);
     else
@@ -150,6 +224,7 @@ void Screen::showError(const QString& text) {
 
 void Screen::showError(std::function<QString()> wording) {
     errorOfLoad_ = false;
+    ++errorsShown_;
     if (!errorLinePlaced_)
         say(this, std::move(wording));
     else
@@ -187,14 +262,18 @@ Task<bool> Screen::reload() {
     loadingBar_->show();
     // What the line says stays while the load runs: a failed save is still
     // not saved. The load's own result replaces the failure of an earlier
-    // load; the failure of an action stays until the next action starts.
+    // load; the failure of an action stays until the next action starts,
+    // unless the screen lets a load clear it (then only a failure that was
+    // there before this load started: one of an action that failed meanwhile
+    // is news).
+    const int shownBefore = errorsShown_;
     render();
     bool ok = false;
     try {
         co_await load(guard);
         guard.check();
         ok = true;
-        if (errorOfLoad_)
+        if (errorOfLoad_ || (errorsShown_ == shownBefore && loadClearsActionFailure()))
             clearError();
     } catch (const Abandoned&) {
     } catch (const std::exception& e) {

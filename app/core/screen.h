@@ -66,12 +66,17 @@ class Screen : public Page {
     QToolButton* addRefreshButton(const QString& objectName = QStringLiteral("refresh"));
     // Text for a failed load; empty (the default) shows the printed failure.
     virtual QString loadFailureText(const std::exception& e) const;
+    // Whether a load that succeeds also clears the failure of an action that
+    // the error line showed before the load started (by default it clears
+    // only the failure of an earlier load): yes for a screen whose way to try
+    // a refused action again is to load again.
+    virtual bool loadClearsActionFailure() const { return false; }
 
     // Runs an action of this screen (see runAction): the screen counts as
     // busy (render() follows each change), `disable` is off while it runs,
     // failures go to the error line. Clears the error line first. A load
     // leaves the failure of an action in the line; a successful load clears
-    // only the failure of an earlier load.
+    // only the failure of an earlier load (see loadClearsActionFailure).
     template <typename Body>
     Task<bool> act(Body body, QList<QPointer<QWidget>> disable = {}, ActionUi more = {}) {
         return runAction(this, actionUi(std::move(disable), std::move(more)), std::move(body));
@@ -105,6 +110,9 @@ class Screen : public Page {
     // The error line shows the failure of a load (which the next load's
     // result replaces), not that of an action.
     bool errorOfLoad_ = false;
+    // How many messages the error line was given: a load clears only what
+    // the line said before it started.
+    int errorsShown_ = 0;
 };
 
 // The thin indeterminate bar that shows a load under way.

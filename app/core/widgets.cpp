@@ -5,11 +5,14 @@
 #include "core/bidi.h"
 #include "core/l10n.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -42,7 +45,7 @@ QLabel* textLabel(QWidget* parent, const QString& role, const QString& objectNam
     return label;
 }
 
-MessageLine::MessageLine(Kind kind, QWidget* parent) : QLabel(parent) {
+MessageLine::MessageLine(Kind kind, QWidget* parent) : QLabel(parent), kind_(kind) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setProperty("role", kind == Kind::error ? "error" : "info");
@@ -60,8 +63,37 @@ MessageLine::MessageLine(Kind kind, QWidget* parent) : QLabel(parent) {
 
 void MessageLine::setMessage(const QString& text) {
     wording_ = nullptr;
+    // Only news moves the page: a line told the same again (a screen's
+    // render() does so at every change) stays where the user left it.
+    const bool news = kind_ == Kind::error && !text.isEmpty() && (isHidden() || text != this->text());
     setText(text);
     setVisible(!text.isEmpty());
+    if (news && !sightPending_) {
+        // Once this turn's changes are in: the line, and what it pushes
+        // down, may only just have appeared.
+        sightPending_ = true;
+        QTimer::singleShot(0, this, [this] { bringIntoSight(); });
+    }
+}
+
+void MessageLine::bringIntoSight() {
+    sightPending_ = false;
+    if (!isVisible())
+        return;
+    constexpr int kMessageSightMargin = 24;
+    for (QWidget* up = parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(up);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(this))
+            continue;
+        // Measured as laid out now, from the line's own box outwards, and
+        // with the scrolled content sized to match.
+        for (QWidget* w = parentWidget(); w && w != area; w = w->parentWidget())
+            if (QLayout* layout = w->layout())
+                layout->activate();
+        QEvent relayout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(area, &relayout);
+        area->ensureWidgetVisible(this, 0, kMessageSightMargin);
+    }
 }
 
 void MessageLine::setMessage(std::function<QString()> wording) {

@@ -36,7 +36,9 @@ QLabel* textLabel(QWidget* parent, const QString& role = {}, const QString& obje
 // A plain-text label that shows `text` at once.
 QLabel* plainLabel(QWidget* parent, const QString& text, const QString& role = {},
                    const QString& objectName = {});
-// The red error line and the green info line: hidden while empty.
+// The red error line and the green info line: hidden while empty. An error
+// line that gets a new message is scrolled into sight in the scroll areas
+// around it, once it is laid out.
 class MessageLine : public QLabel {
     Q_OBJECT
   public:
@@ -48,7 +50,11 @@ class MessageLine : public QLabel {
     void clear() { setMessage(QString()); }
 
   private:
+    void bringIntoSight();
+
+    Kind kind_;
     std::function<QString()> wording_;
+    bool sightPending_ = false;
 };
 
 QPushButton* primaryButton(QWidget* parent, const QString& objectName = {});

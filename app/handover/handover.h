@@ -76,6 +76,10 @@ class Handover : public Screen {
     Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
+    // A load that succeeds clears the failure of a choice, an open or a save
+    // ("Try again" loads again), but not a refused upload, whose "Try again"
+    // sends the file again.
+    bool loadClearsActionFailure() const override { return !failedUpload_; }
 
   private:
     // A file that was read but that the service did not take: "Try again"

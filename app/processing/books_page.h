@@ -56,6 +56,8 @@ class BooksPage : public Screen {
     Task<> load(Guard alive) override;
     void render() override;
     void retext() override;
+    // A status loaded anew replaces the failure of a run too.
+    bool loadClearsActionFailure() const override { return true; }
 
   private:
     const Json& lastRun() const;

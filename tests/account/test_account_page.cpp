@@ -14,10 +14,13 @@
 #include "support/settle.h"
 #include "support/test_main.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -307,6 +310,66 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
             shown = shown || (line->isVisible() && line->text() == "Exception: Action failed (400)");
         QVERIFY(shown);
         QCOMPARE(find<QLineEdit>("firstName")->text(), QStringLiteral("Sannex"));
+        QCOMPARE(service->count("GET", "/auth/profile"), 1);
+    }
+
+    // A refused save shows where the user looks. In a window lower than the
+    // page, the focused save button keeps the focus while it is disabled
+    // (it does not pass down to "Manage security", nor does the page scroll
+    // there), has it back after, and the failure at the top of the page is
+    // scrolled into sight.
+    void refusedSaveShowsWhereTheUserLooks_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("personal details") << "savePersonal"
+                                          << "/auth/profile";
+        QTest::newRow("business details") << "saveBusiness" << kBiz;
+    }
+    void refusedSaveShowsWhereTheUserLooks() {
+        QFETCH(QString, button);
+        QFETCH(QString, path);
+        nav->resize(800, 340);
+        openOwner();
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        auto* scroll = page->findChild<QScrollArea*>("pageScroll");
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        auto* save = find<QPushButton>(button);
+        QVERIFY(save);
+        QVERIFY(testing::laidOut(save));
+        scroll->ensureWidgetVisible(save);
+        const int at = scroll->verticalScrollBar()->value();
+        QVERIFY(at > 0);
+        QTest::keyClicks(find<QLineEdit>(button == "savePersonal" ? "firstName" : "kvkNumber"), "9");
+        service->onJson("POST", path, {{"message", "BROKEN"}}, 500);
+        service->hold("POST", path);
+        save->setFocus();
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_COMPARE(service->held("POST", path), 1);
+        QVERIFY(testing::settle());
+        QVERIFY(!save->isEnabled());
+        QVERIFY(!find<QPushButton>("securityButton")->hasFocus());
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(!focused || !page->isAncestorOf(focused));
+        QCOMPARE(scroll->verticalScrollBar()->value(), at);
+
+        QVERIFY(testing::releaseAndRead(*service, *api, "POST", path));
+        QTRY_VERIFY(!page->busy());
+        QVERIFY(testing::settle());
+        kwantel::MessageLine* failure = nullptr;
+        for (auto* line : page->findChildren<kwantel::MessageLine*>())
+            if (line->isVisible() && line->text() == "Exception: Action failed (500)")
+                failure = line;
+        QVERIFY(failure);
+        const QRect box(failure->mapTo(scroll->viewport(), QPoint(0, 0)), failure->size());
+        QVERIFY(scroll->viewport()->rect().contains(box));
+        QVERIFY(save->isEnabled());
+        QVERIFY(save->hasFocus());
+        if (button == "savePersonal")
+            QCOMPARE(find<QLineEdit>("firstName")->text(), QStringLiteral("Sanne9"));
+        else
+            QCOMPARE(find<QLineEdit>("kvkNumber")->text(), QStringLiteral("900001019"));
         QCOMPARE(service->count("GET", "/auth/profile"), 1);
     }
 };

@@ -14,6 +14,7 @@
 #include "core/screen.h"
 #include "core/widgets.h"
 #include "support/run_task.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -43,26 +46,37 @@ class ProbeScreen : public Screen {
         auto* col = column();
         value = textLabel(this, {}, QStringLiteral("value"));
         button = primaryButton(this, QStringLiteral("go"));
+        next = new QPushButton(QStringLiteral("next"), this);
         col->addWidget(loadingBar());
         col->addWidget(value);
         col->addWidget(button);
+        col->addWidget(next);
         col->addWidget(errorLine());
         ready();
     }
 
-    kwantel::Task<bool> go(Completer<QString> answer) {
+    // Disables `button` while it runs, as one of its listed controls, or
+    // (`listed` false) through render() as a screen does with many.
+    kwantel::Task<bool> go(Completer<QString> answer, bool listed = true) {
+        renderDisables = !listed;
+        QList<QPointer<QWidget>> disable;
+        if (listed)
+            disable.append(button);
         return act(
             [this, answer](Guard) -> kwantel::Task<> {
                 const QString text = co_await wait(answer);
                 value->setText(QStringLiteral("done ") + text);
             },
-            {button});
+            disable);
     }
 
     QLabel* value = nullptr;
     QPushButton* button = nullptr;
+    QPushButton* next = nullptr;
     int renders = 0;
     int retexts = 0;
+    bool renderDisables = false;
+    bool loadClears = false;
 
   protected:
     kwantel::Task<> load(Guard) override {
@@ -71,7 +85,12 @@ class ProbeScreen : public Screen {
         const QString text = co_await wait(answer);
         value->setText(text);
     }
-    void render() override { ++renders; }
+    void render() override {
+        ++renders;
+        if (renderDisables)
+            button->setEnabled(!busy());
+    }
+    bool loadClearsActionFailure() const override { return loadClears; }
     void retext() override {
         ++retexts;
         setTitle(l10n::tr("Proef", "Probe", "تجربة"));
@@ -98,6 +117,23 @@ class FoundationTest : public QObject {
     ProbeScreen* open() {
         auto* screen = new ProbeScreen(&answers);
         nav->show(screen);
+        return screen;
+    }
+    // A loaded screen whose action was refused; `loadClears` as the screen
+    // says whether a load clears that failure.
+    ProbeScreen* openWithARefusedAction(bool loadClears) {
+        ProbeScreen* screen = open();
+        screen->loadClears = loadClears;
+        answers[0].complete(QStringLiteral("loaded"));
+        if (!QTest::qWaitFor([screen] { return !screen->loading(); }))
+            qFatal("the first load did not end");
+        Completer<QString> refused;
+        auto failing = screen->go(refused);
+        refused.complete(QStringLiteral("fail:refused"));
+        if (!QTest::qWaitFor([screen] { return !screen->busy(); }))
+            qFatal("the action did not end");
+        if (screen->errorLine()->text() != QLatin1String("Exception: refused"))
+            qFatal("the refusal is not shown");
         return screen;
     }
 
@@ -604,14 +640,7 @@ class FoundationTest : public QObject {
     // goes with the next load that succeeds; an action clears the line as
     // it starts.
     void errorLineKeepsAnActionsFailureThroughLoads() {
-        ProbeScreen* screen = open();
-        answers[0].complete(QStringLiteral("loaded"));
-        QTRY_VERIFY(!screen->loading());
-        Completer<QString> refused;
-        auto failing = screen->go(refused);
-        refused.complete(QStringLiteral("fail:refused"));
-        QTRY_VERIFY(!screen->busy());
-        QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: refused"));
+        ProbeScreen* screen = openWithARefusedAction(false);
         screen->reload();
         QCOMPARE(answers.size(), 2);
         QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: refused"));
@@ -634,6 +663,114 @@ class FoundationTest : public QObject {
         accepted.complete(QStringLiteral("yes"));
         QTRY_VERIFY(!screen->busy());
         QVERIFY(screen->errorLine()->text().isEmpty());
+    }
+
+    // Where a screen says so (its way to try again is a load), a load that
+    // succeeds clears the failure of an action too; a failure that came
+    // while that load ran is news to it and stays.
+    void loadClearsAnActionsFailureWhereTheScreenSaysSo() {
+        ProbeScreen* screen = openWithARefusedAction(true);
+        screen->reload();
+        QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: refused"));
+        answers[1].complete(QStringLiteral("again"));
+        QTRY_VERIFY(!screen->loading());
+        QVERIFY(screen->errorLine()->text().isEmpty());
+        QVERIFY(!screen->errorLine()->isVisible());
+
+        screen->reload();
+        Completer<QString> meanwhile;
+        auto during = screen->go(meanwhile);
+        meanwhile.complete(QStringLiteral("fail:meanwhile"));
+        QTRY_VERIFY(!screen->busy());
+        answers[2].complete(QStringLiteral("fresh"));
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(screen->value->text(), QStringLiteral("fresh"));
+        QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: meanwhile"));
+    }
+
+    // The focused control that an action disables keeps the keyboard focus
+    // as far as the user can tell: it does not pass to the next control (nor
+    // scroll the page there), and it is back on the control once that is
+    // enabled again, whether the action lists it or the screen's render()
+    // disables it, whether it went through or failed. The focus that the
+    // user put elsewhere meanwhile stays there.
+    void disabledControlKeepsTheFocus_data() {
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("userMoves");
+        QTest::newRow("listed, refused") << true << QStringLiteral("fail:refused") << false;
+        QTest::newRow("listed, done") << true << QStringLiteral("ok") << false;
+        QTest::newRow("by render, refused") << false << QStringLiteral("fail:refused") << false;
+        QTest::newRow("by render, done") << false << QStringLiteral("ok") << false;
+        QTest::newRow("moved meanwhile") << true << QStringLiteral("fail:refused") << true;
+    }
+    void disabledControlKeepsTheFocus() {
+        QFETCH(bool, listed);
+        QFETCH(QString, answer);
+        QFETCH(bool, userMoves);
+        ProbeScreen* screen = open();
+        answers[0].complete(QStringLiteral("loaded"));
+        QTRY_VERIFY(!screen->loading());
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        screen->button->setFocus();
+        QVERIFY(screen->button->hasFocus());
+        Completer<QString> reply;
+        auto task = screen->go(reply, listed);
+        QVERIFY(!screen->button->isEnabled());
+        QVERIFY(!screen->next->hasFocus());
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(!focused || !screen->isAncestorOf(focused));
+        QWidget* moved = nullptr;
+        if (userMoves) {
+            QTest::keyClick(nav.get(), Qt::Key_Tab);
+            moved = QApplication::focusWidget();
+            QVERIFY(moved && moved != nav.get());
+        }
+        reply.complete(answer);
+        QTRY_VERIFY(!screen->busy());
+        QVERIFY(screen->button->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), userMoves ? moved : screen->button);
+    }
+
+    // An error line that gets news is scrolled into sight in the page
+    // around it, once laid out (also when it grows the page as it shows);
+    // told the same again, as a render() does, it leaves the page where the
+    // user scrolled it.
+    void errorLineComesIntoSight() {
+        auto* page = new Page;
+        QVBoxLayout* col = page->column();
+        auto* top = new MessageLine(MessageLine::Kind::error);
+        col->addWidget(top);
+        auto* filler = new QWidget;
+        filler->setFixedHeight(1500);
+        col->addWidget(filler);
+        auto* card = new Card;
+        auto* below = new MessageLine(MessageLine::Kind::error);
+        card->layout()->addWidget(new QLabel(QStringLiteral("card")));
+        card->layout()->addWidget(below);
+        col->addWidget(card);
+        nav->show(page);
+        auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("pageScroll"));
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        const auto inSight = [scroll](QWidget* line) {
+            const QRect box(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
+            return line->isVisible() && scroll->viewport()->rect().contains(box);
+        };
+        below->setMessage(QStringLiteral("Exception: far below, on a line of its own that shows only now"));
+        QVERIFY(testing::settle());
+        QVERIFY(inSight(below));
+        top->setMessage(QStringLiteral("Exception: above"));
+        QVERIFY(testing::settle());
+        QVERIFY(inSight(top));
+        QVERIFY(!inSight(below));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const int scrolled = scroll->verticalScrollBar()->value();
+        top->setMessage(QStringLiteral("Exception: above"));
+        QVERIFY(testing::settle());
+        QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
     }
 
     void actionOfAGoneScreenEndsQuietly() {

@@ -296,6 +296,57 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         QCOMPARE(find<QLabel>("headerTitle")->text(), QStringLiteral("Send what you already have"));
     }
 
+    // A refused choice of the start shows its failure with "Try again" in
+    // place of the choice cards. "Try again" loads the page again: the
+    // failure stays while that load runs, and once it has succeeded the
+    // failure is gone and the choice cards are offered again.
+    void tryAgainAfterARefusedChoiceOffersTheChoicesAgain_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("I had an accountant") << "choosePrior";
+        QTest::newRow("I had no accountant") << "chooseNoPrior";
+    }
+    void tryAgainAfterARefusedChoiceOffersTheChoicesAgain() {
+        QFETCH(QString, choice);
+        serve(profile(nullptr));
+        service->onJson("POST", kOrg + "/onboarding/choose", {{"message", "CONFLICT"}}, 409);
+        open();
+        loaded();
+        QTRY_VERIFY(visible("pathChoices"));
+        find<QAbstractButton>(choice)->click();
+        if (choice == "chooseNoPrior") {
+            QDialog* sheet = testing::waitForDialog("stageSheet");
+            QVERIFY(sheet);
+            testing::buttonWithText(sheet, "Already operating")->click();
+        }
+        QTRY_COMPARE(service->count("POST", kOrg + "/onboarding/choose"), 1);
+        QTRY_VERIFY(!page->busy());
+        QTRY_VERIFY(visible("tryAgain"));
+        const QString refusal = error();
+        QVERIFY(refusal.startsWith(QStringLiteral("Exception: ")));
+        QVERIFY(!visible("pathChoices"));
+
+        const int loads = service->count("GET", kOrg + "/onboarding");
+        service->hold("GET", kOrg + "/onboarding");
+        find<QPushButton>("tryAgain")->click();
+        QTRY_COMPARE(service->held("GET", kOrg + "/onboarding"), 1);
+        QVERIFY(testing::settle());
+        QVERIFY(page->loading());
+        QCOMPARE(error(), refusal);
+        QVERIFY(visible("tryAgain"));
+        QVERIFY(!visible("pathChoices"));
+
+        QVERIFY(testing::releaseAndRead(*service, *api, "GET", kOrg + "/onboarding"));
+        QTRY_VERIFY(!page->loading());
+        QVERIFY(testing::settle());
+        QCOMPARE(error(), QString());
+        QVERIFY(!visible("tryAgain"));
+        QVERIFY(visible("pathChoices"));
+        QVERIFY(find<QAbstractButton>("choosePrior")->isEnabled());
+        QVERIFY(find<QAbstractButton>("chooseNoPrior")->isEnabled());
+        QCOMPARE(service->count("GET", kOrg + "/onboarding"), loads + 1);
+        QCOMPARE(service->count("POST", kOrg + "/onboarding/choose"), 1);
+    }
+
     void uploadLimits_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<qint64>("size");

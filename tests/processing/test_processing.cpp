@@ -480,6 +480,11 @@ class BooksPageTest : public ProcessingScreenTest {
         QVERIFY(testing::child<QWidget>(page, "standCard")->isVisible());
         QVERIFY(button("processEverything")->isEnabled());
         QCOMPARE(page->resultText(), QString());
+        // The status loaded anew replaces the failure.
+        testing::child<QToolButton>(page, "refresh")->click();
+        QVERIFY(requested("GET", kStatus, 2));
+        QVERIFY(handled());
+        QCOMPARE(page->errorText(), QString());
     }
 
     void runAnswerAfterCloseChangesNothing() {
