@@ -202,7 +202,9 @@ class PromiseBase {
     // The frames are allocated here, so that the sanitizer run can name
     // those of requests a test abandons at its end (never resumed).
     [[gnu::noinline]] static void* operator new(std::size_t size) { return ::operator new(size); }
-    static void operator delete(void* frame, std::size_t size) noexcept { ::operator delete(frame, size); }
+    [[gnu::noinline]] static void operator delete(void* frame, std::size_t size) noexcept {
+        ::operator delete(frame, size);
+    }
 
     std::suspend_never initial_suspend() const noexcept { return {}; }
 
