@@ -42,11 +42,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -196,6 +199,8 @@ class TestHost : public QObject {
     void prepareImageRefuses();
     void prepareImageBytesStaysInMemory();
     void workerKeepsTheEventLoopRunning();
+    void workerHandsBackOnALaterTurn_data();
+    void workerHandsBackOnALaterTurn();
     void privateFolderIsOwnerOnly();
     void imagePickerWaitsForItsDialog_data();
     void imagePickerWaitsForItsDialog();
@@ -992,6 +997,68 @@ void TestHost::workerKeepsTheEventLoopRunning() {
     QVERIFY(ranOn != gui);
     auto failing = []() -> int { throw Failure(QStringLiteral("no")); };
     QVERIFY_THROWS_EXCEPTION(Failure, testing::runTask(onWorker(failing)));
+}
+
+namespace {
+// Work that is done before onWorker awaits it: what is left of it on the
+// calling thread once it is moved to the worker waits for the pool there.
+struct DoneBeforeItIsAwaited {
+    QThread* caller = QThread::currentThread();
+    bool fails = false;
+    bool movedFrom = false;
+    explicit DoneBeforeItIsAwaited(bool failing) : fails(failing) {}
+    DoneBeforeItIsAwaited(const DoneBeforeItIsAwaited& other) : caller(other.caller), fails(other.fails) {}
+    DoneBeforeItIsAwaited(DoneBeforeItIsAwaited&& other) noexcept : caller(other.caller), fails(other.fails) {
+        other.movedFrom = true;
+    }
+    DoneBeforeItIsAwaited& operator=(const DoneBeforeItIsAwaited&) = delete;
+    ~DoneBeforeItIsAwaited() {
+        // Bounded only so that a stuck pool fails the test instead of hanging it.
+        if (movedFrom && QThread::currentThread() == caller)
+            (void)QThreadPool::globalInstance()->waitForDone(30'000);
+    }
+    int operator()() const {
+        if (fails)
+            throw Failure(QStringLiteral("no"));
+        return 42;
+    }
+};
+
+struct HandedBack {
+    bool done = false;
+    std::optional<int> value;
+    bool failed = false;
+};
+
+QCoro::Task<> awaitWorker(bool failing, HandedBack* out) {
+    try {
+        out->value = co_await onWorker(DoneBeforeItIsAwaited(failing));
+    } catch (const Failure&) {
+        out->failed = true;
+    }
+    out->done = true;
+}
+} // namespace
+
+// Work on a worker hands its result (or its failure) back on a later turn
+// of the event loop, never inside the call that started it, even when the
+// work was done before it was awaited: what a screen does between starting
+// the work and awaiting it comes first on any machine.
+void TestHost::workerHandsBackOnALaterTurn_data() {
+    QTest::addColumn<bool>("failing");
+    QTest::newRow("a result") << false;
+    QTest::newRow("a failure") << true;
+}
+
+void TestHost::workerHandsBackOnALaterTurn() {
+    QFETCH(bool, failing);
+    HandedBack out;
+    QCoro::Task<> caller = awaitWorker(failing, &out);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30'000));
+    QVERIFY(!out.done);
+    QTRY_VERIFY(out.done);
+    QCOMPARE(out.value, failing ? std::nullopt : std::optional<int>(42));
+    QCOMPARE(out.failed, failing);
 }
 
 // The pickers show their dialog and give a task that waits for it, instead
