@@ -471,22 +471,23 @@ void TestHost::badMessagesDeliverNothing() {
 void TestHost::oversizedSenderIsCutOff() {
     const QString name = uniqueServerName();
     SingleInstance first(name);
+    // Its wait for slow senders outlasts the test: only the size can end it.
+    first.readTimeout = std::chrono::minutes(10);
     QVERIFY(first.listen());
     QLocalSocket raw;
     raw.connectToServer(name);
     QVERIFY(raw.waitForConnected(2000));
     raw.write(QByteArray(64 * 1024, 'x'));
-    // The first program hangs up as soon as the message cannot be valid,
-    // well before its wait for slow senders ends.
-    QTRY_COMPARE_WITH_TIMEOUT(raw.state(), QLocalSocket::UnconnectedState, 1500);
+    // The first program hangs up as soon as the message cannot be valid.
+    // (Bounded only so that a program that waits fails the test instead of hanging it.)
+    QTRY_COMPARE_WITH_TIMEOUT(raw.state(), QLocalSocket::UnconnectedState, 60'000);
 }
 
 void TestHost::forwardWithoutServerFails() {
-    QElapsedTimer clock;
-    clock.start();
     SingleInstance alone(uniqueServerName());
+    // Nobody at the name decides at once, not through the check's cap.
+    alone.checkCap = std::chrono::minutes(10);
     QVERIFY(!handOver(alone, QUrl(QStringLiteral("kwantel://x"))));
-    QVERIFY(clock.elapsed() < 1000);
     // Alone, the start listens in its place.
     QVERIFY(alone.isListening());
 }
@@ -541,6 +542,9 @@ void TestHost::checkDoesNotBlock() {
     }
 
     SingleInstance second(name);
+    // What the peer does decides here, however long the test takes: the cap
+    // is for a peer that never does anything.
+    second.checkCap = std::chrono::minutes(10);
     QSignalSpy decided(&second, &SingleInstance::decided);
     const QUrl link(QStringLiteral("kwantel://open/42"));
     second.start(link);
