@@ -16,11 +16,6 @@
 
 namespace kwantel::host {
 
-namespace {
-// How long a connected start may take to say what it wants.
-constexpr int kReadTimeoutMs = 3000;
-} // namespace
-
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
     : QObject(parent), serverName_(std::move(serverName)) {}
 
@@ -143,7 +138,7 @@ void SingleInstance::start(const std::optional<QUrl>& link) {
             error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError;
         conclude(false, gone);
     });
-    QTimer::singleShot(kCheckCapMs, this, [this] { conclude(false, false); });
+    QTimer::singleShot(checkCap, this, [this] { conclude(false, false); });
     check_->connectToServer(serverName_);
 }
 
@@ -219,7 +214,7 @@ void SingleInstance::accept() {
         });
         connect(socket, &QLocalSocket::disconnected, this,
                 [this, socket, incoming] { finish(socket, *incoming); });
-        QTimer::singleShot(kReadTimeoutMs, socket, [socket, incoming] {
+        QTimer::singleShot(readTimeout, socket, [socket, incoming] {
             incoming->rejected = true;
             socket->abort();
         });

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 class QLocalServer;
@@ -54,7 +55,9 @@ class SingleInstance : public QObject {
 
     // How long the check waits for a program that has the name but neither
     // takes the connection nor the message; this start then runs on its own.
-    static constexpr int kCheckCapMs = 1000;
+    std::chrono::milliseconds checkCap{1000};
+    // How long a connected start may take to say what it wants.
+    std::chrono::milliseconds readTimeout{3000};
 
     // Hands `link` to a program of this user already listening, or else
     // listens in its place; returns at once, and `decided` follows from the

@@ -42,11 +42,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -196,6 +199,8 @@ class TestHost : public QObject {
     void prepareImageRefuses();
     void prepareImageBytesStaysInMemory();
     void workerKeepsTheEventLoopRunning();
+    void workerHandsBackOnALaterTurn_data();
+    void workerHandsBackOnALaterTurn();
     void privateFolderIsOwnerOnly();
     void imagePickerWaitsForItsDialog_data();
     void imagePickerWaitsForItsDialog();
@@ -466,22 +471,23 @@ void TestHost::badMessagesDeliverNothing() {
 void TestHost::oversizedSenderIsCutOff() {
     const QString name = uniqueServerName();
     SingleInstance first(name);
+    // Its wait for slow senders outlasts the test: only the size can end it.
+    first.readTimeout = std::chrono::minutes(10);
     QVERIFY(first.listen());
     QLocalSocket raw;
     raw.connectToServer(name);
     QVERIFY(raw.waitForConnected(2000));
     raw.write(QByteArray(64 * 1024, 'x'));
-    // The first program hangs up as soon as the message cannot be valid,
-    // well before its wait for slow senders ends.
-    QTRY_COMPARE_WITH_TIMEOUT(raw.state(), QLocalSocket::UnconnectedState, 1500);
+    // The first program hangs up as soon as the message cannot be valid.
+    // (Bounded only so that a program that waits fails the test instead of hanging it.)
+    QTRY_COMPARE_WITH_TIMEOUT(raw.state(), QLocalSocket::UnconnectedState, 60'000);
 }
 
 void TestHost::forwardWithoutServerFails() {
-    QElapsedTimer clock;
-    clock.start();
     SingleInstance alone(uniqueServerName());
+    // Nobody at the name decides at once, not through the check's cap.
+    alone.checkCap = std::chrono::minutes(10);
     QVERIFY(!handOver(alone, QUrl(QStringLiteral("kwantel://x"))));
-    QVERIFY(clock.elapsed() < 1000);
     // Alone, the start listens in its place.
     QVERIFY(alone.isListening());
 }
@@ -536,6 +542,9 @@ void TestHost::checkDoesNotBlock() {
     }
 
     SingleInstance second(name);
+    // What the peer does decides here, however long the test takes: the cap
+    // is for a peer that never does anything.
+    second.checkCap = std::chrono::minutes(10);
     QSignalSpy decided(&second, &SingleInstance::decided);
     const QUrl link(QStringLiteral("kwantel://open/42"));
     second.start(link);
@@ -992,6 +1001,68 @@ void TestHost::workerKeepsTheEventLoopRunning() {
     QVERIFY(ranOn != gui);
     auto failing = []() -> int { throw Failure(QStringLiteral("no")); };
     QVERIFY_THROWS_EXCEPTION(Failure, testing::runTask(onWorker(failing)));
+}
+
+namespace {
+// Work that is done before onWorker awaits it: what is left of it on the
+// calling thread once it is moved to the worker waits for the pool there.
+struct DoneBeforeItIsAwaited {
+    QThread* caller = QThread::currentThread();
+    bool fails = false;
+    bool movedFrom = false;
+    explicit DoneBeforeItIsAwaited(bool failing) : fails(failing) {}
+    DoneBeforeItIsAwaited(const DoneBeforeItIsAwaited& other) : caller(other.caller), fails(other.fails) {}
+    DoneBeforeItIsAwaited(DoneBeforeItIsAwaited&& other) noexcept : caller(other.caller), fails(other.fails) {
+        other.movedFrom = true;
+    }
+    DoneBeforeItIsAwaited& operator=(const DoneBeforeItIsAwaited&) = delete;
+    ~DoneBeforeItIsAwaited() {
+        // Bounded only so that a stuck pool fails the test instead of hanging it.
+        if (movedFrom && QThread::currentThread() == caller)
+            (void)QThreadPool::globalInstance()->waitForDone(30'000);
+    }
+    int operator()() const {
+        if (fails)
+            throw Failure(QStringLiteral("no"));
+        return 42;
+    }
+};
+
+struct HandedBack {
+    bool done = false;
+    std::optional<int> value;
+    bool failed = false;
+};
+
+QCoro::Task<> awaitWorker(bool failing, HandedBack* out) {
+    try {
+        out->value = co_await onWorker(DoneBeforeItIsAwaited(failing));
+    } catch (const Failure&) {
+        out->failed = true;
+    }
+    out->done = true;
+}
+} // namespace
+
+// Work on a worker hands its result (or its failure) back on a later turn
+// of the event loop, never inside the call that started it, even when the
+// work was done before it was awaited: what a screen does between starting
+// the work and awaiting it comes first on any machine.
+void TestHost::workerHandsBackOnALaterTurn_data() {
+    QTest::addColumn<bool>("failing");
+    QTest::newRow("a result") << false;
+    QTest::newRow("a failure") << true;
+}
+
+void TestHost::workerHandsBackOnALaterTurn() {
+    QFETCH(bool, failing);
+    HandedBack out;
+    QCoro::Task<> caller = awaitWorker(failing, &out);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30'000));
+    QVERIFY(!out.done);
+    QTRY_VERIFY(out.done);
+    QCOMPARE(out.value, failing ? std::nullopt : std::optional<int>(42));
+    QCOMPARE(out.failed, failing);
 }
 
 // The pickers show their dialog and give a task that waits for it, instead

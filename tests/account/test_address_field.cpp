@@ -36,21 +36,57 @@ Json doc(const char* name, const char* letter = nullptr, const char* addition = 
         d["huisnummertoevoeging"] = addition;
     return d;
 }
+
+// The look-up service the field is given: HTTPS, which every build takes.
+const QString kService = QStringLiteral("https://address-service.test");
+
+// Network access that takes the field's requests to the look-up service
+// over to the fake service (plain HTTP on this computer), as a server
+// would answer them; what goes elsewhere goes as asked.
+class ToTheFake : public QNetworkAccessManager {
+  public:
+    explicit ToTheFake(QUrl fake) : fake_(std::move(fake)) {}
+    // Every URL asked for, as the field asked for it.
+    QList<QUrl> asked;
+
+  protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override {
+        asked << request.url();
+        QUrl url = request.url();
+        if (url.scheme() != QLatin1String("https") || url.host() != QUrl(kService).host())
+            return QNetworkAccessManager::createRequest(op, request, data);
+        url.setScheme(fake_.scheme());
+        url.setHost(fake_.host());
+        url.setPort(fake_.port());
+        QNetworkRequest routed(request);
+        routed.setUrl(url);
+        return QNetworkAccessManager::createRequest(op, routed, data);
+    }
+
+  private:
+    QUrl fake_;
+};
 } // namespace
 
 class AddressFieldTest : public QObject {
     Q_OBJECT
     std::unique_ptr<testing::FakeService> service;
-    std::unique_ptr<QNetworkAccessManager> network;
+    std::unique_ptr<ToTheFake> network;
     std::unique_ptr<AddressField> field;
     QList<std::optional<QString>> changes;
 
-    void make(std::optional<QString> initial = std::nullopt) {
+    // The fake service's own address: plain HTTP on this computer.
+    QString fakeBase() const {
         QString base = service->baseUrl();
         base.chop(QStringLiteral("/pilot-api").size());
+        return base;
+    }
+    // The field against the HTTPS look-up service (answered by the fake),
+    // or against the fake's own plain-HTTP address.
+    void make(std::optional<QString> initial = std::nullopt, const QString& serviceBase = kService) {
         field = std::make_unique<AddressField>(
             network.get(), QStringLiteral("Home address"), initial,
-            [this](const std::optional<QString>& v) { changes.append(v); }, nullptr, base);
+            [this](const std::optional<QString>& v) { changes.append(v); }, nullptr, serviceBase);
         field->resize(500, 400);
         field->show();
     }
@@ -64,7 +100,7 @@ class AddressFieldTest : public QObject {
     void init() {
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
         service = std::make_unique<testing::FakeService>();
-        network = std::make_unique<QNetworkAccessManager>();
+        network = std::make_unique<ToTheFake>(QUrl(fakeBase()));
         changes.clear();
     }
     void cleanup() {
@@ -243,13 +279,25 @@ class AddressFieldTest : public QObject {
         QVERIFY(!field->chosen()->contains(QLatin1Char('\n')));
     }
 
+    // The look-up goes to the build's look-up service over HTTPS; a build
+    // for the local stand-in also takes it over plain HTTP on this computer.
+    void lookupChoosesTheAddress_data() {
+        QTest::addColumn<bool>("plainHttp");
+        QTest::newRow("https") << false;
+        QTest::newRow("plain HTTP on this computer") << true;
+    }
     void lookupChoosesTheAddress() {
-        KWANTEL_NEEDS_STAND_IN_BUILD(); // the look-up goes to the fake service over plain HTTP
+        QFETCH(bool, plainHttp);
+        if (plainHttp)
+            KWANTEL_NEEDS_STAND_IN_BUILD();
         service->onJson("GET", kFree, docs(Json::array({doc("Damstraat 12"), doc("Damstraat 12A", "a")})));
-        make();
+        const QString base = plainHttp ? fakeBase() : kService;
+        make(std::nullopt, base);
         type("1012 ab", "12a");
         QTRY_COMPARE(field->chosen(), std::optional<QString>("Damstraat 12A"));
         QCOMPARE(changes, QList<std::optional<QString>>{std::optional<QString>("Damstraat 12A")});
+        QCOMPARE(network->asked.size(), 1);
+        QVERIFY(network->asked.first().toString().startsWith(base + kFree + QLatin1Char('?')));
         const auto r = service->requestsTo("GET", kFree).last();
         QCOMPARE(r.query.queryItemValue("q", QUrl::FullyDecoded),
                  QStringLiteral("postcode:1012AB and huisnummer:12"));
@@ -262,7 +310,6 @@ class AddressFieldTest : public QObject {
     }
 
     void noMatchOffersTheAnswerAsSuggestions() {
-        KWANTEL_NEEDS_STAND_IN_BUILD();
         service->onJson("GET", kFree,
                         docs(Json::array({doc("D 14-1", nullptr, "1"), doc("D 14-2", nullptr, "2")})));
         make(QStringLiteral("Oud adres 1"));
@@ -300,7 +347,6 @@ class AddressFieldTest : public QObject {
         QTest::newRow("too large") << 2;
     }
     void failureOpensTheManualField() {
-        KWANTEL_NEEDS_STAND_IN_BUILD();
         QFETCH(int, kind);
         if (kind == 0)
             service->on("GET", kFree, httpkit::Response{200, {{"Content-Type", "text/html"}}, "<html>"});
@@ -320,7 +366,6 @@ class AddressFieldTest : public QObject {
     }
 
     void streetSearchSuggests() {
-        KWANTEL_NEEDS_STAND_IN_BUILD();
         service->onJson("GET", kSuggest, docs(Json::array({doc("Oudegracht 5, 3511LX Utrecht")})));
         make();
         QTest::keyClicks(edit("addressSearch"), "  Oude ");
@@ -334,7 +379,6 @@ class AddressFieldTest : public QObject {
     }
 
     void staleLookupIsDropped() {
-        KWANTEL_NEEDS_STAND_IN_BUILD();
         service->onJson("GET", kFree, docs(Json::array({doc("Damstraat 12, 1012AB Amsterdam")})));
         service->onJson("GET", kFree, docs(Json::array({doc("Oudegracht 5, 3511LX Utrecht")})));
         make();
@@ -356,7 +400,6 @@ class AddressFieldTest : public QObject {
     }
 
     void staleSearchIsDropped() {
-        KWANTEL_NEEDS_STAND_IN_BUILD();
         service->onJson("GET", kSuggest, docs(Json::array({doc("Damstraat 12, 1012AB Amsterdam")})));
         service->onJson("GET", kSuggest, docs(Json::array({doc("Oudegracht 5, 3511LX Utrecht")})));
         make();
@@ -378,12 +421,13 @@ class AddressFieldTest : public QObject {
     void plainHttpLookUpRefusedInThisBuild() {
         KWANTEL_NEEDS_OTHER_BUILD();
         service->onJson("GET", kFree, docs(Json::array({doc("Damstraat 12")})));
-        make();
+        make(std::nullopt, fakeBase());
         type("1012AB", "12");
         QTRY_VERIFY(field->manual());
         QVERIFY(edit("manualAddress")->isVisible());
         QTest::keyClicks(edit("addressSearch"), "Dam");
         QVERIFY(!address::serviceAllowed(QUrl(service->baseUrl())));
+        QCOMPARE(network->asked.size(), 0);
         QCOMPARE(service->requests().size(), 0);
         QCOMPARE(field->chosen(), std::nullopt);
     }
@@ -407,7 +451,6 @@ class AddressFieldTest : public QObject {
     }
 
     void suggestionsArePlainText() {
-        KWANTEL_NEEDS_STAND_IN_BUILD();
         service->onJson("GET", kSuggest, docs(Json::array({doc("<b>Dam</b> 1")})));
         make();
         QTest::keyClicks(edit("addressSearch"), "Dam");

@@ -314,7 +314,9 @@ class BooksScreensTest : public QObject {
 
     // A large book is built on a worker: the spinner stays until its rows
     // arrive whole (never an empty table meanwhile); a filter keeps the rows
-    // shown until the filtered ones arrive; the keyboard's row follows a sort.
+    // shown, under the loading bar, until the filtered ones arrive (a worker
+    // hands its result back on a later turn, however quick it was); the
+    // keyboard's row follows a sort.
     void largeBookIsBuiltAside() {
         const int count = int(GridBook::kGridAsideRecords) + 500;
         Json lines = Json::array();
@@ -343,10 +345,14 @@ class BooksScreensTest : public QObject {
         QCOMPARE(rowsWhenShown, QList<int>{count});
         QCOMPARE(countText(book), QStringLiteral("%1 rows").arg(count));
 
+        auto* bar = book->findChild<QProgressBar*>("loadingBar");
+        QVERIFY(bar && !bar->isVisible());
         QTest::mouseClick(child<QPushButton>(book, "chip_OPEN"), Qt::LeftButton);
         QCOMPARE(book->table()->order().size(), count);
+        QVERIFY(bar->isVisible());
         QVERIFY(filled.wait(20000));
         QCOMPARE(book->table()->order().size(), openLines);
+        QVERIFY(!bar->isVisible());
         QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("bookContent"));
 
         // The keyboard's row: the first shown, which sorts last by amount.

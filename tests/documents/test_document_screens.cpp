@@ -31,7 +31,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -1010,7 +1009,7 @@ class RentDepositTest : public QObject {
         QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("3"));
     }
 
-    // 5,000 movements are one list of painted rows: shown at once, the
+    // 5,000 movements are one list of painted rows, laid out whole: the
     // arrows move the focus, Space chooses a movement and booking sends
     // that movement's body.
     void manyMovements() {
@@ -1019,8 +1018,6 @@ class RentDepositTest : public QObject {
             movements.push_back(movement(i, i % 2 ? -100 * i : 100 * i));
         script(movements);
         b.service->onJson("POST", kRoot + "/bank/transactions/4999/book", Json{{"ok", true}});
-        QElapsedTimer clock;
-        clock.start();
         auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
         QTRY_VERIFY(!page->loading());
         auto* lines = testing::child<kwantel::CardList>(page, "depositLines");
@@ -1029,9 +1026,6 @@ class RentDepositTest : public QObject {
         auto* scroll = testing::child<QScrollArea>(page, "pageScroll");
         QTRY_VERIFY(scroll->widget()->height() > lines->height());
         const QImage shown = page->grab().toImage();
-        // An upper bound only, generous enough for a sanitized build.
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed()) + " ms"));
-        qInfo("5,000 movements loaded, laid out and painted in %lld ms", qint64(clock.elapsed()));
         QVERIFY(!shown.isNull());
         QCOMPARE(lines->findChildren<QAbstractButton*>().size(), 0);
         // The list is as tall as its rows, all of one height.

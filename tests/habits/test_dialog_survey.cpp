@@ -2,10 +2,11 @@
 // walk over each section's pages (and the pages they open) and the account
 // menu, pressing each button, tile and first row once, looking at each
 // dialog or sheet that opens (and the calendars of its date fields) and
-// closing it again without its action. Runs only with KWANTEL_SCREENSHOTS
-// set to a folder: there it writes a picture of each, per window size and
-// language, and "findings.txt" with what is clipped, cut off or must be
-// scrolled (see dialog_survey.h).
+// closing it again without its action. A text clipped or cut, judged by the
+// fonts' metrics (dialog_survey.h), fails it, in each language at two
+// window sizes. With KWANTEL_SCREENSHOTS set to a folder it also writes a
+// picture of each there, and "findings.txt" with what is cut and what must
+// be scrolled.
 #include "books/period_picker.h"
 #include "core/card_list.h"
 #include "core/entry.h"
@@ -17,9 +18,15 @@
 #include "support/settle.h"
 #include "support/test_main.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTextStream>
 #include <QToolButton>
 
@@ -99,7 +106,9 @@ class Walk {
         closeDialogs(QStringLiteral("staff / sector card"));
     }
 
-    const QStringList& findings() const { return findings_; }
+    // What is clipped or cut (a fault), and what must be scrolled.
+    const QStringList& cut() const { return cut_; }
+    const QStringList& scrolled() const { return scrolled_; }
     int dialogs() const { return int(seen_.size()); }
 
   private:
@@ -164,12 +173,17 @@ class Walk {
             file += QLatin1Char('-') + dialog->windowTitle().left(24);
         file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
         file = tag_ + QLatin1Char('-') + file;
-        if (QFile::exists(folder_ + QLatin1Char('/') + file + QStringLiteral(".png")))
-            file += QLatin1Char('-') + QString::number(seen_.size());
-        testing::pictureOf(wide_.window.get())
-            .save(folder_ + QLatin1Char('/') + file + QStringLiteral(".png"));
-        for (const QString& line : testing::fitFindings(dialog, wide_.window.get()))
-            findings_ << QStringLiteral("%1 [%2] (%3): %4").arg(file, key, where, line);
+        if (!folder_.isEmpty()) {
+            if (QFile::exists(folder_ + QLatin1Char('/') + file + QStringLiteral(".png")))
+                file += QLatin1Char('-') + QString::number(seen_.size());
+            testing::pictureOf(wide_.window.get())
+                .save(folder_ + QLatin1Char('/') + file + QStringLiteral(".png"));
+        }
+        const testing::FitReport fit = testing::fitReport(dialog, wide_.window.get());
+        for (const QString& line : fit.cut)
+            cut_ << QStringLiteral("%1 [%2] (%3): %4").arg(file, key, where, line);
+        for (const QString& line : fit.scrolled)
+            scrolled_ << QStringLiteral("%1 [%2] (%3): %4").arg(file, key, where, line);
     }
 
     QList<QWidget*> triggers(QWidget* page) const {
@@ -265,10 +279,162 @@ class Walk {
     QString folder_;
     QString tag_;
     QSet<QString> seen_;
-    QStringList findings_;
+    QStringList cut_;
+    QStringList scrolled_;
 };
 
 } // namespace
+
+// The survey's judge on a dialog of one control: each fault it names, and
+// nothing for what fits.
+class DialogJudgeTest : public QObject {
+    Q_OBJECT
+
+    static QStandardItemModel* rows(QObject* parent, const QStringList& texts) {
+        auto* model = new QStandardItemModel(parent);
+        for (const QString& text : texts)
+            model->appendRow(new QStandardItem(text));
+        return model;
+    }
+
+  private Q_SLOTS:
+    void judge_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("finding"); // what the one finding says; empty: none
+        QTest::newRow("a label that fits") << "label"
+                                           << "";
+        QTest::newRow("a label too narrow") << "narrow label"
+                                            << "text needs";
+        QTest::newRow("a label too low") << "low label"
+                                         << "text needs";
+        QTest::newRow("a wrapping label too low") << "low wrapping label"
+                                                  << "text needs";
+        QTest::newRow("a wrapping label with a long word") << "long word"
+                                                           << "a word needs";
+        QTest::newRow("a label too narrow in a scrolling area") << "narrow label in a scroll"
+                                                                << "text needs";
+        QTest::newRow("a label cut with its whole text as the tool tip") << "cut label"
+                                                                         << "text cut with";
+        QTest::newRow("a button that fits") << "button"
+                                            << "";
+        QTest::newRow("a button too narrow") << "narrow button"
+                                             << "button text needs";
+        QTest::newRow("a choice that fits") << "box"
+                                            << "";
+        QTest::newRow("a choice too wide for its box") << "narrow box"
+                                                       << "choice needs";
+        QTest::newRow("a cell that fits") << "table"
+                                          << "";
+        QTest::newRow("a cell cut") << "narrow cell"
+                                    << "cell needs";
+        QTest::newRow("a heading cut") << "narrow heading"
+                                       << "heading needs";
+        QTest::newRow("a control beyond the edge") << "beyond the edge"
+                                                   << "cut by the dialog's edge";
+        QTest::newRow("content wider than its scrolling area") << "wide scroll"
+                                                               << "wider than its scrolling area";
+    }
+    void judge() {
+        QFETCH(QString, control);
+        QFETCH(QString, finding);
+        const QString text = QStringLiteral("Tekst van een regel");
+        QDialog dialog;
+        dialog.setFixedSize(400, 300);
+        QWidget* made = nullptr;
+        const auto label = [&](QWidget* parent) {
+            auto* l = new QLabel(text, parent);
+            l->setGeometry(QRect(QPoint(10, 10), l->sizeHint()));
+            return l;
+        };
+        if (control == QLatin1String("label")) {
+            made = label(&dialog);
+        } else if (control == QLatin1String("narrow label")) {
+            made = label(&dialog);
+            made->resize(made->width() / 2, made->height());
+        } else if (control == QLatin1String("low label")) {
+            made = label(&dialog);
+            made->resize(made->width(), made->height() / 2);
+        } else if (control == QLatin1String("low wrapping label") || control == QLatin1String("long word")) {
+            auto* l = new QLabel(control == QLatin1String("long word")
+                                     ? QStringLiteral("Een Loonbelastingverklaring")
+                                     : QString(text + QLatin1Char(' ')).repeated(6),
+                                 &dialog);
+            l->setWordWrap(true);
+            const int width = control == QLatin1String("long word")
+                                  ? l->fontMetrics().horizontalAdvance(QStringLiteral("Loonbelasting"))
+                                  : 150;
+            l->setGeometry(10, 10, width,
+                           control == QLatin1String("long word") ? 400 : l->fontMetrics().height());
+            if (control == QLatin1String("long word"))
+                l->resize(width, l->heightForWidth(width));
+            made = l;
+        } else if (control == QLatin1String("narrow label in a scroll")) {
+            auto* area = new QScrollArea(&dialog);
+            area->setGeometry(0, 0, 400, 300);
+            auto* inside = new QWidget;
+            inside->resize(380, 600);
+            made = label(inside);
+            made->resize(made->width() / 2, made->height());
+            area->setWidget(inside);
+        } else if (control == QLatin1String("cut label")) {
+            auto* l = label(&dialog);
+            l->setToolTip(text + QStringLiteral(" die te lang is"));
+            l->setText(text + QChar(0x2026));
+            l->resize(l->sizeHint());
+            made = l;
+        } else if (control == QLatin1String("button") || control == QLatin1String("narrow button")) {
+            auto* b = new QPushButton(text, &dialog);
+            b->setGeometry(QRect(QPoint(10, 10), b->sizeHint()));
+            if (control == QLatin1String("narrow button"))
+                b->resize(b->width() / 2, b->height());
+            made = b;
+        } else if (control == QLatin1String("box") || control == QLatin1String("narrow box")) {
+            auto* box = new QComboBox(&dialog);
+            box->addItem(text);
+            box->setGeometry(QRect(QPoint(10, 10), box->sizeHint()));
+            if (control == QLatin1String("narrow box"))
+                box->resize(box->width() / 2, box->height());
+            made = box;
+        } else if (control == QLatin1String("table") || control == QLatin1String("narrow cell") ||
+                   control == QLatin1String("narrow heading")) {
+            auto* table = new QTableView(&dialog);
+            auto* model =
+                rows(table, {QStringLiteral("Kort"), control == QLatin1String("narrow cell")
+                                                         ? QString(text + QLatin1Char(' ')).repeated(4)
+                                                         : QStringLiteral("Ook kort")});
+            model->setHorizontalHeaderLabels({control == QLatin1String("narrow heading")
+                                                  ? QString(text + QLatin1Char(' ')).repeated(4)
+                                                  : QStringLiteral("Kop")});
+            table->setModel(model);
+            table->verticalHeader()->hide();
+            table->setGeometry(10, 10, 380, 200);
+            table->setColumnWidth(0, 200);
+            made = table;
+        } else if (control == QLatin1String("beyond the edge")) {
+            made = label(&dialog);
+            made->move(dialog.width() - made->width() / 2, 10);
+        } else if (control == QLatin1String("wide scroll")) {
+            auto* area = new QScrollArea(&dialog);
+            area->setGeometry(0, 0, 400, 300);
+            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            auto* inside = new QWidget;
+            inside->resize(800, 200);
+            area->setWidget(inside);
+            made = area;
+        }
+        QVERIFY(made);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(testing::settle());
+        const testing::FitReport report = testing::fitReport(&dialog, &dialog);
+        if (finding.isEmpty()) {
+            QVERIFY2(report.cut.isEmpty(), qPrintable(report.cut.join(QLatin1Char('\n'))));
+        } else {
+            QVERIFY2(report.cut.size() == 1 && report.cut.first().contains(finding),
+                     qPrintable(report.cut.join(QLatin1Char('\n'))));
+        }
+    }
+};
 
 class DialogSurveyTest : public QObject {
     Q_OBJECT
@@ -285,16 +451,19 @@ class DialogSurveyTest : public QObject {
     }
     void everyDialogAndSheet() {
         const QString folder = qEnvironmentVariable("KWANTEL_SCREENSHOTS");
-        if (folder.isEmpty())
-            QSKIP("a look for people: set KWANTEL_SCREENSHOTS to a folder");
         QFETCH(QSize, size);
         QFETCH(kwantel::AppLanguage, language);
-        QDir().mkpath(folder);
+        if (!folder.isEmpty())
+            QDir().mkpath(folder);
         kwantel::applyStyle(*qApp);
         kwantel::l10n::appLanguage().set(language);
         QGuiApplication::setLayoutDirection(language == kwantel::AppLanguage::ar ? Qt::RightToLeft
                                                                                  : Qt::LeftToRight);
         testing::WideHome wide;
+        const auto stop = qScopeGuard([&wide] {
+            wide.stop();
+            QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        });
         QString error;
         QVERIFY2(wide.start(size, &error), qPrintable(error));
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
@@ -310,18 +479,24 @@ class DialogSurveyTest : public QObject {
             walk.accountMenu();
         if (only.isEmpty() || only.split(QLatin1Char(',')).contains(QStringLiteral("staff")))
             walk.sectorSheet();
-        QFile out(folder + QStringLiteral("/findings.txt"));
-        QVERIFY(out.open(QIODevice::Append | QIODevice::Text));
-        QTextStream stream(&out);
-        stream << "== " << tag << ": " << walk.dialogs() << " dialogs and sheets\n";
-        for (const QString& line : walk.findings())
-            stream << line << '\n';
-        qInfo("%s: %d dialogs and sheets, %d findings", qPrintable(tag), walk.dialogs(),
-              int(walk.findings().size()));
-        wide.stop();
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        if (!folder.isEmpty()) {
+            QFile out(folder + QStringLiteral("/findings.txt"));
+            QVERIFY(out.open(QIODevice::Append | QIODevice::Text));
+            QTextStream stream(&out);
+            stream << "== " << tag << ": " << walk.dialogs() << " dialogs and sheets\n";
+            for (const QString& line : walk.cut())
+                stream << line << '\n';
+            for (const QString& line : walk.scrolled())
+                stream << line << '\n';
+        }
+        qInfo("%s: %d dialogs and sheets, %d cut, %d scroll", qPrintable(tag), walk.dialogs(),
+              int(walk.cut().size()), int(walk.scrolled().size()));
+        // The walk reached the dialogs at all.
+        QVERIFY(walk.dialogs() > 0);
+        QVERIFY2(walk.cut().isEmpty(), qPrintable(walk.cut().join(QLatin1Char('\n'))));
     }
 };
 
+KWANTEL_TEST(DialogJudgeTest)
 KWANTEL_TEST(DialogSurveyTest)
 #include "test_dialog_survey.moc"

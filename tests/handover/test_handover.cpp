@@ -658,7 +658,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         testing::shareSheet().holding = true;
         QSignalSpy showing(&testing::shareSheet().gate, &testing::Gate::waiting);
         find<QPushButton>("saveAndShare")->click();
-        QVERIFY(showing.wait());
+        QTRY_COMPARE(showing.count(), 1);
         QCOMPARE(testing::shareSheet().showing, 1);
         QCOMPARE(testing::shareSheet().texts.value(0).first, letter("2025-07-01", AppLanguage::en));
         QVERIFY(page->busy());
@@ -690,7 +690,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
                 photo = b;
         QVERIFY(photo);
         photo->click();
-        QVERIFY(showing.wait());
+        QTRY_COMPARE(showing.count(), 1);
         QCOMPARE(testing::picker().showing, 1);
         const QString said = messenger->lastText();
         const int loads = service->count("GET", kOrg + "/handover-evidence");

@@ -22,6 +22,7 @@
 #include "support/screens.h"
 #include "support/screenshots.h"
 #include "support/test_main.h"
+#include "support/text_fit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -63,33 +64,19 @@ void settleLayout() {
         QCoreApplication::processEvents();
 }
 
-// Why `widget` (and each visible control in it) does not show whole: a
-// label narrower or lower than its text, a button narrower than its text, a
-// part outside `within`. Empty when everything shows.
+// Why `widget` (and each visible control in it) does not show whole: a text
+// that does not (support/text_fit.h), a control outside `within`. Empty when
+// everything shows.
 QStringList cutOff(QWidget* widget, const QRect& within) {
-    QStringList faults;
-    const auto name = [](QWidget* w) {
-        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                         : w->objectName();
-    };
+    QStringList faults = testing::textFaults(widget);
+    if (!within.isValid())
+        return faults;
     for (QWidget* w : widget->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(widget) || w->width() == 0)
             continue;
         const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
-        if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
-            if (label->wordWrap()) {
-                if (label->height() + 1 < label->heightForWidth(label->width()))
-                    faults << name(w) + QStringLiteral(" is lower than its text");
-            } else if (label->width() + 1 < label->sizeHint().width()) {
-                faults << name(w) + QStringLiteral(" is narrower than its text");
-            }
-        }
-        if (auto* button = qobject_cast<QPushButton*>(w); button && !button->text().isEmpty())
-            if (button->width() + 1 < button->sizeHint().width())
-                faults << name(w) + QStringLiteral(" is squeezed");
-        if (within.isValid() && (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w)) &&
-            !within.contains(global))
-            faults << name(w) + QStringLiteral(" lies outside the window");
+        if ((qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w)) && !within.contains(global))
+            faults << testing::textfit::nameOf(w) + QStringLiteral(" lies outside the window");
     }
     return faults;
 }
