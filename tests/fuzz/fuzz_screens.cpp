@@ -38,6 +38,7 @@
 #include "pdf_pages.h"
 #include "router.h"
 #include "support/fake_platform.h"
+#include "support/feature_records.h"
 #include "support/run_task.h"
 
 #include <QAbstractButton>
@@ -568,37 +569,6 @@ struct Service {
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/pilot-api").arg(port); }
 };
 
-// Every object below `j` that has `key`.
-void objectsWith(const Json& j, const char* key, QList<Json>& out) {
-    if (j.is_object() && j.contains(key))
-        out.append(j);
-    if (j.is_object() || j.is_array())
-        for (const auto& child : j)
-            objectsWith(child, key, out);
-}
-
-// What the features' options name (a stored document, an employee, a VAT
-// return), read from the stand-in before the fuzzing of a round starts.
-QVariantMap recordsOf(Api& api, const QString& orgId, Fuzzer& fuzz) {
-    QVariantMap out;
-    const QString root = Api::organizationPath(orgId);
-    const auto pick = [&](const QString& path, const char* key, const char* option) {
-        try {
-            QList<Json> found;
-            objectsWith(testing::runTask(api.request(path)), key, found);
-            if (!found.isEmpty())
-                out.insert(QString::fromLatin1(option),
-                           QString::fromUtf8(json::dump(found.at(fuzz.below(int(found.size()))))));
-        } catch (const std::exception&) {
-        }
-    };
-    pick(root + QStringLiteral("/archive"), "path", "document");
-    pick(root + QStringLiteral("/staff/employees"), "id", "employee");
-    pick(root + QStringLiteral("/vat/2025-03-31"), "id", "vatReturn");
-    pick(root + QStringLiteral("/documents"), "id", "storedDocument");
-    return out;
-}
-
 // What one round hands to the screen it builds.
 struct Round {
     Api& api;
@@ -1050,7 +1020,8 @@ int main(int argc, char** argv) {
             organization = organizations.at(fuzz.below(int(organizations.size())));
         const QString orgId = json::display(json::member(organization, "id"));
         if (!service->records.count(orgId))
-            service->records[orgId] = recordsOf(*api, orgId, fuzz);
+            service->records[orgId] =
+                testing::featureRecords(*api, orgId, [&fuzz](int n) { return fuzz.below(n); });
         if (fuzz.chance(15)) {
             int at = fuzz.below(Fuzzer::size(organization));
             fuzz.mutateOne(organization, at);

@@ -9,6 +9,7 @@
 #include "staff/employee_simple.h"
 #include "staff/hour_approvals.h"
 #include "staff/hours_entry.h"
+#include "staff/wizard_road.h"
 #include "support/fake_platform.h"
 #include "support/local_stand_in.h"
 #include "support/screens.h"
@@ -112,29 +113,12 @@ class StaffRoadTest : public QObject {
     }
 
     void wizardRoad() {
-        testing::picker().images.append(QByteArray("\xFF\xD8\xFF\xE0 demo identity photo"));
         auto* page = new kwantel::SimpleAddEmployeePage(*local.api, QStringLiteral("101"));
         wizardClosed = {};
         testing::Pushed* pushed = &wizardClosed;
         testing::pushAndRecord(nav.get(), page, pushed);
-        QTRY_VERIFY(page->findChild<QWidget*>("scanNote")->isVisible());
-        testing::shoot(nav.get(), "wizard-identity");
-        page->findChild<QPushButton*>("idFront")->click();
-        QTRY_COMPARE(page->findChild<QLineEdit*>("employeeName")->text(), QStringLiteral("Sanne de Wit"));
-        QTRY_VERIFY(page->findChild<QPushButton*>("wizardAction")->isEnabled());
-        testing::shoot(nav.get(), "wizard-scanned");
-        page->next();
-        QTest::keyClicks(page->findChild<QLineEdit*>("bsn"), QStringLiteral("111222333"));
-        testing::shoot(nav.get(), "wizard-bsn");
-        page->findChild<kwantel::AddressField*>("homeAddress")
-            ->set(QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
-        page->next();
-        QCOMPARE(page->step(), 2);
-        page->findChild<kwantel::AddressField*>("workAddress")
-            ->set(QStringLiteral("Damstraat 12, 1012AB Amsterdam"));
-        QTest::keyClicks(page->findChild<QLineEdit*>("weeklyHours"), QStringLiteral("24"));
-        QTRY_VERIFY(page->minimum().has_value());
-        testing::shoot(nav.get(), "wizard-work");
+        QVERIFY(testing::fillAddEmployeeWizard(
+            page, [this](const char* name) { testing::shoot(nav.get(), name); }));
         page->findChild<QPushButton*>("wizardAction")->click();
         QTRY_VERIFY(pushed->closed);
         QCOMPARE(pushed->result, QVariant(true));

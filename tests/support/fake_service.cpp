@@ -73,7 +73,7 @@ FakeService::FakeService(QObject* parent)
           if (hold != holding_.end()) {
               if (hold->second != kUntilReleased && --hold->second == 0)
                   holding_.erase(hold);
-              waiting_[key].append(deliver);
+              waiting_[key].append({++heldSequence_, deliver});
               Q_EMIT answerHeld(method, path);
           } else {
               deliver();
@@ -96,12 +96,14 @@ int FakeService::release(const QByteArray& method, const QString& path) {
         holding_.clear();
         // Every held answer, route by route.
         for (auto& [key, answers] : waiting_)
-            go.append(answers);
+            for (const auto& [sequence, deliver] : answers)
+                go.append(deliver);
         waiting_.clear();
     } else {
         const QString key = routeKey(method, path);
         holding_.erase(key);
-        go = waiting_[key];
+        for (const auto& [sequence, deliver] : waiting_[key])
+            go.append(deliver);
         waiting_.erase(key);
     }
     for (const auto& deliver : go)
@@ -117,8 +119,20 @@ void FakeService::releaseOne(const QByteArray& method, const QString& path) {
     auto it = waiting_.find(routeKey(method, path));
     if (it == waiting_.end() || it->second.isEmpty())
         return;
-    const std::function<void()> deliver = it->second.takeFirst();
+    const std::function<void()> deliver = it->second.takeFirst().second;
     deliver();
+}
+
+bool FakeService::releaseOldest() {
+    QList<Held>* oldest = nullptr;
+    for (auto& [key, answers] : waiting_)
+        if (!answers.isEmpty() && (!oldest || answers.first().first < oldest->first().first))
+            oldest = &answers;
+    if (!oldest)
+        return false;
+    const std::function<void()> deliver = oldest->takeFirst().second;
+    deliver();
+    return true;
 }
 
 int FakeService::held(const QByteArray& method, const QString& path) const {
@@ -168,7 +182,7 @@ httpkit::Response FakeService::answer(const Recorded& r) {
     const QString key = routeKey(r.method, r.path);
     auto it = routes_.find(key);
     if (it == routes_.end() || it->second.isEmpty())
-        return httpkit::Response::json(R"({"message":"NOT_SCRIPTED"})", 404);
+        return otherwise_ ? otherwise_(r) : httpkit::Response::json(R"({"message":"NOT_SCRIPTED"})", 404);
     int& n = served_[key];
     const int index = std::min<int>(n, int(it->second.size()) - 1);
     ++n;

@@ -42,6 +42,9 @@ class FakeService : public QObject {
     void onJson(const QByteArray& method, const QString& path, const kwantel::Json& body, int status = 200,
                 httpkit::HeaderList extraHeaders = {});
     void onHandler(const QByteArray& method, const QString& path, Handler handler);
+    // Answers every request that no route scripts (a 404 "NOT_SCRIPTED"
+    // otherwise): a stand-in service behind the fake.
+    void otherwise(Handler handler) { otherwise_ = std::move(handler); }
 
     const QList<Recorded>& requests() const { return requests_; }
     QList<Recorded> requestsTo(const QByteArray& method, const QString& path) const;
@@ -66,6 +69,9 @@ class FakeService : public QObject {
     void stopHolding(const QByteArray& method = {}, const QString& path = {});
     // Lets only the oldest held answer of the route go; the route stays held.
     void releaseOne(const QByteArray& method, const QString& path);
+    // Lets the answer held longest, of any route, go; the routes stay held.
+    // False when none is held.
+    bool releaseOldest();
     // How many answers of the route (of every route when `path` is empty)
     // are held now.
     int held(const QByteArray& method = {}, const QString& path = {}) const;
@@ -95,12 +101,16 @@ class FakeService : public QObject {
     quint16 port_ = 0;
     int delivered_ = 0;
     std::map<QString, QList<Handler>> routes_;
+    Handler otherwise_;
     std::map<QString, int> served_;
     // Held routes ("" for every route) and the answers held, per route in
     // the order asked.
     // How many further answers each held route holds (kUntilReleased: all).
     std::map<QString, int> holding_;
-    std::map<QString, QList<std::function<void()>>> waiting_;
+    // Each with the order in which it was held.
+    using Held = std::pair<quint64, std::function<void()>>;
+    std::map<QString, QList<Held>> waiting_;
+    quint64 heldSequence_ = 0;
     QList<Recorded> requests_;
     // The answers of silent routes, kept until the fake goes.
     QList<httpkit::Server::Reply> held_;

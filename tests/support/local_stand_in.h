@@ -6,6 +6,7 @@
 #include "httpkit.h"
 #include "router.h"
 #include "state.h"
+#include "support/fake_service.h"
 #include "support/run_task.h"
 
 #include <memory>
@@ -18,9 +19,9 @@ struct LocalStandIn {
     std::unique_ptr<httpkit::Server> server;
     std::unique_ptr<kwantel::Api> api;
 
-    // Starts the stand-in and signs `email` in; false with a reason on failure.
-    bool start(const QString& dataDir, const QString& origin, QString* error, int readingDelayMs = 1500,
-               const char* email = "owner@kwantel.test") {
+    // Loads the stand-in's demo data and its routes, without a server of its
+    // own (see answer); false with a reason on failure.
+    bool load(const QString& dataDir, const QString& origin, QString* error, int readingDelayMs = 1500) {
         localservice::Options options;
         options.dataDir = dataDir;
         options.readingDelayMs = readingDelayMs;
@@ -31,6 +32,27 @@ struct LocalStandIn {
             return false;
         router = std::make_unique<localservice::Router>(*state);
         localservice::registerAllRoutes(*router);
+        return true;
+    }
+
+    // The stand-in's answer to a request the fake service recorded, at once
+    // (a delay the stand-in asks for is left out): the fake answers with
+    // the stand-in's data, recording and holding as usual.
+    httpkit::Response answer(const Recorded& recorded) const {
+        httpkit::Request request;
+        request.method = recorded.method;
+        request.path = QStringLiteral("/pilot-api") + recorded.path;
+        request.query = recorded.query;
+        request.headers = recorded.headers;
+        request.body = recorded.body;
+        return router->handle(request);
+    }
+
+    // Starts the stand-in and signs `email` in; false with a reason on failure.
+    bool start(const QString& dataDir, const QString& origin, QString* error, int readingDelayMs = 1500,
+               const char* email = "owner@kwantel.test") {
+        if (!load(dataDir, origin, error, readingDelayMs))
+            return false;
         localservice::Router* r = router.get();
         server = std::make_unique<httpkit::Server>(
             [r](const httpkit::Request& request, httpkit::Server::Reply reply) {

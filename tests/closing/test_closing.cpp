@@ -1,0 +1,666 @@
+// Every registered screen closed while what it waits for is held back: no
+// line of a screen may run after the screen has gone.
+//
+// Each feature of the registry is opened in the wide home, against the
+// recording fake answering with the stand-in's data (its demo data afresh
+// for each opening), and loads. Then every answer is held, and so are the
+// pickers and the share sheet; each enabled button of the screen is pressed
+// (of a button's menu one entry per opening, in turn) and Enter is pressed
+// in each field (after typing a plausible value into an empty one); what a
+// press opens over the screen (a menu, a dialog, a page, another section)
+// is closed again, with Esc where a user would; and the screen is closed as
+// a user closes it: with Esc, with the sidebar entry of its section, or by
+// signing out. Then the held answers go, once as the service's answers and
+// once as failures (500). A line that runs after its screen has gone
+// touches freed memory: the sanitizer build reports it and ends the program
+// there; a plain build mostly crashes.
+//
+// A press that starts a request disables the screen's other buttons, so a
+// screen is opened again, the buttons not yet pressed first, until every
+// button found on it has been pressed under each outcome (or an opening
+// presses nothing new), and at least once for each way of closing it. A
+// screen whose main action lies behind steps is brought there first (the
+// add-employee wizard). Each opening is named on the output before it
+// starts, so that a report says which screen and which way of closing found
+// it; KWANTEL_CLOSING_VERBOSE also names each press.
+#include "core/address_field.h"
+#include "core/api.h"
+#include "core/date_field.h"
+#include "core/desktop_shell.h"
+#include "core/features.h"
+#include "core/home.h"
+#include "core/l10n.h"
+#include "core/navigation.h"
+#include "staff/wizard_road.h"
+#include "support/documents.h"
+#include "support/fake_platform.h"
+#include "support/fake_service.h"
+#include "support/feature_records.h"
+#include "support/home_window.h"
+#include "support/local_stand_in.h"
+#include "support/run_task.h"
+#include "support/screens.h"
+#include "support/settle.h"
+#include "support/test_main.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QThreadPool>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+using kwantel::Feature;
+using kwantel::Json;
+using kwantel::Navigator;
+using kwantel::Page;
+using kwantel::Place;
+
+namespace {
+
+const QString kOrigin = QStringLiteral("http://127.0.0.1:8787");
+// A guard against a wait that never ends, far above what any wait takes.
+constexpr int kGuardMs = 60000;
+// The connections the client opens to one host at most (the network
+// library's limit): further requests wait for one of them.
+constexpr int kConnections = 6;
+// The most times one screen is opened for one outcome.
+constexpr int kMostRuns = 8;
+
+// How a user closes a screen.
+enum class Closing { escape, sidebar, signOut };
+
+const char* nameOf(Closing closing) {
+    switch (closing) {
+    case Closing::escape:
+        return "Esc";
+    case Closing::sidebar:
+        return "the sidebar";
+    case Closing::signOut:
+        return "signing out";
+    }
+    return "?";
+}
+
+// What the held answers go as.
+enum class Outcome { success, failure };
+
+// The ways a user closes the screen of `feature`. A bottom sheet covers
+// the window: only Esc reaches it. A page of the account menu lies on the
+// root's stack over the whole shell: only Esc reaches it too.
+QList<Closing> closingsOf(const Feature& feature) {
+    if (feature.sheet || feature.place == Place::accountMenu)
+        return {Closing::escape};
+    return {Closing::escape, Closing::sidebar, Closing::signOut};
+}
+
+// Brings a screen whose main action lies behind steps there; false when it
+// did not get there.
+using Preparation = std::function<bool(Page*)>;
+const std::map<QString, Preparation>& preparations() {
+    static const std::map<QString, Preparation> table = {
+        {QStringLiteral("addEmployee"),
+         [](Page* page) {
+             auto* wizard = qobject_cast<kwantel::SimpleAddEmployeePage*>(page);
+             return wizard && testing::fillAddEmployeeWizard(wizard);
+         }},
+    };
+    return table;
+}
+
+// A button to press, an entry of a button's menu to choose, or a field to
+// press Enter in. Its key names it again when the screen is opened again.
+struct Action {
+    QPointer<QWidget> widget;
+    QPointer<QAction> entry;
+    QString key;
+    bool primary = false;
+
+    bool usable() const {
+        if (entry)
+            return entry->isEnabled() && entry->isVisible() && widget && widget->isVisible();
+        return widget && widget->isVisible() && widget->isEnabled();
+    }
+};
+
+bool isField(const QWidget* w) {
+    // The line edit inside a spin box or a drop-down is theirs.
+    const QWidget* parent = w->parentWidget();
+    if (qobject_cast<const QAbstractSpinBox*>(parent) || qobject_cast<const QComboBox*>(parent))
+        return false;
+    if (auto* edit = qobject_cast<const QPlainTextEdit*>(w))
+        return !edit->isReadOnly();
+    if (auto* edit = qobject_cast<const QTextEdit*>(w))
+        return !edit->isReadOnly();
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QComboBox*>(w);
+}
+
+// The enabled buttons and fields on `screen`, in the order they stand (the
+// form's primary actions first). A button's menu is one action: its
+// entries lead to one choice, and opening `turn` chooses the entry `turn`
+// (counting round).
+QList<Action> actionsOn(QWidget* screen, int turn) {
+    QList<Action> primaries;
+    QList<Action> others;
+    QHash<QString, int> seen;
+    const auto add = [&](Action a, const QString& what) {
+        a.key = what + QLatin1Char('#') + QString::number(seen[what]++);
+        (a.primary ? primaries : others).append(a);
+    };
+    for (QWidget* w : screen->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !w->isEnabled())
+            continue;
+        const QString name =
+            QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('/') + w->objectName();
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            // The app bar's arrow closes the page: closing is a step of its own.
+            if (button->objectName() == QLatin1String("back"))
+                continue;
+            // A menu is chosen from, not shown: showing it runs a loop of its own.
+            if (auto* tool = qobject_cast<QToolButton*>(button); tool && tool->menu()) {
+                QList<QAction*> entries;
+                for (QAction* entry : tool->menu()->actions())
+                    if (entry->isEnabled() && entry->isVisible() && !entry->isSeparator())
+                        entries.append(entry);
+                if (!entries.isEmpty())
+                    add({w, entries.at(turn % entries.size()), {}, false}, name + QStringLiteral(">menu"));
+                continue;
+            }
+            add({w, nullptr, {}, button->property("role").toString() == QLatin1String("primary")},
+                name + QLatin1Char(':') + button->text());
+        } else if (isField(w)) {
+            add({w, nullptr, {}, false}, name);
+        }
+    }
+    return primaries + others;
+}
+
+// What a user types into an empty field before pressing Enter in it: an
+// e-mail address where one is asked for, a phone number, a date in a date field,
+// else a number (a plausible text too). Nothing in an address field: its
+// look-ups go to a service of their own, outside the fake.
+std::optional<QString> plausibleText(const QLineEdit* field) {
+    for (const QObject* o = field->parent(); o; o = o->parent()) {
+        if (qobject_cast<const kwantel::AddressField*>(o))
+            return std::nullopt;
+        if (qobject_cast<const kwantel::DateField*>(o))
+            return QDate::currentDate().toString(Qt::ISODate);
+    }
+    const Qt::InputMethodHints hints = field->inputMethodHints();
+    if (hints & Qt::ImhEmailCharactersOnly)
+        return QStringLiteral("someone@example.com");
+    if (hints & Qt::ImhDialableCharactersOnly)
+        return QStringLiteral("0612345678");
+    return QStringLiteral("12");
+}
+
+void press(const Action& a) {
+    if (a.entry) {
+        a.entry->trigger();
+        return;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(a.widget)) {
+        button->click();
+        return;
+    }
+    a.widget->setFocus(Qt::OtherFocusReason);
+    if (auto* field = qobject_cast<QLineEdit*>(a.widget);
+        field && field->text().isEmpty() && !field->isReadOnly())
+        if (const std::optional<QString> text = plausibleText(field))
+            QTest::keyClicks(field, *text);
+    // Typing may have changed what the screen shows (a look-up, a refusal).
+    if (a.widget && a.widget->isVisible() && a.widget->isEnabled())
+        QTest::keyClick(a.widget, Qt::Key_Return);
+}
+
+// Runs the events until `done` holds, woken by each event rather than
+// sleeping between looks (a wait for each answer adds up over the runs);
+// false when that took over `guardMs`.
+template <typename Done> bool waitUntil(Done done, int guardMs = kGuardMs) {
+    QElapsedTimer clock;
+    clock.start();
+    // Wakes the loop for what no event announces (a worker's thread ending).
+    QTimer tick;
+    tick.start(5);
+    while (!done()) {
+        if (clock.elapsed() > guardMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// Handles what is queued now, a page closed a moment ago going too.
+void flush() {
+    testing::settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The dialog shown over everything but `except`, the latest first.
+QDialog* dialogOver(const QWidget* except) {
+    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()); modal && modal != except)
+        return modal;
+    QDialog* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog != except && dialog->isVisible())
+            found = dialog;
+    return found;
+}
+
+// KWANTEL_CLOSING_VERBOSE names each press with the time since the start.
+bool verbose() {
+    static const bool on = qEnvironmentVariableIsSet("KWANTEL_CLOSING_VERBOSE");
+    return on;
+}
+QElapsedTimer& sinceStart() {
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer;
+}
+
+// What one screen found and did, over its runs.
+struct Tally {
+    QSet<QString> seen;    // every action found enabled on the screen
+    QSet<QString> pressed; // the actions pressed, under either outcome
+    QSet<QString> closers; // the actions that closed the screen
+    int runs = 0;
+    int requests = 0; // requests held while the screen closed
+    int notClosed = 0;
+};
+
+} // namespace
+
+class ClosingTest : public QObject {
+    Q_OBJECT
+    testing::LocalStandIn local;
+    std::unique_ptr<testing::FakeService> service;
+    std::unique_ptr<kwantel::Api> api;
+    testing::HomeWindow host;
+    Json organization;
+    QVariantMap records;
+    QTemporaryDir files;
+    // The section whose stack holds the screen (none on the root's stack).
+    QString section;
+    // While set, every answer is a failure of the service.
+    bool failing = false;
+
+    bool signIn() {
+        try {
+            testing::runTask(
+                api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"),
+                             Json{{"identifier", "owner@kwantel.test"}, {"password", "kwantel-demo-2026"}}),
+                kGuardMs);
+        } catch (const std::exception& e) {
+            qWarning("sign-in: %s", e.what());
+            return false;
+        }
+        return api->token().has_value();
+    }
+
+    bool showHome() {
+        QString error;
+        // After a sign-out the root shows the sign-in screen in the home's place.
+        const bool shown = host.show(*api, organization, QSize(1400, 900), &error, [this] {
+            if (host.root)
+                host.root->setBase(new QWidget);
+        });
+        if (!shown)
+            qWarning("home: %s", qPrintable(error));
+        return shown && quiet();
+    }
+
+    // Waits until nothing is under way: no answer held, no request open, no
+    // work on a worker, and what they handed back handled.
+    bool quiet() {
+        const auto idle = [this] {
+            return service->heldCount() == 0 && testing::noRequestUnderWay(*api) &&
+                   QThreadPool::globalInstance()->activeThreadCount() == 0;
+        };
+        for (int stable = 0; stable < 2;) {
+            if (!waitUntil(idle))
+                return false;
+            flush();
+            stable = idle() ? stable + 1 : 0;
+        }
+        return true;
+    }
+
+    // The overview's stack, where pages opened from the shell's sections go.
+    Navigator* overview() const {
+        return host.shell() ? host.shell()->builtNavigator(QStringLiteral("overview")) : nullptr;
+    }
+
+    // Opens `feature` where a user meets it when closing it by `closing`,
+    // and gives its page once shown.
+    Page* open(const Feature& feature, Closing closing) {
+        kwantel::FeatureContext context = host.home->context();
+        context.options = records;
+        if (closing == Closing::signOut && feature.place == Place::section &&
+            kwantel::features::isOffered(feature.id, context)) {
+            // The first page of its own section.
+            section = feature.id;
+            Navigator* stack = host.openSection(feature.id);
+            return stack ? qobject_cast<Page*>(stack->base()) : nullptr;
+        }
+        // A page of the account menu goes on the root's stack; any other on
+        // the stack of the open section, as a page that a section's screen
+        // opens (which section does not change how its entry closes it).
+        QWidget* from = host.home;
+        section.clear();
+        if (feature.place != Place::accountMenu && overview()) {
+            from = overview()->base();
+            section = QStringLiteral("overview");
+        }
+        Navigator* stack = Navigator::of(from);
+        QWidget* before = stack ? stack->top() : nullptr;
+        kwantel::features::open(from, feature.id, context);
+        Page* page = nullptr;
+        (void)waitUntil([&] {
+            if (stack && stack->top() != before)
+                page = qobject_cast<Page*>(stack->top());
+            else if (QDialog* sheet = dialogOver(host.window.get()))
+                page = sheet->findChild<Page*>();
+            return page && page->isVisible();
+        });
+        return page;
+    }
+
+    // Closes what a press opened over `screen`: a menu, a dialog (with Esc,
+    // or given up on after a few), a page pushed over it. False when the
+    // screen stays covered.
+    bool uncover(const QPointer<Page>& screen) {
+        QPointer<QDialog> last;
+        int tries = 0;
+        for (int i = 0; i < 30; ++i) {
+            flush();
+            if (!screen)
+                return false;
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+                continue;
+            }
+            if (QDialog* dialog = dialogOver(screen->window())) {
+                tries = dialog == last ? tries + 1 : 0;
+                last = dialog;
+                // A dialog that Esc does not close is closed as its window is.
+                if (tries < 3) {
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                } else {
+                    if (verbose())
+                        std::fprintf(stderr, "    Esc did not close %s\n", qPrintable(dialog->objectName()));
+                    dialog->reject();
+                }
+                continue;
+            }
+            // A press that showed another section: back to the screen's.
+            if (!section.isEmpty() && host.shell()->selectedId() != section) {
+                host.shell()->open(section);
+                continue;
+            }
+            Navigator* stack = screen->navigator();
+            if (stack && stack->top() != screen) {
+                QTest::keyClick(screen->window(), Qt::Key_Escape);
+                continue;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // Presses every usable action on `screen`, those not yet pressed first.
+    // One that closed the screen itself (a "Done") is pressed no more, so
+    // that the later runs close it the user's ways.
+    void pressAll(const QPointer<Page>& screen, Tally& tally, QSet<QString>& pressed) {
+        QList<Action> actions = actionsOn(screen, tally.runs);
+        for (const Action& a : actions)
+            tally.seen.insert(a.key);
+        actions.removeIf([&tally](const Action& a) { return tally.closers.contains(a.key); });
+        std::stable_partition(actions.begin(), actions.end(),
+                              [&pressed](const Action& a) { return !pressed.contains(a.key); });
+        for (const Action& a : actions) {
+            if (!screen || !uncover(screen))
+                return;
+            if (!a.usable())
+                continue;
+            pressed.insert(a.key);
+            if (verbose())
+                std::fprintf(stderr, "    %lld ms: press %s\n",
+                             static_cast<long long>(sinceStart().elapsed()), qPrintable(a.key));
+            press(a);
+            flush();
+            if (!screen)
+                tally.closers.insert(a.key);
+        }
+        if (screen)
+            uncover(screen);
+    }
+
+    // Closes `screen` by `closing`; the sign-out lets its own request go.
+    void close(QPointer<Page> screen, Closing closing) {
+        switch (closing) {
+        case Closing::escape:
+            for (int i = 0; i < 6 && screen; ++i) {
+                QTest::keyClick(screen->window(), Qt::Key_Escape);
+                flush();
+            }
+            break;
+        case Closing::sidebar:
+            // The open section's entry takes its stack back to its first page.
+            if (QWidget* entry = host.shell()->findChild<QWidget*>(QStringLiteral("nav-") + section))
+                QTest::mouseClick(entry, Qt::LeftButton);
+            break;
+        case Closing::signOut: {
+            QTest::mouseClick(host.shell()->findChild<QWidget*>(QStringLiteral("shellAccount")),
+                              Qt::LeftButton);
+            QDialog* menu = testing::waitForDialog(QStringLiteral("accountMenu"));
+            QVERIFY2(menu, "the account menu did not show");
+            QTest::mouseClick(menu->findChild<QWidget*>(QStringLiteral("menu-signout")), Qt::LeftButton);
+            QDialog* confirm = testing::waitForDialog(QStringLiteral("signOutDialog"));
+            QVERIFY2(confirm, "the sign-out question did not show");
+            testing::buttonWithText(confirm, QStringLiteral("Sign out"))->click();
+            // The client sends the sign-out's request once one of its
+            // connections to the service is free: while each of them waits
+            // for a held answer, the answers held longest go first, one by
+            // one, as a slow service gives them.
+            const auto signingOut = [this] {
+                return service->count("POST", QStringLiteral("/auth/logout")) > 0;
+            };
+            while (!signingOut()) {
+                QVERIFY2(waitUntil([&] { return signingOut() || service->heldCount() >= kConnections; }),
+                         "signing out sent no request");
+                if (signingOut())
+                    break;
+                const qsizetype asked = service->requests().size();
+                QVERIFY(service->releaseOldest());
+                QVERIFY2(waitUntil([&] { return service->requests().size() > asked; }),
+                         "a connection set free sent nothing");
+            }
+            if (verbose())
+                std::fprintf(stderr, "    %lld ms: signing out\n",
+                             static_cast<long long>(sinceStart().elapsed()));
+            service->release("POST", QStringLiteral("/auth/logout"));
+            QVERIFY2(waitUntil([this] { return !host.home; }), "signing out did not end");
+            if (verbose())
+                std::fprintf(stderr, "    %lld ms: signed out\n",
+                             static_cast<long long>(sinceStart().elapsed()));
+            break;
+        }
+        }
+        if (closing != Closing::escape)
+            QVERIFY2(waitUntil([&screen] { return !screen; }), "the screen stayed");
+    }
+
+    // One opening of `feature`: loaded, every answer held, everything
+    // pressed, closed by `closing`, the answers let go as `outcome`.
+    void run(const Feature& feature, Closing closing, Outcome outcome, Tally& tally, QSet<QString>& pressed) {
+        std::fprintf(stderr, "closing %s by %s, answers %s (%lld ms)\n", qPrintable(feature.id),
+                     nameOf(closing), outcome == Outcome::success ? "as given" : "failing",
+                     static_cast<long long>(sinceStart().elapsed()));
+        ++tally.runs;
+        // Every run meets the same data: what an earlier run saved (an
+        // approval, a question answered) is undone.
+        QString error;
+        QVERIFY2(local.load(QStringLiteral(KWANTEL_LOCALSERVICE_DATA), kOrigin, &error, 0),
+                 qPrintable(error));
+        QVERIFY(signIn());
+        if (!host.home)
+            QVERIFY(showHome());
+        QPointer<Page> screen = open(feature, closing);
+        QVERIFY2(screen, "the screen did not open");
+        QVERIFY2(quiet(), "the screen did not end loading");
+        if (auto prepare = preparations().find(feature.id); prepare != preparations().end()) {
+            QVERIFY2(prepare->second(screen), "the screen did not get to its main action");
+            QVERIFY(quiet());
+        }
+
+        // From here on nothing is answered and no picker or sheet closes.
+        service->clearRequests();
+        service->hold();
+        failing = outcome == Outcome::failure;
+        auto& picker = testing::picker();
+        const QString bill = files.filePath(QStringLiteral("bill.pdf"));
+        picker.files = {
+            kwantel::platform::PickedFile{bill, QStringLiteral("bill.pdf"), QFileInfo(bill).size()}};
+        picker.images = {QByteArray("\xFF\xD8\xFF\xE0 picture")};
+        picker.locations = {files.filePath(QStringLiteral("saved.pdf"))};
+        picker.holding = true;
+        testing::shareSheet().holding = true;
+
+        if (verbose())
+            std::fprintf(stderr, "    %lld ms: loaded\n", static_cast<long long>(sinceStart().elapsed()));
+        pressAll(screen, tally, pressed);
+        if (verbose())
+            std::fprintf(stderr, "    %lld ms: closing\n", static_cast<long long>(sinceStart().elapsed()));
+        if (screen)
+            close(screen, closing);
+        if (QTest::currentTestFailed())
+            return;
+        tally.requests += int(service->requests().size());
+
+        picker.holding = false;
+        testing::shareSheet().holding = false;
+        picker.gate.open();
+        testing::shareSheet().gate.open();
+        service->release();
+        if (verbose())
+            std::fprintf(stderr, "    %lld ms: released\n", static_cast<long long>(sinceStart().elapsed()));
+        QVERIFY2(quiet(), "the held answers were not all read");
+        failing = false;
+        // What the answers opened, closed again; a screen that Esc did not
+        // close (a wizard that saves goes back no step) is left now.
+        if (screen) {
+            uncover(screen);
+            ++tally.notClosed;
+            if (screen && screen->navigator())
+                screen->navigator()->popToBase();
+            else if (auto* sheet = screen ? qobject_cast<QDialog*>(screen->window()) : nullptr)
+                sheet->reject();
+            QVERIFY2(waitUntil([&screen] { return !screen; }), "the screen did not close");
+        }
+        while (QDialog* dialog = dialogOver(host.window.get()))
+            dialog->reject();
+        QVERIFY(quiet());
+    }
+
+  private Q_SLOTS:
+    void initTestCase() {
+        testing::installFakePlatform();
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+        QVERIFY(files.isValid());
+        QFile pdf(files.filePath(QStringLiteral("bill.pdf")));
+        QVERIFY(pdf.open(QIODevice::WriteOnly));
+        pdf.write(testing::twoPagePdf());
+        QString error;
+        QVERIFY2(local.load(QStringLiteral(KWANTEL_LOCALSERVICE_DATA), kOrigin, &error, 0),
+                 qPrintable(error));
+        service = std::make_unique<testing::FakeService>();
+        service->otherwise([this](const testing::Recorded& r) {
+            if (failing)
+                return httpkit::Response::json(R"({"message":"SERVER_ERROR"})", 500);
+            return local.answer(r);
+        });
+        api = std::make_unique<kwantel::Api>(service->baseUrl(), kOrigin);
+        // A held answer is late, not lost: the client does not give up on it.
+        api->setTransferTimeout(std::chrono::hours(1));
+        QVERIFY(signIn());
+        organization = testing::ownBusiness(testing::runTask(api->request(QStringLiteral("/organizations"))));
+        QVERIFY(!organization.is_null());
+        records = testing::featureRecords(*api, kwantel::json::display(organization.at("id")));
+    }
+    // Each screen in a home of its own.
+    void init() { QVERIFY(showHome()); }
+    // Nothing stays held after a run that failed halfway.
+    void cleanup() {
+        failing = false;
+        testing::picker().holding = false;
+        testing::shareSheet().holding = false;
+        testing::picker().gate.open();
+        testing::shareSheet().gate.open();
+        service->release();
+        host.close();
+    }
+    void cleanupTestCase() {
+        host.close();
+        api.reset();
+        service.reset();
+        local.stop();
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
+    }
+
+    void everyScreenClosedWhileItWaits_data() {
+        QTest::addColumn<QString>("id");
+        for (const Feature& feature : kwantel::features::all())
+            if (feature.build)
+                QTest::newRow(qPrintable(feature.id)) << feature.id;
+    }
+    void everyScreenClosedWhileItWaits() {
+        QFETCH(QString, id);
+        const Feature& feature = *kwantel::features::find(id);
+        Tally tally;
+        const QList<Closing> closings = closingsOf(feature);
+        for (Outcome outcome : {Outcome::success, Outcome::failure}) {
+            QSet<QString> pressed;
+            for (int i = 0; i < kMostRuns; ++i) {
+                const int before = int(pressed.size());
+                run(feature, closings.at(i % closings.size()), outcome, tally, pressed);
+                if (QTest::currentTestFailed())
+                    return;
+                const bool everyWay = i + 1 >= closings.size();
+                if (everyWay && (tally.seen - pressed - tally.closers).isEmpty())
+                    break;
+                if (everyWay && int(pressed.size()) == before)
+                    break;
+            }
+            tally.pressed += pressed;
+        }
+        std::fprintf(stderr,
+                     "  %s: %d runs, %lld of %lld actions pressed, %d requests held, %d not closed by Esc\n",
+                     qPrintable(id), tally.runs, static_cast<long long>(tally.pressed.size()),
+                     static_cast<long long>(tally.seen.size()), tally.requests, tally.notClosed);
+    }
+};
+
+KWANTEL_TEST(ClosingTest)
+
+#include "test_closing.moc"
