@@ -58,7 +58,9 @@ class Owner : public QObject {
         trail_->steps << QStringLiteral("went on");
     }
 
-    Task<QString> onAWorker() { co_return co_await onWorker([] { return QStringLiteral("worked"); }); }
+    Task<QString> onAWorker() {
+        co_return co_await onWorker([] { return QStringLiteral("worked"); });
+    }
 
     static Task<int> later(Completer<int> answer) { co_return co_await answer; }
     static Task<> throwsAfter(Completer<int> answer) {
@@ -169,30 +171,26 @@ class TaskTest : public QObject {
         QVERIFY(!outcome.finished);
     }
 
-    void anActionBodyIsBoundThroughItsGuard() {
+    // An action's body is bound through its guard, and a failure of what
+    // it awaited after the owner went is nobody's: neither is shown.
+    void abandonedBodiesSayNothing_data() {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("a body bound through its guard") << false;
+        QTest::newRow("a failure after the owner went") << true;
+    }
+    void abandonedBodiesSayNothing() {
+        QFETCH(bool, failing);
         Trail trail;
         auto* owner = new Owner(&trail);
         Completer<int> answer;
         Trail outcome;
-        auto driver = record(owner->body(answer), &outcome);
+        auto driver = record(failing ? owner->failing(answer) : owner->body(answer), &outcome);
         delete owner;
         answer.complete(1);
         settle();
         QVERIFY(trail.steps.isEmpty());
         QVERIFY(outcome.abandoned);
-    }
-
-    void aFailureAfterTheOwnerWentIsNobodys() {
-        Trail trail;
-        auto* owner = new Owner(&trail);
-        Completer<int> answer;
-        Trail outcome;
-        auto driver = record(owner->failing(answer), &outcome);
-        delete owner;
-        answer.complete(1);
-        settle();
-        QVERIFY(outcome.abandoned);
-        QVERIFY(!outcome.steps.contains(QStringLiteral("failed")));
+        QVERIFY(outcome.steps.isEmpty());
     }
 
     void onlyTheNewestLoadApplies() {
@@ -266,13 +264,14 @@ class TaskTest : public QObject {
     // screen (`this`) takes the guard it is bound to.
     void theAppLibraryAwaitsOnlyThroughBoundTasks() {
         const QRegularExpression qcoroTask(QStringLiteral("QCoro::Task\\s*<"));
-        const QRegularExpression lambda(
-            QStringLiteral("\\[([^\\[\\]]*)\\]\\s*\\(([^()]*(?:\\([^()]*\\)[^()]*)*)\\)\\s*(?:mutable\\s*)?->\\s*"
-                           "(?:kwantel::)?Task\\s*<"));
+        const QRegularExpression lambda(QStringLiteral(
+            "\\[([^\\[\\]]*)\\]\\s*\\(([^()]*(?:\\([^()]*\\)[^()]*)*)\\)\\s*(?:mutable\\s*)?->\\s*"
+            "(?:kwantel::)?Task\\s*<"));
         const QRegularExpression coroutineWord(QStringLiteral("\\bco_(await|return|yield)\\b"));
         QStringList faults;
-        QDirIterator files(QStringLiteral(KWANTEL_APP_SOURCES), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                           QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator files(QStringLiteral(KWANTEL_APP_SOURCES),
+                           {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                           QDirIterator::Subdirectories);
         int read = 0;
         while (files.hasNext()) {
             const QString path = files.next();
@@ -289,20 +288,21 @@ class TaskTest : public QObject {
                 QStringList captures = m.captured(1).split(QLatin1Char(','));
                 for (QString& c : captures)
                     c = c.trimmed();
-                const bool reachesScreen = captures.contains(QStringLiteral("this")) ||
-                                           captures.contains(QStringLiteral("&")) ||
-                                           captures.contains(QStringLiteral("=")) ||
-                                           captures.contains(QStringLiteral("*this"));
+                const bool reachesScreen =
+                    captures.contains(QStringLiteral("this")) || captures.contains(QStringLiteral("&")) ||
+                    captures.contains(QStringLiteral("=")) || captures.contains(QStringLiteral("*this"));
                 if (!reachesScreen || m.captured(2).contains(QLatin1String("Guard")))
                     continue;
                 // Only a lambda that is a coroutine itself: its own body,
                 // without the coroutine lambdas made inside it, awaits or
                 // returns.
                 QString body = text.mid(m.capturedEnd(), bracedEnd(text, m.capturedEnd()) - m.capturedEnd());
-                for (qsizetype inner = body.indexOf(lambda, 1); inner > 0; inner = body.indexOf(lambda, inner))
+                for (qsizetype inner = body.indexOf(lambda, 1); inner > 0;
+                     inner = body.indexOf(lambda, inner))
                     body.remove(inner, bracedEnd(body, inner) - inner);
                 if (body.contains(coroutineWord))
-                    faults << path + QStringLiteral(":%1: a coroutine lambda reaches the screen without its guard")
+                    faults << path + QStringLiteral(
+                                         ":%1: a coroutine lambda reaches the screen without its guard")
                                          .arg(text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1);
             }
         }
