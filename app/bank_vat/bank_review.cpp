@@ -307,7 +307,7 @@ Task<> BankReviewPage::load(Guard alive) {
                                                 bank::openInvoices);
     auto missing = loadList<bank::MissingGroup>(api_, base + QStringLiteral("/bank/missing-documents"),
                                                 nullptr, bank::missingGroups);
-    // None of these throws: every one is awaited before the guard decides.
+    // None of these throws; a newer load ends this one at the next await.
     Loaded<bank::Transaction> l = co_await std::move(lines);
     Loaded<bank::Person> p = co_await std::move(partners);
     Loaded<bank::Person> e = co_await std::move(employees);

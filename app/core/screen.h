@@ -1,8 +1,9 @@
 #pragma once
 // The base of every screen that talks to the service. A screen has three
 // steps, always under these names:
-//   load()   fetches its data from the service (through the guard it is given,
-//            so only the newest load applies and a gone screen is not touched);
+//   load()   fetches its data from the service (bound to the guard it is
+//            given, so only the newest load applies and a gone screen is not
+//            touched: core/task.h);
 //   render() pushes its state into its widgets;
 //   retext() sets its texts in the current language (then render() follows).
 // The base calls retext() and render() when the subclass calls ready() at the

@@ -62,8 +62,8 @@ struct PickedFile {
 };
 
 // The services below that show a dialog give a task that ends when the
-// dialog does; they never wait in an event loop of their own. Whoever awaits
-// one awaits it through its guard (the screen may go while the dialog shows).
+// dialog does; they never wait in an event loop of their own. The screen may
+// go while the dialog shows: the app library awaits them in bound tasks.
 
 class FilePicker {
   public:

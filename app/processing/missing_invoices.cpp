@@ -84,7 +84,6 @@ Task<bool> MissingInvoicesPage::openSupplier(int row) {
     // A supplier without a key has no question to open: nothing is asked.
     if (key.is_null() || processing::textForm(key).isEmpty())
         co_return false;
-    const Guard alive(this);
     std::optional<Json> found;
     const QString path = Api::organizationPath(orgId_) + QStringLiteral("/questions");
     auto body = [this, path, key, &found](Guard) -> Task<> {
@@ -99,9 +98,9 @@ Task<bool> MissingInvoicesPage::openSupplier(int row) {
     };
     QList<QPointer<QWidget>> disable{list_};
     const bool ok = co_await act(std::move(body), std::move(disable));
-    // The page may have closed while the look-up ran: nothing of it is
-    // touched before the guard says it is still there.
-    if (!alive.ok() || !ok || !found)
+    // The page may have closed while the look-up ran: this task then ended
+    // at the await above.
+    if (!ok || !found)
         co_return false;
     Navigator* nav = Navigator::of(this);
     if (!nav)
