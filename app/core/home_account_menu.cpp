@@ -130,23 +130,22 @@ Task<> Home::confirmLogout() {
 
 namespace {
 // Once the request is sent, signing out finishes even when Home has gone
-// meanwhile: bound to the client only, not to the screen.
-Task<> signOutOf(Api& api, std::function<void()> onSignedOut) {
+// meanwhile: bound to nothing (the client, as a QPointer, may go too).
+Task<> signOutOf(QPointer<Api> api, std::function<void()> onSignedOut) {
     try {
-        co_await api.request(QStringLiteral("/auth/logout"), QStringLiteral("POST"));
-    } catch (const Abandoned&) {
-        throw; // the client went with the window
+        co_await api->request(QStringLiteral("/auth/logout"), QStringLiteral("POST"));
     } catch (...) {
         // Signing out locally goes on whatever the service answered.
     }
-    api.forgetSessionInMemory();
+    if (api)
+        api->forgetSessionInMemory();
     if (onSignedOut)
         onSignedOut();
 }
 } // namespace
 
 Task<> Home::signOut() {
-    return signOutOf(api_, onSignedOut_);
+    return signOutOf(QPointer<Api>(&api_), onSignedOut_);
 }
 
 Task<> Home::requestDeletion() {
