@@ -424,6 +424,7 @@ void EmployeeArea::addRoutes(Router& router) {
             if (w == "END_DATE_TOO_EARLY")
                 throw ApiError{400, "END_DATE_TOO_EARLY"};
         e["status"] = "ENDED";
+        e["end_on"] = toStd(endOn.toString(Qt::ISODate));
         return ok(e);
     });
 

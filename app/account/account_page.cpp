@@ -275,6 +275,8 @@ AccountPage::AccountPage(Api& api, Json organization, QWidget* parent)
     sections->addWidget(ui.security);
 
     enableRefresh();
+    // Typed and not yet saved: going back asks first.
+    setHoldsInput([this] { return !ui_->edited.isEmpty() || ui_->homeEdited || ui_->bizEdited; });
     ready();
 }
 

@@ -324,6 +324,9 @@ AddressField::AddressField(QNetworkAccessManager* network, QString label,
     connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { set(item->text()); });
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { set(item->text()); });
     connect(manualField_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        // A hand-typed address ends every look-up and search under way: a
+        // late answer never clears or replaces it.
+        endLookups();
         const QString trimmed = t.trimmed();
         if (onChanged_)
             onChanged_(trimmed.size() >= 5 ? std::optional<QString>(trimmed) : std::nullopt);
@@ -376,11 +379,7 @@ QString AddressField::notFound() const {
 void AddressField::set(const std::optional<QString>& text) {
     // A choice (an address found, a suggestion, "Other address") ends every
     // look-up and search before it: a late answer never replaces it.
-    ++lookups_;
-    ++searches_;
-    debounce_->stop();
-    pending_ = {};
-    busy_->hide();
+    endLookups();
     notFound_->clear();
     const bool hadFocus = edit_->hasFocus();
     chosen_ = text;
@@ -392,6 +391,14 @@ void AddressField::set(const std::optional<QString>& text) {
         edit_->setFocus();
     if (onChanged_)
         onChanged_(text);
+}
+
+void AddressField::endLookups() {
+    ++lookups_;
+    ++searches_;
+    debounce_->stop();
+    pending_ = {};
+    busy_->hide();
 }
 
 void AddressField::setSuggestions(QStringList list) {

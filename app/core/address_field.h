@@ -86,6 +86,8 @@ class AddressField : public QWidget {
   private:
     void retext();
     void showView();
+    // Ends every look-up and search under way: their answers are dropped.
+    void endLookups();
     void onLookupInput();
     void onSearch();
     void lookup();

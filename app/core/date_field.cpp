@@ -102,6 +102,82 @@ QString dateFieldDay(const QDate& day) {
 
 } // namespace
 
+namespace {
+
+// The hold of one action by its date fields (see holdWhileRefused).
+class RefusedTextHold final : public QObject {
+  public:
+    RefusedTextHold(QWidget* action, QList<DateField*> fields, std::function<void()> rerender)
+        : QObject(action), action_(action), rerender_(std::move(rerender)) {
+        action->installEventFilter(this);
+        for (DateField* field : fields) {
+            fields_.append(field);
+            field->installEventFilter(this);
+            connect(field, &DateField::changed, this, [this] { follow(); });
+        }
+        follow();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (watched == action_ && type == QEvent::EnabledChange) {
+            // Enabled by someone else while a field refuses its text: off again.
+            if (action_->isEnabled() && holding())
+                action_->setEnabled(false);
+        } else if (watched == action_ && type == QEvent::MouseButtonRelease && held_) {
+            // A click on the held action says why on the field that holds it.
+            showWhy();
+        } else if (watched != action_ && (type == QEvent::ShowToParent || type == QEvent::HideToParent)) {
+            follow();
+        }
+        return false;
+    }
+
+  private:
+    bool holding() const {
+        for (const QPointer<DateField>& field : fields_)
+            if (field && !field->isHidden() && field->refused())
+                return true;
+        return false;
+    }
+    void showWhy() {
+        DateField* first = nullptr;
+        for (const QPointer<DateField>& field : fields_)
+            if (field && !field->isHidden() && field->refused()) {
+                field->check();
+                if (!first)
+                    first = field;
+            }
+        if (first)
+            first->edit()->setFocus();
+    }
+    void follow() {
+        if (!action_)
+            return;
+        if (holding()) {
+            held_ = true;
+            action_->setEnabled(false);
+        } else if (held_) {
+            held_ = false;
+            if (rerender_)
+                rerender_();
+        }
+    }
+
+    QPointer<QWidget> action_;
+    QList<QPointer<DateField>> fields_;
+    std::function<void()> rerender_;
+    bool held_ = false;
+};
+
+} // namespace
+
+void holdWhileRefused(QWidget* action, QList<DateField*> fields, std::function<void()> rerender) {
+    if (action)
+        new RefusedTextHold(action, std::move(fields), std::move(rerender));
+}
+
 DateField::DateField(const QString& objectName, QWidget* parent)
     : QWidget(parent), edit_(new QLineEdit(this)), button_(new QToolButton(this)),
       message_(new MessageLine(MessageLine::Kind::error, this)) {
@@ -138,6 +214,7 @@ DateField::DateField(const QString& objectName, QWidget* parent)
             message_->clear();
         Q_EMIT edited();
     });
+    connect(edit_, &QLineEdit::textChanged, this, [this] { Q_EMIT changed(); });
     connect(edit_, &QLineEdit::returnPressed, this, [this] {
         if (!calendarOpen_)
             confirm();

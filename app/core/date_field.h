@@ -6,7 +6,10 @@
 // message on the field and is never replaced by another date; what the user
 // typed stays as typed. Screens take the date when the field reports one
 // (`dateChosen`, after Enter, leaving the field or a choice in the
-// calendar) or ask for it before sending (`check`).
+// calendar) or ask for it before sending (`check`). A field that holds a
+// refused text has no date, and the action that would send it stays
+// disabled while it does (`holdWhileRefused`): an older date is never sent
+// in its place.
 #include "core/task.h"
 #include <QDate>
 #include <QWidget>
@@ -20,6 +23,7 @@ class QToolButton;
 
 namespace kwantel {
 
+class DateField;
 class MessageLine;
 
 namespace dates {
@@ -35,6 +39,14 @@ QCalendarWidget* calendar(QWidget* parent, const QString& objectName = {});
 Task<std::optional<QDate>> pickDate(QWidget* context, QDate first, QDate last, QDate initial,
                                     QString help = {});
 } // namespace dates
+
+// Keeps `action` (the button that sends what `fields` hold) disabled while
+// one of the fields that shows holds a text it refuses, whoever enables it
+// meanwhile (a render, the end of a request). Once no field refuses its text
+// any more, `rerender` runs so that the owner sets the action's state again
+// from its own (busy, what else it needs). A click on the held action shows
+// the refusal on its field and puts the focus there.
+void holdWhileRefused(QWidget* action, QList<DateField*> fields, std::function<void()> rerender);
 
 class DateField : public QWidget {
     Q_OBJECT
@@ -68,6 +80,9 @@ class DateField : public QWidget {
     std::optional<QDate> date() const;
     // Whether the field is empty.
     bool isEmpty() const;
+    // Whether the field holds a text it refuses (one that does not read or
+    // lies outside the range); it has no date then.
+    bool refused() const { return !isEmpty() && !date(); }
     // Checks what was typed now, shows the message on the field when it is
     // refused, and gives the date or nothing.
     std::optional<QDate> check();
@@ -86,6 +101,8 @@ class DateField : public QWidget {
     void dateChosen(const QDate& date);
     // The text changed by typing (whether or not it reads yet).
     void edited();
+    // The text changed, by typing or by the program.
+    void changed();
 
   protected:
     void changeEvent(QEvent* event) override;

@@ -31,6 +31,16 @@ class Rules : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // In a dialog or sheet no button is auto-default: Enter in a field
+        // runs only the button the dialog made its default (its primary
+        // action), never a button that had the focus before (a chip, a
+        // choice). A button is seen as it shows and before it takes the
+        // focus, which is where the toolkit would make it the default.
+        if (event->type() == QEvent::Show || event->type() == QEvent::FocusIn) {
+            if (auto* button = qobject_cast<QPushButton*>(watched))
+                dialogs::keepOffDefault(button);
+            return false;
+        }
         if (event->type() != QEvent::KeyPress)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);

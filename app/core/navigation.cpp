@@ -13,13 +13,16 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -194,6 +197,44 @@ void Page::close(QVariant result) {
         deleteLater();
 }
 
+bool holdsTypedText(const QWidget* root) {
+    if (!root)
+        return false;
+    for (const QLineEdit* edit : root->findChildren<QLineEdit*>())
+        if (edit->isModified() && !edit->isReadOnly())
+            return true;
+    for (const QTextEdit* edit : root->findChildren<QTextEdit*>())
+        if (edit->document()->isModified() && !edit->isReadOnly())
+            return true;
+    for (const QPlainTextEdit* edit : root->findChildren<QPlainTextEdit*>())
+        if (edit->document()->isModified() && !edit->isReadOnly())
+            return true;
+    return false;
+}
+
+void Page::leave() {
+    if (holdsInput())
+        askToDiscard();
+    else
+        close();
+}
+
+Task<> Page::askToDiscard() {
+    if (askingToDiscard_)
+        co_return;
+    askingToDiscard_ = true;
+    QList<dialogs::Choice> choices;
+    choices.append({l10n::tr("Weggooien", "Discard", "تجاهل"), QStringLiteral("discard")});
+    choices.append({l10n::tr("Houden", "Keep", "إبقاء"), QStringLiteral("keep"), true});
+    const QString title =
+        l10n::tr("Wat u typte weggooien?", "Discard what you typed?", "هل تريد تجاهل ما كتبته؟");
+    const std::optional<QVariant> answer =
+        co_await dialogs::choose(this, title, {}, std::move(choices), true, QStringLiteral("discardDialog"));
+    askingToDiscard_ = false;
+    if (answer && answer->toString() == QLatin1String("discard"))
+        close();
+}
+
 void Page::setBackEnabled(bool on) {
     if (back_)
         back_->setEnabled(on);
@@ -268,7 +309,7 @@ bool Navigator::back() {
         return false;
     if (page->backStep_ && page->backStep_())
         return true;
-    page->close();
+    page->leave();
     return true;
 }
 
@@ -428,15 +469,21 @@ class Dialog final : public QDialog {
     bool dismissible = true;
     // A bottom sheet stands along the bottom of this window.
     QPointer<QWidget> sheetOf;
+    // The page a sheet shows: the user dismissing the sheet (Esc, closing
+    // it, a click beside it) goes back from the page, which asks first when
+    // it holds typed input. (`reject` called by the program closes at once.)
+    QPointer<Page> page;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Escape && !dismissible)
             return;
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && asksFirst())
+            return;
         QDialog::keyPressEvent(event);
     }
     void closeEvent(QCloseEvent* event) override {
-        if (!dismissible) {
+        if (!dismissible || asksFirst()) {
             event->ignore();
             return;
         }
@@ -465,6 +512,13 @@ class Dialog final : public QDialog {
     }
 
   private:
+    // A sheet whose page holds typed input asks before it goes.
+    bool asksFirst() {
+        if (!page || !page->holdsInput())
+            return false;
+        page->leave();
+        return true;
+    }
     void placeSheet() {
         if (!sheetOf)
             return;
@@ -685,7 +739,15 @@ void keepFitted(QDialog* dialog, QWidget* context) {
     new DialogFit(dialog, window);
 }
 
+void keepOffDefault(QPushButton* button) {
+    if (button && button->autoDefault() && qobject_cast<QDialog*>(button->window()))
+        button->setAutoDefault(false);
+}
+
 Task<bool> run(QDialog* dialog) {
+    keyboard::install();
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        keepOffDefault(button);
     dimBehind(dialog);
     Completer<bool> result;
     QObject::connect(dialog, &QDialog::finished, dialog,
@@ -820,6 +882,7 @@ class SheetFit final : public QObject {
 
 Task<QVariant> runPage(QWidget* context, Page* page) {
     QDialog* sheet = bottomSheet(context, page->objectName() + QStringLiteral("Sheet"));
+    static_cast<Dialog*>(sheet)->page = page;
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     page->setParent(sheet);

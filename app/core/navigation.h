@@ -60,6 +60,16 @@ class Page : public QWidget {
     void setBackStep(std::function<bool()> step) { backStep_ = std::move(step); }
     // Enables or disables the app bar's back arrow (a request under way).
     void setBackEnabled(bool on);
+    // A page with a form says whether it holds what the user typed and has
+    // not sent. Going back from it (Esc, Alt+Left, the back arrow, a click
+    // beside its sheet) then asks first ("Discard what you typed?") in a
+    // dialog that does not block: "Discard" closes the page, "Keep" (or Esc)
+    // leaves it as it was. A page without typed input closes at once.
+    void setHoldsInput(std::function<bool()> holds) { holdsInput_ = std::move(holds); }
+    bool holdsInput() const { return holdsInput_ && holdsInput_(); }
+    // Closes the page as the back action does: at once, or after asking
+    // when it holds typed input.
+    void leave();
 
     // Closes the page with a result; the pusher's await returns it.
     void close(QVariant result = {});
@@ -76,6 +86,7 @@ class Page : public QWidget {
     friend class Navigator;
     void updateBackButton();
     void placeBar();
+    Task<> askToDiscard();
 
     QWidget* bar_ = nullptr;
     QLabel* title_ = nullptr;
@@ -87,8 +98,15 @@ class Page : public QWidget {
     bool canGoBack_ = true;
     bool closing_ = false;
     std::function<bool()> backStep_;
+    std::function<bool()> holdsInput_;
+    bool askingToDiscard_ = false;
     std::optional<std::pair<int, int>> barColumn_; // max width, inset
 };
+
+// Whether a text field under `root` holds text the user typed (and the
+// program has not set since): what a form declares as its typed input
+// (Page::setHoldsInput) when every typed text counts.
+bool holdsTypedText(const QWidget* root);
 
 // A stack of pages. The first page is the stack's base (it can be replaced);
 // pushed pages cover it and go when they close.
@@ -198,6 +216,13 @@ Task<std::optional<QVariant>> choose(QWidget* context, const QString& title, con
 // A dialog with the given content; it closes when `accept` or `reject` of
 // the returned dialog is called. Gives true for accept.
 Task<bool> run(class QDialog* dialog);
+
+// A button of a dialog or sheet is never auto-default: Enter in a field
+// clicks only the button the dialog set as its default (`setDefault`, its
+// primary action), and a button that had the focus (a chip, a choice) never
+// becomes the default. The keyboard rules (core/keyboard.h) apply this to
+// every button of every dialog as it shows; `run` to all it holds at once.
+void keepOffDefault(class QPushButton* button);
 
 // Dims the window under `dialog` while the dialog is shown (`run` does this
 // for every dialog it runs).

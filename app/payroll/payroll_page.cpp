@@ -37,6 +37,16 @@ QString payroll::statusText(const QString& status) {
     return l10n::tr("Concept", "Draft", "مسودة");
 }
 
+QString payroll::employeeStatusText(const Json& employee, const QDate& today) {
+    const QString status = json::text(employee, "status");
+    const QString endText = json::text(employee, "end_on").left(10);
+    const QDate end = QDate::fromString(endText, Qt::ISODate);
+    if (status == QLatin1String("ENDED") && end.isValid() && end >= today)
+        return l10n::tr("Laatste werkdag", "Last working day", "آخر يوم عمل") + QStringLiteral(": ") +
+               main::isolateLtr(endText);
+    return statusText(status);
+}
+
 QString payroll::previousMonth(const QDate& today) {
     const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
     return QStringLiteral("%1-%2").arg(first.year()).arg(first.month(), 2, 10, QLatin1Char('0'));
@@ -305,7 +315,7 @@ void PayrollPage::showLists() {
         r.subtitle = json::display(json::member(e, "job_title")) + QStringLiteral(" · ") +
                      main::isolateLtr(payroll::euroCents(json::member(e, "hourly_wage_cents"))) +
                      QLatin1Char('/') + l10n::tr("uur", "hour", "ساعة") + QStringLiteral(" · ") +
-                     payroll::statusText(json::text(e, "status"));
+                     payroll::employeeStatusText(e, QDate::currentDate());
         r.icon = QStringLiteral("account");
         r.iconColor = icons::kBrand;
         r.mark = QStringLiteral("chevron");

@@ -28,6 +28,10 @@ inline constexpr int kTableYear = 2026;
 // "Employed", "Left", "Posted", "Replaced", otherwise "Draft": one label for
 // employee and run statuses.
 QString statusText(const QString& status);
+// An employee's status as shown on the overview and the employee's page: an
+// end recorded for a day still to come shows that day ("Last working day:
+// 2026-12-31"), "Left" only once it has passed.
+QString employeeStatusText(const Json& employee, const QDate& today);
 // The first day of the month before `today`, as "YYYY-MM".
 QString previousMonth(const QDate& today);
 // The chooser's rows, newest first: "2026-12" down to "2026-01".

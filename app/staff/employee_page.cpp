@@ -84,6 +84,7 @@ employee_page::ExtraValue employee_page::extraQuantity(const QString& text, bool
 struct EmployeePage::Ui {
     QLabel* job = nullptr;
     QLabel* wage = nullptr;
+    QLabel* ended = nullptr;
     QPushButton* hire = nullptr;
     QPushButton* hours = nullptr;
     QPushButton* extras = nullptr;
@@ -174,8 +175,12 @@ EmployeePage::EmployeePage(Api& api, QString organizationId, Json employee, bool
     ui.job->setText(json::text(employee_, "job_title"));
     alignLeading(ui.job);
     ui.wage = textLabel(card, QStringLiteral("muted"), QStringLiteral("employeeWage"));
+    // A recorded end: the last working day while it is still to come,
+    // "Left" once it has passed.
+    ui.ended = textLabel(card, QStringLiteral("muted"), QStringLiteral("employeeEnded"));
     card->layout()->addWidget(ui.job);
     card->layout()->addWidget(ui.wage);
+    card->layout()->addWidget(ui.ended);
     col->addWidget(card);
 
     ui.hire = primaryButton(this, QStringLiteral("employeeHire"));
@@ -316,6 +321,8 @@ EmployeePage::EmployeePage(Api& api, QString organizationId, Json employee, bool
     moreLayout->addWidget(ui.lastWageError);
     ui.save = primaryButton(ui.more, QStringLiteral("taxSave"));
     connect(ui.save, &QPushButton::clicked, this, [this] { saveTax(); });
+    // A refused form date keeps Save disabled: no form date is sent in its place.
+    holdWhileRefused(ui.save, {ui.formDate}, [this] { render(); });
     moreLayout->addWidget(ui.save);
     ui.more->setVisible(false);
     connect(ui.expand, &QToolButton::toggled, this, [this](bool open) {
@@ -355,6 +362,9 @@ void EmployeePage::retext() {
                      QStringLiteral(" / ") + l10n::tr("uur", "hour", "ساعة") + QStringLiteral(" · ") +
                      l10n::tr("sinds", "since", "منذ") + QLatin1Char(' ') +
                      main::isolateLtr(json::text(employee_, "start_on").left(10)));
+    Json shown = employee_;
+    shown["status"] = json::utf8(status_);
+    ui.ended->setText(payroll::employeeStatusText(shown, today_));
     ui.hire->setText(l10n::tr("In dienst nemen", "Hire", "توظيف"));
     ui.hours->setText(l10n::tr("Uren vastleggen", "Record hours", "تسجيل الساعات"));
     ui.extras->setText(l10n::tr("Toeslagen en reiskosten", "Allowances and travel", "البدلات والتنقل"));
@@ -418,6 +428,7 @@ void EmployeePage::render() {
     Ui& ui = *ui_;
     const bool draft = status_ == QLatin1String("DRAFT");
     ui.hire->setVisible(draft && owner_);
+    ui.ended->setVisible(status_ == QLatin1String("ENDED"));
     ui.hire->setEnabled(!busy());
     ui.hours->setVisible(!draft);
     ui.extras->setVisible(!draft);
@@ -685,8 +696,14 @@ Task<> EmployeePage::openEnd() {
         co_return;
     const Guard alive(this);
     const QVariant result = co_await nav->push(new EndEmploymentPage(api_, organizationId_, employee_));
-    if (alive.ok() && result.toBool()) {
+    // The page closes with the last working day it recorded; every date
+    // asked for on this page (hours, sickness) lies up to it from now on.
+    const QDate end =
+        result.userType() == QMetaType::QString ? QDate::fromString(result.toString(), Qt::ISODate) : QDate();
+    if (alive.ok() && end.isValid()) {
         status_ = QStringLiteral("ENDED");
+        employee_["end_on"] = json::utf8(staff_flows::isoDay(end));
+        retext();
         render();
     }
 }
@@ -834,9 +851,11 @@ Task<> EmployeePage::reportSick() {
     if (careRunning_.contains(QStringLiteral("reportSick")))
         co_return;
     const Guard alive(this);
-    const auto day = co_await staff::askDay(
-        this, l10n::tr("Eerste ziektedag", "First sick day", "أول يوم مرض"), QDate(2026, 1, 1), lastSickDay(),
-        QDate::currentDate(), {}, [] { return sickDayLater(); });
+    // Within the employment, up to tomorrow.
+    const staff_flows::DayRange days = staff_flows::employmentDays(
+        employee_, QDate(2026, 1, 1), lastSickDay(), {}, [] { return sickDayLater(); });
+    const QString title = l10n::tr("Eerste ziektedag", "First sick day", "أول يوم مرض");
+    const auto day = co_await staff::askDay(this, title, days, QDate::currentDate());
     if (!alive.ok() || !day)
         co_return;
     const auto cause = co_await dialogs::choose(this, l10n::tr("Oorzaak", "Cause", "السبب"), {},
@@ -872,11 +891,11 @@ Task<> EmployeePage::recovered() {
     if (caseId.isEmpty() || careRunning_.contains(QStringLiteral("backAtWork")))
         co_return;
     const Guard alive(this);
-    // The last sick day is not before the first one.
+    // The last sick day is not before the first one, and lies within the
+    // employment, up to tomorrow.
     const QDate first = sickSince.isValid() ? sickSince : QDate(2026, 1, 1);
-    const auto day = co_await staff::askDay(
-        this, l10n::tr("Laatste ziektedag", "Last sick day", "آخر يوم مرض"), first,
-        std::max(first, lastSickDay()), std::max(first, QDate::currentDate()),
+    const staff_flows::DayRange days = staff_flows::employmentDays(
+        employee_, first, std::max(first, lastSickDay()),
         [first] {
             return l10n::tr("De laatste ziektedag ligt niet vóór de eerste (%1).",
                             "The last sick day cannot be before the first one (%1).",
@@ -884,6 +903,8 @@ Task<> EmployeePage::recovered() {
                 .arg(main::isolateLtr(first.toString(Qt::ISODate)));
         },
         [] { return sickDayLater(); });
+    const QString title = l10n::tr("Laatste ziektedag", "Last sick day", "آخر يوم مرض");
+    const auto day = co_await staff::askDay(this, title, days, std::max(first, QDate::currentDate()));
     if (!alive.ok() || !day)
         co_return;
     Json body = Json::object();

@@ -184,6 +184,8 @@ SimpleAddEmployeePage::SimpleAddEmployeePage(Api& api, QString organizationId, Q
       firstDay_(QDate::currentDate()), ui_(std::make_unique<Ui>()) {
     setObjectName(QStringLiteral("addEmployeePage"));
     setBackStep([this] { return stepBack(); });
+    // What was typed and not yet saved: closing asks first.
+    setHoldsInput([this] { return !createdId_ && holdsTypedText(this); });
     Ui& ui = *ui_;
     auto* col = column(560);
     col->addWidget(loadingBar());

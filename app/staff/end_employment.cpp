@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kwantel {
 
 namespace {
@@ -142,8 +144,7 @@ struct EndEmploymentPage::Ui {
 
 EndEmploymentPage::EndEmploymentPage(Api& api, QString organizationId, Json employee, QWidget* parent)
     : Screen(Bar::titled, parent), api_(api), organizationId_(std::move(organizationId)),
-      employee_(std::move(employee)), lastDay_(lastDayOfMonth(QDate::currentDate())),
-      ui_(std::make_unique<Ui>()) {
+      employee_(std::move(employee)), ui_(std::make_unique<Ui>()) {
     setObjectName(QStringLiteral("endEmploymentPage"));
     setLoadOnShow(false);
     Ui& ui = *ui_;
@@ -166,8 +167,15 @@ EndEmploymentPage::EndEmploymentPage(Api& api, QString organizationId, Json empl
     // follows a day once it is confirmed.
     ui.dayLabel = textLabel(this, {}, QStringLiteral("endDayLabel"));
     ui.day = new DateField(QStringLiteral("endDay"), this);
-    ui.day->setRange(QDate(2026, 1, 1), QDate(2030, 1, 1));
+    // Within the employment: not before its first working day.
+    const staff_flows::DayRange range =
+        staff_flows::employmentDays(employee_, QDate(2026, 1, 1), QDate(2030, 1, 1));
+    staff_flows::limitField(ui.day, range);
     ui.day->setRequired(true);
+    // The last day of this month, or of the first month of an employment
+    // that has not begun yet.
+    lastDay_ = std::clamp(lastDayOfMonth(std::max(QDate::currentDate(), range.first)), range.first,
+                          std::max(range.first, range.last));
     ui.day->setDate(lastDay_);
     ui.dayLabel->setBuddy(ui.day->edit());
     connect(ui.day, &DateField::dateChosen, this, [this](const QDate& day) { chooseDate(day); });
@@ -192,6 +200,9 @@ EndEmploymentPage::EndEmploymentPage(Api& api, QString organizationId, Json empl
     ui.record->setProperty("role", "danger");
     ui.record->setMinimumHeight(44);
     connect(ui.record, &QPushButton::clicked, this, [this] { end(); });
+    // A refused day keeps "Record the end" disabled: the day shown before is
+    // never recorded in its place.
+    holdWhileRefused(ui.record, {ui.day}, [this] { render(); });
     col->addWidget(ui.record);
     ui.error = new MessageLine(MessageLine::Kind::error, this);
     ui.error->setObjectName(QStringLiteral("endError"));
@@ -372,6 +383,18 @@ Task<> EndEmploymentPage::loadPreview() {
 Task<bool> EndEmploymentPage::end() {
     if (!preview_ || !confirmed_ || ending_)
         co_return false;
+    // What the field holds now is what is recorded: a refused day stays
+    // refused on its field, and a day typed but not yet confirmed first gets
+    // its own preview and tick.
+    const std::optional<QDate> typed = ui_->day->check();
+    if (!typed) {
+        ui_->day->edit()->setFocus();
+        co_return false;
+    }
+    if (*typed != lastDay_) {
+        chooseDate(*typed);
+        co_return false;
+    }
     Json body = Json::object();
     body["reason"] = json::utf8(reason_);
     body["endOn"] = json::utf8(lastDay_.toString(Qt::ISODate));
@@ -394,8 +417,9 @@ Task<bool> EndEmploymentPage::end() {
         co_return false;
     ending_ = false;
     render();
+    // The page closes with the day the end was recorded for.
     if (done)
-        close(true);
+        close(staff_flows::isoDay(lastDay_));
     co_return done;
 }
 

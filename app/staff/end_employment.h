@@ -2,7 +2,7 @@
 // "Ending employment": the owner picks the reason and the last working day,
 // the service answers with the legal steps, the notice, the earliest end
 // date, an estimate of the transition payment and warnings; after the tick
-// the end is recorded and the page closes with true.
+// the end is recorded and the page closes with the day recorded ("YYYY-MM-DD").
 #include "core/json.h"
 #include "core/screen.h"
 

@@ -76,7 +76,16 @@ void HourApprovalsPage::retext() {
     rebuild();
 }
 
-void HourApprovalsPage::render() {}
+void HourApprovalsPage::render() {
+    for (const auto& [path, button] : std::as_const(decisionButtons_))
+        if (button)
+            button->setEnabled(!deciding_.contains(path));
+}
+
+QString HourApprovalsPage::decidePath(const Json& submission) const {
+    return Api::organizationPath(organizationId_) + QStringLiteral("/staff/hour-submissions/") +
+           Api::segment(json::display(json::member(submission, "id"))) + QStringLiteral("/decide");
+}
 
 QString HourApprovalsPage::loadFailureText(const std::exception& e) const {
     return staffError(e);
@@ -96,6 +105,7 @@ void HourApprovalsPage::rebuild() {
     if (!loaded_)
         return;
     QVBoxLayout* layout = freshContent();
+    decisionButtons_.clear();
     QWidget* area = content();
     Json reviewed = Json::array();
     int pending = 0;
@@ -156,6 +166,12 @@ void HourApprovalsPage::rebuild() {
         buttons->addStretch(1);
         card->layout()->addLayout(buttons);
         const QList<QPointer<QWidget>> all{approve, adjust, reject};
+        // A card built while its decision is under way starts disabled.
+        for (QWidget* b :
+             {static_cast<QWidget*>(approve), static_cast<QWidget*>(adjust), static_cast<QWidget*>(reject)}) {
+            decisionButtons_.append({decidePath(s), b});
+            b->setEnabled(!deciding_.contains(decidePath(s)));
+        }
         connect(approve, &QPushButton::clicked, this,
                 [this, s, all] { decide(s, QStringLiteral("APPROVE"), all); });
         connect(adjust, &QPushButton::clicked, this,
@@ -323,6 +339,15 @@ Task<std::optional<std::function<QString()>>> HourApprovalsPage::send(QString pa
             say(this, [] { return l10n::tr("Opgeslagen.", "Saved.", "تم الحفظ."); });
         reload();
     };
+    // While it runs the decision's card is disabled however often the list
+    // is built again (render follows the busy state).
+    more.busy = [this, path](bool on) {
+        if (on)
+            deciding_.insert(path);
+        else
+            deciding_.remove(path);
+        render();
+    };
     co_await act(run, std::move(disable), std::move(more));
     co_return *refused;
 }
@@ -331,8 +356,7 @@ Task<> HourApprovalsPage::decide(Json submission, QString decision, QList<QPoint
     const QString id = json::display(json::member(submission, "id"));
     if (id.isEmpty())
         co_return;
-    const QString path = Api::organizationPath(organizationId_) + QStringLiteral("/staff/hour-submissions/") +
-                         Api::segment(id) + QStringLiteral("/decide");
+    const QString path = decidePath(submission);
     const QString name = json::text(submission, "full_name");
     if (decision != QLatin1String("APPROVE")) {
         co_await ask(submission, decision, path, name, buttons);

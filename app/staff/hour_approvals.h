@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -48,10 +49,16 @@ class HourApprovalsPage : public Screen {
     Task<std::optional<std::function<QString()>>> send(QString path, Json body, QString name,
                                                        QList<QPointer<QWidget>> disable);
 
+    QString decidePath(const Json& submission) const;
+
     Api& api_;
     QString organizationId_;
     Json submissions_ = Json::array();
     bool loaded_ = false;
+    // The decisions under way, by their path: the buttons of their cards stay
+    // disabled, also when the list is built again (a language change, a load).
+    QSet<QString> deciding_;
+    QList<std::pair<QString, QPointer<QWidget>>> decisionButtons_;
 };
 
 } // namespace kwantel

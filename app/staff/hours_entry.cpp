@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kwantel {
 
 using namespace staff_flows;
@@ -94,20 +96,13 @@ QList<QDate> monthChoices(const QDate& today) {
 }
 
 QDate startDate(const Json& employee) {
-    const QString text = json::text(employee, "start_on");
-    const QDate day = QDate::fromString(text.section(QLatin1Char('T'), 0, 0), Qt::ISODate);
-    return day.isValid() ? day : QDate(2026, 1, 1);
+    return employmentStart(employee);
 }
 
 long long recordedMinutes(const QString& code) {
     bool ok = false;
     const long long minutes = code.section(QLatin1Char(':'), -1).toLongLong(&ok);
     return ok && code.contains(QLatin1Char(':')) ? minutes : 0;
-}
-
-QDate firstDay(const Json& employee, const QDate& today) {
-    const QDate start = startDate(employee);
-    return start > today ? today : start;
 }
 
 QString netNote(const Json& answer) {
@@ -236,8 +231,13 @@ HoursEntrySheet::HoursEntrySheet(Api& api, QString organizationId, Json employee
     col->addWidget(errorLine());
     ui.save = primaryButton(this, QStringLiteral("hoursSave"));
     connect(ui.save, &QPushButton::clicked, this, [this] { save(); });
+    // A refused day of "Another day" keeps Save disabled: the day shown
+    // before is never sent in its place.
+    holdWhileRefused(ui.save, {ui.day}, [this] { render(); });
     col->addWidget(ui.save);
     col->addStretch(1);
+    // Hours or a day typed and not saved: going back asks first.
+    setHoldsInput([this] { return holdsTypedText(this); });
     setFocusProxy(ui.hours);
     ui.hours->setFocus();
     showDayRange();
@@ -254,22 +254,20 @@ void HoursEntrySheet::setToday(const QDate& today) {
 
 void HoursEntrySheet::showDayRange() {
     Ui& ui = *ui_;
-    ui.day->setRange(hours_entry::firstDay(employee_, days_.today), days_.today);
-    const QDate start = hours_entry::startDate(employee_);
-    // The day before today, or today for an employee who starts later.
-    if (days_.day < ui.day->first())
-        days_.day = days_.today;
+    // Within the employment, up to today.
+    const DayRange range = employmentDays(employee_, {}, days_.today, {}, [] {
+        return l10n::tr("Uren leggen we vast tot en met vandaag.", "Hours are recorded up to today.",
+                        "تُسجَّل الساعات حتى اليوم فقط.");
+    });
+    limitField(ui.day, range);
+    // The day before today, or the nearest day of the employment; none for
+    // an employment that has no day up to today (the field is left empty
+    // and says so when sent).
+    if (range.empty())
+        days_.day = QDate();
+    else
+        days_.day = std::clamp(days_.day, range.first, range.last);
     ui.day->setDate(days_.day);
-    ui.day->setRangeMessages(
-        [start] {
-            return l10n::tr("Kies een dag vanaf de eerste werkdag (%1).",
-                            "Choose a day from the first working day (%1).", "اختر يوماً من أول يوم عمل (%1).")
-                .arg(main::isolateLtr(isoDay(start)));
-        },
-        [] {
-            return l10n::tr("Uren leggen we vast tot en met vandaag.", "Hours are recorded up to today.",
-                            "تُسجَّل الساعات حتى اليوم فقط.");
-        });
 }
 
 hours_entry::Period HoursEntrySheet::period() const {

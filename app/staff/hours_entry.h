@@ -47,9 +47,6 @@ QList<QDate> monthChoices(const QDate& today);
 // The employee's first day (`start_on` up to a "T"); 2026-01-01 when absent
 // or not a date.
 QDate startDate(const Json& employee);
-// The earliest day "Another day" takes: the employee's first day, or
-// `today` for an employee who starts later.
-QDate firstDay(const Json& employee, const QDate& today);
 // The minutes a HOURS_EXIST:<minutes> refusal names (0 when none).
 long long recordedMinutes(const QString& code);
 // The line under the hours after the net-to-hours step.

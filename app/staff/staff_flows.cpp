@@ -1,7 +1,9 @@
 #include "staff/staff_flows.h"
 
+#include "core/date_field.h"
 #include "core/errors.h"
 #include "core/l10n.h"
+#include "core/main.h"
 
 #include <cmath>
 
@@ -145,6 +147,47 @@ QString periodText(const QString& kind, const QString& fromDate) {
     if (kind == QLatin1String("WEEK"))
         return l10n::tr("week van ", "week of ", "أسبوع ") + dayText(date);
     return monthText(date);
+}
+
+QDate employmentStart(const Json& employee) {
+    const QString text = json::text(employee, "start_on");
+    const QDate day = QDate::fromString(text.section(QLatin1Char('T'), 0, 0), Qt::ISODate);
+    return day.isValid() ? day : QDate(2026, 1, 1);
+}
+
+QDate employmentEnd(const Json& employee) {
+    const QString text = json::text(employee, "end_on");
+    return QDate::fromString(text.section(QLatin1Char('T'), 0, 0), Qt::ISODate);
+}
+
+DayRange employmentDays(const Json& employee, QDate earliest, QDate latest,
+                        std::function<QString()> beforeEarliest, std::function<QString()> afterLatest) {
+    DayRange days{earliest, latest, std::move(beforeEarliest), std::move(afterLatest)};
+    const QDate start = employmentStart(employee);
+    if (!days.first.isValid() || start >= days.first) {
+        days.first = start;
+        days.beforeFirst = [start] {
+            return l10n::tr("Kies een dag vanaf de eerste werkdag (%1).",
+                            "Choose a day from the first working day (%1).", "اختر يوماً من أول يوم عمل (%1).")
+                .arg(main::isolateLtr(isoDay(start)));
+        };
+    }
+    const QDate end = employmentEnd(employee);
+    if (end.isValid() && (!days.last.isValid() || end <= days.last)) {
+        days.last = end;
+        days.afterLast = [end] {
+            return l10n::tr("Het dienstverband eindigt op %1; kies een dag tot en met die dag.",
+                            "The employment ends on %1; choose a day up to that day.",
+                            "ينتهي التوظيف في %1؛ اختر يوماً حتى ذلك اليوم.")
+                .arg(main::isolateLtr(isoDay(end)));
+        };
+    }
+    return days;
+}
+
+void limitField(DateField* field, const DayRange& days) {
+    field->setRange(days.first, days.last);
+    field->setRangeMessages(days.beforeFirst, days.afterLast);
 }
 
 } // namespace kwantel::staff_flows

@@ -3,6 +3,7 @@
 // and payroll endpoints, and the small texts for months, days, ISO dates,
 // week starts, hours and submission periods. Every staff screen words its
 // failures and shows these values through this one module.
+#include "core/json.h"
 #include "core/numbers.h"
 
 #include <QDate>
@@ -10,6 +11,10 @@
 
 #include <exception>
 #include <functional>
+
+namespace kwantel {
+class DateField;
+}
 
 namespace kwantel::staff_flows {
 
@@ -47,5 +52,34 @@ QString hoursText(long long minutes);
 // day, anything else the month of `fromDate` ("YYYY-MM-DD"). A date that does
 // not read gives the text as it came.
 QString periodText(const QString& kind, const QString& fromDate);
+
+// The days an event of an employee can lie on, and what a day outside them
+// is told. Every date of an employee's events (hours, sickness, the end of
+// the employment) is taken through `employmentDays`, so that none lies
+// before the first working day or after a recorded end.
+struct DayRange {
+    QDate first;
+    QDate last; // invalid: no last day
+    std::function<QString()> beforeFirst;
+    std::function<QString()> afterLast;
+    // Whether any day is left (an employment that starts after the last day
+    // the event may have leaves none).
+    bool empty() const { return first.isValid() && last.isValid() && first > last; }
+};
+// The employee's first working day (`start_on` up to a "T"); 2026-01-01
+// when absent or not a date.
+QDate employmentStart(const Json& employee);
+// The recorded end of the employment (`end_on`), or an invalid date.
+QDate employmentEnd(const Json& employee);
+// The days from `earliest` to `latest` (either invalid: open) that lie within
+// the employee's employment; a day before its first working day or after its
+// recorded end is refused with a sentence that names that day, other days
+// outside with `beforeEarliest` / `afterLatest` (the field's own wording
+// when not given).
+DayRange employmentDays(const Json& employee, QDate earliest, QDate latest,
+                        std::function<QString()> beforeEarliest = {},
+                        std::function<QString()> afterLatest = {});
+// Puts `days` on `field`: its range and the refusals' wording.
+void limitField(DateField* field, const DayRange& days);
 
 } // namespace kwantel::staff_flows

@@ -35,8 +35,8 @@ QPushButton* addDialogButtons(QDialog* dialog, QBoxLayout* layout, const QString
     return ok;
 }
 
-Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate first, QDate last, QDate initial,
-                                  std::function<QString()> beforeFirst, std::function<QString()> afterLast) {
+Task<std::optional<QDate>> askDay(QWidget* context, QString title, staff_flows::DayRange days,
+                                  QDate initial) {
     auto* dialog = new QDialog(context->window());
     dialog->setObjectName(QStringLiteral("dayDialog"));
     auto* layout = new QVBoxLayout(dialog);
@@ -47,15 +47,18 @@ Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate first, 
     layout->addWidget(heading);
     dialog->setWindowTitle(title);
     auto* field = new DateField(QStringLiteral("dayDialogDate"), dialog);
-    field->setRange(first, last);
+    staff_flows::limitField(field, days);
     field->setRequired(true);
-    if (beforeFirst || afterLast)
-        field->setRangeMessages(std::move(beforeFirst), std::move(afterLast));
+    if (days.last.isValid() && initial > days.last)
+        initial = days.last;
+    if (days.first.isValid() && initial < days.first)
+        initial = days.first;
     field->setDate(initial);
     field->edit()->setAccessibleName(title);
     layout->addWidget(field);
     QPushButton* ok = addDialogButtons(dialog, layout, QStringLiteral("dayDialog"),
                                        l10n::tr("Opslaan", "Save", "حفظ"), QStringLiteral("dayDialogOk"));
+    holdWhileRefused(ok, {field}, [ok] { ok->setEnabled(true); });
     dialogs::keepFitted(dialog, context);
     auto chosen = std::make_shared<std::optional<QDate>>();
     QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, field, chosen] {

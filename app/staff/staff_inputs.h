@@ -3,6 +3,7 @@
 // asked for on its own (the first and the last sick day) with a typed date
 // and the calendar beside it.
 #include "core/task.h"
+#include "staff/staff_flows.h"
 #include <QDate>
 #include <QString>
 
@@ -22,12 +23,12 @@ namespace kwantel::staff {
 QPushButton* addDialogButtons(QDialog* dialog, QBoxLayout* layout, const QString& prefix,
                               const QString& okText, const QString& okName);
 
-// The dialog titled `title` with one date field from `first` to `last`,
-// holding `initial` at first. A day outside the range is refused on the
-// field with `beforeFirst` or `afterLast` (the field's own wording when not
-// given) and the dialog stays. Gives the day, or nothing when cancelled.
-Task<std::optional<QDate>> askDay(QWidget* context, QString title, QDate first, QDate last, QDate initial,
-                                  std::function<QString()> beforeFirst = {},
-                                  std::function<QString()> afterLast = {});
+// The dialog titled `title` with one date field for the days of `days`
+// (staff_flows::employmentDays), holding `initial` at first (the nearest
+// day of the range when it lies outside). A day outside the range is
+// refused on the field with the range's wording and the dialog stays; its
+// Save is disabled while the field holds a refused text. Gives the day, or
+// nothing when cancelled.
+Task<std::optional<QDate>> askDay(QWidget* context, QString title, staff_flows::DayRange days, QDate initial);
 
 } // namespace kwantel::staff

@@ -399,6 +399,32 @@ class AddressFieldTest : public QObject {
                  QList<std::optional<QString>>{std::optional<QString>("Oudegracht 5, 3511LX Utrecht")});
     }
 
+    // A hand-typed address ends the look-up still under way: its late
+    // answer neither clears nor replaces what was typed.
+    void aHandTypedAddressEndsTheLookUp() {
+        service->onJson("GET", kFree, {{"response", {{"numFound", 0}}}});
+        service->onJson("GET", kFree, docs(Json::array({doc("Oudegracht 5, 3511LX Utrecht")})));
+        make();
+        type("1012AB", "12");
+        QTRY_VERIFY(field->manual());
+        // A new look-up starts and is held; meanwhile the address is typed by hand.
+        service->hold("GET", kFree, 1);
+        edit("postcode")->clear();
+        edit("houseNumber")->clear();
+        type("3511LX", "5");
+        QTRY_COMPARE(service->held("GET", kFree), 1);
+        QTest::keyClicks(edit("manualAddress"), "Damstraat 1");
+        QCOMPARE(changes.last(), std::optional<QString>("Damstraat 1"));
+        QCOMPARE(service->release("GET", kFree), 1);
+        QTRY_COMPARE(service->delivered(), 2);
+        QTRY_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(field->chosen(), std::nullopt);
+        QVERIFY(edit("manualAddress")->isVisible());
+        QCOMPARE(edit("manualAddress")->text(), QStringLiteral("Damstraat 1"));
+        QCOMPARE(changes.last(), std::optional<QString>("Damstraat 1"));
+    }
+
     void staleSearchIsDropped() {
         service->onJson("GET", kSuggest, docs(Json::array({doc("Damstraat 12, 1012AB Amsterdam")})));
         service->onJson("GET", kSuggest, docs(Json::array({doc("Oudegracht 5, 3511LX Utrecht")})));

@@ -14,6 +14,7 @@
 #include "core/screen.h"
 #include "core/widgets.h"
 #include "support/run_task.h"
+#include "support/screens.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 
@@ -1021,6 +1022,145 @@ class FoundationTest : public QObject {
         QTRY_VERIFY(!layer || !layer->isVisible());
         QTRY_VERIFY(!layer);
         QCOMPARE(nav->grab().toImage().pixelColor(5, 5), before);
+    }
+
+    // In a dialog or sheet Enter in a field runs only the dialog's primary
+    // action: no other button is auto-default, also one that had the focus
+    // (a chip) or came after the dialog showed; a dialog without a default
+    // clicks nothing.
+    void enterInADialogFieldRunsOnlyThePrimary_data() {
+        QTest::addColumn<bool>("primaryIsDefault");
+        QTest::newRow("the primary is the default") << true;
+        QTest::newRow("no default (the field sends itself)") << false;
+    }
+    void enterInADialogFieldRunsOnlyThePrimary() {
+        QFETCH(bool, primaryIsDefault);
+        nav->activateWindow();
+        auto* dialog = new QDialog(nav.get());
+        dialog->setObjectName(QStringLiteral("probeDialog"));
+        auto* layout = new QVBoxLayout(dialog);
+        auto* today = new QPushButton(QStringLiteral("Today"), dialog);
+        auto* other = new QPushButton(QStringLiteral("Another day"), dialog);
+        auto* field = new QLineEdit(dialog);
+        auto* primary = primaryButton(dialog, QStringLiteral("probePrimary"));
+        primary->setText(QStringLiteral("Save"));
+        if (primaryIsDefault)
+            primary->setDefault(true);
+        for (QWidget* w : {static_cast<QWidget*>(today), static_cast<QWidget*>(other),
+                           static_cast<QWidget*>(field), static_cast<QWidget*>(primary)})
+            layout->addWidget(w);
+        QSignalSpy todayClicks(today, &QPushButton::clicked);
+        QSignalSpy otherClicks(other, &QPushButton::clicked);
+        QSignalSpy primaryClicks(primary, &QPushButton::clicked);
+        auto done = std::make_shared<std::optional<bool>>();
+        [](QDialog* d, std::shared_ptr<std::optional<bool>> out) -> kwantel::Task<> {
+            *out = co_await dialogs::run(d);
+        }(dialog, done);
+        QTRY_VERIFY(dialog->isVisible());
+        // A button that comes later (a page built again after a load).
+        auto* late = new QPushButton(QStringLiteral("Later"), dialog);
+        layout->addWidget(late);
+        late->show();
+        QSignalSpy lateClicks(late, &QPushButton::clicked);
+        dialog->activateWindow();
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            QVERIFY2(!b->autoDefault(), qPrintable(b->text()));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(todayClicks.count() + otherClicks.count() + lateClicks.count(), 0);
+        QCOMPARE(primaryClicks.count(), primaryIsDefault ? 2 : 0);
+        dialog->reject();
+        QTRY_VERIFY(done->has_value());
+    }
+
+    // Going back from a form that holds typed input asks first, in a
+    // dialog that does not block: "Keep" leaves the form as it was,
+    // "Discard" goes back. A form without typed input closes at once. The
+    // same on the stack (Esc, Alt+Left) and in a sheet (Esc).
+    void goingBackAsksBeforeDroppingTypedText_data() {
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<bool>("altLeft");
+        QTest::newRow("page, Esc") << false << false;
+        QTest::newRow("page, Alt+Left") << false << true;
+        QTest::newRow("sheet, Esc") << true << false;
+    }
+    void goingBackAsksBeforeDroppingTypedText() {
+        QFETCH(bool, sheet);
+        QFETCH(bool, altLeft);
+        const auto makeForm = [] {
+            auto* page = new Page;
+            auto* field = new QLineEdit(page);
+            field->setObjectName(QStringLiteral("formField"));
+            page->body()->addWidget(field);
+            page->setHoldsInput([page] { return holdsTypedText(page); });
+            return page;
+        };
+        auto closed = std::make_shared<int>(0);
+        const auto open = [this, sheet, closed](Page* page) {
+            if (sheet) {
+                [](QWidget* context, Page* p, std::shared_ptr<int> out) -> kwantel::Task<> {
+                    co_await dialogs::runPage(context, p);
+                    ++*out;
+                }(nav.get(), page, closed);
+            } else {
+                [](Navigator* n, Page* p, std::shared_ptr<int> out) -> kwantel::Task<> {
+                    co_await n->push(p);
+                    ++*out;
+                }(nav.get(), page, closed);
+            }
+        };
+        const auto back = [altLeft](QWidget* focus) {
+            if (altLeft)
+                QTest::keyClick(focus, Qt::Key_Left, Qt::AltModifier);
+            else
+                QTest::keyClick(focus, Qt::Key_Escape);
+        };
+        nav->activateWindow();
+        // Nothing typed: it closes at once.
+        Page* untouched = makeForm();
+        open(untouched);
+        auto* field = untouched->findChild<QLineEdit*>(QStringLiteral("formField"));
+        QTRY_VERIFY(field->isVisible());
+        field->window()->activateWindow();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        back(field);
+        QTRY_COMPARE(*closed, 1);
+        QVERIFY(!qobject_cast<QDialog*>(QApplication::activeModalWidget()) ||
+                QApplication::activeModalWidget()->objectName() != QLatin1String("discardDialog"));
+        // Typed: it asks; "Keep" keeps the text.
+        Page* typed = makeForm();
+        open(typed);
+        field = typed->findChild<QLineEdit*>(QStringLiteral("formField"));
+        QTRY_VERIFY(field->isVisible());
+        field->window()->activateWindow();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("7,5"));
+        back(field);
+        QDialog* ask = testing::waitForDialog(QStringLiteral("discardDialog"));
+        QVERIFY(ask);
+        QCOMPARE(ask->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
+                 QStringLiteral("Discard what you typed?"));
+        testing::buttonWithText(ask, QStringLiteral("Keep"))->click();
+        QTRY_VERIFY(!ask->isVisible() || QApplication::activeModalWidget() != ask);
+        QVERIFY(testing::settle());
+        QCOMPARE(*closed, 1);
+        QVERIFY(field->isVisible());
+        QCOMPARE(field->text(), QStringLiteral("7,5"));
+        // Asked again, "Discard" goes back.
+        field->window()->activateWindow();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        back(field);
+        ask = testing::waitForDialog(QStringLiteral("discardDialog"));
+        QVERIFY(ask);
+        testing::buttonWithText(ask, QStringLiteral("Discard"))->click();
+        QTRY_COMPARE(*closed, 2);
     }
 
     void errorLineStandsOnTheLeadingSide() {

@@ -8,6 +8,7 @@
 
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -353,6 +354,59 @@ class DateFieldTest : public QObject {
         QTRY_COMPARE(chosen.count(), 1);
         QCOMPARE(chosen.at(0).at(0).toDate(), QDate(2026, 3, 12));
         QCOMPARE(field->edit()->text(), QStringLiteral("2026-03-12"));
+    }
+
+    // A field that holds a refused text keeps the action that would send it
+    // disabled, whoever enables it meanwhile; a click on the action says
+    // why on the field. Mended, the owner's own state decides again.
+    void aRefusedTextHoldsItsAction() {
+        InputsInEnglish en;
+        QWidget window;
+        auto* field = new DateField(QStringLiteral("day"), &window);
+        field->setRange(QDate(2026, 1, 1), QDate(2026, 12, 31));
+        field->setDate(QDate(2026, 7, 1));
+        auto* send = new QPushButton(QStringLiteral("Send"), &window);
+        send->move(0, 80);
+        bool ownerWants = true;
+        int rerenders = 0;
+        kwantel::holdWhileRefused(send, {field}, [&] {
+            ++rerenders;
+            send->setEnabled(ownerWants);
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(send->isEnabled());
+        field->edit()->selectAll();
+        QTest::keyClicks(field->edit(), QStringLiteral("2031-06-30"));
+        QVERIFY(!send->isEnabled());
+        QCOMPARE(field->date(), std::nullopt);
+        // A render (or the end of a request) that enables it changes nothing.
+        send->setEnabled(true);
+        QVERIFY(!send->isEnabled());
+        QVERIFY(field->message().isEmpty());
+        QTest::mouseClick(send, Qt::LeftButton);
+        QString shown = field->message();
+        QCOMPARE(shown.remove(QChar(0x2066)).remove(QChar(0x2069)),
+                 QStringLiteral("Choose a date until 2026-12-31."));
+        QVERIFY(field->edit()->hasFocus());
+        // Mended: the owner decides again (here: it wants it off).
+        ownerWants = false;
+        field->edit()->selectAll();
+        QTest::keyClicks(field->edit(), QStringLiteral("2026-06-30"));
+        QVERIFY(rerenders > 0);
+        QVERIFY(!send->isEnabled());
+        ownerWants = true;
+        field->setDate(QDate(2026, 6, 1));
+        QVERIFY(!send->isEnabled()); // no refusal came and went: nothing to follow
+        send->setEnabled(true);
+        QVERIFY(send->isEnabled());
+        // A hidden field holds nothing.
+        field->edit()->setText(QStringLiteral("nonsense"));
+        QVERIFY(!send->isEnabled());
+        field->hide();
+        QVERIFY(send->isEnabled());
+        field->show();
+        QVERIFY(!send->isEnabled());
     }
 
     void theCalendarClosesWithItsField() {

@@ -109,6 +109,8 @@ class Walk {
     // What is clipped or cut (a fault), and what must be scrolled.
     const QStringList& cut() const { return cut_; }
     const QStringList& scrolled() const { return scrolled_; }
+    // Buttons that Enter in a field would click besides the primary.
+    const QStringList& keys() const { return keys_; }
     int dialogs() const { return int(seen_.size()); }
 
   private:
@@ -178,6 +180,19 @@ class Walk {
                 file += QLatin1Char('-') + QString::number(seen_.size());
             testing::pictureOf(wide_.window.get())
                 .save(folder_ + QLatin1Char('/') + file + QStringLiteral(".png"));
+        }
+        // Enter in a field clicks only the dialog's primary: no button is
+        // auto-default (the toolkit makes one that had the focus the
+        // default), and at most one is the default.
+        int defaults = 0;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+            if (b->window() != dialog)
+                continue;
+            if (b->autoDefault())
+                keys_ << QStringLiteral("%1 [%2] (%3): auto-default %4").arg(file, key, where, describe(b));
+            if (b->isDefault() && ++defaults == 2)
+                keys_
+                    << QStringLiteral("%1 [%2] (%3): a second default %4").arg(file, key, where, describe(b));
         }
         const testing::FitReport fit = testing::fitReport(dialog, wide_.window.get());
         for (const QString& line : fit.cut)
@@ -281,6 +296,7 @@ class Walk {
     QSet<QString> seen_;
     QStringList cut_;
     QStringList scrolled_;
+    QStringList keys_;
 };
 
 } // namespace
@@ -494,6 +510,7 @@ class DialogSurveyTest : public QObject {
         // The walk reached the dialogs at all.
         QVERIFY(walk.dialogs() > 0);
         QVERIFY2(walk.cut().isEmpty(), qPrintable(walk.cut().join(QLatin1Char('\n'))));
+        QVERIFY2(walk.keys().isEmpty(), qPrintable(walk.keys().join(QLatin1Char('\n'))));
     }
 };
 

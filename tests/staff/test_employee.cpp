@@ -168,6 +168,16 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
         return out;
     }
     void waitIdle() { QTRY_VERIFY(!find<QWidget>("endProgress")->isVisible()); }
+    // A resignation whose preview has no warnings, shown; the end is taken.
+    void previewWithoutWarnings() {
+        service->onJson(
+            "GET", preview,
+            {{"steps", Json::array()}, {"earliestEnd", "2026-12-31"}, {"warnings", Json::array()}});
+        service->onJson("POST", "/organizations/12/staff/employees/7/end", Json::object());
+        page->chooseReason(QStringLiteral("EMPLOYEE_RESIGNS"));
+        QTRY_VERIFY(find<QWidget>("endRecord")->isVisible());
+        waitIdle();
+    }
 
   private Q_SLOTS:
     void init() {
@@ -234,13 +244,7 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
     }
 
     void dateChangeClearsTickAndEndCloses() {
-        service->onJson(
-            "GET", preview,
-            {{"steps", Json::array()}, {"earliestEnd", "2026-12-31"}, {"warnings", Json::array()}});
-        service->onJson("POST", "/organizations/12/staff/employees/7/end", Json::object());
-        page->chooseReason(QStringLiteral("EMPLOYEE_RESIGNS"));
-        QTRY_VERIFY(find<QWidget>("endRecord")->isVisible());
-        waitIdle();
+        previewWithoutWarnings();
         find<QCheckBox>("endConfirm")->click();
         QVERIFY(find<QPushButton>("endRecord")->isEnabled());
         page->chooseDate(QDate(2027, 3, 31));
@@ -282,6 +286,70 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
         page->chooseReason(QStringLiteral("FIXED_TERM_ENDS"));
         QTRY_COMPARE(error(), shown);
         QVERIFY(!find<QWidget>("endRecord")->isVisible());
+    }
+
+    // "Record the end" sends the day the field holds: a refused day keeps
+    // it disabled (a click says why on the field), and the day shown before
+    // is never sent in its place.
+    void aRefusedDayIsNeverReplacedByTheOneBefore() {
+        previewWithoutWarnings();
+        auto* day = find<QLineEdit>("endDayEdit");
+        day->setFocus();
+        day->selectAll();
+        QTest::keyClicks(day, QStringLiteral("2031-06-30"));
+        QTest::keyClick(day, Qt::Key_Return);
+        QCOMPARE(find<QLabel>("endDayError")->text().remove(QChar(0x2066)).remove(QChar(0x2069)),
+                 QStringLiteral("Choose a date until 2030-01-01."));
+        find<QCheckBox>("endConfirm")->click();
+        QVERIFY(find<QCheckBox>("endConfirm")->isChecked());
+        QVERIFY(!find<QPushButton>("endRecord")->isEnabled());
+        QTest::mouseClick(find<QPushButton>("endRecord"), Qt::LeftButton);
+        QVERIFY(testing::answered(*api));
+        QCOMPARE(service->count("POST", "/organizations/12/staff/employees/7/end"), 0);
+        QVERIFY(page->end().isReady());
+        QCOMPARE(service->count("POST", "/organizations/12/staff/employees/7/end"), 0);
+        QCOMPARE(day->text(), QStringLiteral("2031-06-30"));
+        QVERIFY(day->hasFocus());
+        // Mended to a day in the range: its own preview first, then the tick.
+        day->selectAll();
+        QTest::keyClicks(day, QStringLiteral("2027-02-28"));
+        QTest::keyClick(day, Qt::Key_Return);
+        QTRY_COMPARE(service->count("GET", preview), 2);
+        waitIdle();
+        QVERIFY(!find<QPushButton>("endRecord")->isEnabled());
+        find<QCheckBox>("endConfirm")->click();
+        QVERIFY(find<QPushButton>("endRecord")->isEnabled());
+        QVariant closedWith;
+        connect(page, &kwantel::Page::closed, this, [&closedWith](const QVariant& v) { closedWith = v; });
+        find<QPushButton>("endRecord")->click();
+        QTRY_VERIFY(closedWith.isValid());
+        QCOMPARE(closedWith.toString(), QStringLiteral("2027-02-28"));
+        QCOMPARE(service->requestsTo("POST", "/organizations/12/staff/employees/7/end").at(0).json,
+                 (Json{{"reason", "EMPLOYEE_RESIGNS"}, {"endOn", "2027-02-28"}, {"confirm", true}}));
+    }
+
+    // An employment that has not begun yet ends within it: the day offered
+    // is the last of its first month, and a day before its first working
+    // day is refused on the field.
+    void anEmploymentThatBeginsLaterEndsWithinIt() {
+        const QDate today = QDate::currentDate();
+        const QDate start = QDate(today.year(), today.month(), 1).addMonths(1).addDays(3);
+        Json record = employee("DRAFT");
+        record["start_on"] = start.toString(Qt::ISODate).toStdString();
+        auto* later = new kwantel::EndEmploymentPage(*api, QStringLiteral("12"), record);
+        nav->show(later);
+        const QDate offered(start.year(), start.month(), start.daysInMonth());
+        QCOMPARE(later->lastDay(), offered);
+        auto* day = testing::child<QLineEdit>(later, "endDayEdit");
+        QCOMPARE(day->text(), offered.toString(Qt::ISODate));
+        day->setFocus();
+        day->selectAll();
+        QTest::keyClicks(day, start.addDays(-1).toString(Qt::ISODate));
+        QTest::keyClick(day, Qt::Key_Return);
+        QCOMPARE(
+            testing::child<QLabel>(later, "endDayError")->text().remove(QChar(0x2066)).remove(QChar(0x2069)),
+            QStringLiteral("Choose a day from the first working day (%1).").arg(start.toString(Qt::ISODate)));
+        QCOMPARE(later->lastDay(), offered);
     }
 
     void closingWhilePreviewPending() {
@@ -829,7 +897,9 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         QVERIFY(d);
         auto* day = d->findChild<QLineEdit*>("dayDialogDateEdit");
         day->setText(sick.addDays(-1).toString(Qt::ISODate));
-        click(d, "dayDialogOk");
+        // The refused day holds Save; Enter says why on the field.
+        QVERIFY(!d->findChild<QPushButton*>("dayDialogOk")->isEnabled());
+        QTest::keyClick(day, Qt::Key_Return);
         QCOMPARE(
             d->findChild<QLabel*>("dayDialogDateError")->text().remove(QChar(0x2066)).remove(QChar(0x2069)),
             QStringLiteral("The last sick day cannot be before the first one (%1).")
@@ -845,6 +915,77 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(
             messenger->lastText().remove(QChar(0x2066)).remove(QChar(0x2069)),
             QStringLiteral("Recovery saved; last sick day %1.").arg(sick.addDays(2).toString(Qt::ISODate)));
+    }
+
+    // Sickness lies within the employment: a first sick day before the first
+    // working day, or after a recorded end, is refused on its field with
+    // the reason, and nothing is sent.
+    void sicknessLiesWithinTheEmployment_data() {
+        QTest::addColumn<int>("startIn");
+        QTest::addColumn<int>("endIn"); // 0: no end recorded
+        QTest::addColumn<int>("typedIn");
+        QTest::addColumn<QString>("refusal"); // %1: the start, %2: the end
+        QTest::newRow("before the first working day")
+            << -3 << 0 << -5 << "Choose a day from the first working day (%1).";
+        QTest::newRow("after a recorded end")
+            << -40 << -10 << -2 << "The employment ends on %2; choose a day up to that day.";
+    }
+    void sicknessLiesWithinTheEmployment() {
+        QFETCH(int, startIn);
+        QFETCH(int, endIn);
+        QFETCH(int, typedIn);
+        QFETCH(QString, refusal);
+        const QDate today = QDate::currentDate();
+        Json record = employee(endIn ? "ENDED" : "ACTIVE");
+        record["start_on"] = today.addDays(startIn).toString(Qt::ISODate).toStdString();
+        if (endIn)
+            record["end_on"] = today.addDays(endIn).toString(Qt::ISODate).toStdString();
+        service->onJson("GET", "/organizations/12/payroll/sick-cases", Json::array());
+        service->onJson("GET", "/organizations/12/payroll/holiday-hours", Json::array());
+        service->onJson("GET", "/organizations/12/payroll/employees/7/slips", Json::array());
+        service->onJson("GET", "/organizations/12/staff/employees/7/payslips", Json::array());
+        page = new kwantel::EmployeePage(*api, QStringLiteral("12"), record, true);
+        nav->show(page);
+        QTRY_VERIFY(page->findChild<QPushButton*>("reportSick"));
+        page->findChild<QPushButton*>("reportSick")->click();
+        QDialog* d = testing::waitForDialog(QStringLiteral("dayDialog"));
+        QVERIFY(d);
+        auto* day = d->findChild<QLineEdit*>("dayDialogDateEdit");
+        day->setFocus();
+        day->selectAll();
+        QTest::keyClicks(day, today.addDays(typedIn).toString(Qt::ISODate));
+        QTest::keyClick(day, Qt::Key_Return);
+        QCOMPARE(
+            d->findChild<QLabel*>("dayDialogDateError")->text().remove(QChar(0x2066)).remove(QChar(0x2069)),
+            refusal.replace(QStringLiteral("%1"), today.addDays(startIn).toString(Qt::ISODate))
+                .replace(QStringLiteral("%2"), today.addDays(endIn).toString(Qt::ISODate)));
+        QVERIFY(d->isVisible());
+        QVERIFY(!d->findChild<QPushButton*>("dayDialogOk")->isEnabled());
+        QVERIFY(testing::answered(*api));
+        QCOMPARE(service->count("POST", "/organizations/12/payroll/sick-cases"), 0);
+        d->reject();
+    }
+
+    // A recorded end shows on the page: the last working day while it is
+    // still to come, "Left" once it has passed.
+    void theRecordedEndIsShown_data() {
+        QTest::addColumn<int>("endIn");
+        QTest::addColumn<QString>("expected"); // %1: the end
+        QTest::newRow("still to come") << 13 << "Last working day: %1";
+        QTest::newRow("the last day itself") << 0 << "Last working day: %1";
+        QTest::newRow("passed") << -1 << "Left";
+    }
+    void theRecordedEndIsShown() {
+        QFETCH(int, endIn);
+        QFETCH(QString, expected);
+        const QDate end = QDate::currentDate().addDays(endIn);
+        Json record = employee("ENDED");
+        record["end_on"] = end.toString(Qt::ISODate).toStdString();
+        open(record, true);
+        QTRY_VERIFY(shown("employeeEnded"));
+        QCOMPARE(find<QLabel>("employeeEnded")->text().remove(QChar(0x2066)).remove(QChar(0x2069)),
+                 expected.arg(end.toString(Qt::ISODate)));
+        QVERIFY(!shown("employeeEnd"));
     }
 
     // A care button whose request runs stays disabled when the section is

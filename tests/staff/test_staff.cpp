@@ -133,6 +133,54 @@ class StaffRulesTest : public QObject {
         QCOMPARE(months.last(), QDate(2026, 1, 1));
     }
 
+    // The days an event of an employee can lie on: from the first working
+    // day, up to a recorded end, within what the event allows itself.
+    void employmentDays_data() {
+        QTest::addColumn<Json>("employee");
+        QTest::addColumn<QDate>("earliest");
+        QTest::addColumn<QDate>("latest");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("starts later than the event's earliest day")
+            << Json{{"start_on", "2026-12-17"}} << QDate(2026, 1, 1) << QDate(2026, 12, 19)
+            << QDate(2026, 12, 17) << QDate(2026, 12, 19)
+            << "Choose a day from the first working day (2026-12-17)."
+            << "up to tomorrow";
+        QTest::newRow("a recorded end before the event's latest day")
+            << Json{{"start_on", "2026-02-01T00:00:00"}, {"end_on", "2026-12-31"}} << QDate(2026, 1, 1)
+            << QDate(2030, 1, 1) << QDate(2026, 2, 1) << QDate(2026, 12, 31)
+            << "Choose a day from the first working day (2026-02-01)."
+            << "The employment ends on 2026-12-31; choose a day up to that day.";
+        QTest::newRow("the event's own limits inside the employment")
+            << Json{{"start_on", "2026-02-01"}, {"end_on", "2027-06-30"}} << QDate(2026, 3, 5)
+            << QDate(2026, 12, 19) << QDate(2026, 3, 5) << QDate(2026, 12, 19) << "not before the sick day"
+            << "up to tomorrow";
+        QTest::newRow("an employment that begins after the latest day")
+            << Json{{"start_on", "2027-01-04"}} << QDate() << QDate(2026, 12, 18) << QDate(2027, 1, 4)
+            << QDate(2026, 12, 18) << "Choose a day from the first working day (2027-01-04)."
+            << "up to tomorrow";
+    }
+    void employmentDays() {
+        QFETCH(Json, employee);
+        QFETCH(QDate, earliest);
+        QFETCH(QDate, latest);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const kwantel::staff_flows::DayRange days = kwantel::staff_flows::employmentDays(
+            employee, earliest, latest, [] { return QStringLiteral("not before the sick day"); },
+            [] { return QStringLiteral("up to tomorrow"); });
+        QCOMPARE(days.first, first);
+        QCOMPARE(days.last, last);
+        QCOMPARE(days.empty(), first > last);
+        const auto plain = [](QString text) { return text.remove(QChar(0x2066)).remove(QChar(0x2069)); };
+        QCOMPARE(plain(days.beforeFirst()), before);
+        QCOMPARE(plain(days.afterLast()), after);
+    }
+
     void smallReaders() {
         QCOMPARE(hours_entry::recordedMinutes(QStringLiteral("HOURS_EXIST:480")), 480);
         QCOMPARE(hours_entry::recordedMinutes(QStringLiteral("HOURS_EXIST")), 0);
@@ -621,7 +669,9 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
         QCOMPARE(day->text(), QStringLiteral("2026-03-07"));
         day->setText(QStringLiteral("2026-03-01"));
         QTest::keyClicks(hours(), QStringLiteral("6"));
-        testing::child<QPushButton>(sheet, "hoursSave")->click();
+        // The refused day holds Save; Enter in the hours says why on the day.
+        QVERIFY(!testing::child<QPushButton>(sheet, "hoursSave")->isEnabled());
+        QTest::keyClick(hours(), Qt::Key_Return);
         QCOMPARE(testing::child<QLabel>(sheet, "hoursDayError")
                      ->text()
                      .remove(QChar(0x2066))
@@ -793,6 +843,34 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(service->count("GET", list), 2);
     }
 
+    // A decision under way keeps its card's buttons disabled when the list
+    // is built again in another language: no second decision is sent.
+    void aDecisionUnderWayStaysDisabledAcrossALanguageChange() {
+        service->onJson("POST", decide, {{"employeeNotified", false}});
+        open(Json::array({pendingOne()}));
+        service->hold("POST", decide, 1);
+        page->findChild<QPushButton*>("approveHours")->click();
+        QTRY_COMPARE(service->held("POST", decide), 1);
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
+        QCoreApplication::processEvents();
+        int shown = 0;
+        for (const char* name : {"approveHours", "adjustHours", "rejectHours"})
+            for (QPushButton* b : page->findChildren<QPushButton*>(QString::fromLatin1(name)))
+                if (b->isVisibleTo(page)) {
+                    ++shown;
+                    QVERIFY2(!b->isEnabled(), name);
+                    b->click();
+                }
+        QCOMPARE(shown, 3);
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+        QVERIFY(testing::releaseAndRead(*service, *api, "POST", decide));
+        QTRY_COMPARE(service->count("GET", list), 2);
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        QCOMPARE(service->count("POST", decide), 1);
+        QVERIFY(testing::settle());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
     void adjustRefusesANonNumber() {
         service->onJson("POST", decide, {{"employeeNotified", false}});
         open(Json::array({pendingOne()}));
@@ -909,6 +987,56 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
         QCOMPARE(service->count("GET", kStaffOrg + "/staff/employees"), 3);
         testing::child<kwantel::Tile>(overview, "hoursWaiting")->clicked();
         QTRY_VERIFY(qobject_cast<kwantel::HourApprovalsPage*>(nav->top()));
+    }
+
+    // Enter after a refused day: nothing is sent, and the sheet keeps
+    // "Another day" with the typed day and its message (a chip that had the
+    // focus is no default button that Enter would click).
+    void enterAfterARefusedDaySendsNothing() {
+        const QString hoursPath = kStaffOrg + "/staff/employees/7/hours-period";
+        service->onJson("POST", hoursPath, Json::object());
+        auto* page = new kwantel::EmployeePage(
+            *api, QStringLiteral("12"),
+            Json{{"id", 7}, {"full_name", "Lotte Bakker"}, {"status", "ACTIVE"}, {"start_on", "2024-03-01"}},
+            true);
+        nav->show(page);
+        QTRY_VERIFY(testing::child<QWidget>(page, "employeeHours")->isVisible());
+        testing::child<QPushButton>(page, "employeeHours")->click();
+        QDialog* sheet = testing::waitForDialog(QStringLiteral("hoursEntrySheet"));
+        QVERIFY(sheet);
+        auto* form = sheet->findChild<kwantel::HoursEntrySheet*>();
+        QTRY_VERIFY(sheet->findChild<QPushButton*>("hoursOption1")->isVisible());
+        QTest::mouseClick(sheet->findChild<QPushButton*>("hoursOption1"), Qt::LeftButton);
+        QCOMPARE(form->option(), hours_entry::Option::otherDay);
+        auto* day = sheet->findChild<QLineEdit*>("hoursDayEdit");
+        const QString later = QDate::currentDate().addDays(7).toString(Qt::ISODate);
+        day->setFocus();
+        day->selectAll();
+        QTest::keyClicks(day, later);
+        auto* typedHours = sheet->findChild<QLineEdit*>("hoursField");
+        typedHours->setFocus();
+        QTest::keyClicks(typedHours, QStringLiteral("8"));
+        QTest::keyClick(typedHours, Qt::Key_Return);
+        QVERIFY(sheet->focusWidget());
+        QTest::keyClick(sheet->focusWidget(), Qt::Key_Return);
+        QTest::keyClick(typedHours, Qt::Key_Return);
+        QVERIFY(testing::answered(*api));
+        QCOMPARE(service->count("POST", hoursPath), 0);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(form->option(), hours_entry::Option::otherDay);
+        QVERIFY(sheet->findChild<QPushButton*>("hoursOption1")->isChecked());
+        QVERIFY(day->isVisible());
+        QCOMPARE(day->text(), later);
+        QCOMPARE(sheet->findChild<QLabel*>("hoursDayError")->text(),
+                 QStringLiteral("Hours are recorded up to today."));
+        QCOMPARE(typedHours->text(), QStringLiteral("8"));
+        // Typed input: Esc asks first; "Discard" closes the sheet unsaved.
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QDialog* ask = testing::waitForDialog(QStringLiteral("discardDialog"));
+        QVERIFY(ask);
+        testing::buttonWithText(ask, QStringLiteral("Discard"))->click();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(service->count("POST", hoursPath), 0);
     }
 
     void employeePageSaysHoursSaved() {
