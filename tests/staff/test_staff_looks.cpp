@@ -235,6 +235,17 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             faults = cutOff(sheet, QRect());
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
             shoot(QStringLiteral("hours-sheet-day"), sheet);
+            // Typed hours: Esc asks first, and the question fits.
+            QTest::keyClicks(sheet->findChild<QLineEdit*>("hoursField"), QStringLiteral("8"));
+            QTest::keyClick(sheet, Qt::Key_Escape);
+            QDialog* ask = testing::waitForDialog(QStringLiteral("discardDialog"));
+            QVERIFY(ask);
+            settleLayout();
+            faults = cutOff(ask, windowRect());
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+            shoot(QStringLiteral("discard-ask"), ask);
+            ask->reject();
+            QTRY_VERIFY(QApplication::activeModalWidget() == sheet);
             sheet->reject();
             QTRY_VERIFY(result.has_value());
             closeWindow();
@@ -460,6 +471,23 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             shoot(QStringLiteral("extras"), extras);
             extras->reject();
             QTRY_VERIFY(!QApplication::activeModalWidget());
+            stack->back();
+            // An employee whose recorded end is still to come: its last
+            // working day on the card.
+            auto* leaving = new kwantel::EmployeePage(
+                *api, QStringLiteral("12"),
+                Json{{"id", "e-1"},
+                     {"full_name", "Lotte Bakker"},
+                     {"status", "ENDED"},
+                     {"start_on", "2024-03-01"},
+                     {"end_on", QDate::currentDate().addDays(13).toString(Qt::ISODate).toStdString()}},
+                true);
+            stack->show(leaving);
+            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            settleLayout();
+            faults = cutOff(leaving->findChild<QWidget*>("employeeCard"), windowRect());
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+            shoot(QStringLiteral("employee-leaving"));
             stack->back();
             closeWindow();
         }
