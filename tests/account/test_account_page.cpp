@@ -77,6 +77,31 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
     }
     void cleanup() { closeBench(); }
 
+    // Details typed and not saved: going back asks first; "Keep" stays
+    // with the text, "Discard" goes back. Untouched, the page goes at once.
+    void goingBackWithTypedDetailsAsksFirst() {
+        openOwner();
+        QTRY_VERIFY(!page->loading());
+        QTest::keyClicks(find<QLineEdit>("firstName"), "x");
+        QVERIFY(nav->back());
+        QDialog* ask = testing::waitForDialog(QStringLiteral("discardDialog"));
+        QVERIFY(ask);
+        testing::buttonWithText(ask, QStringLiteral("Keep"))->click();
+        QVERIFY(testing::settle());
+        QCOMPARE(nav->depth(), 1);
+        QCOMPARE(find<QLineEdit>("firstName")->text(), QStringLiteral("Sannex"));
+        QVERIFY(nav->back());
+        ask = testing::waitForDialog(QStringLiteral("discardDialog"));
+        QVERIFY(ask);
+        testing::buttonWithText(ask, QStringLiteral("Discard"))->click();
+        QTRY_COMPARE(nav->depth(), 0);
+        QCOMPARE(service->count("POST", "/auth/profile"), 0);
+        openOwner();
+        QTRY_VERIFY(!page->loading());
+        QVERIFY(nav->back());
+        QCOMPARE(nav->depth(), 0);
+    }
+
     void withoutBusiness_data() {
         QTest::addColumn<Json>("organization");
         QTest::newRow("office") << Json::object();

@@ -221,6 +221,30 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         QTRY_VERIFY(service->count("GET", kStaffOrg + "/payroll/cao") >= 1);
         QTRY_VERIFY(testing::noRequestUnderWay(*api));
     }
+    // Going back from the wizard's first step with a typed name asks first;
+    // from a later step it goes one step back and keeps what was typed.
+    void closingWithTypedInputAsksFirst() {
+        script();
+        open();
+        QVERIFY(nav->back());
+        QTRY_VERIFY(pushedNow->closed);
+        open();
+        QTest::keyClicks(find<QLineEdit>("employeeName"), QStringLiteral("Sanne de Wit"));
+        QVERIFY(nav->back());
+        QDialog* ask = testing::waitForDialog(QStringLiteral("discardDialog"));
+        QVERIFY(ask);
+        testing::buttonWithText(ask, QStringLiteral("Keep"))->click();
+        QVERIFY(testing::settle());
+        QVERIFY(!pushedNow->closed);
+        QCOMPARE(find<QLineEdit>("employeeName")->text(), QStringLiteral("Sanne de Wit"));
+        QVERIFY(nav->back());
+        ask = testing::waitForDialog(QStringLiteral("discardDialog"));
+        QVERIFY(ask);
+        testing::buttonWithText(ask, QStringLiteral("Discard"))->click();
+        QTRY_VERIFY(pushedNow->closed);
+        QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 0);
+    }
+
     // Fills the first two steps and moves to the last.
     void fillToLastStep() {
         testing::picker().images.append(kStaffPhoto);
