@@ -602,7 +602,8 @@ QDate firstDay() {
 }
 
 QDate PayrollMonth::bookedOn() const {
-    return first.addMonths(1).addDays(-1);
+    // A month posted before its end is booked the day it is posted.
+    return minDate(first.addMonths(1).addDays(-1), maxDate(first, postedOn));
 }
 
 QDate PayrollMonth::netPaidOn() const {

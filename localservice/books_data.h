@@ -32,8 +32,9 @@ QDate firstDay();
 QDate quarterDeadline(QDate day);
 
 // One pay month as the books take it: a posted month is booked on its last
-// day, its net wages are paid once it is posted (not before the 5th of the
-// next month) and its payroll taxes on the return's deadline; a replaced
+// day (or the day it is posted, when that comes first), its net wages are
+// paid once it is posted (not before the 5th of the next month) and its
+// payroll taxes on the return's deadline; a replaced
 // month's journal stays in the journal as reversed and nothing of it is paid.
 struct PayrollMonth {
     QDate first;

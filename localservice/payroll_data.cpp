@@ -104,7 +104,7 @@ Json employees(std::int64_t orgId, const QDate& today) {
         demoEmployee("e-1", "Lotte Bakker", "Bakker", 1650, "ACTIVE", QDate(2024, 3, 1), "123456782"),
         demoEmployee("e-2", "Ahmed El Amrani", "Verkoper", 1550, "ACTIVE", QDate(2025, 1, 15), nullptr),
         demoEmployee("e-3", "Sem de Jong", "Hulp", 1400, "DRAFT", today.addDays(14), nullptr),
-        demoEmployee("e-4", "A. de Vries", "Bezorger", 1380, "ENDED", QDate(2023, 6, 1), "111222333"),
+        demoEmployee("e-4", "A. de Vries", "Bezorger", 1450, "ENDED", QDate(2023, 6, 1), "111222333"),
     });
     const char* const terms[] = {"INDEFINITE", "FIXED", "FIXED", "INDEFINITE"};
     const char* const types[] = {"PART_TIME", "ZERO_HOURS", "PART_TIME", "PART_TIME"};
@@ -112,7 +112,7 @@ Json employees(std::int64_t orgId, const QDate& today) {
     const char* const emails[] = {"lotte@example.nl", nullptr, nullptr, "a.devries@example.org"};
     // What the payroll holds of each; the on-call worker's details are asked
     // for by an open question.
-    const char* const births[] = {"1994-06-21", nullptr, "2003-09-02", "1987-11-30"};
+    const char* const births[] = {"1994-06-21", nullptr, "2006-09-02", "1987-11-30"};
     const char* const homes[] = {"Lindenlaan 14, 3551 BK Utrecht", nullptr, "Zonstraat 3, 3514 CB Utrecht",
                                  "Kade 77, 3521 AB Utrecht"};
     for (size_t i = 0; i < list.size(); ++i) {

@@ -340,6 +340,23 @@ class PayrollStandInTest : public QObject {
         QCOMPARE(pd::transitionPaymentCents(e, start, start.addDays(73)), monthly * 73 / 365 / 3);
     }
 
+    // Nobody of the demo earns less than the statutory minimum for the age
+    // (the adult one where no birth date is on file).
+    void nobodyEarnsBelowTheMinimum() {
+        const QDate today = QDate::currentDate();
+        for (const Json& e : pd::employees(101, today)) {
+            const Json& born = e.at("birth_date");
+            const QDate birth =
+                born.is_string()
+                    ? QDate::fromString(QString::fromStdString(born.get<std::string>()), Qt::ISODate)
+                    : QDate();
+            int age = 21;
+            if (birth.isValid())
+                age = today.year() - birth.year() - (QDate(today.year(), birth.month(), 1) > today ? 1 : 0);
+            QVERIFY2(centsIn(e, "hourly_wage_cents") >= pd::statutoryMinimumCents(age), e.dump().c_str());
+        }
+    }
+
     // Every payslip of every month adds up, and a month that holds sick days
     // pays them as sick pay, not as a full wage.
     void payslipsAddUp() {
