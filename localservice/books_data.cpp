@@ -2,6 +2,8 @@
 
 #include "bank_vat_area.h"
 #include "documents_area.h"
+#include "payroll_area.h"
+#include "questions_area.h"
 
 #include <algorithm>
 #include <array>
@@ -46,7 +48,12 @@ constexpr std::array kAccounts{
     Account{"1100", "Bank", "ASSET"},
     Account{"1600", "Crediteuren", "LIABILITY"},
     Account{"1510", "Te vorderen btw", "ASSET"},
+    Account{"1400", "Af te dragen loonheffingen", "LIABILITY"},
+    Account{"1410", "Nettolonen te betalen", "LIABILITY"},
     Account{"1810", "Af te dragen btw", "LIABILITY"},
+    Account{"4000", "Lonen en salarissen", "EXPENSE"},
+    Account{"4100", "Sociale lasten", "EXPENSE"},
+    Account{"4200", "Reiskostenvergoedingen", "EXPENSE"},
     Account{"6000", "Voeding en kantine", "EXPENSE"},
     Account{"6100", "Algemene kosten", "EXPENSE"},
     Account{"6200", "Vervoerskosten", "EXPENSE"},
@@ -208,6 +215,17 @@ std::vector<Purchase> generatePurchases(const Books& b, QDate from, QDate to) {
     return out;
 }
 
+// A business sells as much more as it spends: its purchases and card
+// payments against those of a small business, in hundredths.
+std::int64_t spendingScale(const Volume& v) {
+    constexpr std::int64_t kPurchase = 35100, kCardPayment = 3075; // their average gross
+    const Volume small;
+    const std::int64_t cards = std::max(1, v.bankPerDay - v.purchasesPerDay - 1);
+    const std::int64_t smallCards = std::max(1, small.bankPerDay - small.purchasesPerDay - 1);
+    return (v.purchasesPerDay * kPurchase + cards * kCardPayment) * 100 /
+           (small.purchasesPerDay * kPurchase + smallCards * kCardPayment);
+}
+
 std::vector<SalesDayRow> generateSales(const Books& b, QDate from, QDate toExclusive) {
     std::vector<SalesDayRow> out;
     from = maxDate(from, firstDay());
@@ -216,13 +234,13 @@ std::vector<SalesDayRow> generateSales(const Books& b, QDate from, QDate toExclu
         if (d.dayOfWeek() == 7)
             continue;
         Rng r(b.orgId, d.toJulianDay(), 0, 0x53414C);
-        // A business that buys more sells more.
-        const std::int64_t scale = std::max(1, b.volume.purchasesPerDay / 2);
+        // A business that spends more sells more.
+        const std::int64_t scale = spendingScale(b.volume);
         SalesDayRow till;
         till.date = d;
         till.source = "Kassa";
-        till.gross9 = r.in(20000, 160000) * scale;
-        till.gross21 = r.in(3000, 45000) * scale;
+        till.gross9 = r.in(22000, 176000) * scale / 100;
+        till.gross21 = r.in(3300, 49500) * scale / 100;
         till.vat9 = vatOfGross(till.gross9, 9);
         till.vat21 = vatOfGross(till.gross21, 21);
         const std::int64_t total = till.gross9 + till.gross21;
@@ -235,7 +253,7 @@ std::vector<SalesDayRow> generateSales(const Books& b, QDate from, QDate toExclu
             SalesDayRow web;
             web.date = d;
             web.source = "Thuisbezorgd";
-            web.gross9 = r.in(5000, 40000) * scale;
+            web.gross9 = r.in(5500, 44000) * scale / 100;
             web.vat9 = vatOfGross(web.gross9, 9);
             web.online = web.gross9;
             web.posted = till.posted;
@@ -400,10 +418,42 @@ std::vector<BankRow> generateBank(const Books& b, QDate from, QDate to) {
         row.order = 3;
         row.counterparty = "Eigenaar";
         row.description = "Privéopname " + iso(d).substr(0, 7);
-        row.amount = -kDrawingPerMonth * std::max(1, b.volume.purchasesPerDay / 2);
+        row.amount = -kDrawingPerMonth * spendingScale(b.volume) / 100;
         row.status = "BOOKED";
         row.bookedTo = "0900 Eigen vermogen";
         out.push_back(std::move(row));
+    }
+    // The net wages and the payroll taxes of the posted pay months.
+    for (const PayrollMonth& m : b.payroll) {
+        if (m.reversed)
+            continue;
+        const QDate netDay = m.netPaidOn();
+        if (netDay >= from && netDay <= to) {
+            int n = 0;
+            for (const auto& [name, net] : m.nets) {
+                BankRow row;
+                row.date = netDay;
+                row.order = 5 + n++;
+                row.counterparty = name;
+                row.description = "Salaris " + iso(m.first).substr(0, 7);
+                row.amount = -net;
+                row.status = "BOOKED";
+                row.bookedTo = "1410 Nettolonen te betalen";
+                out.push_back(std::move(row));
+            }
+        }
+        const QDate taxDay = m.taxPaidOn();
+        if (taxDay >= from && taxDay <= to) {
+            BankRow row;
+            row.date = taxDay;
+            row.order = 4;
+            row.counterparty = "Belastingdienst";
+            row.description = "Loonheffingen " + iso(m.first).substr(0, 7);
+            row.amount = -(m.wageTax + m.premiums);
+            row.status = "BOOKED";
+            row.bookedTo = "1400 Af te dragen loonheffingen";
+            out.push_back(std::move(row));
+        }
     }
     // The VAT of each quarter, paid on its deadline.
     for (const VatPayment& v : vatPayments(b, from, to)) {
@@ -430,7 +480,22 @@ std::vector<Entry> entriesUpTo(const Books& b, QDate to) {
                    "OPENING",
                    "Beginbalans",
                    false,
-                   {{"1100", 2500000, 0}, {"1000", 50000, 0}, {"0900", 0, 2550000}}});
+                   {{"1100", b.openingBank, 0}, {"1000", 50000, 0}, {"0900", 0, b.openingBank + 50000}}});
+    // The pay months: wages, premiums and travel as costs, the net wages
+    // and the taxes as debts until they are paid from the bank.
+    for (const PayrollMonth& m : b.payroll) {
+        if (m.bookedOn() > to)
+            continue;
+        Entry e{m.bookedOn(), "PAYROLL_MONTH", "Loonjournaal " + iso(m.first).substr(0, 7), m.reversed, {}};
+        e.lines.push_back({"4000", m.gross, 0});
+        if (m.premiums)
+            e.lines.push_back({"4100", m.premiums, 0});
+        if (m.travel)
+            e.lines.push_back({"4200", m.travel, 0});
+        e.lines.push_back({"1410", 0, m.net});
+        e.lines.push_back({"1400", 0, m.wageTax + m.premiums});
+        out.push_back(std::move(e));
+    }
     for (const Purchase& p : generatePurchases(b, firstDay(), to)) {
         out.push_back({p.date,
                        "PURCHASE_INVOICE",
@@ -473,6 +538,13 @@ std::vector<Entry> entriesUpTo(const Books& b, QDate to) {
         } else if (r.bookedTo == "1000 Kas") {
             out.push_back(
                 {r.date, "BANK_LINE", r.description, false, {{"1100", r.amount, 0}, {"1000", 0, r.amount}}});
+        } else if (r.bookedTo == "1410 Nettolonen te betalen" ||
+                   r.bookedTo == "1400 Af te dragen loonheffingen") {
+            out.push_back({r.date,
+                           "BANK_LINE",
+                           r.counterparty + " " + r.description,
+                           false,
+                           {{r.bookedTo.substr(0, 4), -r.amount, 0}, {"1100", 0, -r.amount}}});
         } else if (r.bookedTo == "0900 Eigen vermogen") {
             out.push_back({r.date,
                            "BANK_LINE",
@@ -529,6 +601,19 @@ QDate firstDay() {
     return QDate(2025, 1, 1);
 }
 
+QDate PayrollMonth::bookedOn() const {
+    // A month posted before its end is booked the day it is posted.
+    return minDate(first.addMonths(1).addDays(-1), maxDate(first, postedOn));
+}
+
+QDate PayrollMonth::netPaidOn() const {
+    return maxDate(postedOn, first.addMonths(1).addDays(4));
+}
+
+QDate PayrollMonth::taxPaidOn() const {
+    return maxDate(postedOn, first.addMonths(2).addDays(-1));
+}
+
 QDate quarterDeadline(QDate day) {
     const QDate start(day.year(), (day.month() - 1) / 3 * 3 + 1, 1);
     return start.addMonths(4).addDays(-1);
@@ -548,6 +633,34 @@ Books booksOf(State& state, std::int64_t orgId) {
     b.volume = volumeOf(orgId);
     b.today = QDate::currentDate();
     b.bookedLines = state.area<BankVatArea>().bookedLines(orgId);
+    if (const auto opening = state.area<QuestionsArea>().openingBank(orgId))
+        b.openingBank = *opening;
+    // The pay months that were posted (and those replaced since).
+    for (const Json& run : state.area<PayrollArea>().runsOf(orgId)) {
+        const std::string status = run.value("status", std::string());
+        const QDate posted =
+            QDate::fromString(QString::fromStdString(run.value("posted_on", std::string())), Qt::ISODate);
+        if ((status != "POSTED" && status != "REVERSED") || !posted.isValid())
+            continue;
+        const Json& t = run.at("totals");
+        PayrollMonth m;
+        m.first =
+            QDate::fromString(QString::fromStdString(t.value("month", std::string())) + "-01", Qt::ISODate);
+        if (!m.first.isValid())
+            continue;
+        m.reversed = status == "REVERSED";
+        m.postedOn = posted;
+        const auto cents = [&t](const char* key) { return t.value(key, std::int64_t(0)); };
+        m.gross = cents("gross");
+        m.wageTax = cents("wageTax");
+        m.travel = cents("travel");
+        m.net = cents("net");
+        m.premiums = cents("awf") + cents("aof") + cents("whk") + cents("wko") + cents("zvw");
+        for (const Json& slip : run.value("slips", Json::array()))
+            m.nets.emplace_back(slip.value("full_name", std::string()),
+                                slip.value("net_cents", std::int64_t(0)));
+        b.payroll.push_back(std::move(m));
+    }
     DocumentsArea& documents = state.area<DocumentsArea>();
     for (const Json& inv : documents.invoices(orgId)) {
         const Json& journalId = inv.value("journal_id", Json());
@@ -735,7 +848,11 @@ struct FiguresMemo {
 };
 
 std::string figuresKey(const Books& b) {
-    std::string key = std::to_string(b.orgId) + '|' + iso(b.today) + '|' + b.chatInvoices.dump() + '|';
+    std::string key = std::to_string(b.orgId) + '|' + iso(b.today) + '|' + b.chatInvoices.dump() + '|' +
+                      std::to_string(b.openingBank) + '|';
+    for (const PayrollMonth& m : b.payroll)
+        key += iso(m.first) + (m.reversed ? "R" : "P") + iso(m.postedOn) + std::to_string(m.net) + ',';
+    key += '|';
     for (const std::string& line : b.bookedLines)
         key += line + ',';
     return key;
@@ -775,6 +892,16 @@ Figures addUpFigures(const Books& b) {
     f.cash = closing("1000");
     f.creditors = -closing("1600");
     f.vatOwed = -(closing("1810") + closing("1510"));
+    f.wagesOwed = -closing("1410");
+    f.payrollTaxOwed = -closing("1400");
+    for (const PayrollMonth& m : b.payroll) {
+        if (m.reversed || m.bookedOn() > b.today)
+            continue;
+        if (m.netPaidOn() > b.today)
+            f.wagePayments += int(m.nets.size());
+        if (m.taxPaidOn() > b.today)
+            ++f.payrollTaxMonths;
+    }
     for (const Account& a : kAccounts)
         if (resultAccount(a))
             f.profitYear -= closing(a.code);

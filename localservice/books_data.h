@@ -31,12 +31,32 @@ QDate firstDay();
 // of the month after the quarter (the return, ICP and OSS alike).
 QDate quarterDeadline(QDate day);
 
-// The inputs of one organisation's books: its volume, its id and the
-// purchase invoices booked through the chat (with posted journals).
+// One pay month as the books take it: a posted month is booked on its last
+// day (or the day it is posted, when that comes first), its net wages are
+// paid once it is posted (not before the 5th of the next month) and its
+// payroll taxes on the return's deadline; a replaced
+// month's journal stays in the journal as reversed and nothing of it is paid.
+struct PayrollMonth {
+    QDate first;
+    bool reversed = false;
+    QDate postedOn;
+    std::int64_t gross = 0, premiums = 0, wageTax = 0, travel = 0, net = 0;
+    // Per slip: the employee's name and net pay.
+    std::vector<std::pair<std::string, std::int64_t>> nets;
+    QDate bookedOn() const;
+    QDate netPaidOn() const;
+    QDate taxPaidOn() const;
+};
+
+// The inputs of one organisation's books: its volume, its id, the opening
+// bank balance, the purchase invoices booked through the chat (with posted
+// journals) and the posted pay months.
 struct Books {
     std::int64_t orgId = 0;
     Volume volume;
     Json chatInvoices = Json::array();
+    std::int64_t openingBank = 2500000;
+    std::vector<PayrollMonth> payroll;
     QDate today;
     // The open bank lines the owner has booked since (ids of openBankLines).
     std::set<std::string> bookedLines;
@@ -68,10 +88,13 @@ Json missingDocuments(const Books& b);
 
 // The figures of the home screen, as the books hold them today.
 struct Figures {
-    std::int64_t bank = 0, cash = 0; // closing balances of 1100 and 1000
-    std::int64_t profitYear = 0;     // revenue less costs since 1 January
-    std::int64_t creditors = 0;      // purchase invoices still to pay
-    std::int64_t vatOwed = 0;        // VAT charged less VAT paid, not yet paid over
+    std::int64_t bank = 0, cash = 0;            // closing balances of 1100 and 1000
+    std::int64_t profitYear = 0;                // revenue less costs since 1 January
+    std::int64_t creditors = 0;                 // purchase invoices still to pay
+    std::int64_t vatOwed = 0;                   // VAT charged less VAT paid, not yet paid over
+    std::int64_t wagesOwed = 0;                 // net wages booked, not yet paid
+    std::int64_t payrollTaxOwed = 0;            // payroll taxes and premiums booked, not yet paid
+    int wagePayments = 0, payrollTaxMonths = 0; // how many of each are still to pay
 };
 Figures figures(const Books& b);
 

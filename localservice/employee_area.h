@@ -4,6 +4,7 @@
 // public-holiday work, the end-of-employment preview and the end, contracts
 // with their signing states, personal links and the monthly inputs.
 #include "area.h"
+#include "state.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,9 @@ class EmployeeArea : public Area {
     // or nothing when none were.
     std::optional<std::int64_t> travelKilometres(std::int64_t orgId, const std::string& employeeId,
                                                  const std::string& month);
+
+    // The organisation's sick cases, open and closed.
+    const Json& sickCases(std::int64_t orgId);
 
     struct Store;
 

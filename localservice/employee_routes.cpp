@@ -119,8 +119,7 @@ Json endPreview(const Json& employee, const std::string& reason, const QDate& en
     Json warnings = Json::array();
     Json notice = nullptr;
     QDate earliest = today;
-    const std::int64_t monthly = employee.value("hourly_wage_cents", std::int64_t(0)) * 130;
-    std::int64_t transition = monthly * std::max(1, years) / 3;
+    std::int64_t transition = payroll_data::transitionPaymentCents(employee, start, endOn);
     if (reason == "FIXED_TERM_ENDS") {
         if (!fixed)
             throw ApiError{409, "NOT_FIXED_TERM"};
@@ -249,6 +248,13 @@ std::string nowStamp() {
 
 EmployeeArea::EmployeeArea(State& state) : Area(state), store_(std::make_shared<Store>()) {}
 EmployeeArea::~EmployeeArea() = default;
+
+const Json& EmployeeArea::sickCases(std::int64_t orgId) {
+    auto [it, fresh] = store_->orgs.try_emplace(orgId);
+    if (fresh)
+        seedEmployeeOrg(it->second, state().area<PayrollArea>().employeesOf(orgId));
+    return it->second.sickCases;
+}
 
 std::optional<std::int64_t> EmployeeArea::travelKilometres(std::int64_t orgId, const std::string& employeeId,
                                                            const std::string& month) {

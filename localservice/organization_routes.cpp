@@ -50,10 +50,12 @@ httpkit::Response ownerOverview(Call& call) {
         const books::Figures f = books::figures(books::booksOf(call.state, org.at("id").get<std::int64_t>()));
         const std::int64_t bankAndCash = f.bank + f.cash;
         const std::int64_t vatOwed = std::max<std::int64_t>(0, f.vatOwed);
-        const std::int64_t knownDue = vatOwed + f.creditors;
-        const Json seededWithdrawable = overview.value("withdrawable", Json::object());
-        const std::int64_t taxReserve =
-            seededWithdrawable.is_object() ? seededWithdrawable.value("taxReserveCents", std::int64_t(0)) : 0;
+        const std::int64_t wages = std::max<std::int64_t>(0, f.wagesOwed);
+        const std::int64_t payrollTax = std::max<std::int64_t>(0, f.payrollTaxOwed);
+        const std::int64_t knownDue = vatOwed + wages + payrollTax + f.creditors;
+        // The income tax reserve is 30% of this year's profit, as the
+        // withdrawable sheet says.
+        const std::int64_t taxReserve = std::max<std::int64_t>(0, f.profitYear) * 30 / 100;
         overview["bankCents"] = f.bank;
         overview["cashCents"] = f.cash;
         overview["bankAndCashCents"] = bankAndCash;
@@ -63,9 +65,19 @@ httpkit::Response ownerOverview(Call& call) {
                                         {"bankAndCashCents", bankAndCash},
                                         {"knownDueCents", knownDue},
                                         {"taxReserveCents", taxReserve}};
+        const auto items = [](int n) {
+            Json list = Json::array();
+            for (int i = 1; i <= n; ++i)
+                list.push_back(Json{{"n", i}});
+            return list;
+        };
         overview["dueGroups"] = Json::array(
-            {Json{{"key", "VAT"}, {"items", {Json{{"n", 1}}}}, {"cents", vatOwed}},
-             Json{{"key", "OPERATING_BILLS"}, {"items", {Json{{"n", 1}}}}, {"cents", f.creditors}}});
+            {Json{{"key", "VAT"}, {"items", items(vatOwed > 0 ? 1 : 0)}, {"cents", vatOwed}},
+             Json{{"key", "WAGES"}, {"items", items(f.wagePayments)}, {"cents", wages}},
+             Json{{"key", "PAYROLL_TAX"}, {"items", items(f.payrollTaxMonths)}, {"cents", payrollTax}},
+             Json{{"key", "OPERATING_BILLS"},
+                  {"items", items(f.creditors > 0 ? 1 : 0)},
+                  {"cents", f.creditors}}});
         Json missing = overview.value("missing", Json::object());
         if (!missing.is_object())
             missing = Json::object();

@@ -27,6 +27,8 @@ class PayrollArea : public Area {
     Json& employeesOf(std::int64_t orgId);
     // The organisation's pay months with their slips.
     const Json& runsOf(std::int64_t orgId);
+    // The organisation's payroll settings.
+    Json& settingsOf(std::int64_t orgId);
 
     struct Store;
 

@@ -102,14 +102,19 @@ Json employees(std::int64_t orgId, const QDate& today) {
     const QDate leftOn = thisMonth.addMonths(-9).addDays(-1);
     Json list = Json::array({
         demoEmployee("e-1", "Lotte Bakker", "Bakker", 1650, "ACTIVE", QDate(2024, 3, 1), "123456782"),
-        demoEmployee("e-2", "Ahmed El Amrani", "Verkoper", 1425, "ACTIVE", QDate(2025, 1, 15), nullptr),
+        demoEmployee("e-2", "Ahmed El Amrani", "Verkoper", 1550, "ACTIVE", QDate(2025, 1, 15), nullptr),
         demoEmployee("e-3", "Sem de Jong", "Hulp", 1400, "DRAFT", today.addDays(14), nullptr),
-        demoEmployee("e-4", "A. de Vries", "Bezorger", 1380, "ENDED", QDate(2023, 6, 1), "111222333"),
+        demoEmployee("e-4", "A. de Vries", "Bezorger", 1450, "ENDED", QDate(2023, 6, 1), "111222333"),
     });
     const char* const terms[] = {"INDEFINITE", "FIXED", "FIXED", "INDEFINITE"};
     const char* const types[] = {"PART_TIME", "ZERO_HOURS", "PART_TIME", "PART_TIME"};
     const std::int64_t weekly[] = {32 * 60, 0, 20 * 60, 24 * 60};
     const char* const emails[] = {"lotte@example.nl", nullptr, nullptr, "a.devries@example.org"};
+    // What the payroll holds of each; the on-call worker's details are asked
+    // for by an open question.
+    const char* const births[] = {"1994-06-21", nullptr, "2006-09-02", "1987-11-30"};
+    const char* const homes[] = {"Lindenlaan 14, 3551 BK Utrecht", nullptr, "Zonstraat 3, 3514 CB Utrecht",
+                                 "Kade 77, 3521 AB Utrecht"};
     for (size_t i = 0; i < list.size(); ++i) {
         Json& e = list[i];
         e["apply_tax_credit"] = true;
@@ -117,6 +122,8 @@ Json employees(std::int64_t orgId, const QDate& today) {
         e["employment_type"] = types[i];
         e["weekly_minutes"] = weekly[i];
         e["email"] = emails[i] ? Json(emails[i]) : Json();
+        e["birth_date"] = births[i] ? Json(births[i]) : Json();
+        e["home_address"] = homes[i] ? Json(homes[i]) : Json();
         e["end_on"] = i == 3 ? Json(isoOf(leftOn)) : Json();
         e["hirer_name"] = nullptr;
         e["hirer_cao"] = nullptr;
@@ -169,35 +176,86 @@ std::int64_t usualKilometres(const Json& employee) {
     return textOf(employee, "id") == "e-1" ? 240 : 0;
 }
 
+namespace {
+
+// The minutes of `employee`'s usual hours in the month of `first` that fall
+// on the days it was sick (whole quarters of an hour).
+std::int64_t sickMinutesIn(const Json& employee, const QDate& first,
+                           const std::vector<std::pair<QDate, QDate>>& sick) {
+    const auto [from, to] = employedDays(employee, first);
+    const int employed = from <= to ? workingDays(from, to) : 0;
+    if (employed == 0 || sick.empty())
+        return 0;
+    int sickDays = 0;
+    for (QDate d = from; d <= to; d = d.addDays(1)) {
+        if (d.dayOfWeek() > 5)
+            continue;
+        for (const auto& [start, end] : sick)
+            if (d >= start && d <= end) {
+                ++sickDays;
+                break;
+            }
+    }
+    return usualMinutes(employee, first) * sickDays / employed / 15 * 15;
+}
+
+} // namespace
+
 Json calculate(const Json& employees, const QDate& first, const char* status, const MonthInputs& inputs,
                const std::function<std::string()>& nextId) {
     const QDate last = lastOfMonth(first);
     Json slips = Json::array();
-    std::int64_t gross = 0, holiday = 0, tax = 0, travel = 0, net = 0;
+    std::int64_t gross = 0, holiday = 0, tax = 0, travel = 0, net = 0, accrued = 0;
     for (const Json& e : employees) {
         if (!employedIn(e, first, last))
             continue;
         const std::string id = textOf(e, "id");
+        const auto sickDays = inputs.sickDays.find(id);
+        const std::int64_t sickMinutes =
+            sickDays == inputs.sickDays.end() ? 0 : sickMinutesIn(e, first, sickDays->second);
+        // Recorded hours are the hours worked; without them the usual hours
+        // of the days not sick.
+        const std::int64_t usual = usualMinutes(e, first);
         const auto recorded = inputs.minutes.find(id);
-        const std::int64_t minutes =
-            recorded != inputs.minutes.end() ? recorded->second : usualMinutes(e, first);
+        const std::int64_t worked = recorded != inputs.minutes.end()
+                                        ? recorded->second
+                                        : std::max<std::int64_t>(0, usual - sickMinutes);
+        const std::int64_t minutes = worked + sickMinutes;
+        // Travel entered for the month, or the usual travel of the hours
+        // worked.
         const auto km = inputs.kilometres.find(id);
-        const std::int64_t kilometres = km != inputs.kilometres.end() ? km->second : usualKilometres(e);
-        const std::int64_t wage = integerOf(e, "hourly_wage_cents");
-        const std::int64_t g = wage * minutes / 60;
-        const std::int64_t h = inputs.holidayPaid ? g * 8 / 100 : 0;
-        const std::int64_t t = (g + h) * 9 / 100;
+        const std::int64_t kilometres = km != inputs.kilometres.end() ? km->second
+                                        : usual > 0 ? usualKilometres(e) * std::min(worked, usual) / usual
+                                                    : 0;
+        const std::int64_t hourly = integerOf(e, "hourly_wage_cents");
+        const std::int64_t wage = hourly * worked / 60;
+        const std::int64_t sickPay = sickHourCents(e, first) * sickMinutes / 60;
+        // The holiday allowance builds up on what is paid for the hours.
+        std::int64_t h = 0;
+        if (inputs.holidayPaid && inputs.holidayMonthly) {
+            h = (wage + sickPay) * 8 / 100;
+        } else if (inputs.holidayPaid) {
+            std::int64_t year = wage + sickPay;
+            for (int back = 1; back < 12; ++back)
+                year += hourly * usualMinutes(e, first.addMonths(-back)) / 60;
+            h = year * 8 / 100;
+        }
+        const std::int64_t g = wage + sickPay + h;
+        const std::int64_t t = g * 9 / 100;
         const std::int64_t r = kilometres * inputs.travelRateCents;
-        const std::int64_t n = g + h - t + r;
+        const std::int64_t n = g - t + r;
         slips.push_back(
             Json{{"id", "slip-" + nextId()},
                  {"employee_id", e.at("id")},
                  {"full_name", e.at("full_name")},
                  {"bsn", e.value("bsn", Json())},
                  {"minutes", minutes},
+                 {"sick_minutes", sickMinutes},
                  {"snapshot", {{"hours", toStd(QString::number(double(minutes) / 60.0, 'f', 2))}}},
-                 {"gross_cents", g},
+                 {"wage_cents", wage},
+                 {"sick_cents", sickPay},
                  {"holiday_cents", h},
+                 {"gross_cents", g},
                  {"tax_cents", t},
                  {"travel_cents", r},
                  {"net_cents", n}});
@@ -206,6 +264,7 @@ Json calculate(const Json& employees, const QDate& first, const char* status, co
         tax += t;
         travel += r;
         net += n;
+        accrued += (wage + sickPay) * 8 / 100;
     }
     Json totals{{"month", monthOf(first)},
                 {"gross", gross},
@@ -218,7 +277,7 @@ Json calculate(const Json& employees, const QDate& first, const char* status, co
                 {"whk", gross * inputs.whkBp / 10000},
                 {"wko", gross * 50 / 10000},
                 {"zvw", gross * 610 / 10000},
-                {"holidayAccrued", gross * 8 / 100}};
+                {"holidayAccrued", accrued}};
     return Json{{"id", "run-" + nextId()}, {"status", status}, {"totals", totals}, {"slips", slips}};
 }
 
@@ -295,6 +354,56 @@ Json sickCases(const Json& employees, const QDate& today) {
         break;
     }
     return cases;
+}
+
+std::map<std::string, std::vector<std::pair<QDate, QDate>>> sickDaysIn(const Json& cases,
+                                                                       const QDate& first) {
+    std::map<std::string, std::vector<std::pair<QDate, QDate>>> out;
+    const QDate last = lastOfMonth(first);
+    for (const Json& c : cases) {
+        const QDate start = dayOf(c.value("starts_on", Json()));
+        QDate end = dayOf(c.value("ends_on", Json()));
+        if (!end.isValid())
+            end = last;
+        const std::string id = textOf(c, "employee_id");
+        if (!start.isValid() || id.empty() || start > last || end < first)
+            continue;
+        out[id].push_back({std::max(start, first), std::min(end, last)});
+    }
+    return out;
+}
+
+std::int64_t statutoryMinimumCents(int age) {
+    static const std::int64_t byAge[] = {432, 497, 569, 720, 864, 1152}; // 15 .. 20
+    if (age >= 21)
+        return 1440;
+    if (age < 15)
+        return byAge[0];
+    return byAge[age - 15];
+}
+
+std::int64_t sickHourCents(const Json& employee, const QDate& on) {
+    const std::int64_t wage = integerOf(employee, "hourly_wage_cents");
+    const QDate birth = dayOf(employee.value("birth_date", Json()));
+    int age = 21;
+    if (birth.isValid()) {
+        age = on.year() - birth.year();
+        if (QDate(on.year(), birth.month(), 1).addDays(birth.day() - 1) > on)
+            --age;
+    }
+    return std::max(wage * 70 / 100, std::min(wage, statutoryMinimumCents(age)));
+}
+
+std::int64_t transitionPaymentCents(const Json& employee, const QDate& start, const QDate& end) {
+    if (!start.isValid() || !end.isValid() || end <= start)
+        return 0;
+    const std::int64_t days = start.daysTo(end);
+    // A month's wage: the contract's weekly hours, or an on-call worker's
+    // usual month.
+    const std::int64_t weekly = integerOf(employee, "weekly_minutes");
+    const std::int64_t monthlyMinutes = weekly > 0 ? weekly * 52 / 12 : 64 * 60;
+    const std::int64_t monthly = integerOf(employee, "hourly_wage_cents") * monthlyMinutes / 60;
+    return monthly * days / 365 / 3;
 }
 
 Json holidayWork(const Json& employees, const QDate& today) {

@@ -36,7 +36,8 @@ bool employedIn(const Json& employee, const QDate& first, const QDate& last);
 // weekly hours over the working days it was employed (hours of an on-call
 // worker vary by month).
 std::int64_t usualMinutes(const Json& employee, const QDate& first);
-// The usual travel kilometres of `employee` in a whole month.
+// The usual travel kilometres of `employee` in a whole month of its usual
+// hours (a month of fewer hours worked has as much less travel).
 std::int64_t usualKilometres(const Json& employee);
 
 // What the calculation of a month takes besides the employees.
@@ -48,12 +49,20 @@ struct MonthInputs {
     std::map<std::string, std::int64_t> kilometres;
     std::int64_t travelRateCents = 23;
     std::int64_t whkBp = 177;
-    // The holiday allowance is paid out this month.
+    // The holiday allowance is paid out this month: every month (8% of the
+    // month's pay) or once a year (8% of the pay of the twelve months up to
+    // this one).
     bool holidayPaid = false;
+    bool holidayMonthly = false;
+    // The days each employee was sick in the month (first and last, both
+    // inclusive), per employee id.
+    std::map<std::string, std::vector<std::pair<QDate, QDate>>> sickDays;
 };
 // The month that starts on `first`, calculated: one slip per employee
-// employed in it, and totals that are the slips' sums. A slip's net is its
-// wage and holiday allowance less tax, plus its travel allowance.
+// employed in it, and totals that are the slips' sums. A slip's gross is
+// the sum of its parts (the hours worked, the sick pay and the holiday
+// allowance paid out); its net is the gross less tax, plus the travel
+// allowance paid on top.
 Json calculate(const Json& employees, const QDate& first, const char* status, const MonthInputs& inputs,
                const std::function<std::string()>& nextId);
 
@@ -69,6 +78,20 @@ bool postedIn(const Json& runs, const std::string& employeeId, int year);
 
 // The sick cases of the employees: one open case, since yesterday.
 Json sickCases(const Json& employees, const QDate& today);
+// The days of `cases` that fall in the month that starts on `first`, per
+// employee id (an open case runs to the month's end).
+std::map<std::string, std::vector<std::pair<QDate, QDate>>> sickDaysIn(const Json& cases, const QDate& first);
+
+// The statutory minimum hourly wage (cents) at `age`; the adult one from 21.
+std::int64_t statutoryMinimumCents(int age);
+// What `employee` is paid per sick hour: 70% of the hourly wage, but in the
+// first year of sickness not below the statutory minimum for its age (the
+// adult one while no birth date is on file), and never above the wage.
+std::int64_t sickHourCents(const Json& employee, const QDate& on);
+// The transition payment of an employment from `start` to `end`: a third of
+// a monthly wage per year of service, pro rata to the day; nothing for no
+// service.
+std::int64_t transitionPaymentCents(const Json& employee, const QDate& start, const QDate& end);
 // The days the employees worked on a public holiday, all before today: the
 // latest still owes a day off, an earlier one was given.
 Json holidayWork(const Json& employees, const QDate& today);

@@ -115,8 +115,8 @@ payroll_data::MonthInputs monthSettings(const Json& settings, const QDate& first
     payroll_data::MonthInputs in;
     in.travelRateCents = settings.value("travel_rate_cents", std::int64_t(23));
     in.whkBp = settings.value("whk_bp", std::int64_t(177));
-    in.holidayPaid = settings.value("holiday_payout", std::string()) == "MONTHLY" ||
-                     settings.value("holiday_payout_month", 5) == first.month();
+    in.holidayMonthly = settings.value("holiday_payout", Json()) == "MONTHLY";
+    in.holidayPaid = in.holidayMonthly || settings.value("holiday_payout_month", 5) == first.month();
     return in;
 }
 
@@ -153,6 +153,9 @@ void seedOrg(PayrollOrgData& d, std::int64_t orgId) {
     d.cao["noZeroHours"] = false;
     d.cao["priorExperience"] = false;
     if (orgId == kAgencyOrg) {
+        // The agency has not said yet how it pays the holiday allowance (an
+        // open question asks it); until then it is paid in May.
+        d.settings["holiday_payout"] = nullptr;
         setAgreement(d, "NONE", Json());
         d.cao["confirmNeeded"] = false;
         d.cao["agency"] = true;
@@ -165,15 +168,27 @@ void seedOrg(PayrollOrgData& d, std::int64_t orgId) {
     // This year so far: every month posted, the last one only calculated,
     // and the one before it replaced once and posted again. The months are
     // calculated with the employees' usual hours and travel.
+    // A month was posted early in the next one, the replaced one a week
+    // later again; the sick days count as the sick cases tell.
     const std::vector<QDate> months = payroll_data::calculatedMonths(today);
+    const Json sick = payroll_data::sickCases(d.employees, today);
     const auto nextId = [&d] { return std::to_string(d.nextId++); };
+    const auto postedOn = [](const QDate& first, int day) {
+        return toStd(first.addMonths(1).addDays(day - 1).toString(Qt::ISODate));
+    };
     for (size_t i = 0; i < months.size(); ++i) {
         const QDate& first = months[i];
-        const payroll_data::MonthInputs in = monthSettings(d.settings, first);
+        payroll_data::MonthInputs in = monthSettings(d.settings, first);
+        in.sickDays = payroll_data::sickDaysIn(sick, first);
         const bool last = i + 1 == months.size();
-        if (months.size() >= 2 && i + 2 == months.size())
+        const bool replaced = months.size() >= 2 && i + 2 == months.size();
+        if (replaced) {
             d.runs.push_back(payroll_data::calculate(d.employees, first, "REVERSED", in, nextId));
+            d.runs.back()["posted_on"] = postedOn(first, 3);
+        }
         d.runs.push_back(payroll_data::calculate(d.employees, first, last ? "DRAFT" : "POSTED", in, nextId));
+        if (!last)
+            d.runs.back()["posted_on"] = postedOn(first, replaced ? 10 : 3);
     }
 }
 
@@ -201,8 +216,11 @@ Json filing(const PayrollOrgData& d, const Json& run) {
                   {"loonSv", g},
                   {"loonZvw", g},
                   {"labourCredit", g * 5 / 100}};
-        if (slip.contains("bsn") && slip.at("bsn").is_string())
-            line["bsn"] = slip.at("bsn");
+        // The return is filed now: with the BSN on file now.
+        for (const Json& e : d.employees)
+            if (e.value("id", Json()) == slip.value("employee_id", Json()) &&
+                e.value("bsn", Json()).is_string())
+                line["bsn"] = e.at("bsn");
         employees.push_back(line);
     }
     const std::string month = t.value("month", std::string());
@@ -246,6 +264,11 @@ Json& PayrollArea::employeesOf(std::int64_t orgId) {
 const Json& PayrollArea::runsOf(std::int64_t orgId) {
     employeesOf(orgId);
     return store_->orgs.at(orgId).runs;
+}
+
+Json& PayrollArea::settingsOf(std::int64_t orgId) {
+    employeesOf(orgId);
+    return store_->orgs.at(orgId).settings;
 }
 
 void PayrollArea::addRoutes(Router& router) {
@@ -298,6 +321,7 @@ void PayrollArea::addRoutes(Router& router) {
         const QDate last(first.year(), first.month(), first.daysInMonth());
         payroll_data::MonthInputs in = monthSettings(d.settings, first);
         const std::int64_t orgId = call.idParam("orgId");
+        in.sickDays = payroll_data::sickDaysIn(call.area<EmployeeArea>().sickCases(orgId), first);
         for (const Json& e : d.employees) {
             const std::string id = e.value("id", std::string());
             if (const auto minutes = call.area<StaffArea>().recordedMinutes(orgId, id, first, last))
@@ -318,6 +342,7 @@ void PayrollArea::addRoutes(Router& router) {
         if (run.value("status", std::string()) != "DRAFT")
             throw ApiError{409, "NOT_DRAFT"};
         run["status"] = "POSTED";
+        run["posted_on"] = toStd(QDate::currentDate().toString(Qt::ISODate));
         return ok(Json{{"ok", true}});
     });
     router.get("/organizations/{orgId}/payroll/runs/{runId}/filing", [dataOf](Call& call) {
@@ -345,22 +370,33 @@ void PayrollArea::addRoutes(Router& router) {
         for (const Json& run : d.runs)
             for (const Json& slip : run.at("slips"))
                 if (slip.value("id", std::string()) == id) {
-                    const Json& t = run.at("totals");
-                    const QString money =
-                        QStringLiteral("%1,%2")
-                            .arg(slip.value("gross_cents", std::int64_t(0)) / 100)
-                            .arg(slip.value("gross_cents", std::int64_t(0)) % 100, 2, 10, QLatin1Char('0'));
-                    const QString netto =
-                        QStringLiteral("%1,%2")
-                            .arg(slip.value("net_cents", std::int64_t(0)) / 100)
-                            .arg(slip.value("net_cents", std::int64_t(0)) % 100, 2, 10, QLatin1Char('0'));
-                    return httpkit::Response::bytes(
-                        demoPdf({QStringLiteral("Loonstrook ") +
-                                     QString::fromStdString(t.value("month", std::string())),
-                                 QString::fromStdString(slip.value("full_name", std::string())) +
-                                     QStringLiteral(" - bruto EUR ") + money +
-                                     QStringLiteral(" - netto EUR ") + netto}),
-                        "application/pdf");
+                    // The slip's parts, each on its own line: the gross is their
+                    // sum, the net the gross less tax plus the travel paid on top.
+                    const auto money = [&slip](const char* key) {
+                        const std::int64_t cents = slip.value(key, std::int64_t(0));
+                        return QStringLiteral("EUR %1%2,%3")
+                            .arg(cents < 0 ? QStringLiteral("-") : QString())
+                            .arg(std::abs(cents) / 100)
+                            .arg(std::abs(cents) % 100, 2, 10, QLatin1Char('0'));
+                    };
+                    QStringList lines{
+                        QStringLiteral("Loonstrook ") +
+                            QString::fromStdString(run.at("totals").value("month", std::string())),
+                        QString::fromStdString(slip.value("full_name", std::string())) +
+                            QStringLiteral(" - ") +
+                            QString::fromStdString(slip.at("snapshot").value("hours", std::string())) +
+                            QStringLiteral(" uur"),
+                        QStringLiteral("Loon gewerkte uren ") + money("wage_cents")};
+                    if (slip.value("sick_cents", std::int64_t(0)) != 0)
+                        lines << QStringLiteral("Loon bij ziekte ") + money("sick_cents");
+                    if (slip.value("holiday_cents", std::int64_t(0)) != 0)
+                        lines << QStringLiteral("Vakantiegeld ") + money("holiday_cents");
+                    lines << QStringLiteral("Bruto ") + money("gross_cents")
+                          << QStringLiteral("Loonheffing ") + money("tax_cents");
+                    if (slip.value("travel_cents", std::int64_t(0)) != 0)
+                        lines << QStringLiteral("Reiskostenvergoeding ") + money("travel_cents");
+                    lines << QStringLiteral("Netto ") + money("net_cents");
+                    return httpkit::Response::bytes(demoPdf(lines), "application/pdf");
                 }
         throw ApiError{404, "NOT_FOUND"};
     });

@@ -7,6 +7,7 @@
 #include "state.h"
 
 #include <map>
+#include <optional>
 
 namespace localservice {
 
@@ -22,9 +23,14 @@ class QuestionsArea : public Area {
     };
     // The organisation's questions and accuracy report, made on first use.
     OrgData& data(std::int64_t orgId);
+    // The opening bank balance the owner gave in answer to its question;
+    // nothing until then.
+    std::optional<std::int64_t> openingBank(std::int64_t orgId) const;
+    void setOpeningBank(std::int64_t orgId, std::int64_t cents);
 
   private:
     std::map<std::int64_t, OrgData> orgs_;
+    std::map<std::int64_t, std::int64_t> openingBank_;
 };
 
 } // namespace localservice

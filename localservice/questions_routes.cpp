@@ -12,6 +12,7 @@
 #include "router.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -246,6 +247,67 @@ void seedQuestions(State& state, std::int64_t orgId, QuestionsArea::OrgData& d) 
                                })}};
 }
 
+// The employee a question is about, in the payroll's one set of employees.
+Json* questionEmployee(State& state, std::int64_t orgId, const Json& facts) {
+    const Json id = facts.value("employeeId", Json());
+    for (Json& e : state.area<PayrollArea>().employeesOf(orgId))
+        if (!id.is_null() && e.value("id", Json()) == id)
+            return &e;
+    return nullptr;
+}
+
+// The details an employee's record still lacks.
+Json missingDetails(const Json& employee) {
+    const auto blank = [&employee](const char* key) {
+        const Json& v = employee.value(key, Json());
+        return !v.is_string() || v.get<std::string>().empty();
+    };
+    Json missing = Json::array();
+    if (blank("birth_date"))
+        missing.push_back("BIRTH_DATE");
+    if (!employee.value("has_bsn", false))
+        missing.push_back("BSN");
+    if (blank("home_address"))
+        missing.push_back("ADDRESS");
+    return missing;
+}
+
+// The questions ask only what the books do not know yet: a sales statement
+// booked or set aside in the documents answers its question, an employee's
+// details ask only for what the employee's record lacks (given on the
+// employee page or here), and the payroll settings answer how the holiday
+// allowance is paid out.
+void syncQuestions(State& state, std::int64_t orgId, QuestionsArea::OrgData& d) {
+    ArchiveArea::OrgData& archive = state.area<ArchiveArea>().data(orgId);
+    const Json& settings = state.area<PayrollArea>().settingsOf(orgId);
+    const bool holidayKnown = settings.value("holiday_payout", Json()).is_string();
+    Json kept = Json::array();
+    for (Json& q : d.questions) {
+        const std::string kind = q.value("kind", "");
+        if (kind == "SALES_REVIEW") {
+            const Json id = q["facts"]["statement"].value("id", Json());
+            bool open = false;
+            for (const Json& s : archive.statements)
+                if (s.value("id", Json()) == id && s.value("state", "") != "BOOKED") {
+                    q["facts"]["statement"] = s;
+                    open = true;
+                }
+            if (!open)
+                continue;
+        } else if (kind == "EMPLOYEE_DETAILS") {
+            const Json* employee = questionEmployee(state, orgId, q["facts"]);
+            const Json missing = employee ? missingDetails(*employee) : Json::array();
+            if (missing.empty())
+                continue;
+            q["facts"]["missing"] = missing;
+        } else if (kind == "HOLIDAY_PAYOUT" && holidayKnown) {
+            continue;
+        }
+        kept.push_back(std::move(q));
+    }
+    d.questions = std::move(kept);
+}
+
 Json* find(QuestionsArea::OrgData& d, const std::string& key) {
     for (Json& q : d.questions)
         if (q.value("key", "") == key)
@@ -295,26 +357,7 @@ bool isPartner(const Json& facts, const std::string& id) {
 }
 
 httpkit::Response openQuestions(Call& call) {
-    QuestionsArea::OrgData& d = call.area<QuestionsArea>().data(orgIdOf(call));
-    // A sales statement booked or set aside in the documents answers its question.
-    ArchiveArea::OrgData& archive = call.area<ArchiveArea>().data(orgIdOf(call));
-    Json kept = Json::array();
-    for (Json& q : d.questions) {
-        if (q.value("kind", "") == "SALES_REVIEW") {
-            const Json id = q["facts"]["statement"].value("id", Json());
-            bool open = false;
-            for (const Json& s : archive.statements)
-                if (s.value("id", Json()) == id && s.value("state", "") != "BOOKED") {
-                    q["facts"]["statement"] = s;
-                    open = true;
-                }
-            if (!open)
-                continue;
-        }
-        kept.push_back(q);
-    }
-    d.questions = kept;
-    return ok(d.questions);
+    return ok(call.area<QuestionsArea>().data(orgIdOf(call)).questions);
 }
 
 httpkit::Response askHint(Call& call) {
@@ -365,22 +408,39 @@ httpkit::Response answer(Call& call) {
         }
         if (sum != 10000)
             return error(400, "SHARES_NOT_100");
+        // The partners page shows the new shares.
+        for (Json& p : call.area<AccountArea>().of(call.state, orgIdOf(call))["partners"]) {
+            const std::string id = p["id"].is_string() ? p["id"].get<std::string>() : p["id"].dump();
+            if (shares.contains(id) && shares[id].is_string())
+                p["share_bp"] = hundredths(fromStd(shares[id].get<std::string>())).value_or(0);
+        }
     } else if (kind == "EMPLOYEE_DETAILS") {
-        Json missing = Json::array();
         const std::string bsn = body.value("bsn", "");
         const std::string address = body.value("homeAddress", "");
+        const std::string birth = body.value("birthDate", "");
         if (!bsn.empty() && !elevenProof(fromStd(bsn)))
             return error(400, "INVALID_BSN");
-        if (!address.empty() && !QRegularExpression(QStringLiteral("\\d")).match(fromStd(address)).hasMatch())
+        if (!address.empty() &&
+            !QRegularExpression(QStringLiteral("[0-9]")).match(fromStd(address)).hasMatch())
             return error(400, "INVALID_ADDRESS");
-        for (const Json& m : facts.value("missing", Json::array())) {
-            const bool given = (m == "BIRTH_DATE" && body.contains("birthDate")) ||
-                               (m == "BSN" && !bsn.empty()) || (m == "ADDRESS" && !address.empty());
-            if (!given)
-                missing.push_back(m);
+        if (body.contains("birthDate") && !QDate::fromString(fromStd(birth), Qt::ISODate).isValid())
+            return error(400, "INVALID_BIRTH_DATE");
+        Json* employee = questionEmployee(call.state, orgIdOf(call), facts);
+        if (!employee)
+            return error(404, "EMPLOYEE_NOT_FOUND");
+        // What is given goes on the employee's record (the BSN kept in
+        // memory for the payroll return, never logged).
+        if (!birth.empty())
+            (*employee)["birth_date"] = birth;
+        if (!bsn.empty()) {
+            (*employee)["bsn"] = bsn;
+            (*employee)["has_bsn"] = true;
         }
+        if (!address.empty())
+            (*employee)["home_address"] = address;
+        // Partly answered: the question asks only for what is still missing.
+        const Json missing = missingDetails(*employee);
         if (!missing.empty()) {
-            // Partly answered: the question asks only for what is still missing.
             (*q)["facts"]["missing"] = missing;
             return ok(Json{{"ok", true}, {"open", true}});
         }
@@ -392,8 +452,26 @@ httpkit::Response answer(Call& call) {
                !isPartner(facts, partnerOf())) {
         return error(400, "CHOOSE_PARTNER");
     } else if (kind == "OPENING_BANK") {
-        if (!hundredths(fromStd(body.value("amount", ""))))
+        const auto amount = hundredths(fromStd(body.value("amount", "")));
+        if (!amount)
             return error(400, "INVALID_AMOUNT");
+        // The books open with it.
+        call.area<QuestionsArea>().setOpeningBank(orgIdOf(call), *amount);
+    } else if (kind == "HOLIDAY_PAYOUT") {
+        call.area<PayrollArea>().settingsOf(orgIdOf(call))["holiday_payout"] = option;
+    } else if (kind == "KVK_PARTNERS" && option == "ADD") {
+        // The names the register gives join the partners, without a share yet.
+        Json& partners = call.area<AccountArea>().of(call.state, orgIdOf(call))["partners"];
+        for (const Json& name : facts.value("newNames", Json::array())) {
+            bool known = false;
+            for (const Json& p : partners)
+                known = known || p.value("full_name", Json()) == name;
+            if (!known && name.is_string())
+                partners.push_back(
+                    Json{{"id", "p-" + std::to_string(call.area<AccountArea>().nextPartnerId())},
+                         {"full_name", name},
+                         {"share_bp", 0}});
+        }
     } else if (option == "CREDIT_NOTE") {
         const std::string invoice = body.value("invoiceId", "");
         bool known = false;
@@ -439,7 +517,17 @@ QuestionsArea::OrgData& QuestionsArea::data(std::int64_t orgId) {
     OrgData& d = orgs_[orgId];
     if (!d.seeded)
         seedQuestions(state(), orgId, d);
+    syncQuestions(state(), orgId, d);
     return d;
+}
+
+std::optional<std::int64_t> QuestionsArea::openingBank(std::int64_t orgId) const {
+    const auto it = openingBank_.find(orgId);
+    return it == openingBank_.end() ? std::nullopt : std::optional<std::int64_t>(it->second);
+}
+
+void QuestionsArea::setOpeningBank(std::int64_t orgId, std::int64_t cents) {
+    openingBank_[orgId] = cents;
 }
 
 void QuestionsArea::addRoutes(Router& router) {

@@ -56,12 +56,7 @@ int staffPending(const StaffOrgData& d) {
 
 // The statutory minimum per hour by age (cents), from 21 years on the full one.
 std::int64_t staffStatutoryMinimum(int age) {
-    static const std::int64_t byAge[] = {432, 497, 569, 720, 864, 1152}; // 15 .. 20
-    if (age >= 21)
-        return 1440;
-    if (age < 15)
-        return byAge[0];
-    return byAge[age - 15];
+    return payroll_data::statutoryMinimumCents(age);
 }
 
 // What an agreement's job scale adds to the statutory minimum.
@@ -212,6 +207,7 @@ void StaffArea::addRoutes(Router& router) {
                {"hourly_wage_cents", wage},
                {"status", "DRAFT"},
                {"start_on", text(b, "startOn")},
+               {"birth_date", text(b, "birthDate")},
                {"home_address", text(b, "homeAddress")},
                {"has_bsn", false},
                {"apply_tax_credit", true},

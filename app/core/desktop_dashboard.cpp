@@ -5,6 +5,7 @@
 #include "core/home_parts.h"
 #include "core/icons.h"
 #include "core/l10n.h"
+#include "core/link_banner.h"
 #include "core/main.h"
 #include "core/owner_overview.h"
 #include "core/screen.h"
@@ -251,7 +252,11 @@ DesktopDashboard::DesktopDashboard(Api& api, QString organizationId, QString tit
         if (QWidget* banner = books(api_, organizationId_, refresh, this))
             side->addWidget(banner);
     if (const auto& questions = features::neighbours().questionsBanner)
-        side->addWidget(questions(api_, organizationId_, refresh, this));
+        if (QWidget* banner = questions(api_, organizationId_, refresh, this))
+            side->addWidget(banner);
+    for (int i = 0; i < side->count(); ++i)
+        if (auto* card = qobject_cast<LinkBanner*>(side->itemAt(i)->widget()))
+            cards_.append(card);
     Card* still = dashboardCard(this, QStringLiteral("stillToProcess"), &stillTitle_);
     still->layout()->setSpacing(2);
     DashboardRow documents =
@@ -382,6 +387,12 @@ void DesktopDashboard::setSummary(const std::optional<Json>& summary, const std:
     overview_ = summary ? std::optional<OwnerOverview>(OwnerOverview::read(*summary)) : std::nullopt;
     error_->setMessage(error.value_or(QString()));
     render();
+}
+
+void DesktopDashboard::reloadCards() {
+    for (const QPointer<LinkBanner>& card : cards_)
+        if (card)
+            card->reload();
 }
 
 void DesktopDashboard::setBusy(bool refreshing, const QString& status) {

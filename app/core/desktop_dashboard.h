@@ -7,6 +7,7 @@
 // what is owed per group and shortcuts to other sections. Everything it shows
 // comes from the home screen; the embedded cards load their own data.
 #include "core/json.h"
+#include "core/link_banner.h"
 #include "core/navigation.h"
 #include "core/owner_overview.h"
 
@@ -50,6 +51,10 @@ class DesktopDashboard : public Page {
     // Shows that the home data are being reloaded, and what else runs (a
     // download) when `status` is not empty.
     void setBusy(bool refreshing, const QString& status = {});
+    // Home has reloaded its overview: the cards that count what is open (My
+    // books, the questions) load again, so that what was done in another
+    // section shows here as well.
+    void reloadCards();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -79,6 +84,7 @@ class DesktopDashboard : public Page {
     QPushButton* refresh_ = nullptr;
     QVBoxLayout* noticesLayout_ = nullptr;
     QList<QWidget*> notices_;
+    QList<QPointer<LinkBanner>> cards_;
     MessageLine* error_ = nullptr;
     std::unique_ptr<Figure> figures_[4];
     QWidget* stillCard_ = nullptr;

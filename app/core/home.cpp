@@ -1,5 +1,6 @@
 #include "core/home.h"
 
+#include "core/desktop_dashboard.h"
 #include "core/home_parts.h"
 #include "core/main.h"
 #include "core/security_setup.h"
@@ -92,6 +93,9 @@ Task<> Home::reload() {
             if (!answer.is_object())
                 throw unexpectedAnswer();
             overview_ = answer;
+            // The dashboard's cards count again with the new figures.
+            if (dashboard_)
+                dashboard_->reloadCards();
         }
         errorText_.reset();
     };

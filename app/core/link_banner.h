@@ -14,6 +14,10 @@ class LinkBanner : public QFrame {
     // The title and the line are named `names` + "Title" and + "Text".
     LinkBanner(const QString& icon, const QString& names, QWidget* parent = nullptr);
 
+    // Loads what the card counts again, keeping what it shows until the
+    // answer is there; a card that loads nothing ignores it.
+    virtual void reload() {}
+
   Q_SIGNALS:
     void activated();
 

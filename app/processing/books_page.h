@@ -137,6 +137,7 @@ class BooksBanner : public LinkBanner {
     // Loads the status; a failure leaves the card as it was.
     Task<> load();
     Task<> open();
+    void reload() override { load(); }
 
   private:
     void retext();

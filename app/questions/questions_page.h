@@ -113,6 +113,7 @@ class QuestionsBanner : public LinkBanner {
     // Opens the page, waits until it closes, reloads the count, then calls
     // onChanged.
     Task<> open();
+    void reload() override { load(); }
 
   private:
     void retext();

@@ -533,6 +533,62 @@ class HomeHubTest : public QObject {
         QCOMPARE(service->count("GET", "/organizations/101/owner-overview"), 2);
     }
 
+    // What was answered in another section shows on the dashboard once Home
+    // has reloaded: the card of My books and that of the questions count
+    // again, so they say what My books says.
+    void dashboardCardsCountAgainAfterARefresh() {
+        const auto status = [](int questions, int suppliers) {
+            Json list = Json::array();
+            for (int i = 0; i < suppliers; ++i)
+                list.push_back(Json{{"supplier", "KPN"}, {"key", "missing-invoices:" + std::to_string(i)}});
+            return Json{
+                {"questions", questions},
+                {"requests", {{"suppliers", list}, {"staff", Json::array({Json{{"name", "Ahmed"}}})}}},
+                {"documents", {{"done", 40}, {"total", 45}}},
+                {"bank", {{"total", 212}, {"open", 5}}}};
+        };
+        const auto questions = [](int n) {
+            Json list = Json::array();
+            for (int i = 0; i < n; ++i)
+                list.push_back(Json{{"key", "q-" + std::to_string(i)},
+                                    {"kind", "VEHICLE"},
+                                    {"group", "BOOKS"},
+                                    {"facts", Json::object()}});
+            return list;
+        };
+        const Json org = hubOrganization("OWNER", "EENMANSZAAK", false);
+        script(org, false, knownOverview());
+        service->onJson("GET", "/organizations/101/autopilot/status", status(17, 2));
+        service->onJson("GET", "/organizations/101/questions", questions(17));
+        HubWindow h(1280);
+        Home* home = h.show(*api, org);
+        QTRY_VERIFY(home->dashboard());
+        kwantel::DesktopDashboard* d = home->dashboard();
+        const auto booksLine = [d] { return d->findChild<QLabel*>("booksBannerText")->text(); };
+        const auto questionsTitle = [d] {
+            return d->findChild<QWidget*>("questionsBanner")->findChild<QLabel*>("bannerTitle")->text();
+        };
+        QTRY_COMPARE(booksLine(), QStringLiteral("17 questions · 3 things needed from you"));
+        QTRY_COMPARE(questionsTitle(), QStringLiteral("17 questions about your books"));
+
+        // Three answers elsewhere, then Refresh.
+        service->onJson("GET", "/organizations/101/autopilot/status", status(14, 0));
+        service->onJson("GET", "/organizations/101/questions", questions(14));
+        const int statusLoads = service->count("GET", "/organizations/101/autopilot/status");
+        QTest::mouseClick(d->findChild<QPushButton*>("dashboardRefresh"), Qt::LeftButton);
+        QTRY_COMPARE(booksLine(), QStringLiteral("14 questions · 1 things needed from you"));
+        QTRY_COMPARE(questionsTitle(), QStringLiteral("14 questions about your books"));
+        QCOMPARE(service->count("GET", "/organizations/101/autopilot/status"), statusLoads + 1);
+
+        // A reload that fails leaves the cards as they were.
+        service->onJson("GET", "/organizations/101/owner-overview", {{"message", "BROKEN"}}, 500);
+        service->onJson("GET", "/organizations/101/autopilot/status", status(2, 0));
+        QTest::mouseClick(d->findChild<QPushButton*>("dashboardRefresh"), Qt::LeftButton);
+        QTRY_VERIFY(!d->findChild<QLabel*>("homeError")->text().isEmpty());
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        QCOMPARE(booksLine(), QStringLiteral("14 questions · 1 things needed from you"));
+    }
+
     // The "My books" card of the tiles is made anew exactly when the date of
     // the overview changes.
     void booksBannerFollowsTheOverviewDate() {

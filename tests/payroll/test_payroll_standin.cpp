@@ -1,6 +1,7 @@
 // The stand-in's payroll area: the demo's pay months in every state, a
 // month's road through calculation, posting and reversal, and the demo data
 // made from one set of employees telling one story on every screen.
+#include "books_data.h"
 #include "core/safe_save.h"
 #include "payroll_data.h"
 #include "support/local_stand_in.h"
@@ -29,6 +30,14 @@ Json demoRuns(const Json& employees, const QDate& today) {
         runs.push_back(pd::calculate(employees, first, "POSTED", in, nextId));
     }
     return runs;
+}
+// A payslip adds up: its gross is the sum of its parts, its net the gross
+// less tax plus the travel paid on top.
+bool slipAddsUp(const Json& slip) {
+    return centsIn(slip, "gross_cents") ==
+               centsIn(slip, "wage_cents") + centsIn(slip, "sick_cents") + centsIn(slip, "holiday_cents") &&
+           centsIn(slip, "net_cents") ==
+               centsIn(slip, "gross_cents") - centsIn(slip, "tax_cents") + centsIn(slip, "travel_cents");
 }
 QStringList namesOf(const Json& employees) {
     QStringList names;
@@ -142,9 +151,7 @@ class PayrollStandInTest : public QObject {
             QVERIFY(first < QDate(today.year(), today.month(), 1));
             std::int64_t gross = 0, net = 0, travel = 0, tax = 0, holiday = 0;
             for (const Json& slip : run.at("slips")) {
-                QCOMPARE(centsIn(slip, "net_cents"),
-                         centsIn(slip, "gross_cents") + centsIn(slip, "holiday_cents") -
-                             centsIn(slip, "tax_cents") + centsIn(slip, "travel_cents"));
+                QVERIFY2(slipAddsUp(slip), slip.dump().c_str());
                 gross += centsIn(slip, "gross_cents");
                 net += centsIn(slip, "net_cents");
                 travel += centsIn(slip, "travel_cents");
@@ -303,6 +310,269 @@ class PayrollStandInTest : public QObject {
         const Json net = call("/payroll/net-to-hours", "POST",
                               Json{{"employeeId", "e-1"}, {"month", "2026-11"}, {"net", "1.234,56"}});
         QCOMPARE(net.value("netCents", 0) - net.value("differenceCents", 0), 123456);
+    }
+
+    // What a sick hour pays (70% of the wage, not below the statutory
+    // minimum for the age in the first year, never above the wage) and the
+    // transition payment (a third of a month's wage per year, pro rata).
+    void sickPayAndTransitionPayment_data() {
+        QTest::addColumn<qint64>("wage");
+        QTest::addColumn<QString>("birth");
+        QTest::addColumn<qint64>("sickHour");
+        QTest::newRow("near the minimum: the minimum") << qint64(1550) << "" << qint64(1440);
+        QTest::newRow("well paid: 70%") << qint64(3000) << "1980-01-01" << qint64(2100);
+        QTest::newRow("19 years old: that age's minimum") << qint64(1000) << "2007-06-01" << qint64(864);
+        QTest::newRow("below the minimum: never above the wage") << qint64(1400) << "" << qint64(1400);
+    }
+    void sickPayAndTransitionPayment() {
+        QFETCH(qint64, wage);
+        QFETCH(QString, birth);
+        QFETCH(qint64, sickHour);
+        Json e{{"hourly_wage_cents", wage}, {"weekly_minutes", 24 * 60}};
+        if (!birth.isEmpty())
+            e["birth_date"] = birth.toStdString();
+        QCOMPARE(qint64(pd::sickHourCents(e, QDate(2026, 12, 1))), sickHour);
+        const QDate start(2026, 12, 1);
+        QCOMPARE(pd::transitionPaymentCents(e, start, start), std::int64_t(0));
+        QCOMPARE(pd::transitionPaymentCents(e, start, start.addDays(-3)), std::int64_t(0));
+        const std::int64_t monthly = wage * 24 * 52 / 12;
+        QCOMPARE(pd::transitionPaymentCents(e, start, start.addDays(365)), monthly / 3);
+        QCOMPARE(pd::transitionPaymentCents(e, start, start.addDays(73)), monthly * 73 / 365 / 3);
+    }
+
+    // Nobody of the demo earns less than the statutory minimum for the age
+    // (the adult one where no birth date is on file).
+    void nobodyEarnsBelowTheMinimum() {
+        const QDate today = QDate::currentDate();
+        for (const Json& e : pd::employees(101, today)) {
+            const Json& born = e.at("birth_date");
+            const QDate birth =
+                born.is_string()
+                    ? QDate::fromString(QString::fromStdString(born.get<std::string>()), Qt::ISODate)
+                    : QDate();
+            int age = 21;
+            if (birth.isValid())
+                age = today.year() - birth.year() - (QDate(today.year(), birth.month(), 1) > today ? 1 : 0);
+            QVERIFY2(centsIn(e, "hourly_wage_cents") >= pd::statutoryMinimumCents(age), e.dump().c_str());
+        }
+    }
+
+    // Every payslip of every month adds up, and a month that holds sick days
+    // pays them as sick pay, not as a full wage.
+    void payslipsAddUp() {
+        const QDate today = QDate::currentDate();
+        const QDate yesterday = today.addDays(-1);
+        if (yesterday.year() != 2026)
+            QSKIP("the stand-in calculates the months of 2026 only");
+        const std::string month = yesterday.toString(QStringLiteral("yyyy-MM")).toStdString();
+        bool posted = false;
+        for (const Json& listed : call("/payroll/runs"))
+            posted = posted || (listed.at("totals").value("month", std::string()) == month &&
+                                listed.value("status", std::string()) == "POSTED");
+        if (!posted)
+            call("/payroll/runs", "POST", Json{{"month", month}});
+        for (const Json& listed : call("/payroll/runs")) {
+            const Json run = call("/payroll/runs/" + QString::fromStdString(listed.at("id")));
+            for (const Json& slip : run.at("slips")) {
+                QVERIFY2(slipAddsUp(slip), slip.dump().c_str());
+                QVERIFY(centsIn(slip, "net_cents") <=
+                        centsIn(slip, "gross_cents") + centsIn(slip, "travel_cents"));
+            }
+        }
+        // The sick employee of the demo (sick since yesterday) in the month
+        // calculated last.
+        const Json runs = call("/payroll/runs");
+        const Json sick = call("/payroll/sick-cases");
+        QVERIFY(!sick.empty());
+        const Json sickId = sick[0].at("employee_id");
+        int workingDays = 0;
+        for (QDate d = yesterday; d.month() == yesterday.month(); d = d.addDays(1))
+            workingDays += d.dayOfWeek() <= 5;
+        if (posted || workingDays == 0)
+            return;
+        const Json run = call("/payroll/runs/" + QString::fromStdString(runs.back().at("id")));
+        QCOMPARE(run.at("totals").value("month", std::string()), month);
+        Json employee;
+        for (const Json& e : call("/staff/employees"))
+            if (e.at("id") == sickId)
+                employee = e;
+        for (const Json& slip : run.at("slips")) {
+            if (slip.at("employee_id") != sickId)
+                continue;
+            const std::int64_t sickMinutes = centsIn(slip, "sick_minutes");
+            QVERIFY(sickMinutes > 0);
+            const std::int64_t rate =
+                pd::sickHourCents(employee, QDate(yesterday.year(), yesterday.month(), 1));
+            QVERIFY(rate < centsIn(employee, "hourly_wage_cents"));
+            QCOMPARE(centsIn(slip, "sick_cents"), rate * sickMinutes / 60);
+            QCOMPARE(centsIn(slip, "wage_cents"),
+                     centsIn(employee, "hourly_wage_cents") * (centsIn(slip, "minutes") - sickMinutes) / 60);
+            return;
+        }
+        QFAIL("the sick employee has no payslip");
+    }
+
+    // Every posted month is in the books: wages, premiums and travel as costs
+    // of its last day, the net wages and the taxes as debts until the bank
+    // pays them; a replaced month's journal stays, reversed. Home's profit and
+    // what it says is owed count them, and posting a month books it.
+    void payrollIsInTheBooks() {
+        const QDate today = QDate::currentDate();
+        const QString year =
+            QStringLiteral("?from=%1-01-01&to=%2").arg(today.year()).arg(today.toString(Qt::ISODate));
+        const Json journals = call("/books/journals" + year).at("journals");
+        std::map<std::string, std::vector<Json>> payrollJournals;
+        for (const Json& j : journals)
+            if (j.value("source", std::string()) == "PAYROLL_MONTH")
+                payrollJournals[j.value("memo", std::string())].push_back(j);
+        std::int64_t postedGross = 0;
+        Json draft;
+        for (const Json& listed : call("/payroll/runs")) {
+            const Json& t = listed.at("totals");
+            const std::string memo = "Loonjournaal " + t.value("month", std::string());
+            const std::string status = listed.value("status", std::string());
+            if (status == "DRAFT") {
+                draft = listed;
+                continue;
+            }
+            bool found = false;
+            for (const Json& j : payrollJournals[memo]) {
+                if (j.value("status", std::string()) != (status == "POSTED" ? "POSTED" : "REVERSED"))
+                    continue;
+                std::int64_t wages = 0, net = 0;
+                for (const Json& line : j.at("lines")) {
+                    if (line.value("code", std::string()) == "4000")
+                        wages += centsIn(line, "debitCents");
+                    if (line.value("code", std::string()) == "1410")
+                        net += centsIn(line, "creditCents");
+                }
+                found = found || (wages == centsIn(t, "gross") && net == centsIn(t, "net"));
+            }
+            QVERIFY2(found, memo.c_str());
+            if (status == "POSTED")
+                postedGross += centsIn(t, "gross");
+        }
+        QVERIFY(postedGross > 0);
+        const auto closing = [this, &year](const char* code) {
+            const Json balance = call("/books/trial-balance" + year);
+            for (const Json& a : balance.at("accounts"))
+                if (a.value("code", std::string()) == code)
+                    return std::pair(centsIn(a, "debitCents"), centsIn(a, "closingCents"));
+            return std::pair(std::int64_t(-1), std::int64_t(-1));
+        };
+        QCOMPARE(closing("4000").first, postedGross);
+        // The net wages went out of the bank, one line per employee.
+        std::int64_t salaries = 0;
+        for (const Json& line : call("/books/bank-lines" + year))
+            if (QString::fromStdString(line.value("description", std::string())).startsWith("Salaris "))
+                salaries -= centsIn(line, "amount_cents");
+        QCOMPARE(salaries, closing("1410").first);
+        // Home counts the wages and the payroll taxes still to pay as owed.
+        const auto owed = [this](const char* key) {
+            const Json overview = call("/owner-overview");
+            for (const Json& g : overview.at("dueGroups"))
+                if (g.value("key", std::string()) == key)
+                    return centsIn(g, "cents");
+            return std::int64_t(0);
+        };
+        QCOMPARE(owed("PAYROLL_TAX"), -closing("1400").second);
+        QCOMPARE(owed("WAGES"), -closing("1410").second);
+        Json before = call("/owner-overview");
+        QCOMPARE(centsIn(before, "knownDueCents"),
+                 owed("VAT") + owed("WAGES") + owed("PAYROLL_TAX") + owed("OPERATING_BILLS"));
+
+        // Posting the calculated month books it.
+        QVERIFY(draft.is_object());
+        const Json& t = draft.at("totals");
+        const std::int64_t premiums =
+            centsIn(t, "awf") + centsIn(t, "aof") + centsIn(t, "whk") + centsIn(t, "wko") + centsIn(t, "zvw");
+        call("/payroll/runs/" + QString::fromStdString(draft.at("id")) + "/post", "POST");
+        const Json after = call("/owner-overview");
+        QCOMPARE(centsIn(after, "preTaxProfitYearCents"), centsIn(before, "preTaxProfitYearCents") -
+                                                              centsIn(t, "gross") - premiums -
+                                                              centsIn(t, "travel"));
+        // What is paid leaves the bank, what is not yet paid is owed.
+        QCOMPARE((centsIn(after, "bankCents") - centsIn(after, "knownDueCents")) -
+                     (centsIn(before, "bankCents") - centsIn(before, "knownDueCents")),
+                 -(centsIn(t, "net") + centsIn(t, "wageTax") + premiums));
+    }
+
+    // Answers change what they answer: the employee's details go on the
+    // employee (its page, the payroll return and My books' requests follow),
+    // the opening balance opens the books, and how the holiday allowance is
+    // paid is not asked while the payroll settings say it.
+    void answersAreStored() {
+        const auto details = [this]() -> Json {
+            for (const Json& q : call("/questions"))
+                if (q.value("kind", std::string()) == "EMPLOYEE_DETAILS")
+                    return q;
+            return nullptr;
+        };
+        for (const Json& q : call("/questions"))
+            QVERIFY(q.value("kind", std::string()) != "HOLIDAY_PAYOUT");
+        QCOMPARE(call("/payroll/settings").value("holiday_payout", std::string()), "YEARLY");
+        const Json question = details();
+        QVERIFY(question.is_object());
+        const std::string id = question.at("facts").at("employeeId").get<std::string>();
+        const auto employee = [this, &id]() -> Json {
+            for (const Json& e : call("/staff/employees"))
+                if (e.value("id", std::string()) == id)
+                    return e;
+            return nullptr;
+        };
+        QVERIFY(!employee().value("has_bsn", true));
+        QCOMPARE(call("/autopilot/status").at("requests").at("staff").size(), size_t(1));
+
+        // Part of it: the question asks for the rest.
+        call("/questions/answer", "POST",
+             Json{{"key", question.at("key")}, {"option", "SAVE"}, {"bsn", "111222333"}});
+        QVERIFY(employee().value("has_bsn", false));
+        QCOMPARE(details().at("facts").at("missing"), Json::array({"BIRTH_DATE", "ADDRESS"}));
+        call("/questions/answer", "POST",
+             Json{{"key", question.at("key")},
+                  {"option", "SAVE"},
+                  {"birthDate", "1999-04-02"},
+                  {"homeAddress", "Voorstraat 8, 3512 AK Utrecht"}});
+        QVERIFY(details().is_null());
+        QCOMPARE(employee().value("birth_date", std::string()), "1999-04-02");
+        QCOMPARE(employee().value("home_address", std::string()), "Voorstraat 8, 3512 AK Utrecht");
+        QVERIFY(call("/autopilot/status").at("requests").at("staff").empty());
+        // The payroll return names the BSN now on file.
+        for (const Json& listed : call("/payroll/runs")) {
+            if (listed.value("status", std::string()) != "POSTED")
+                continue;
+            const Json filing = call("/payroll/runs/" + QString::fromStdString(listed.at("id")) + "/filing");
+            for (const Json& line : filing.at("employees"))
+                QVERIFY2(line.contains("bsn"), line.dump().c_str());
+            break;
+        }
+
+        // The opening bank balance opens the books.
+        call("/questions/answer", "POST",
+             Json{{"key", "opening-bank"}, {"option", "AMOUNT"}, {"amount", "31.250,00"}});
+        const Json opening = call("/books/journals?from=2025-01-01&to=2025-01-01").at("journals");
+        bool found = false;
+        for (const Json& j : opening)
+            if (j.value("source", std::string()) == "OPENING")
+                for (const Json& line : j.at("lines"))
+                    found = found || (line.value("code", std::string()) == "1100" &&
+                                      centsIn(line, "debitCents") == 3125000);
+        QVERIFY(found);
+    }
+
+    // Every demo business's bank stays in credit, every day of its books,
+    // the large coffee bar too.
+    void theBankStaysInCredit() {
+        for (const std::int64_t org : {101, 102, 103, 104, 106}) {
+            const localservice::books::Books b = localservice::books::booksOf(*standIn.state, org);
+            const Json bank =
+                localservice::books::accountLines(b, "1100", localservice::books::firstDay(), b.today);
+            QVERIFY(!bank.at("lines").empty());
+            std::int64_t lowest = centsIn(bank.at("lines")[0], "balanceCents");
+            for (const Json& line : bank.at("lines"))
+                lowest = std::min(lowest, centsIn(line, "balanceCents"));
+            QVERIFY2(lowest > 0, qPrintable(QStringLiteral("%1: %2").arg(org).arg(lowest)));
+        }
     }
 
     void settingsAndAgreement() {

@@ -36,6 +36,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <map>
+
 using kwantel::Api;
 using kwantel::AppLanguage;
 using kwantel::Json;
@@ -1589,6 +1591,34 @@ class QuestionsStandInTest : public QObject {
         QCOMPARE(c->error().value_or(QString()), QString());
         QCOMPARE(done, 1);
         QVERIFY(find(questions(), "PARTNER_SHARES").is_null());
+    }
+
+    // Answers about the partners change the partners page: the shares
+    // saved, and the partner the register names added.
+    void partnerAnswersShowOnThePartnersPage() {
+        QVERIFY(partnership());
+        const Json shares = find(questions(), "PARTNER_SHARES");
+        const Json asked = shares["facts"]["partners"];
+        QCOMPARE(asked.size(), size_t(2));
+        Json body{{"key", shares["key"]}, {"option", "SET"}, {"shares", Json::object()}};
+        body["shares"][kwantel::json::display(asked[0].at("id")).toStdString()] = "70";
+        body["shares"][kwantel::json::display(asked[1].at("id")).toStdString()] = "30";
+        answer(body);
+        const auto page = [this] {
+            std::map<std::string, std::int64_t> byName;
+            const Json answer = testing::runTask(standIn.api->request(root() + QStringLiteral("/partners")));
+            for (const Json& p : answer.at("partners"))
+                byName[p.value("full_name", std::string())] = p.value("share_bp", std::int64_t(-1));
+            return byName;
+        };
+        QCOMPARE(page()[asked[0].value("name", std::string())], std::int64_t(7000));
+        QCOMPARE(page()[asked[1].value("name", std::string())], std::int64_t(3000));
+
+        const Json kvk = find(questions(), "KVK_PARTNERS");
+        const std::string added = kvk["facts"]["newNames"][0].get<std::string>();
+        QVERIFY(!page().count(added));
+        answer(Json{{"key", kvk["key"]}, {"option", "ADD"}});
+        QCOMPARE(page()[added], std::int64_t(0));
     }
 
     void wrongSharesAreRefused() {
