@@ -61,6 +61,14 @@ QString fieldText(const Json& object, const char* key) {
     return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
 }
 
+// Said on a number's field when the user emptied it and the reload shows the
+// stored number again: an emptied field is not sent, so nothing is removed.
+QString notRemovedText() {
+    return l10n::tr("Dit nummer is niet verwijderd: een leeg veld laat het bewaarde nummer staan.",
+                    "This number was not removed: an empty field keeps the stored number.",
+                    "لم يُحذف هذا الرقم: الحقل الفارغ يُبقي الرقم المحفوظ.");
+}
+
 // A section card with its heading.
 Card* section(QWidget* parent, const QString& name, QLabel** heading) {
     auto* card = new Card(parent);
@@ -103,6 +111,7 @@ struct AccountPage::Ui {
     QLabel* legalForm = nullptr;
     QLabel* kvkLabel = nullptr;
     QLineEdit* kvk = nullptr;
+    MessageLine* kvkError = nullptr;
     QLabel* kvkNote = nullptr;
     QVBoxLayout* bizSlot = nullptr;
     QPointer<AddressField> bizField;
@@ -227,6 +236,7 @@ AccountPage::AccountPage(Api& api, Json organization, QWidget* parent)
     ui.kvk->setInputMethodHints(Qt::ImhDigitsOnly);
     ui.kvkLabel->setBuddy(ui.kvk);
     ui.kvkNote = textLabel(ui.business, QStringLiteral("muted"), QStringLiteral("kvkNote"));
+    ui.kvkError = fieldError(ui.kvk);
     ui.bizSlot = new QVBoxLayout;
     ui.bizAddressLabel = new QLabel(ui.business);
     ui.bizAddressReadOnly = new QLineEdit(ui.business);
@@ -245,7 +255,7 @@ AccountPage::AccountPage(Api& api, Json organization, QWidget* parent)
          std::initializer_list<QWidget*>{ui.nameLabel, ui.businessName, ui.businessNameError, ui.nameNote})
         ui.business->layout()->addWidget(w);
     ui.business->layout()->addLayout(formRow);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.kvkLabel, ui.kvk, ui.kvkNote})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.kvkLabel, ui.kvk, ui.kvkError, ui.kvkNote})
         ui.business->layout()->addWidget(w);
     ui.business->layout()->addLayout(ui.bizSlot);
     ui.business->layout()->addWidget(ui.bizAddressLabel);
@@ -437,21 +447,35 @@ void AccountPage::render() {
                                            palette().color(QPalette::ButtonText), 18));
 }
 
-Task<bool> AccountPage::run(std::function<Task<>(Guard)> action, std::function<QString()> success,
-                            QList<QLineEdit*> saved) {
+Task<bool> AccountPage::run(std::function<Task<>(Guard)> action, Outcome outcome, QList<QLineEdit*> saved) {
     if (busy())
         co_return false;
-    auto body = [this, action, success, saved](Guard alive) -> Task<> {
+    auto body = [this, action, outcome, saved](Guard alive) -> Task<> {
         co_await action(alive);
         // What was sent is no longer the user's unsaved text.
         for (QLineEdit* e : saved)
             ui_->edited.remove(e);
         co_await reload();
-        say(this, success());
+        // Worked out after the reload: what the page shows now is what the
+        // service keeps.
+        say(this, outcome());
     };
     QList<QPointer<QWidget>> disable;
     disable << ui_->change << ui_->save << ui_->saveBusiness;
     co_return co_await act(std::move(body), std::move(disable));
+}
+
+AccountPage::Outcome AccountPage::emptiedNumberOutcome(bool emptied, std::function<bool()> back,
+                                                       MessageLine* field, l10n::Text notRemoved,
+                                                       l10n::Text saved) {
+    return [emptied, back = std::move(back), field = QPointer<MessageLine>(field), notRemoved,
+            saved]() -> std::function<QString()> {
+        if (!emptied || !back())
+            return saved;
+        if (field)
+            field->setMessage(std::function<QString()>(notRemovedText));
+        return notRemoved;
+    };
 }
 
 Task<bool> AccountPage::savePersonal() {
@@ -476,6 +500,7 @@ Task<bool> AccountPage::savePersonal() {
         refuse(ui.lastName, ui.lastNameError,
                l10n::tr("Vul uw achternaam in.", "Enter your last name.", "أدخل اسم عائلتك."));
     const QString phone = ui.phone->text().trimmed();
+    ui.phoneError->clear(); // what an earlier save said of the number
     if (!phone.isEmpty() && !account::isPhoneNumber(phone))
         refuse(ui.phone, ui.phoneError,
                l10n::tr("Vul een telefoonnummer in, zoals 06 12345678.",
@@ -490,18 +515,26 @@ Task<bool> AccountPage::savePersonal() {
     put("firstName", ui.firstName->text());
     put("lastName", ui.lastName->text());
     put("phone", phone);
-    // A mobile number the user cleared is sent as cleared: it is removed.
-    if (phone.isEmpty() && !fieldText(stored, "phone").isEmpty())
-        body["phone"] = "";
     put("homeAddress", ui.homeAddress);
+    // An emptied field is not sent, so a stored mobile number stays: what
+    // the reload shows then is compared with what the user asked.
+    const bool phoneEmptied = phone.isEmpty() && !fieldText(stored, "phone").isEmpty();
     auto action = [this, body](Guard) -> Task<> {
         co_await api_.request(QStringLiteral("/auth/profile"), QStringLiteral("POST"), body);
         ui_->homeEdited = false;
     };
-    return run(
-        std::move(action),
-        [] { return l10n::tr("Uw gegevens zijn opgeslagen.", "Your details are saved.", "تم حفظ بياناتك."); },
-        {ui.firstName, ui.lastName, ui.phone});
+    const l10n::Text notRemoved{
+        "Het mobiele nummer is niet verwijderd: een leeg veld laat het bewaarde nummer "
+        "staan. Uw andere gegevens zijn opgeslagen.",
+        "The mobile number was not removed: an empty field keeps the stored number. "
+        "Your other details are saved.",
+        "لم يُحذف رقم الجوال: الحقل الفارغ يُبقي الرقم المحفوظ. تم حفظ بياناتك الأخرى."};
+    const l10n::Text saved{"Uw gegevens zijn opgeslagen.", "Your details are saved.", "تم حفظ بياناتك."};
+    const auto phoneBack = [this] {
+        return !fieldText(json::member(profile_.value_or(Json::object()), "profile"), "phone").isEmpty();
+    };
+    Outcome outcome = emptiedNumberOutcome(phoneEmptied, phoneBack, ui.phoneError, notRemoved, saved);
+    return run(std::move(action), std::move(outcome), {ui.firstName, ui.lastName, ui.phone});
 }
 
 Task<bool> AccountPage::saveBusiness() {
@@ -524,7 +557,10 @@ Task<bool> AccountPage::saveBusiness() {
         body["address"] = ui.bizAddress.trimmed().toStdString();
     QString kvk = ui.kvk->text();
     kvk.remove(QRegularExpression(QStringLiteral("\\s")));
+    ui.kvkError->clear(); // what an earlier save said of the number
     const bool check = identity && !kvk.isEmpty() && kvk != fieldText(stored, "kvkNumber");
+    // An emptied number is not sent either: the registered one stays.
+    const bool kvkEmptied = identity && kvk.isEmpty() && !fieldText(stored, "kvkNumber").isEmpty();
     const QString path = orgPath();
     Json checkBody = Json::object();
     checkBody["kvkNumber"] = kvk.toStdString();
@@ -535,12 +571,16 @@ Task<bool> AccountPage::saveBusiness() {
                                   checkBody);
         ui_->bizEdited = false;
     };
-    return run(std::move(action),
-               [] {
-                   return l10n::tr("Bedrijfsgegevens opgeslagen.", "Business details saved.",
-                                   "تم حفظ بيانات العمل.");
-               },
-               {ui.businessName, ui.kvk});
+    const l10n::Text notRemoved{
+        "Het KVK-nummer is niet verwijderd: een leeg veld laat het geregistreerde nummer "
+        "staan. De andere bedrijfsgegevens zijn opgeslagen.",
+        "The KVK number was not removed: an empty field keeps the registered number. "
+        "The other business details are saved.",
+        "لم يُحذف رقم KVK: الحقل الفارغ يُبقي الرقم المسجل. تم حفظ بيانات العمل الأخرى."};
+    const l10n::Text saved{"Bedrijfsgegevens opgeslagen.", "Business details saved.", "تم حفظ بيانات العمل."};
+    const auto kvkBack = [this] { return business_ && !fieldText(*business_, "kvkNumber").isEmpty(); };
+    Outcome outcome = emptiedNumberOutcome(kvkEmptied, kvkBack, ui.kvkError, notRemoved, saved);
+    return run(std::move(action), std::move(outcome), {ui.businessName, ui.kvk});
 }
 
 Task<bool> AccountPage::changeEmail() {
@@ -596,10 +636,12 @@ Task<bool> AccountPage::changeEmail() {
     };
     // Bound to names first: a lambda made inside a co_await expression is
     // freed twice by GCC 12.
-    std::function<QString()> success = [address] {
-        return l10n::tr("Bevestigingslink gestuurd naar ", "Confirmation link sent to ",
-                        "تم إرسال رابط التأكيد إلى ") +
-               QChar(0x2068) + address + QChar(0x2069) + QLatin1Char('.');
+    Outcome success = [address]() -> std::function<QString()> {
+        return [address] {
+            return l10n::tr("Bevestigingslink gestuurd naar ", "Confirmation link sent to ",
+                            "تم إرسال رابط التأكيد إلى ") +
+                   QChar(0x2068) + address + QChar(0x2069) + QLatin1Char('.');
+        };
     };
     std::function<Task<>(Guard)> request = std::move(action);
     co_return co_await run(std::move(request), std::move(success), QList<QLineEdit*>());

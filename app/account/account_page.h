@@ -3,6 +3,7 @@
 // sign-in address by confirmation link, the details of the current business
 // as far as the service allows, and the way to the security set-up.
 #include "core/json.h"
+#include "core/l10n.h"
 #include "core/screen.h"
 
 #include <QPointer>
@@ -16,6 +17,7 @@ namespace kwantel {
 
 class AddressField;
 class Api;
+class MessageLine;
 
 namespace account {
 // A stored mobile number as the page shows it: "+31" becomes "0".
@@ -46,10 +48,19 @@ class AccountPage : public Screen {
     void retext() override;
 
   private:
-    // Runs one saving action, reloads and then says `success`; `saved` are
+    // What a saving action says once the page has loaded again: worked out
+    // then, so that it can compare what the service now keeps with what the
+    // user asked (a number the user emptied that came back was not removed).
+    using Outcome = std::function<std::function<QString()>()>;
+    // Runs one saving action, reloads and then says its outcome; `saved` are
     // the fields whose typed text has now been sent.
-    Task<bool> run(std::function<Task<>(Guard)> action, std::function<QString()> success,
-                   QList<QLineEdit*> saved);
+    Task<bool> run(std::function<Task<>(Guard)> action, Outcome outcome, QList<QLineEdit*> saved);
+    // The outcome of a save in which the user may have emptied a stored
+    // number (`emptied`), which is never sent: when `back` finds the number
+    // again after the reload, `field` and the snack bar say it was not
+    // removed (`notRemoved`); otherwise the save says `saved`.
+    static Outcome emptiedNumberOutcome(bool emptied, std::function<bool()> back, MessageLine* field,
+                                        l10n::Text notRemoved, l10n::Text saved);
     void fill();
     void placeAddressFields();
     QString orgPath() const;

@@ -293,6 +293,17 @@ DesktopDashboard::DesktopDashboard(Api& api, QString organizationId, QString tit
     dueRows_->setContentsMargins(0, 0, 0, 0);
     dueRows_->setSpacing(2);
     oweCard->layout()->addLayout(dueRows_);
+    oweUnknown_ = textLabel(oweCard, QStringLiteral("muted"), QStringLiteral("oweUnknown"));
+    oweUnknown_->hide();
+    oweCard->layout()->addWidget(oweUnknown_);
+    oweRetry_ = new QPushButton(oweCard);
+    oweRetry_->setObjectName(QStringLiteral("oweRetry"));
+    oweRetry_->setProperty("role", "outlined");
+    oweRetry_->setIcon(icons::icon(QStringLiteral("refresh"), icons::kBrand, 18));
+    oweRetry_->hide();
+    connect(oweRetry_, &QPushButton::clicked, this, [refresh] { refresh(); });
+    oweCard->layout()->addWidget(oweRetry_);
+    oweCard->layout()->setAlignment(oweRetry_, Qt::AlignLeading);
     oweCard->layout()->addStretch(1);
     Card* goTo = dashboardCard(this, QStringLiteral("goTo"), &goToTitle_);
     goTo->layout()->setSpacing(2);
@@ -367,6 +378,10 @@ void DesktopDashboard::retext() {
         l10n::tr("Te controleren documenten", "Documents to check", "مستندات للمراجعة"));
     stillBankLabel_->setText(l10n::tr("Open bankposten", "Open bank entries", "حركات بنكية مفتوحة"));
     oweTitle_->setText(l10n::tr("Wat u verschuldigd bent", "What you owe", "ما عليك"));
+    oweUnknown_->setText(l10n::tr("Niet bekend: de cijfers konden niet worden geladen.",
+                                  "Not known: the figures could not be loaded.",
+                                  "غير معروف: تعذّر تحميل الأرقام."));
+    oweRetry_->setText(l10n::tr("Opnieuw proberen", "Try again", "حاول مرة أخرى"));
     goToTitle_->setText(l10n::tr("Ga naar", "Go to", "انتقل إلى"));
     for (const auto& [label, index] : std::as_const(shortcutLabels_))
         label->setText(kDashboardShortcuts[index].label());
@@ -471,7 +486,14 @@ void DesktopDashboard::renderDue(const QList<DueGroup>& groups) {
         dueRows_->addWidget(row.tile);
         ++shown;
     }
-    if (shown == 0 && !overview_ && error_->text().isEmpty()) {
+    // Without any overview nothing is known of what is owed: it is loading,
+    // or its load failed (the failure stands in the line above the figures).
+    const bool unknown = shown == 0 && !overview_ && !error_->text().isEmpty();
+    oweUnknown_->setVisible(unknown);
+    oweRetry_->setVisible(unknown);
+    if (unknown)
+        return;
+    if (shown == 0 && !overview_) {
         // The first overview is still on its way: nothing is known yet, so
         // nothing is said to be outstanding.
         auto* waiting =

@@ -95,6 +95,10 @@ class DesktopDashboard : public Page {
     QLabel* stillBankCount_ = nullptr;
     QLabel* oweTitle_ = nullptr;
     QVBoxLayout* dueRows_ = nullptr;
+    // What is owed is not known while no overview has loaded and the last
+    // load failed: said so, with a way to load again.
+    QLabel* oweUnknown_ = nullptr;
+    QPushButton* oweRetry_ = nullptr;
     QLabel* goToTitle_ = nullptr;
     QList<std::pair<QLabel*, int>> shortcutLabels_;
     // Lays the rows out side by side, or stacked where the room is small.

@@ -111,10 +111,13 @@ Parsed parse(const QString& typed) {
             fraction = body.mid(at + 1);
             if (!allDigits(whole) || !allDigits(fraction) || (whole.isEmpty() && fraction.isEmpty()))
                 return out;
-            // "31.000": thirty-one thousand to a Dutch eye, thirty-one to an
-            // English one. "0.500" and "1234.567" read one way only.
-            if (separator == QLatin1Char('.') && fraction.size() == 3 && !whole.isEmpty() &&
-                whole.size() <= 3 && !whole.startsWith(QLatin1Char('0'))) {
+            // "31.000" is thirty-one thousand to a Dutch eye and thirty-one
+            // to an English one; "31,000" the other way round. Either sign
+            // before exactly three digits, after one to three digits, may
+            // group thousands as well as mark decimals. "0,500" and
+            // "1234,567" read one way only.
+            if (fraction.size() == 3 && !whole.isEmpty() && whole.size() <= 3 &&
+                !whole.startsWith(QLatin1Char('0'))) {
                 n.whole = whole;
                 n.fraction = fraction;
                 out.shape = Shape::ambiguous;
@@ -207,8 +210,18 @@ QString refusalText(Refusal refusal, const QString& typed, const Rules& rules) {
         QString decimals = n.fraction;
         while (decimals.endsWith(QLatin1Char('0')))
             decimals.chop(1);
-        const QString small = sign + n.whole + (decimals.isEmpty() ? QString() : QLatin1Char(',') + decimals);
         const QString shown = main::isolateLtr(typed.trimmed());
+        if (decimals.size() == 3 && rules.amount)
+            // "12,125": the small reading is no amount in whole cents either.
+            return l10n::tr(QStringLiteral("„%1” is op twee manieren te lezen: schrijf %2, of hele centen."),
+                            QStringLiteral("“%1” can be read two ways: write %2, or whole cents."),
+                            QStringLiteral("يمكن قراءة «%1» بطريقتين: اكتب %2، أو سنتات كاملة."))
+                .arg(shown, main::isolateLtr(thousands));
+        // Three decimals written as such would read two ways again: a fourth
+        // digit makes them decimals ("7,1250").
+        if (decimals.size() == 3)
+            decimals += QLatin1Char('0');
+        const QString small = sign + n.whole + (decimals.isEmpty() ? QString() : QLatin1Char(',') + decimals);
         return l10n::tr(QStringLiteral("„%1” is op twee manieren te lezen: schrijf %2 of %3."),
                         QStringLiteral("“%1” can be read two ways: write %2 or %3."),
                         QStringLiteral("يمكن قراءة «%1» بطريقتين: اكتب %2 أو %3."))
@@ -216,6 +229,10 @@ QString refusalText(Refusal refusal, const QString& typed, const Rules& rules) {
     }
     case Refusal::fraction:
         return l10n::tr("Vul een heel getal in.", "Enter a whole number.", "أدخل عددًا صحيحًا.");
+    case Refusal::cents:
+        return l10n::tr("Vul hele centen in: hoogstens twee cijfers na de komma.",
+                        "Enter whole cents: at most two digits after the comma.",
+                        "أدخل سنتات كاملة: رقمان على الأكثر بعد الفاصلة.");
     case Refusal::negative:
         if (!rules.zero)
             return l10n::tr("Vul meer dan 0 in.", "Enter more than 0.", "أدخل أكثر من 0.");
@@ -255,6 +272,10 @@ Reading read(const QString& text, const Rules& rules) {
             if (c != QLatin1Char('0'))
                 return refuse(Refusal::fraction);
     }
+    // Money is kept in whole cents: a third decimal would be dropped or
+    // rounded without the user knowing, or sent as a value nobody books.
+    if (rules.amount && n.fraction.size() > 2)
+        return refuse(Refusal::cents);
     if (n.isZero()) {
         if (!rules.zero)
             return refuse(Refusal::zero);

@@ -4,8 +4,10 @@
 // It takes a comma or a point as the decimal sign and full stops or commas
 // between thousands where that cannot be misread, and refuses what it cannot
 // read for certain: "31.000" may be thirty-one thousand (Dutch) or
-// thirty-one (English), so a point followed by exactly three digits and no
-// comma is refused as ambiguous. Every refusal comes with a message for the
+// thirty-one (English), and "31,000" thirty-one thousand (English) or
+// thirty-one (Dutch), so a point or a comma followed by exactly three digits,
+// with no other separator, is refused as ambiguous. Amounts of money take
+// whole cents only. Every refusal comes with a message for the
 // field it was typed in. Texts that a request sends as typed (a question's
 // amount) are still sent as typed; this reader only decides whether they
 // read as a number at all.
@@ -30,15 +32,17 @@ struct Rules {
     double step = 0;
     // The greatest value the field takes, inclusive.
     std::optional<double> most;
-    // The field holds money: its messages speak of an amount.
+    // The field holds money in euros: its messages speak of an amount, and
+    // it takes whole cents only (at most two decimals; "0,005" is refused).
     bool amount = false;
 };
 
 enum class Refusal {
     empty,      // nothing typed
     unreadable, // not a number
-    ambiguous,  // "31.000": thousands or decimals
+    ambiguous,  // "31.000" or "31,000": thousands or decimals
     fraction,   // a fraction in a whole-number field
+    cents,      // more than two decimals in an amount of money
     negative,   // a minus sign where none is allowed
     zero,       // zero where it is not allowed
     nothing,    // rounds to zero at the field's step

@@ -2,7 +2,9 @@
 
 #include "core/api.h"
 #include "core/bidi.h"
+#include "core/date_field.h"
 #include "core/icons.h"
+#include "core/invoice_dates.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/pictures.h"
@@ -370,11 +372,24 @@ void Review::build() {
     };
     supplierField_ = addField("supplierField");
     numberField_ = addField("numberField");
-    dateField_ = addField("dateField");
+    {
+        // The invoice date is the program's date field, with the days an
+        // invoice can carry; its refusal stands under it.
+        auto* label = fieldLabel(form_);
+        dateField_ = new DateField(QStringLiteral("dateField"), form_);
+        dateField_->setRequired(true);
+        invoice_dates::limit(*dateField_);
+        dateField_->edit()->setInputMethodHints(Qt::ImhNoPredictiveText);
+        label->setBuddy(dateField_);
+        formLayout->addWidget(label);
+        formLayout->addWidget(dateField_);
+        formLayout->addSpacing(4);
+        fields_.append({label, dateField_->edit()});
+    }
     netField_ = addField("netField");
     vatField_ = addField("vatField");
     grossField_ = addField("grossField");
-    for (QLineEdit* amount : {netField_, vatField_, grossField_, dateField_})
+    for (QLineEdit* amount : {netField_, vatField_, grossField_})
         amount->setLayoutDirection(Qt::LeftToRight);
 
     assetSwitch_ = new QCheckBox(form_);
@@ -458,8 +473,8 @@ void Review::build() {
         render();
     });
     // Enter in a field of the form saves it, like the button.
-    for (QLineEdit* edit : {supplierField_, numberField_, dateField_, netField_, vatField_, grossField_,
-                            monthsField_, deductibleField_})
+    for (QLineEdit* edit : {supplierField_, numberField_, dateField_->edit(), netField_, vatField_,
+                            grossField_, monthsField_, deductibleField_})
         connect(edit, &QLineEdit::returnPressed, this, [this] {
             if (saveDraft_->isVisible() && saveDraft_->isEnabled())
                 run(Action::draft);
@@ -583,6 +598,7 @@ void Review::render() {
     form_->setVisible(!showProposal && !hasInvoice);
     for (const auto& [label, edit] : fields_)
         edit->setReadOnly(readOnly_);
+    dateField_->calendarButton()->setVisible(!readOnly_);
     assetSwitch_->setVisible(!readOnly_);
     assetHint_->setVisible(!readOnly_);
     {
@@ -718,7 +734,7 @@ void Review::fillFromAnalysis(const Json& analysis) {
     netField_->setText(text("net"));
     vatField_->setText(text("vat"));
     grossField_->setText(text("gross"));
-    dateField_->setText(main::normalizeInvoiceDateText(text("invoiceDate")));
+    setDateText(main::normalizeInvoiceDateText(text("invoiceDate")));
     expenseCode_ = expenseCodeOf(text("category"));
     if (!expenseAccounts_.isEmpty())
         chooseExpenseAccount();
@@ -816,7 +832,7 @@ Task<> Review::confirmProposal(Guard alive) {
     const auto text = [&p](std::string_view key) { return json::display(json::member(p, key)); };
     supplierField_->setText(text("supplier"));
     numberField_->setText(text("invoiceNumber"));
-    dateField_->setText(text("invoiceDate"));
+    setDateText(text("invoiceDate"));
     netField_->setText(text("net"));
     vatField_->setText(text("vat"));
     grossField_->setText(text("gross"));
@@ -841,14 +857,25 @@ Task<> Review::confirmProposal(Guard alive) {
     }
 }
 
-void Review::checkForm() const {
-    static const QRegularExpression isoDate(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+void Review::setDateText(const QString& text) {
+    if (const std::optional<QDate> day = dates::readDate(text)) {
+        dateField_->setDate(*day);
+        return;
+    }
+    dateField_->clear();
+    dateField_->edit()->setText(text);
+}
+
+void Review::checkForm() {
+    // The range follows the day (a card left open over midnight); the
+    // field shows its own reason for a date it refuses.
+    invoice_dates::limit(*dateField_);
+    const std::optional<QDate> day = dateField_->check();
     const auto net = main::cents(netField_->text());
     const auto vat = main::cents(vatField_->text());
     const auto gross = main::cents(grossField_->text());
     const bool complete = !supplierField_->text().trimmed().isEmpty() &&
-                          !numberField_->text().trimmed().isEmpty() &&
-                          isoDate.match(dateField_->text()).hasMatch() && net && vat && gross &&
+                          !numberField_->text().trimmed().isEmpty() && day && net && vat && gross &&
                           *net + *vat == *gross && expenseAccountId_ && taxCode_;
     if (!complete)
         throw Failure(l10n::t(QStringLiteral("راجع المورد والرقم والتاريخ والمجاميع")));
@@ -891,8 +918,11 @@ Json Review::invoiceBody() const {
     body["documentId"] = json::member(review_, "documentId");
     body["supplier"] = json::utf8(supplierField_->text().trimmed());
     body["invoiceNumber"] = json::utf8(numberField_->text().trimmed());
-    body["invoiceDate"] = json::utf8(dateField_->text());
-    body["vatDate"] = json::utf8(dateField_->text());
+    // The day the field read and took, written as "YYYY-MM-DD" (the check
+    // has passed before the body is made).
+    const QString day = dateField_->date().value_or(QDate()).toString(Qt::ISODate);
+    body["invoiceDate"] = json::utf8(day);
+    body["vatDate"] = json::utf8(day);
     body["currency"] = "EUR";
     body["net"] = json::utf8(netField_->text());
     body["vat"] = json::utf8(vatField_->text());

@@ -27,6 +27,7 @@ class QPushButton;
 namespace kwantel {
 
 class Api;
+class DateField;
 class MessageLine;
 class ProposalCard;
 
@@ -116,7 +117,12 @@ class Review : public QFrame {
     const Json& journal() const;
     const Json& analysisInForce() const;
     Json invoiceBody() const;
-    void checkForm() const;
+    // Stops with the check's failure unless the form can be sent; a date it
+    // refuses says why on its field.
+    void checkForm();
+    // Puts a date as read or proposed in the date field: a day it reads as
+    // such, anything else as given (refused on the field once checked).
+    void setDateText(const QString& text);
     QString reviewPath() const;
     QString statusText() const;
     void chooseExpenseAccount();
@@ -173,7 +179,7 @@ class Review : public QFrame {
     QList<QPair<QLabel*, QLineEdit*>> fields_;
     QLineEdit* supplierField_ = nullptr;
     QLineEdit* numberField_ = nullptr;
-    QLineEdit* dateField_ = nullptr;
+    DateField* dateField_ = nullptr;
     QLineEdit* netField_ = nullptr;
     QLineEdit* vatField_ = nullptr;
     QLineEdit* grossField_ = nullptr;

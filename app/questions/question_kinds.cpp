@@ -9,6 +9,7 @@
 #include "core/features.h"
 #include "core/flow_layout.h"
 #include "core/icons.h"
+#include "core/invoice_dates.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/navigation.h"
@@ -379,6 +380,9 @@ void documentReview(QuestionCard& card, const Json& facts) {
         QLineEdit* number = card.field(QStringLiteral("number"));
         card.labelled(pair, l10n::tr("Nummer", "Number", "الرقم"), number, 1);
         DateField* when = card.dateField(QStringLiteral("date"));
+        // The date of the invoice being booked: none after today, none from
+        // more than ten years back.
+        invoice_dates::limit(*when);
         card.labelled(pair, l10n::tr("Datum (JJJJ-MM-DD)", "Date (YYYY-MM-DD)", "التاريخ (YYYY-MM-DD)"), when,
                       1);
         card.controls()->addLayout(pair);
@@ -402,6 +406,8 @@ void documentReview(QuestionCard& card, const Json& facts) {
         // is sent; one that reads goes as "YYYY-MM-DD".
         const auto book = [c = &card, lines](const QString& option) {
             auto* date = c->findChild<DateField*>(QStringLiteral("date-date"));
+            if (date)
+                invoice_dates::limit(*date); // the range follows the day
             const std::optional<QDate> day = date ? date->check() : std::nullopt;
             if (date && !day && !date->isEmpty()) {
                 date->edit()->setFocus();

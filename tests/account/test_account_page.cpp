@@ -182,16 +182,12 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
                  std::optional<QString>("Damstraat 12, 1012AB Amsterdam"));
     }
 
-    // A cleared mobile number is sent as cleared, so it is removed; a
-    // cleared name and a phone number that is none are refused on their
+    // A cleared name and a phone number that is none are refused on their
     // fields and nothing is sent (so "saved" is never said for them).
     void clearedAndWrongFields_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message"); // empty: sent
-        QTest::newRow("phone cleared") << "phone"
-                                       << ""
-                                       << "";
         QTest::newRow("phone of words") << "phone"
                                         << "abc"
                                         << "Enter a phone number such as 06 12345678.";
@@ -235,6 +231,83 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         QVERIFY(testing::answered(*api));
         QCOMPARE(find<QLineEdit>(field)->text(),
                  kwantel::account::localPhone(Json(typed.trimmed().toStdString())));
+    }
+
+    // An emptied mobile or KVK number is not sent, so the service keeps a
+    // stored one. Once the page has loaded again, what it shows is compared
+    // with what the user asked: a number that came back was not removed,
+    // and the page says so (in the snack bar and on the field) instead of
+    // "saved"; one that is gone was removed, and "saved" is true.
+    void emptiedNumbers_data() {
+        QTest::addColumn<bool>("kvk");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("mobile number kept")
+            << false << true
+            << "The mobile number was not removed: an empty field keeps the stored number. Your other "
+               "details are saved.";
+        QTest::newRow("mobile number gone") << false << false << "Your details are saved.";
+        QTest::newRow("KVK number kept")
+            << true << true
+            << "The KVK number was not removed: an empty field keeps the registered number. The other "
+               "business details are saved.";
+        QTest::newRow("KVK number gone") << true << false << "Business details saved.";
+    }
+    void emptiedNumbers() {
+        QFETCH(bool, kvk);
+        QFETCH(bool, kept);
+        QFETCH(QString, said);
+        openOwner(true);
+        const QString field = kvk ? QStringLiteral("kvkNumber") : QStringLiteral("phone");
+        const QString save = kvk ? QStringLiteral("saveBusiness") : QStringLiteral("savePersonal");
+        service->onJson("POST", "/auth/profile", profile());
+        service->onJson("POST", kBiz, business(true));
+        if (!kept) {
+            // Removed on the service by some other way meanwhile.
+            Json gone = profile();
+            gone["profile"].erase("phone");
+            Json bizGone = business(true);
+            bizGone.erase("kvkNumber");
+            service->onJson("GET", "/auth/profile", kvk ? profile() : gone);
+            service->onJson("GET", kBiz, kvk ? bizGone : business(true));
+        }
+        QLineEdit* edit = find<QLineEdit>(field);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QString());
+        find<QPushButton>(save)->click();
+        QTRY_COMPARE(messenger->lastText(), said);
+        // The body the page always sends: no key for an emptied field, and
+        // no registry check without a number.
+        if (kvk) {
+            QCOMPARE(service->requestsTo("POST", kBiz).value(0).json,
+                     Json({{"address", "Oudegracht 5, 3511LX Utrecht"}}));
+            QCOMPARE(service->count("POST", "/organizations/101/business-registry/check"), 0);
+        } else {
+            QCOMPARE(service->requestsTo("POST", "/auth/profile").value(0).json,
+                     Json({{"firstName", "Sanne"},
+                           {"lastName", "de Zon"},
+                           {"homeAddress", "Damstraat 12, 1012AB Amsterdam"}}));
+        }
+        QCOMPARE(find<QLineEdit>(field)->text(), kept ? QString(kvk ? "90000101" : "0612345678") : QString());
+        auto* line = find<kwantel::MessageLine>(field + QStringLiteral("Error"));
+        if (kept) {
+            QVERIFY(line);
+            QCOMPARE(line->text(),
+                     QStringLiteral("This number was not removed: an empty field keeps the stored number."));
+            kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
+            QCOMPARE(line->text(), QStringLiteral("Dit nummer is niet verwijderd: een leeg veld laat het "
+                                                  "bewaarde nummer staan."));
+            kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+            testing::shoot(nav.get(), kvk ? QStringLiteral("account-kvk-not-removed")
+                                          : QStringLiteral("account-phone-not-removed"));
+            // Typing in the field again takes the remark away.
+            QTest::keyClicks(find<QLineEdit>(field), "1");
+            QVERIFY(!find<kwantel::MessageLine>(field + QStringLiteral("Error")));
+        } else {
+            QVERIFY(!line); // an empty line is hidden
+        }
     }
 
     void businessWithoutIdentityRights() {

@@ -16,6 +16,7 @@
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 
@@ -587,6 +588,52 @@ class HomeHubTest : public QObject {
         QTRY_VERIFY(!d->findChild<QLabel*>("homeError")->text().isEmpty());
         QTRY_VERIFY(testing::noRequestUnderWay(*api));
         QCOMPARE(booksLine(), QStringLiteral("14 questions · 1 things needed from you"));
+    }
+
+    // When the first overview fails nothing is known of what is owed: the
+    // card says so (never "Nothing outstanding.") and offers to load again,
+    // which shows what is owed once the overview arrives.
+    void dashboardWhoseFirstOverviewFailed() {
+        const Json org = hubOrganization("OWNER", "EENMANSZAAK", false);
+        service->onJson("GET", "/organizations/101/owner-overview", {{"message", "BROKEN"}}, 500);
+        script(org, false, knownOverview());
+        HubWindow h(1280);
+        Home* home = h.show(*api, org);
+        QTRY_VERIFY(home->dashboard());
+        kwantel::DesktopDashboard* d = home->dashboard();
+        QTRY_VERIFY(!d->findChild<QLabel*>("homeError")->text().isEmpty());
+        QVERIFY(!home->overview().has_value());
+        QTRY_VERIFY(!d->findChild<QLabel*>("oweLoading"));
+        QVERIFY(!d->findChild<QLabel*>("nothingOwed"));
+        auto* unknown = d->findChild<QLabel*>("oweUnknown");
+        auto* retry = d->findChild<QPushButton*>("oweRetry");
+        QVERIFY(unknown && retry);
+        QVERIFY(unknown->isVisible());
+        QCOMPARE(unknown->text(), QStringLiteral("Not known: the figures could not be loaded."));
+        QVERIFY(retry->isVisible());
+        QCOMPARE(retry->text(), QStringLiteral("Try again"));
+        kwantel::l10n::appLanguage().set(AppLanguage::nl);
+        QCOMPARE(unknown->text(), QStringLiteral("Niet bekend: de cijfers konden niet worden geladen."));
+        QCOMPARE(retry->text(), QStringLiteral("Opnieuw proberen"));
+        QVERIFY(!d->findChild<QLabel*>("nothingOwed"));
+        kwantel::l10n::appLanguage().set(AppLanguage::en);
+        // The pictures resize the window (the narrow home at 420): the wide
+        // one is looked up again afterwards.
+        testing::shoot(&h.window, QStringLiteral("dashboard-first-overview-failed"));
+        h.window.resize(1280, 820);
+        QTRY_VERIFY(home->dashboard() && home->dashboard()->isVisible());
+        d = home->dashboard();
+        unknown = d->findChild<QLabel*>("oweUnknown");
+        retry = d->findChild<QPushButton*>("oweRetry");
+        QVERIFY(retry->isVisible());
+
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(home->overview().has_value());
+        QCOMPARE(service->count("GET", "/organizations/101/owner-overview"), 2);
+        QTRY_VERIFY(d->findChild<QWidget*>("due-0"));
+        QVERIFY(!unknown->isVisible());
+        QVERIFY(!retry->isVisible());
+        QTRY_VERIFY(d->findChild<QLabel*>("homeError")->text().isEmpty());
     }
 
     // The "My books" card of the tiles is made anew exactly when the date of

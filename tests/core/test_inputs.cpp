@@ -23,7 +23,7 @@ struct InputsInEnglish {
     ~InputsInEnglish() { kwantel::l10n::appLanguage().set(AppLanguage::nl); }
 };
 
-enum RuleSet { plain, whole, signedNumber, hours, euros, atMost100, positive };
+enum RuleSet { plain, whole, signedNumber, hours, euros, signedEuros, atMost100, positive };
 
 numbers::Rules rulesOf(int set) {
     numbers::Rules r;
@@ -42,6 +42,11 @@ numbers::Rules rulesOf(int set) {
     case euros:
         r.amount = true;
         r.step = 0.01;
+        break;
+    case signedEuros:
+        r.amount = true;
+        r.step = 0.01;
+        r.negative = true;
         break;
     case atMost100:
         r.most = 100;
@@ -79,7 +84,20 @@ class NumberReaderTest : public QObject {
             << "1.100" << int(plain) << false << 0.0 << "“1.100” can be read two ways: write 1100 or 1,1.";
         QTest::newRow("ambiguous in a whole field")
             << "1.000" << int(whole) << false << 0.0 << "“1.000” can be read two ways: write 1000 or 1.";
-        QTest::newRow("three comma decimals are decimals") << "31,000" << int(plain) << true << 31.0 << none;
+        // A comma before three digits groups thousands in English: as
+        // ambiguous as the point, in every kind of field.
+        QTest::newRow("ambiguous comma wage")
+            << "31,000" << int(plain) << false << 0.0 << "“31,000” can be read two ways: write 31000 or 31.";
+        QTest::newRow("ambiguous comma kilometres")
+            << "3,000" << int(whole) << false << 0.0 << "“3,000” can be read two ways: write 3000 or 3.";
+        QTest::newRow("ambiguous comma hours")
+            << "1,500" << int(hours) << false << 0.0 << "“1,500” can be read two ways: write 1500 or 1,5.";
+        QTest::newRow("ambiguous comma amount") << "-12,500" << int(signedEuros) << false << 0.0
+                                                << "“-12,500” can be read two ways: write -12500 or -12,5.";
+        QTest::newRow("zero comma three digits") << "0,500" << int(plain) << true << 0.5 << none;
+        QTest::newRow("comma after four digits") << "1234,567" << int(plain) << true << 1234.567 << none;
+        QTest::newRow("comma before four digits") << "31,0005" << int(plain) << true << 31.0005 << none;
+        QTest::newRow("English thousands alone") << "31,000,000" << int(plain) << true << 31000000.0 << none;
         QTest::newRow("bad grouping")
             << "1.23,4" << int(plain) << false << 0.0 << "Enter a number such as 12,5.";
         QTest::newRow("letters") << "twaalf" << int(plain) << false << 0.0 << "Enter a number such as 12,5.";
@@ -100,8 +118,24 @@ class NumberReaderTest : public QObject {
         QTest::newRow("hours that round to no minutes")
             << "0,001" << int(hours) << false << 0.0 << "This is too small: it rounds to 0.";
         QTest::newRow("half a minute") << "0,01" << int(hours) << true << 0.01 << none;
-        QTest::newRow("cents that round to nothing")
-            << "0,004" << int(euros) << false << 0.0 << "This is too small: it rounds to 0.";
+        // Amounts are whole cents: a third decimal is refused, not rounded.
+        QTest::newRow("half a cent") << "0,005" << int(euros) << false << 0.0
+                                     << "Enter whole cents: at most two digits after the comma.";
+        QTest::newRow("a cent and a bit") << "1234,001" << int(euros) << false << 0.0
+                                          << "Enter whole cents: at most two digits after the comma.";
+        QTest::newRow("trailing zero cents") << "12,500" << int(euros) << false << 0.0
+                                             << "“12,500” can be read two ways: write 12500 or 12,5.";
+        QTest::newRow("sub-cent below zero") << "-0,015" << int(signedEuros) << false << 0.0
+                                             << "Enter whole cents: at most two digits after the comma.";
+        QTest::newRow("two decimals") << "1.234,56" << int(euros) << true << 1234.56 << none;
+        QTest::newRow("sub-cent hours keep their precision")
+            << "0,0084" << int(hours) << true << 0.0084 << none;
+        // The decimal reading it proposes does not read two ways itself.
+        QTest::newRow("three decimals proposed unambiguously")
+            << "7,125" << int(hours) << false << 0.0 << "“7,125” can be read two ways: write 7125 or 7,1250.";
+        QTest::newRow("three decimals of an amount")
+            << "12,125" << int(euros) << false << 0.0
+            << "“12,125” can be read two ways: write 12125, or whole cents.";
         QTest::newRow("a share over 100") << "150" << int(atMost100) << false << 0.0 << "Enter at most 100.";
         QTest::newRow("a share of 100") << "100" << int(atMost100) << true << 100.0 << none;
         QTest::newRow("zero where more is needed")
@@ -130,14 +164,15 @@ class NumberReaderTest : public QObject {
         QTest::newRow("plain") << "1234,56" << 123456LL;
         QTest::newRow("grouped") << "1.234,56" << 123456LL;
         QTest::newRow("one decimal") << "12,5" << 1250LL;
-        QTest::newRow("half a cent up") << "0,005" << 1LL;
+        QTest::newRow("half a cent refused") << "0,005" << -1LL;
+        QTest::newRow("a tenth of a cent refused") << "12,341" << -1LL;
         QTest::newRow("large") << "9.999.999.999,99" << 999999999999LL;
         QTest::newRow("no binary error") << "0,29" << 29LL;
     }
     void centsAreExact() {
         QFETCH(QString, typed);
         QFETCH(qlonglong, cents);
-        QCOMPARE(numbers::cents(typed), std::optional<std::int64_t>(cents));
+        QCOMPARE(numbers::cents(typed).value_or(-1), cents);
     }
 
     // Hours as whole minutes: the product rounded once, halves away from
@@ -148,7 +183,8 @@ class NumberReaderTest : public QObject {
         QTest::newRow("half an hour") << "7,5" << 450LL;
         QTest::newRow("a third") << "0,33" << 20LL;
         QTest::newRow("half a minute rounds up") << "0,0083334" << 1LL;
-        QTest::newRow("grouped") << "1.200" << -1LL; // ambiguous
+        QTest::newRow("grouped") << "1.200" << -1LL;              // ambiguous
+        QTest::newRow("grouped with a comma") << "1,500" << -1LL; // ambiguous, not 90 minutes
         QTest::newRow("grouped with decimals") << "1.200,25" << 72015LL;
         QTest::newRow("negative") << "-5" << -1LL;
         QTest::newRow("zero") << "0" << -1LL;

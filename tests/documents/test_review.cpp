@@ -4,11 +4,14 @@
 // retry after a partial failure, undo, reject, a new reading, the reading
 // status and the read-only mode.
 #include "core/api.h"
+#include "core/date_field.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "documents/chat.h"
 #include "documents/documents_support.h"
 #include "documents/invoice_review.h"
+#include "support/invoice_date_edges.h"
+#include "support/screenshots.h"
 #include "support/test_main.h"
 
 #include <QCheckBox>
@@ -179,7 +182,7 @@ class ReviewTest : public QObject {
         QVERIFY(shown("reviewForm"));
         QVERIFY(!shown("proposalCard"));
         QVERIFY(shown("saveDraft"));
-        QCOMPARE(find<QLineEdit>("dateField")->text(), QStringLiteral("03-01-2026"));
+        QCOMPARE(find<QLineEdit>("dateFieldEdit")->text(), QStringLiteral("03-01-2026"));
         QCOMPARE(find<QLineEdit>("grossField")->text(), QStringLiteral("12.10"));
         QCOMPARE(find<QComboBox>("accountChoice")->currentData().toString(), QStringLiteral("12"));
         QCOMPARE(find<QComboBox>("taxChoice")->currentData().toString(), QStringLiteral("INPUT_21"));
@@ -238,7 +241,7 @@ class ReviewTest : public QObject {
         QCOMPARE(f.service->count("GET", kRoot + QStringLiteral("/documents/55/proposal")), 1);
         QVERIFY(shown("reviewForm"));
         // Filled from the reading: the date normalised, the cost type by category.
-        QCOMPARE(find<QLineEdit>("dateField")->text(), QStringLiteral("2026-01-03"));
+        QCOMPARE(find<QLineEdit>("dateFieldEdit")->text(), QStringLiteral("2026-01-03"));
         QCOMPARE(card()->expenseAccountId(), std::optional<QString>(QStringLiteral("12")));
         setField("netField", net);
         setField("vatField", vat);
@@ -260,6 +263,86 @@ class ReviewTest : public QObject {
             QCOMPARE(card()->errorText(), failure);
             QCOMPARE(int(f.service->requests().size()), before);
         }
+    }
+
+    // The invoice date is a date an invoice can carry: not after today, not
+    // more than ten years back. A date outside is refused on its field with
+    // its reason (the card's line says to check the date) and nothing is
+    // sent; a date that reads goes as "YYYY-MM-DD" for both dates.
+    void invoiceDateLiesWhereAnInvoiceDateCan_data() {
+        const testing::InvoiceDateEdges edge;
+        const auto iso = &testing::InvoiceDateEdges::iso;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: sent
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("far in the future") << "2099-01-01" << edge.tooLate() << "";
+        QTest::newRow("tomorrow") << iso(edge.today.addDays(1)) << edge.tooLate() << "";
+        QTest::newRow("the first day of the calendar") << "0001-01-01" << edge.tooEarly() << "";
+        QTest::newRow("the day before the first") << iso(edge.first.addDays(-1)) << edge.tooEarly() << "";
+        QTest::newRow("no such day") << "2026-02-30"
+                                     << "There is no such date."
+                                     << "";
+        QTest::newRow("empty") << ""
+                               << "Enter a date."
+                               << "";
+        QTest::newRow("today") << iso(edge.today) << "" << iso(edge.today);
+        QTest::newRow("the first day") << iso(edge.first) << "" << iso(edge.first);
+        QTest::newRow("single digits")
+            << QStringLiteral("%1-1-1").arg(edge.first.year()) << "" << iso(edge.first);
+    }
+    void invoiceDateLiesWhereAnInvoiceDateCan() {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        QFETCH(QString, sent);
+        f.service->onJson("GET", kRoot + QStringLiteral("/documents/55/proposal"), Json{{"state", "NONE"}});
+        f.service->onJson("POST", kRoot + QStringLiteral("/invoices"), Json{{"id", 77}}, 201);
+        f.service->onJson("POST", kRoot + QStringLiteral("/invoices/77/draft"), Json{{"id", 88}});
+        f.service->onJson("POST", kConversation + QStringLiteral("/journals/88/link"), Json{{"ok", true}});
+        openCard(review());
+        setField("netField", QStringLiteral("10,00"));
+        setField("vatField", QStringLiteral("2,10"));
+        setField("grossField", QStringLiteral("12,10"));
+        choose("taxChoice", QStringLiteral("INPUT_21"));
+        setField("dateFieldEdit", typed);
+        const int before = int(f.service->requests().size());
+        click("saveDraft");
+        waitIdle();
+        const QString onField = plain(find<kwantel::DateField>("dateField")->message());
+        if (!refusal.isEmpty()) {
+            QCOMPARE(onField, refusal);
+            QVERIFY(shown("dateFieldError"));
+            QCOMPARE(card()->errorText(), kCheck);
+            QCOMPARE(int(f.service->requests().size()), before);
+            QCOMPARE(find<QLineEdit>("dateFieldEdit")->text(), typed);
+            return;
+        }
+        QVERIFY2(card()->errorText().isEmpty(), qPrintable(card()->errorText()));
+        QVERIFY(onField.isEmpty());
+        QCOMPARE(invoicePosts().size(), 1);
+        const Json body = invoicePosts().at(0).json;
+        QCOMPARE(body.at("invoiceDate"), json::utf8(sent));
+        QCOMPARE(body.at("vatDate"), json::utf8(sent));
+    }
+
+    // A proposal dated after today is not booked: nothing is sent, and the
+    // form shows the date with its reason once the user edits it.
+    void proposalDatedInTheFutureIsNotBooked() {
+        Json p = proposal();
+        p["invoiceDate"] = "2099-01-01";
+        openCard(review(proposed(p)));
+        const int before = int(f.service->requests().size());
+        click("confirmProposal");
+        QTRY_COMPARE(card()->errorText(), kCheck);
+        waitIdle();
+        QCOMPARE(int(f.service->requests().size()), before);
+        click("editProposal");
+        QVERIFY(shown("reviewForm"));
+        QCOMPARE(find<QLineEdit>("dateFieldEdit")->text(), QStringLiteral("2099-01-01"));
+        QVERIFY(plain(find<kwantel::DateField>("dateField")->message())
+                    .startsWith(QStringLiteral("An invoice date cannot be after today")));
+        QVERIFY(shown("dateFieldError"));
+        find<QLineEdit>("dateFieldEdit")->setFocus();
+        testing::shoot(f.nav.get(), QStringLiteral("review-invoice-date-refused"));
     }
 
     void deductiblePartAndAssetMonths_data() {
@@ -550,7 +633,7 @@ class ReviewTest : public QObject {
                     .body.isEmpty());
         QVERIFY(!shown("retryReading"));
         QCOMPARE(find<QLineEdit>("supplierField")->text(), QStringLiteral("Bakkerij Jansen"));
-        QCOMPARE(find<QLineEdit>("dateField")->text(), QStringLiteral("2026-05-12"));
+        QCOMPARE(find<QLineEdit>("dateFieldEdit")->text(), QStringLiteral("2026-05-12"));
         QCOMPARE(card()->expenseAccountId(), std::optional<QString>(QStringLiteral("11")));
         QVERIFY(card()->errorText().isEmpty());
     }
@@ -567,8 +650,9 @@ class ReviewTest : public QObject {
         QVERIFY(!shown("assetSwitch"));
         QVERIFY(!shown("taxChoice"));
         for (const char* name :
-             {"supplierField", "numberField", "dateField", "netField", "vatField", "grossField"})
+             {"supplierField", "numberField", "dateFieldEdit", "netField", "vatField", "grossField"})
             QVERIFY2(find<QLineEdit>(name)->isReadOnly(), name);
+        QVERIFY(!shown("dateFieldCalendar"));
         QCOMPARE(f.service->count("GET", kRoot + QStringLiteral("/accounts")), 0);
         QCOMPARE(f.service->count("GET", kRoot + QStringLiteral("/documents/55/proposal")), 0);
     }

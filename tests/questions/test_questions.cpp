@@ -14,6 +14,7 @@
 #include "support/documents.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
+#include "support/invoice_date_edges.h"
 #include "support/local_stand_in.h"
 #include "support/run_task.h"
 #include "support/screens.h"
@@ -872,6 +873,44 @@ class QuestionCardTest : public QuestionsTest {
         QCOMPARE(lastAnswer().value("invoiceDate", Json()), Json("2024-02-29"));
     }
 
+    // The invoice date lies where an invoice's can: not after today, not
+    // more than ten years back. A date outside is refused on its field with
+    // its reason and nothing is sent; the edges themselves are sent.
+    void bookingDateLiesWhereAnInvoiceDateCan_data() {
+        const testing::InvoiceDateEdges edge;
+        const auto iso = &testing::InvoiceDateEdges::iso;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: sent as typed
+        QTest::newRow("the first day of the calendar") << "0001-01-01" << edge.tooEarly();
+        QTest::newRow("the last day of the calendar") << "9999-12-31" << edge.tooLate();
+        QTest::newRow("tomorrow") << iso(edge.today.addDays(1)) << edge.tooLate();
+        QTest::newRow("the day before the first") << iso(edge.first.addDays(-1)) << edge.tooEarly();
+        QTest::newRow("today") << iso(edge.today) << QString();
+        QTest::newRow("the first day") << iso(edge.first) << QString();
+    }
+    void bookingDateLiesWhereAnInvoiceDateCan() {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        QuestionCard* c =
+            card(QStringLiteral("DOCUMENT_REVIEW"),
+                 R"({"reading":{"supplier":"S","invoiceNumber":"7","invoiceDate":"2024-03-05"},"checks":[]})",
+                 R"(["BOOK"])");
+        QLineEdit* date = c->findChild<QLineEdit*>("field-date");
+        date->clear();
+        QTest::keyClicks(date, typed);
+        QTest::mouseClick(c->findChild<QPushButton*>("option-BOOK"), Qt::LeftButton);
+        if (!refusal.isEmpty()) {
+            QVERIFY(testing::settle());
+            QCOMPARE(service->count("POST", kRoot + "/questions/answer"), 0);
+            QCOMPARE(plain(c->findChild<kwantel::DateField*>("date-date")->message()), refusal);
+            QCOMPARE(date->text(), typed);
+            return;
+        }
+        QTRY_COMPARE(done, 1);
+        QCOMPARE(lastAnswer().value("invoiceDate", Json()), Json(typed.toStdString()));
+        QVERIFY(c->findChild<kwantel::DateField*>("date-date")->message().isEmpty());
+    }
+
     // The opening balance: what does not read as an amount is refused on the
     // card before anything is sent; what reads goes as typed. The service's
     // own refusal is worded too, and the keyboard stays on the card.
@@ -892,6 +931,15 @@ class QuestionCardTest : public QuestionsTest {
         QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", kRoot + "/questions/answer"), 0);
         QVERIFY(c->findChild<QLabel*>("amountError")->text().contains(QStringLiteral("two ways")));
+
+        // A balance is whole cents: a fraction of a cent is refused, not sent.
+        amount->clear();
+        QTest::keyClicks(amount, QStringLiteral("-0,005"));
+        QTest::mouseClick(c->findChild<QPushButton*>("option-AMOUNT"), Qt::LeftButton);
+        QVERIFY(testing::settle());
+        QCOMPARE(service->count("POST", kRoot + "/questions/answer"), 0);
+        QCOMPARE(c->findChild<QLabel*>("amountError")->text(),
+                 QStringLiteral("Enter whole cents: at most two digits after the comma."));
     }
 
     void refusedAmountIsWordedAndKeepsTheKeyboard() {

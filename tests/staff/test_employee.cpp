@@ -101,6 +101,9 @@ class StaffInputsTest : public QObject {
         QTest::newRow("whole count") << "3" << false << true << true << "3";
         QTest::newRow("travel") << " 18 " << true << false << false << "18";
         QTest::newRow("kilometres read two ways") << "1.100" << true << false << false << "refused";
+        QTest::newRow("kilometres with an English comma") << "3,000" << true << false << false << "refused";
+        QTest::newRow("hours with an English comma") << "1,500" << false << false << false << "refused";
+        QTest::newRow("a count with an English comma") << "2,000" << false << true << false << "refused";
         QTest::newRow("kilometres with a fraction") << "12,5" << true << false << false << "refused";
         QTest::newRow("negative kilometres") << "-8" << true << false << false << "refused";
         QTest::newRow("negative hours") << "-5" << false << false << false << "refused";
@@ -657,9 +660,10 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(messenger->lastText(), shown);
     }
 
-    // Last year's wage is read as an amount: "31.000" (thirty-one thousand
-    // to a Dutch eye, thirty-one to an English one) is refused on its field,
-    // and so are a sign and a typo; "31.000,50" reads one way only.
+    // Last year's wage is read as an amount: "31.000" and "31,000" (each
+    // thirty-one thousand to one eye and thirty-one to another) are refused
+    // on the field, and so are a sign, a typo and a fraction of a cent;
+    // "31.000,50" reads one way only.
     void wageReadOneWayOnly_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("refusal"); // empty: sent
@@ -667,6 +671,12 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         QTest::newRow("ambiguous") << "31.000"
                                    << "“31.000” can be read two ways: write 31000 or 31."
                                    << "";
+        QTest::newRow("ambiguous with a comma") << "31,000"
+                                                << "“31,000” can be read two ways: write 31000 or 31."
+                                                << "";
+        QTest::newRow("half a cent") << "0,005"
+                                     << "Enter whole cents: at most two digits after the comma."
+                                     << "";
         QTest::newRow("negative") << "-5"
                                   << "Enter 0 or more."
                                   << "";
