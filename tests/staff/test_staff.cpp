@@ -637,8 +637,10 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(service->count("POST", kStaffOrg + "/staff/identity-scan"), 1);
         if (!choice.isEmpty())
             QTRY_VERIFY(!asked.isEmpty());
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(find<QLineEdit>("employeeName")->text(), name);
+        QTRY_COMPARE(birthEdit->text(), birth);
         QVERIFY(testing::answered(*api));
-        QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(find<QLineEdit>("employeeName")->text(), name);
         QCOMPARE(birthEdit->text(), birth);
         QCOMPARE(find<QLabel>("birthDateError")->text(), birthError);
@@ -1268,8 +1270,11 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
             QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 1);
         } else if (agreement) {
             QTRY_VERIFY(wizard->findChild<QPushButton*>("caoYes"));
+            const int asked = service->count("GET", kStaffOrg + "/payroll/cao");
             wizard->findChild<QPushButton*>("caoYes")->click();
             QTRY_COMPARE(service->count("POST", kStaffOrg + "/payroll/cao/confirm"), 1);
+            // The card reads the agreement again, then the wizard does.
+            QTRY_COMPARE(service->count("GET", kStaffOrg + "/payroll/cao"), asked + 2);
         }
         QVERIFY(testing::answered(*api));
         const int loads = service->count("GET", kStaffOrg + "/staff/employees");
