@@ -328,6 +328,13 @@ void EmployeeArea::addRoutes(Router& router) {
         if (body.contains("bsn")) {
             if (!body["bsn"].is_string() || !validBsn(body["bsn"].get<std::string>()))
                 throw ApiError{400, "INVALID_BSN"};
+            // One citizen service number is one person: no two employees of
+            // the business hold it at once (one who left may come back as a
+            // new employee).
+            for (const Json& other : PayrollArea::employees(call))
+                if (&other != &e && other.value("status", "") != "ENDED" &&
+                    other.value("bsn", Json()) == body["bsn"])
+                    throw ApiError{409, "BSN_EXISTS"};
             // Kept in memory for the payroll return, never logged.
             e["bsn"] = body["bsn"];
             e["has_bsn"] = true;

@@ -190,6 +190,8 @@ void Page::close(QVariant result) {
     if (closing_)
         return;
     closing_ = true;
+    if (!result.isValid())
+        result = *outcome_;
     Q_EMIT closed(result);
     if (auto* nav = navigator())
         nav->remove(this);
@@ -296,7 +298,9 @@ Task<QVariant> Navigator::push(Page* page) {
     Completer<QVariant> result;
     connect(page, &Page::closed, page,
             [result](QVariant value) mutable { result.complete(std::move(value)); });
-    connect(page, &QObject::destroyed, [result]() mutable { result.complete(QVariant()); });
+    // A page destroyed without closing (its stack went) hands on its outcome.
+    connect(page, &QObject::destroyed,
+            [result, outcome = page->outcome_]() mutable { result.complete(*outcome); });
     show(page);
     co_return co_await result;
 }
@@ -889,13 +893,19 @@ Task<QVariant> runPage(QWidget* context, Page* page) {
     layout->addWidget(page);
     if (QWidget* window = context ? context->window() : nullptr)
         new SheetFit(sheet, page, window);
-    auto result = std::make_shared<QVariant>();
+    auto result = std::make_shared<std::optional<QVariant>>();
     QObject::connect(page, &Page::closed, sheet, [sheet, result](const QVariant& value) {
         *result = value;
         sheet->accept();
     });
+    // A dismissed sheet hands on what its page has done so far.
+    const QPointer<Page> held(page);
+    QObject::connect(sheet, &QDialog::finished, sheet, [held, result] {
+        if (!*result && held)
+            *result = held->outcome();
+    });
     co_await run(sheet);
-    co_return *result;
+    co_return result->value_or(QVariant());
 }
 
 } // namespace dialogs

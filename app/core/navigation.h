@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QBoxLayout;
@@ -71,9 +72,19 @@ class Page : public QWidget {
     // when it holds typed input.
     void leave();
 
-    // Closes the page with a result; the pusher's await returns it.
+    // Closes the page with a result; the pusher's await returns it. Closed
+    // without one (back, Esc, the sidebar taking the stack back to its
+    // first page), the page hands on its outcome instead.
     void close(QVariant result = {});
     Navigator* navigator() const;
+
+    // What the page has done so far, for whoever opened it: a page that
+    // changed something before it finished (stored a record, answered a
+    // question) says so here, and its opener gets it however the page goes
+    // (closed without a result, a sheet dismissed, the page destroyed with
+    // its stack). Invalid until set.
+    void setOutcome(QVariant outcome) { *outcome_ = std::move(outcome); }
+    QVariant outcome() const { return *outcome_; }
 
   Q_SIGNALS:
     void closed(QVariant result);
@@ -101,6 +112,8 @@ class Page : public QWidget {
     std::function<bool()> holdsInput_;
     bool askingToDiscard_ = false;
     std::optional<std::pair<int, int>> barColumn_; // max width, inset
+    // Shared, so that it can still be read once the page has gone.
+    std::shared_ptr<QVariant> outcome_ = std::make_shared<QVariant>();
 };
 
 // Whether a text field under `root` holds text the user typed (and the
@@ -119,8 +132,8 @@ class Navigator : public QStackedWidget {
     // Replaces the base widget; pushed pages stay above it.
     void setBase(QWidget* base);
     QWidget* base() const { return base_; }
-    // Shows `page` on top; the result is what the page closes with (an
-    // invalid QVariant when it was closed without one or by going back).
+    // Shows `page` on top; the result is what the page closes with (its
+    // outcome when it was closed without one or by going back).
     Task<QVariant> push(Page* page);
     // The same without waiting.
     void show(Page* page);
@@ -240,7 +253,8 @@ class QDialog* bottomSheet(QWidget* context, const QString& objectName = {});
 
 // Shows `page` in a bottom sheet over `context`'s window (at most the
 // window's height, its content scrolling inside the page) until the page
-// closes; gives what it closed with (invalid when the sheet was dismissed).
+// closes; gives what it closed with (its outcome when the sheet was
+// dismissed).
 Task<QVariant> runPage(QWidget* context, Page* page);
 
 } // namespace dialogs

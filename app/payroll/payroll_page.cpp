@@ -218,8 +218,9 @@ PayrollPage::PayrollPage(Api& api, Json organization, QWidget* parent)
     ui.add->setProperty("role", "text");
     ui.add->setFlat(true);
     ui.add->setIcon(QIcon(QStringLiteral(":/icons/add.svg")));
-    // The wizard closes with true once saved, and with false when it is left
-    // after it created the employee but a later step failed: both reload.
+    // The wizard closes with true once saved; left after it created the
+    // employee (a later step failed) or changed the agreement, however it
+    // goes, it hands on that outcome: both reload.
     connect(ui.add, &QPushButton::clicked, this,
             [this] { openFeature(QStringLiteral("addEmployee"), {}, false); });
     employeesRow->addWidget(ui.employeesHeading, 1);
@@ -465,8 +466,9 @@ Task<> PayrollPage::openFeature(QString id, QVariantMap options, bool reloadAlwa
     context.owner = owner_;
     context.options = std::move(options);
     const std::optional<QVariant> result = co_await features::openForResult(this, id, context);
-    // A page that closed with any result changed something (the wizard that
-    // created an employee closes with false when a later step failed).
+    // A page that hands on any result or outcome changed something (the
+    // wizard that created an employee whose later step failed, or whose
+    // agreement card changed the agreement, gives false).
     if (alive.ok() && result && (reloadAlways || result->isValid()))
         reload();
 }

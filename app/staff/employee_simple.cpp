@@ -65,6 +65,24 @@ numbers::Rules wizardPriorRules() {
     return r;
 }
 
+QString wizardBsnNotValid() {
+    return l10n::tr("Dit BSN is niet geldig", "This BSN is not valid", "رقم BSN هذا غير صالح");
+}
+
+// The service's refusals of a BSN, worded for its field; nothing for
+// another code.
+std::function<QString()> wizardBsnRefusal(const QString& code) {
+    if (code == QLatin1String("BSN_EXISTS"))
+        return [] {
+            return l10n::tr("Er is al een medewerker met dit BSN.",
+                            "An employee with this BSN is already registered.",
+                            "يوجد بالفعل موظف مسجّل برقم BSN هذا.");
+        };
+    if (code == QLatin1String("INVALID_BSN"))
+        return wizardBsnNotValid;
+    return nullptr;
+}
+
 // The years typed in the prior-years field: 0 for an empty field, nothing
 // for one that does not read.
 std::optional<std::int64_t> wizardPriorYears(const QString& text) {
@@ -141,6 +159,9 @@ struct SimpleAddEmployeePage::Ui {
     // Step 3.
     AddressField* workplace = nullptr;
     SectorAgreementCard* agreement = nullptr;
+    QWidget* caoRetryBox = nullptr;
+    MessageLine* caoJobsError = nullptr;
+    QPushButton* caoRetry = nullptr;
     QVBoxLayout* hirerSlot = nullptr;
     HirerPicker* hirer = nullptr;
     QLabel* jobLabel = nullptr;
@@ -241,6 +262,7 @@ SimpleAddEmployeePage::SimpleAddEmployeePage(Api& api, QString organizationId, Q
     // The name stays as typed ("Sanne de Vries"): it goes onto payslips and
     // contracts, and Dutch names carry words in small letters.
     connect(ui.name, &QLineEdit::textChanged, this, [this] { render(); });
+    connect(ui.name, &QLineEdit::textEdited, this, [this] { nameTyped_ = true; });
     l1->addWidget(ui.nameLabel);
     l1->addWidget(ui.name);
     ui.birthLabel = wizardFieldLabel(one, QStringLiteral("birthLabel"));
@@ -261,6 +283,7 @@ SimpleAddEmployeePage::SimpleAddEmployeePage(Api& api, QString organizationId, Q
     ui.birthLabel->setBuddy(ui.birth->edit());
     connect(ui.birth, &DateField::dateChosen, this, [this](const QDate& day) { takeBirthDate(day); });
     connect(ui.birth, &DateField::edited, this, [this] {
+        birthTyped_ = true;
         birthDate_ = ui_->birth->date();
         render();
     });
@@ -322,6 +345,22 @@ SimpleAddEmployeePage::SimpleAddEmployeePage(Api& api, QString organizationId, Q
     ui.agreement = new SectorAgreementCard(api_, organizationId_,
                                            whileAlive(this, [this] { agreementChanged(); }), true, three);
     l3->addWidget(ui.agreement);
+    // The compact card hides itself once the agreement is confirmed: a job
+    // list that failed to arrive after a change is offered again here.
+    ui.caoRetryBox = new QWidget(three);
+    ui.caoRetryBox->setObjectName(QStringLiteral("caoJobsFailed"));
+    auto* retryColumn = new QVBoxLayout(ui.caoRetryBox);
+    retryColumn->setContentsMargins(0, 0, 0, 0);
+    ui.caoJobsError = new MessageLine(MessageLine::Kind::error, ui.caoRetryBox);
+    ui.caoJobsError->setObjectName(QStringLiteral("caoJobsError"));
+    retryColumn->addWidget(ui.caoJobsError);
+    ui.caoRetry = new QPushButton(ui.caoRetryBox);
+    ui.caoRetry->setObjectName(QStringLiteral("caoJobsRetry"));
+    connect(ui.caoRetry, &QPushButton::clicked, this,
+            [this] { start([this](Guard) -> Task<> { co_await loadCao(); }, {ui_->caoRetry}); });
+    retryColumn->addWidget(ui.caoRetry, 0, Qt::AlignLeading);
+    ui.caoRetryBox->hide();
+    l3->addWidget(ui.caoRetryBox);
     ui.hirerSlot = new QVBoxLayout;
     ui.hirerSlot->setContentsMargins(0, 0, 0, 0);
     l3->addLayout(ui.hirerSlot);
@@ -424,7 +463,10 @@ SimpleAddEmployeePage::SimpleAddEmployeePage(Api& api, QString organizationId, Q
     ready();
 }
 
-SimpleAddEmployeePage::~SimpleAddEmployeePage() = default;
+SimpleAddEmployeePage::~SimpleAddEmployeePage() {
+    // A save that waits for the minimum ends (abandoned) instead of waiting on.
+    minimumSettled_.complete(false);
+}
 
 QString SimpleAddEmployeePage::staffPath(const QString& below) const {
     return Api::organizationPath(organizationId_) + QStringLiteral("/staff") + below;
@@ -474,9 +516,12 @@ Task<> SimpleAddEmployeePage::load(Guard) {
 }
 
 void SimpleAddEmployeePage::agreementChanged() {
+    // The overview shows the agreement too: it reloads however this page goes.
+    setOutcome(false);
     // The jobs of the old agreement no longer count: the step is incomplete
     // until the new agreement's jobs have arrived.
     caoPending_ = true;
+    caoFailed_ = false;
     render();
     loadCao();
 }
@@ -492,20 +537,13 @@ Task<> SimpleAddEmployeePage::loadCao() {
         co_return;
     } catch (...) {
         // Nothing changes; after a change of agreement the step stays
-        // incomplete and says why.
-        if (caoPending_)
-            showError([] {
-                return l10n::tr("De functies van de nieuwe cao konden niet worden geladen. Kies de sector "
-                                "opnieuw om het nog eens te proberen.",
-                                "The jobs of the new agreement could not be loaded. Choose the sector again "
-                                "to try once more.",
-                                "تعذّر تحميل وظائف الاتفاقية الجديدة. اختر القطاع مرة أخرى للمحاولة من جديد.");
-            });
+        // incomplete, says why and offers to try again.
+        caoFailed_ = caoPending_;
+        render();
         co_return;
     }
-    if (caoPending_)
-        clearError();
     caoPending_ = false;
+    caoFailed_ = false;
     applyCao(cao.is_object() ? cao : Json::object());
     co_await loadMinimum();
 }
@@ -580,6 +618,17 @@ Task<> SimpleAddEmployeePage::loadMinimum() {
         co_return;
     minimumPending_ = false;
     render();
+    // A save that waited for this look-up goes on.
+    minimumSettled_.complete(true);
+    minimumSettled_ = {};
+}
+
+Task<> SimpleAddEmployeePage::minimumLookedUp() {
+    // A newer look-up may start while one is awaited: wait for the last.
+    while (minimumPending_) {
+        const Completer<bool> settled = minimumSettled_;
+        co_await settled;
+    }
 }
 
 // --- steps ---------------------------------------------------------------------------
@@ -612,13 +661,33 @@ std::optional<numbers::Number> SimpleAddEmployeePage::typedWage(QString* refusal
     return r.number;
 }
 
+std::function<QString()> SimpleAddEmployeePage::bsnRefusal() const {
+    // Why "Next" stays disabled: a number the service refused, one that
+    // fails the test, letters, or more digits than a BSN has. Eight digits
+    // may still be being typed.
+    const QString typed = ui_->bsn->text();
+    const QString digits = wizardDigits(typed);
+    static const QRegularExpression bsnSigns(QStringLiteral("^[0-9 .\\-]*$"));
+    if (refusedBsn_ && digits == *refusedBsn_)
+        return bsnServiceRefusal_;
+    if (digits.size() == 9 && !employee_simple::validBsn(digits))
+        return wizardBsnNotValid;
+    if (!bsnSigns.match(typed).hasMatch() || digits.size() > 9)
+        return [] {
+            return l10n::tr("Een BSN bestaat uit 9 cijfers.", "A BSN consists of 9 digits.",
+                            "يتكون رقم BSN من 9 أرقام.");
+        };
+    return nullptr;
+}
+
 bool SimpleAddEmployeePage::canNext() const {
     const Ui& ui = *ui_;
     switch (step_) {
     case 0:
         return front_.has_value() && ui.name->text().trimmed().size() >= 2 && birthDate_.has_value();
     case 1:
-        return employee_simple::validBsn(ui.bsn->text()) && homeAddress_.has_value();
+        // A refused BSN is never sent as the digits it holds.
+        return !bsnRefusal() && employee_simple::validBsn(ui.bsn->text()) && homeAddress_.has_value();
     default: {
         if (caoPending_)
             return false;
@@ -654,15 +723,10 @@ void SimpleAddEmployeePage::next() {
 }
 
 bool SimpleAddEmployeePage::stepBack() {
-    if (step_ == 0) {
-        if (!createdId_)
-            return false;
-        // The employee exists although a later step failed: the overview
-        // reloads, so that it shows the new employee.
-        if (!busy())
-            close(false);
-        return true;
-    }
+    // From the first step the page closes; once it created the employee its
+    // outcome says so, and the overview reloads.
+    if (step_ == 0)
+        return false;
     if (!busy()) {
         --step_;
         clearError();
@@ -677,6 +741,7 @@ void SimpleAddEmployeePage::setBirthDate(const QDate& day) {
 }
 
 void SimpleAddEmployeePage::takeBirthDate(const QDate& day) {
+    birthTyped_ = true;
     birthDate_ = day.isValid() ? std::optional<QDate>(day) : std::nullopt;
     render();
     loadMinimum();
@@ -714,9 +779,10 @@ void SimpleAddEmployeePage::showPhoto(bool front) {
 }
 
 Task<> SimpleAddEmployeePage::photo(bool front) {
-    if (busy())
+    // Once the employee exists, a copy the service has accepted is part of
+    // its record and stays as it is.
+    if (busy() || (createdId_ && (front ? frontSent_ : backSent_)))
         co_return;
-    const Guard alive(this);
     std::optional<QByteArray> bytes;
     try {
         // In memory only: the picture of an identity document never goes to disk.
@@ -734,7 +800,9 @@ Task<> SimpleAddEmployeePage::photo(bool front) {
     clearError();
     showPhoto(front);
     render();
-    if (!front || !scanEnabled_)
+    // Once the employee exists, a new photo is only the identity copy still
+    // to be sent: nothing is read from it into the saved details.
+    if (!front || !scanEnabled_ || createdId_)
         co_return;
     const QString path = staffPath(QStringLiteral("/identity-scan"));
     const QByteArray picture = *bytes;
@@ -743,43 +811,103 @@ Task<> SimpleAddEmployeePage::photo(bool front) {
         scanning_ = on;
         render();
     };
-    const auto run = [this, path, picture](Guard) -> Task<> {
-        const Json scan =
-            co_await employee_simple::uploadBytes(api_, path, picture, QStringLiteral("id.jpg"));
-        const auto dateOf = [](const Json& v) -> std::optional<QDate> {
-            const QDate day =
-                QDate::fromString(QString::fromStdString(v.get<std::string>()).left(10), Qt::ISODate);
-            return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
-        };
-        const Json& name = json::member(scan, "fullName");
-        if (name.is_string())
-            ui_->name->setText(QString::fromStdString(name.get<std::string>()));
-        const Json& birth = json::member(scan, "birthDate");
-        if (birth.is_string()) {
-            // A birth date that does not read, or lies outside the field's
-            // range, is no birth date: the field stays empty.
-            birthDate_ = dateOf(birth);
-            ui_->birth->setDate(birthDate_.value_or(QDate()));
-            birthDate_ = ui_->birth->date();
-        }
-        const Json& expiry = json::member(scan, "expiryDate");
-        if (expiry.is_string())
-            expiryDate_ = dateOf(expiry);
-        const Json& acceptable = json::member(scan, "acceptableForEmployerVerification");
-        if (acceptable.is_boolean() && !acceptable.get<bool>())
-            showError([] {
-                return l10n::tr(
-                    "Dit lijkt geen paspoort, identiteitskaart of verblijfsdocument. Een rijbewijs is "
-                    "niet genoeg voor werk.",
-                    "This does not look like a passport, ID card or residence document. A driving "
-                    "licence is not enough for work.",
-                    "لا يبدو هذا جواز سفر أو بطاقة هوية أو وثيقة إقامة. رخصة القيادة لا تكفي للعمل.");
-            });
-        render();
-        co_await loadMinimum();
+    std::optional<Json> scanned;
+    const auto run = [this, path, picture, &scanned](Guard) -> Task<> {
+        scanned = co_await employee_simple::uploadBytes(api_, path, picture, QStringLiteral("id.jpg"));
     };
     const QList<QPointer<QWidget>> disable{ui_->frontTile, ui_->backTile};
     co_await act(run, disable, std::move(more));
+    if (scanned)
+        co_await applyScan(std::move(*scanned));
+}
+
+Task<> SimpleAddEmployeePage::applyScan(Json scan) {
+    Ui& ui = *ui_;
+    // What the scan read: the name, and the birth date as "YYYY-MM-DD" (empty
+    // when it does not name a day).
+    const Json& nameRead = json::member(scan, "fullName");
+    const std::optional<QString> name =
+        nameRead.is_string() ? std::optional<QString>(json::asText(nameRead).trimmed()) : std::nullopt;
+    const Json& birthRead = json::member(scan, "birthDate");
+    std::optional<QString> birth;
+    if (birthRead.is_string()) {
+        const std::optional<QDate> day = dates::readDate(json::asText(birthRead).left(10));
+        birth = day ? wizardIso(*day) : QString();
+    }
+    const Json& expiry = json::member(scan, "expiryDate");
+    if (expiry.is_string())
+        expiryDate_ = dates::readDate(json::asText(expiry).left(10));
+    const Json& acceptable = json::member(scan, "acceptableForEmployerVerification");
+    if (acceptable.is_boolean() && !acceptable.get<bool>())
+        showError([] {
+            return l10n::tr(
+                "Dit lijkt geen paspoort, identiteitskaart of verblijfsdocument. Een rijbewijs is "
+                "niet genoeg voor werk.",
+                "This does not look like a passport, ID card or residence document. A driving "
+                "licence is not enough for work.",
+                "لا يبدو هذا جواز سفر أو بطاقة هوية أو وثيقة إقامة. رخصة القيادة لا تكفي للعمل.");
+        });
+
+    const auto takeName = [this](const QString& text) {
+        ui_->name->setText(text);
+        nameTyped_ = false;
+    };
+    // A scanned day outside the field's range stands in the field with the
+    // field's message, and is no birth date.
+    const auto takeBirth = [this](const QString& iso) {
+        const std::optional<QDate> day = dates::readDate(iso);
+        ui_->birth->setDate(day.value_or(QDate()));
+        birthDate_ = day ? ui_->birth->check() : std::nullopt;
+        birthTyped_ = false;
+    };
+    // What the user typed is replaced only when they say so; an empty field,
+    // or what an earlier scan put there, takes what this one read at once.
+    const QString typedName = ui.name->text().trimmed();
+    const bool keepName = nameTyped_ && !typedName.isEmpty();
+    const bool askName = keepName && name && !name->isEmpty() && *name != typedName;
+    if (name && !keepName)
+        takeName(*name);
+    const QString typedBirth = ui.birth->edit()->text().trimmed();
+    const bool keepBirth = birthTyped_ && !typedBirth.isEmpty();
+    const bool askBirth =
+        keepBirth && birth && !birth->isEmpty() && dates::readDate(typedBirth) != dates::readDate(*birth);
+    if (birth && !keepBirth)
+        takeBirth(*birth);
+    render();
+
+    if (askName || askBirth) {
+        const QString isolate = QStringLiteral("\u2068%1\u2069");
+        QStringList lines{l10n::tr("Op de foto staat iets anders dan u hebt ingevuld.",
+                                   "The photo reads differently from what you typed.",
+                                   "تختلف قراءة الصورة عمّا أدخلته.")};
+        if (askName)
+            lines << l10n::tr("Naam: %1 (u vulde %2 in)", "Name: %1 (you typed %2)", "الاسم: %1 (أدخلت %2)")
+                         .arg(isolate.arg(bidi::oneLine(*name)), isolate.arg(bidi::oneLine(typedName)));
+        if (askBirth)
+            lines << l10n::tr("Geboortedatum: %1 (u vulde %2 in)", "Birth date: %1 (you typed %2)",
+                              "تاريخ الميلاد: %1 (أدخلت %2)")
+                         .arg(main::isolateLtr(*birth), main::isolateLtr(bidi::oneLine(typedBirth)));
+        const QString title = l10n::tr("Gegevens van de foto gebruiken?", "Use the details from the photo?",
+                                       "استخدام البيانات من الصورة؟");
+        const QString text = lines.join(QLatin1Char('\n'));
+        // Keeping what was typed is the default: Enter or Esc replaces nothing.
+        const QList<dialogs::Choice> choices{
+            {l10n::tr("Foto gebruiken", "Use the photo", "استخدام الصورة"), QStringLiteral("photo"), false},
+            {l10n::tr("Mijn invoer houden", "Keep what I typed", "الإبقاء على ما أدخلته"),
+             QStringLiteral("typed"), true}};
+        const std::optional<QVariant> answer =
+            co_await dialogs::choose(this, title, text, choices, true, QStringLiteral("scanReplaceDialog"));
+        // Nothing of the form changed meanwhile (the question is modal), but
+        // a record created since is never edited here.
+        if (answer && answer->toString() == QLatin1String("photo") && !createdId_) {
+            if (askName)
+                takeName(*name);
+            if (askBirth)
+                takeBirth(*birth);
+            render();
+        }
+    }
+    co_await loadMinimum();
 }
 
 // --- save ----------------------------------------------------------------------------
@@ -820,6 +948,50 @@ Json SimpleAddEmployeePage::employeeBody() const {
 Task<> SimpleAddEmployeePage::save() {
     if (busy() || !canNext())
         co_return;
+    // A first day typed and not yet confirmed (Save clicked straight from the
+    // field) is taken now, so that the minimum is looked up for it.
+    if (const std::optional<QDate> day = ui_->firstDay->date(); day && *day != firstDay_) {
+        ui_->firstDay->setDate(*day);
+        setFirstDay(*day);
+    }
+    const auto run = [this](Guard) -> Task<> {
+        // The wage saved is the minimum for what the form holds: a look-up
+        // under way is waited for, and the form is read once it has ended
+        // (and only when it is still complete: a typed wage may now lie
+        // under the minimum, and says so on its field).
+        co_await minimumLookedUp();
+        if (!canNext())
+            co_return;
+        co_await send();
+    };
+    const QList<QPointer<QWidget>> disable{ui_->action};
+    ActionUi more;
+    // A failure after the employee was created says that it exists, so that
+    // nobody adds the same person again; a refused BSN says why, on its field too.
+    more.message = [this](const std::exception& e) {
+        const auto* refused = dynamic_cast<const ApiError*>(&e);
+        const auto bsn = refused ? wizardBsnRefusal(refused->code()) : nullptr;
+        QString text = bsn ? bsn() : printedError(e);
+        if (createdId_)
+            text += QLatin1Char('\n') +
+                    l10n::tr("De medewerker is al aangemaakt; sla opnieuw op om de rest te versturen.",
+                             "The employee has been created; save again to send the rest.",
+                             "تم إنشاء الموظف؛ احفظ مرة أخرى لإرسال الباقي.");
+        return text;
+    };
+    const std::optional<QString> refusedBefore = refusedBsn_;
+    co_await act(run, disable, std::move(more));
+    // The service refused the BSN: back to its field, which says why.
+    if (refusedBsn_ && refusedBsn_ != refusedBefore) {
+        step_ = 1;
+        render();
+        ui_->bsn->setFocus();
+        co_return;
+    }
+    render();
+}
+
+Task<> SimpleAddEmployeePage::send() {
     const Ui& ui = *ui_;
     const bool isAgency = agency();
     // Everything the steps send, read from the form before the first await.
@@ -847,66 +1019,62 @@ Task<> SimpleAddEmployeePage::save() {
                        {"priorExperienceYears", wizardPriorYears(ui.prior->text()).value_or(0)}};
     }
     // The BSN goes only into this request body: never logged, never kept elsewhere.
-    const Json tax{{"bsn", json::utf8(wizardDigits(ui.bsn->text()))},
+    const QString bsn = wizardDigits(ui.bsn->text());
+    const Json tax{{"bsn", json::utf8(bsn)},
                    {"applyTaxCredit", true},
                    {"taxCreditFormOn", json::utf8(wizardIso(ui.firstDay->date().value_or(firstDay_)))}};
     const QByteArray front = front_.value_or(QByteArray());
     const std::optional<QByteArray> back = back_;
 
-    const auto run = [this, workplace, employee, profile, tax, front, back](Guard) -> Task<> {
-        // A retry after a failure goes on from the failed step: a step whose
-        // request already succeeded with the same content is not sent again,
-        // and the employee is never created twice.
-        if (workplace && workplaceSent_ != workplace) {
-            co_await api_.request(staffPath(QStringLiteral("/settings")), QStringLiteral("POST"), *workplace);
-            workplaceSent_ = workplace;
-        }
-        if (!createdId_) {
-            const Json created = co_await api_.request(staffPath(QStringLiteral("/employees")),
-                                                       QStringLiteral("POST"), employee);
-            const QString id = json::display(json::member(created, "id"));
-            if (id.isEmpty())
-                throw json::formatError();
-            createdId_ = id;
-        }
-        const QString employeePath = QStringLiteral("/employees/") + Api::segment(*createdId_);
-        if (profile && profileSent_ != profile) {
-            co_await api_.request(payPath(employeePath + QStringLiteral("/profile")), QStringLiteral("POST"),
-                                  *profile);
-            profileSent_ = profile;
-        }
-        if (taxSent_ != tax) {
+    // A retry after a failure goes on from the failed step: a step whose
+    // request already succeeded with the same content is not sent again,
+    // and the employee is never created twice.
+    if (workplace && workplaceSent_ != workplace) {
+        co_await api_.request(staffPath(QStringLiteral("/settings")), QStringLiteral("POST"), *workplace);
+        workplaceSent_ = workplace;
+    }
+    if (!createdId_) {
+        const Json created =
+            co_await api_.request(staffPath(QStringLiteral("/employees")), QStringLiteral("POST"), employee);
+        const QString id = json::display(json::member(created, "id"));
+        if (id.isEmpty())
+            throw json::formatError();
+        createdId_ = id;
+        // The overview reloads however this page goes from now on.
+        setOutcome(false);
+    }
+    const QString employeePath = QStringLiteral("/employees/") + Api::segment(*createdId_);
+    if (profile && profileSent_ != profile) {
+        co_await api_.request(payPath(employeePath + QStringLiteral("/profile")), QStringLiteral("POST"),
+                              *profile);
+        profileSent_ = profile;
+    }
+    if (taxSent_ != tax) {
+        try {
             co_await api_.request(payPath(employeePath), QStringLiteral("PUT"), tax);
-            taxSent_ = tax;
+        } catch (const ApiError& e) {
+            // The service refused the BSN itself (another employee has it, or
+            // it is not valid): its field says so until it is changed.
+            if (const auto refusal = wizardBsnRefusal(e.code())) {
+                refusedBsn_ = bsn;
+                bsnServiceRefusal_ = refusal;
+            }
+            throw;
         }
-        const QString copy = staffPath(employeePath + QStringLiteral("/identity-copy?side="));
-        if (frontSent_ != front) {
-            co_await employee_simple::uploadBytes(api_, copy + QStringLiteral("FRONT"), front,
-                                                  QStringLiteral("id-front.jpg"));
-            frontSent_ = front;
-        }
-        if (back && backSent_ != back) {
-            co_await employee_simple::uploadBytes(api_, copy + QStringLiteral("BACK"), *back,
-                                                  QStringLiteral("id-back.jpg"));
-            backSent_ = back;
-        }
-        close(true);
-    };
-    const QList<QPointer<QWidget>> disable{ui_->action};
-    ActionUi more;
-    // A failure after the employee was created says that it exists, so that
-    // nobody adds the same person again.
-    more.message = [this](const std::exception& e) {
-        QString text = printedError(e);
-        if (createdId_)
-            text += QLatin1Char('\n') +
-                    l10n::tr("De medewerker is al aangemaakt; sla opnieuw op om de rest te versturen.",
-                             "The employee has been created; save again to send the rest.",
-                             "تم إنشاء الموظف؛ احفظ مرة أخرى لإرسال الباقي.");
-        return text;
-    };
-    co_await act(run, disable, std::move(more));
-    render();
+        taxSent_ = tax;
+    }
+    const QString copy = staffPath(employeePath + QStringLiteral("/identity-copy?side="));
+    if (frontSent_ != front) {
+        co_await employee_simple::uploadBytes(api_, copy + QStringLiteral("FRONT"), front,
+                                              QStringLiteral("id-front.jpg"));
+        frontSent_ = front;
+    }
+    if (back && backSent_ != back) {
+        co_await employee_simple::uploadBytes(api_, copy + QStringLiteral("BACK"), *back,
+                                              QStringLiteral("id-back.jpg"));
+        backSent_ = back;
+    }
+    close(true);
 }
 
 // --- texts and state -----------------------------------------------------------------
@@ -966,6 +1134,7 @@ void SimpleAddEmployeePage::retext() {
         l10n::tr("Het minimum voor deze functie en leeftijd; de app gebruikt het automatisch.",
                  "The minimum for this job and age; the app uses it automatically.",
                  "الحد الأدنى لهذه الوظيفة والعمر؛ يستخدمه التطبيق تلقائياً."));
+    ui.caoRetry->setText(l10n::tr("Opnieuw proberen", "Try again", "حاول مرة أخرى"));
     ui.payMore->setText(l10n::tr("Ik betaal meer dan het minimum", "I pay more than the minimum",
                                  "أدفع أكثر من الحد الأدنى"));
     ui.wageLabel->setText(l10n::tr("Uurloon (€)", "Hourly wage (€)", "الأجر بالساعة (€)"));
@@ -994,20 +1163,28 @@ void SimpleAddEmployeePage::render() {
     setBackEnabled(!working);
 
     // Once the employee exists, the details of its record are not sent again:
-    // they show as they were saved.
+    // they show as they were saved. The employee's page does not change them
+    // either; of what this form sends, it takes only the BSN (under its
+    // payroll taxes).
     const bool created = createdId_.has_value();
     if (created)
         ui.savedNote->setMessage([] {
-            return l10n::tr("De medewerker is opgeslagen. Naam, datums, adres, uren en loon wijzigt u "
-                            "voortaan op de pagina van de medewerker.",
-                            "The employee has been saved. Change the name, dates, address, hours and wage "
-                            "on the employee's page from now on.",
-                            "تم حفظ الموظف. غيّر الاسم والتواريخ والعنوان والساعات والأجر من صفحة الموظف "
-                            "من الآن فصاعداً.");
+            return l10n::tr("De medewerker is opgeslagen. Naam, datums, adres, uren en loon blijven zoals ze "
+                            "zijn opgeslagen; ook de pagina van de medewerker wijzigt ze niet. Het BSN kunt "
+                            "u later ook op de pagina van de medewerker invullen, onder Loonheffingen.",
+                            "The employee has been saved. The name, dates, address, hours and wage stay as "
+                            "saved; the employee's page does not change them either. The BSN can also be "
+                            "filled in later on the employee's page, under Payroll taxes.",
+                            "تم حفظ الموظف. يبقى الاسم والتواريخ والعنوان والساعات والأجر كما حُفظت؛ ولا "
+                            "تغيّرها صفحة الموظف أيضاً. يمكن أيضاً إدخال رقم BSN لاحقاً في صفحة الموظف، "
+                            "تحت ضرائب الرواتب.");
         });
     else
         ui.savedNote->clear();
     ui.name->setReadOnly(created);
+    // A copy the service has accepted stays as it is.
+    ui.frontTile->setEnabled(!working && !scanning_ && !(created && frontSent_));
+    ui.backTile->setEnabled(!working && !scanning_ && !(created && backSent_));
     for (QWidget* w : std::initializer_list<QWidget*>{ui.birth, ui.home, ui.job, ui.firstDay, ui.fixed,
                                                       ui.onCall, ui.payMore, ui.hirer})
         if (w)
@@ -1030,22 +1207,12 @@ void SimpleAddEmployeePage::render() {
     }
 
     // Step 2.
-    // Why "Next" stays disabled: a number that fails the test, letters, or
-    // more digits than a BSN has. Eight digits may still be being typed.
-    const QString typedBsn = ui.bsn->text();
-    const QString digits = wizardDigits(typedBsn);
-    static const QRegularExpression bsnSigns(QStringLiteral("^[0-9 .\\-]*$"));
-    if (digits.size() == 9 && !employee_simple::validBsn(digits))
-        ui.bsnError->setMessage([] {
-            return l10n::tr("Dit BSN is niet geldig", "This BSN is not valid", "رقم BSN هذا غير صالح");
-        });
-    else if (!bsnSigns.match(typedBsn).hasMatch() || digits.size() > 9)
-        ui.bsnError->setMessage([] {
-            return l10n::tr("Een BSN bestaat uit 9 cijfers.", "A BSN consists of 9 digits.",
-                            "يتكون رقم BSN من 9 أرقام.");
-        });
+    if (const auto refusal = bsnRefusal())
+        ui.bsnError->setMessage(refusal);
     else
         ui.bsnError->clear();
+    // Once the service has taken the tax data, the BSN is as saved.
+    ui.bsn->setReadOnly(taxSent_.has_value());
 
     // Step 3.
     const bool isAgency = agency();
@@ -1074,11 +1241,27 @@ void SimpleAddEmployeePage::render() {
     ui.hours->setVisible(fixedHours);
     refuse(ui.hoursError, ui.hours,
            numbers::minutes(ui.hours->text(), numbers::hours(kHoursInAWeek)).reading);
+    // The job list of a changed agreement that did not arrive is offered again.
+    ui.caoRetryBox->setVisible(caoPending_ && caoFailed_);
+    if (caoFailed_)
+        ui.caoJobsError->setMessage([] {
+            return l10n::tr("De functies van de nieuwe cao konden niet worden geladen.",
+                            "The jobs of the new agreement could not be loaded.",
+                            "تعذّر تحميل وظائف الاتفاقية الجديدة.");
+        });
+    else
+        ui.caoJobsError->clear();
+    // A look-up under way says so; a save waits for it.
     const std::optional<std::int64_t> known = minimum();
-    ui.minimumCard->setVisible(known.has_value());
+    const bool lookingUp = minimumPending_ && !created;
+    ui.minimumCard->setVisible(known.has_value() || lookingUp);
+    ui.minimumHelp->setVisible(known.has_value());
     if (known)
         ui.minimumText->setText(l10n::tr("Uurloon", "Hourly wage", "الأجر بالساعة") + QStringLiteral(": ") +
                                 main::isolateLtr(payroll::euroCents(*known)));
+    else if (lookingUp)
+        ui.minimumText->setText(
+            l10n::tr("Het minimum wordt opgezocht…", "Looking up the minimum…", "جارٍ البحث عن الحد الأدنى…"));
     ui.wageLabel->setVisible(ui.payMore->isChecked());
     ui.wage->setVisible(ui.payMore->isChecked());
     QString wageRefusal;

@@ -6,6 +6,7 @@
 // save that creates the employee with its payroll profile, tax data and the
 // copies of the identity document. The photos and the citizen service
 // number stay in memory: they go only into the requests that need them.
+#include "core/async.h"
 #include "core/json.h"
 #include "core/numbers.h"
 #include "core/screen.h"
@@ -13,6 +14,7 @@
 #include <QByteArray>
 #include <QDate>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -69,6 +71,15 @@ class SimpleAddEmployeePage : public Screen {
     // The sector agreement card changed the agreement.
     void agreementChanged();
     void takeBirthDate(const QDate& day);
+    // Why the BSN field refuses what it holds, or nothing when it does not.
+    std::function<QString()> bsnRefusal() const;
+    // Puts what the identity scan read into the form; asks first where it
+    // would replace what the user typed.
+    Task<> applyScan(Json scan);
+    // Ends once no minimum-wage look-up is under way.
+    Task<> minimumLookedUp();
+    // The save sequence, from the form as it is now.
+    Task<> send();
     // The hours per week as minutes (0 on call); nothing while they do not read.
     std::optional<std::int64_t> weeklyMinutes() const;
     std::optional<numbers::Number> typedWage(QString* refusal) const;
@@ -96,8 +107,18 @@ class SimpleAddEmployeePage : public Screen {
     std::optional<QString> homeAddress_, workAddress_;
     std::optional<std::int64_t> minimumCents_;
     bool minimumPending_ = false;
-    // A changed agreement whose jobs have not arrived yet.
+    // Completed when the look-up under way ends (and when the page goes).
+    Completer<bool> minimumSettled_;
+    // The name and birth date hold what the user typed (not what a scan read).
+    bool nameTyped_ = false;
+    bool birthTyped_ = false;
+    // A changed agreement whose jobs have not arrived yet, and whether its
+    // last request failed (then "Try again" is offered).
     bool caoPending_ = false;
+    bool caoFailed_ = false;
+    // The BSN the service refused (its digits), and why.
+    std::optional<QString> refusedBsn_;
+    std::function<QString()> bsnServiceRefusal_;
     Generation minimumLoads_;
     Generation caoLoads_;
     // What the save sequence has done so far, so that a retry after a

@@ -107,6 +107,17 @@ class ProbeScreen : public Screen {
     QList<Completer<QString>>* answers_;
 };
 
+// What a page handed on when it went, once it went.
+struct PageGone {
+    std::optional<QVariant> result;
+};
+kwantel::Task<> recordPushed(Navigator* navigator, Page* page, PageGone* out) {
+    out->result = co_await navigator->push(page);
+}
+kwantel::Task<> recordSheet(QWidget* context, Page* page, PageGone* out) {
+    out->result = co_await dialogs::runPage(context, page);
+}
+
 } // namespace
 
 class FoundationTest : public QObject {
@@ -853,6 +864,45 @@ class FoundationTest : public QObject {
         for (const Feature& f : features::all())
             if (!f.id.startsWith(QLatin1String("probe-")))
                 QVERIFY2(bool(f.build), qPrintable(f.id));
+    }
+
+    // A page that did something before it finished says so, and its opener
+    // hears it however the page goes; a result of its own comes first.
+    void aPageHandsOnItsOutcomeHoweverItGoes_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("back") << "back" << QVariant(7);
+        QTest::newRow("the stack back to its first page") << "popToBase" << QVariant(7);
+        QTest::newRow("destroyed with its stack") << "destroyed" << QVariant(7);
+        QTest::newRow("a sheet dismissed") << "sheet" << QVariant(7);
+        QTest::newRow("closed with a result") << "result" << QVariant(true);
+    }
+    void aPageHandsOnItsOutcomeHoweverItGoes() {
+        QFETCH(QString, way);
+        QFETCH(QVariant, expected);
+        auto* page = new Page;
+        PageGone gone;
+        if (way == QLatin1String("sheet"))
+            recordSheet(nav.get(), page, &gone);
+        else
+            recordPushed(nav.get(), page, &gone);
+        page->setOutcome(7);
+        QVERIFY(testing::settle());
+        QVERIFY(!gone.result);
+        if (way == QLatin1String("back"))
+            QVERIFY(nav->back());
+        else if (way == QLatin1String("popToBase"))
+            nav->popToBase();
+        else if (way == QLatin1String("destroyed"))
+            delete page;
+        else if (way == QLatin1String("result"))
+            page->close(true);
+        else {
+            QTRY_VERIFY(qobject_cast<QDialog*>(QApplication::activeModalWidget()));
+            qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject();
+        }
+        QTRY_VERIFY(gone.result.has_value());
+        QCOMPARE(*gone.result, expected);
     }
 
     void aPageDeletedOnTheStackLeavesIt() {

@@ -28,6 +28,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -54,6 +55,30 @@ void staffClick(QDialog* dialog, const QString& button) {
     QVERIFY2(b, qPrintable(button));
     b->click();
 }
+
+// Fills the first two steps of the wizard (no scan) and moves to the last.
+void fillWizardToLastStep(kwantel::SimpleAddEmployeePage* page) {
+    auto* action = testing::child<QPushButton>(page, "wizardAction");
+    testing::picker().images.append(kStaffPhoto);
+    testing::child<QPushButton>(page, "idFront")->click();
+    QTest::keyClicks(testing::child<QLineEdit>(page, "employeeName"), QStringLiteral("Sanne de Wit"));
+    page->setBirthDate(QDate(2000, 5, 1));
+    QVERIFY(action->isEnabled());
+    action->click();
+    QCOMPARE(page->step(), 1);
+    QTest::keyClicks(testing::child<QLineEdit>(page, "bsn"), QStringLiteral("111 222 333"));
+    QVERIFY(!action->isEnabled()); // no address yet
+    testing::child<kwantel::AddressField>(page, "homeAddress")
+        ->set(QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
+    QVERIFY(action->isEnabled());
+    action->click();
+    QCOMPARE(page->step(), 2);
+}
+
+const QString kSavedNote = QStringLiteral(
+    "The employee has been saved. The name, dates, address, hours and wage stay as saved; the employee's "
+    "page does not change them either. The BSN can also be filled in later on the employee's page, under "
+    "Payroll taxes.");
 } // namespace
 
 class StaffRulesTest : public QObject {
@@ -246,21 +271,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
     }
 
     // Fills the first two steps and moves to the last.
-    void fillToLastStep() {
-        testing::picker().images.append(kStaffPhoto);
-        find<QPushButton>("idFront")->click();
-        QTest::keyClicks(find<QLineEdit>("employeeName"), QStringLiteral("Sanne de Wit"));
-        page->setBirthDate(QDate(2000, 5, 1));
-        QVERIFY(action()->isEnabled());
-        action()->click();
-        QCOMPARE(page->step(), 1);
-        QTest::keyClicks(find<QLineEdit>("bsn"), QStringLiteral("111 222 333"));
-        QVERIFY(!action()->isEnabled()); // no address yet
-        find<kwantel::AddressField>("homeAddress")->set(QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
-        QVERIFY(action()->isEnabled());
-        action()->click();
-        QCOMPARE(page->step(), 2);
-    }
+    void fillToLastStep() { fillWizardToLastStep(page); }
 
   private Q_SLOTS:
     void init() {
@@ -302,7 +313,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         service->onJson("POST", kStaffOrg + "/staff/employees/e-9/identity-copy", Json::object());
         open();
         fillToLastStep();
-        QTRY_VERIFY(find<QWidget>("minimumCard")->isVisible());
+        QTRY_VERIFY(page->minimum().has_value());
         QTest::keyClicks(find<QLineEdit>("weeklyHours"), QStringLiteral("32,5"));
         action()->click();
         // The line says that the employee exists, so that nobody adds it again.
@@ -374,6 +385,8 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         action()->click();
         QTRY_VERIFY(!find<QLabel>("wizardError")->text().isEmpty());
         QVERIFY(find<QLabel>("wizardSavedNote")->isVisible());
+        // It says what is true: the employee's page does not change these.
+        QCOMPARE(find<QLabel>("wizardSavedNote")->text(), kSavedNote);
         QVERIFY(find<QLineEdit>("weeklyHours")->isReadOnly());
         QVERIFY(!find<QWidget>("firstDay")->isEnabled());
         QVERIFY(!find<QWidget>("payMore")->isEnabled());
@@ -414,7 +427,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         find<kwantel::AddressField>("homeAddress")->set(QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
         action()->click();
         QCOMPARE(page->step(), 2);
-        QTRY_VERIFY(find<QWidget>("minimumCard")->isVisible());
+        QTRY_VERIFY(page->minimum().has_value());
         QTest::keyClicks(find<QLineEdit>("weeklyHours"), QStringLiteral("200"));
         QCOMPARE(find<QLabel>("weeklyHoursError")->text().remove(QChar(0x2066)).remove(QChar(0x2069)),
                  QStringLiteral("Enter at most 168."));
@@ -482,10 +495,22 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         QVERIFY(service->releaseHeld(httpkit::Response::json(R"({"message":"BOOM"})", 500)));
         QVERIFY(testing::answered(*api));
         QVERIFY(!action()->isEnabled());
-        QCOMPARE(
-            find<QLabel>("wizardError")->text(),
-            QStringLiteral("The jobs of the new agreement could not be loaded. Choose the sector again to "
-                           "try once more."));
+        // The compact card has hidden itself (the agreement is confirmed):
+        // the failure says so where "Try again" is.
+        QVERIFY(!page->findChild<kwantel::SectorAgreementCard*>()->isVisible());
+        QCOMPARE(find<QLabel>("caoJobsError")->text(),
+                 QStringLiteral("The jobs of the new agreement could not be loaded."));
+        auto* retry = find<QPushButton>("caoJobsRetry");
+        QVERIFY(retry->isVisible());
+        retry->click();
+        QTRY_COMPARE(service->count("GET", kStaffOrg + "/payroll/cao"), asked + 3);
+        QVERIFY(!retry->isEnabled());
+        QVERIFY(!action()->isEnabled());
+        QVERIFY(service->releaseHeld(httpkit::Response::json(R"({"id":"HORECA_2025_2026","jobs":[]})")));
+        QTRY_VERIFY(!find<QWidget>("caoJobsFailed")->isVisible());
+        QVERIFY(testing::answered(*api));
+        QVERIFY(action()->isEnabled());
+        QCOMPARE(find<QLabel>("wizardError")->text(), QString());
     }
 
     void staleMinimumIsDropped() {
@@ -507,27 +532,59 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         QCOMPARE(asked.last().query.queryItemValue("skilled"), QStringLiteral("true"));
     }
 
-    void pendingMinimumSavesTheStatutoryMode() {
-        script();
+    // "Save employee" clicked while the minimum is looked up (here for a
+    // first day typed just before) waits for it and saves the wage the
+    // look-up gives; a look-up that fails leaves no minimum, and the
+    // statutory one is asked for.
+    void saveWaitsForTheMinimumInFlight_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<Json>("answer");
+        QTest::addColumn<Json>("wage");
+        QTest::newRow("answered") << 200 << Json{{"minimumCents", 1550}} << Json{{"hourlyWage", "15.50"}};
+        QTest::newRow("failed") << 500 << Json{{"message", "BROKEN"}}
+                                << Json{{"wageMode", "STATUTORY_MINIMUM"}};
+    }
+    void saveWaitsForTheMinimumInFlight() {
+        QFETCH(int, status);
+        QFETCH(Json, answer);
+        QFETCH(Json, wage);
+        script(false, false);
+        service->onJson("GET", kStaffOrg + "/payroll/cao/minimum", {{"minimumCents", 1406}});
+        service->onJson("GET", kStaffOrg + "/payroll/cao/minimum", answer, status);
         service->onJson("POST", kStaffOrg + "/staff/employees", {{"id", "e-9"}}, 201);
         service->onJson("PUT", kStaffOrg + "/payroll/employees/e-9", Json::object());
         service->onJson("POST", kStaffOrg + "/staff/employees/e-9/identity-copy", Json::object());
         open();
         fillToLastStep();
-        QTRY_VERIFY(find<QWidget>("minimumCard")->isVisible());
-        find<QWidget>("onCall")->setFocus();
+        QTRY_COMPARE(find<QLabel>("minimumText")->text().remove(QChar(0x2066)).remove(QChar(0x2069)),
+                     QStringLiteral("Hourly wage: € 14,06"));
         qobject_cast<QAbstractButton*>(find<QWidget>("onCall"))->click();
         QVERIFY(!find<QWidget>("weeklyHours")->isVisible());
+        // A first day typed, and Save clicked at once.
+        const QDate first = QDate::currentDate().addDays(3);
+        auto* day = find<QLineEdit>("firstDayEdit");
+        day->clear();
+        QTest::keyClicks(day, first.toString(Qt::ISODate));
         service->hold("GET", kStaffOrg + "/payroll/cao/minimum", 1);
-        page->setFirstDay(QDate::currentDate().addDays(3));
-        QTRY_COMPARE(service->held("GET", kStaffOrg + "/payroll/cao/minimum"), 1);
-        QVERIFY(!find<QWidget>("minimumCard")->isVisible());
+        QVERIFY(action()->isEnabled());
         action()->click();
+        QTRY_COMPARE(service->held("GET", kStaffOrg + "/payroll/cao/minimum"), 1);
+        QCOMPARE(
+            service->requestsTo("GET", kStaffOrg + "/payroll/cao/minimum").last().query.queryItemValue("on"),
+            first.toString(Qt::ISODate));
+        QVERIFY(find<QWidget>("minimumCard")->isVisible());
+        QCOMPARE(find<QLabel>("minimumText")->text(), QStringLiteral("Looking up the minimum…"));
+        QVERIFY(!action()->isEnabled());
+        QVERIFY(testing::settle());
+        QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 0);
+        QVERIFY(testing::releaseAndRead(*service, *api, "GET", kStaffOrg + "/payroll/cao/minimum"));
         QTRY_VERIFY(pushedNow->closed);
+        QCOMPARE(pushedNow->result, QVariant(true));
         const Json employee = service->requestsTo("POST", kStaffOrg + "/staff/employees")[0].json;
-        QCOMPARE(employee.value("wageMode", ""), "STATUTORY_MINIMUM");
-        QVERIFY(!employee.contains("hourlyWage"));
+        QCOMPARE(employee.value("startOn", ""), first.toString(Qt::ISODate).toStdString());
         QCOMPARE(employee.value("weeklyMinutes", -1), 0);
+        QCOMPARE(employee.value("hourlyWage", Json()), wage.value("hourlyWage", Json()));
+        QCOMPARE(employee.value("wageMode", Json()), wage.value("wageMode", Json()));
     }
 
     void scanFillsTheDetails_data() {
@@ -577,6 +634,255 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
             QCOMPARE(find<QLineEdit>("birthDateEdit")->text(), QStringLiteral("2005-04-12"));
             QVERIFY(find<QLabel>("idExpiry")->isVisible());
         }
+    }
+
+    // A scan fills what is empty or came from an earlier scan; what the user
+    // typed is replaced only when they say so. A birth date the scan read
+    // outside the field's range stands in the field with why it is refused.
+    void scanMeetsWhatWasTyped_data() {
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<QString>("typedBirth");
+        QTest::addColumn<Json>("scan");
+        QTest::addColumn<QString>("choice"); // the button of the question, or "" for no question
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("birth");
+        QTest::addColumn<QString>("birthError");
+        const Json read{
+            {"fullName", "Sanne de Wit"}, {"birthDate", "2005-04-12"}, {"expiryDate", "2031-06-30"}};
+        QTest::newRow("typed and kept") << "Sanne de Vries"
+                                        << "2000-05-01" << read << "Keep what I typed"
+                                        << "Sanne de Vries"
+                                        << "2000-05-01"
+                                        << "";
+        QTest::newRow("typed and replaced") << "Sanne de Vries"
+                                            << "2000-05-01" << read << "Use the photo"
+                                            << "Sanne de Wit"
+                                            << "2005-04-12"
+                                            << "";
+        QTest::newRow("only the name typed") << "Sanne de Vries"
+                                             << "" << read << "Keep what I typed"
+                                             << "Sanne de Vries"
+                                             << "2005-04-12"
+                                             << "";
+        QTest::newRow("a birth date in the future")
+            << ""
+            << "" << Json{{"fullName", "Sanne de Wit"}, {"birthDate", "2035-01-01"}} << ""
+            << "Sanne de Wit"
+            << "2035-01-01"
+            << "A birth date cannot be in the future.";
+        QTest::newRow("a birth date before the range") << ""
+                                                       << "" << Json{{"birthDate", "1930-02-03"}} << ""
+                                                       << ""
+                                                       << "1930-02-03"
+                                                       << "Choose a birth date from 1940-01-01.";
+        QTest::newRow("an unreadable date leaves a typed one")
+            << ""
+            << "2000-05-01" << Json{{"fullName", "Sanne de Wit"}, {"birthDate", "onbekend"}} << ""
+            << "Sanne de Wit"
+            << "2000-05-01"
+            << "";
+    }
+    void scanMeetsWhatWasTyped() {
+        QFETCH(QString, typedName);
+        QFETCH(QString, typedBirth);
+        QFETCH(Json, scan);
+        QFETCH(QString, choice);
+        QFETCH(QString, name);
+        QFETCH(QString, birth);
+        QFETCH(QString, birthError);
+        script(true);
+        service->onJson("POST", kStaffOrg + "/staff/identity-scan", scan);
+        open();
+        QTRY_VERIFY(find<QWidget>("scanNote")->isVisible());
+        QTest::keyClicks(find<QLineEdit>("employeeName"), typedName);
+        auto* birthEdit = find<QLineEdit>("birthDateEdit");
+        QTest::keyClicks(birthEdit, typedBirth);
+        QTest::keyClick(birthEdit, Qt::Key_Return);
+        QString asked;
+        if (!choice.isEmpty())
+            testing::whenDialog(this, "scanReplaceDialog", [&asked, choice](QDialog* d) {
+                asked = d->findChild<QLabel*>("dialogText")->text();
+                testing::buttonWithText(d, choice)->click();
+            });
+        testing::picker().images.append(kStaffPhoto);
+        find<QPushButton>("idFront")->click();
+        QTRY_COMPARE(service->count("POST", kStaffOrg + "/staff/identity-scan"), 1);
+        if (!choice.isEmpty())
+            QTRY_VERIFY(!asked.isEmpty());
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(find<QLineEdit>("employeeName")->text(), name);
+        QTRY_COMPARE(birthEdit->text(), birth);
+        QVERIFY(testing::answered(*api));
+        QCOMPARE(find<QLineEdit>("employeeName")->text(), name);
+        QCOMPARE(birthEdit->text(), birth);
+        QCOMPARE(find<QLabel>("birthDateError")->text(), birthError);
+        // The question names what the photo reads and what was typed.
+        if (typedBirth.isEmpty() && !choice.isEmpty())
+            QCOMPARE(asked,
+                     QStringLiteral("The photo reads differently from what you typed.\n"
+                                    "Name: \u2068Sanne de Wit\u2069 (you typed \u2068Sanne de Vries\u2069)"));
+        // Next follows what the form holds now.
+        QCOMPARE(action()->isEnabled(), name.size() >= 2 && birthError.isEmpty());
+    }
+
+    // Once the employee exists (a later step failed), nothing of its record
+    // changes here: a new front photo is read by no scan and only goes as
+    // the identity copy; a copy the service accepted stays as it is.
+    void afterCreationAPhotoIsOnlyTheCopy() {
+        const QByteArray newFront("\xFF\xD8\xFF\xE0 second front");
+        const QByteArray newBack("\xFF\xD8\xFF\xE0 second back");
+        script(true);
+        service->onJson("POST", kStaffOrg + "/staff/identity-scan",
+                        {{"fullName", "Sanne de Wit"}, {"birthDate", "2000-05-01"}});
+        service->onJson("POST", kStaffOrg + "/staff/employees", {{"id", "e-9"}}, 201);
+        service->onJson("PUT", kStaffOrg + "/payroll/employees/e-9", {{"message", "BROKEN"}}, 500);
+        service->onJson("PUT", kStaffOrg + "/payroll/employees/e-9", Json::object());
+        service->onHandler("POST", kStaffOrg + "/staff/employees/e-9/identity-copy",
+                           [](const testing::Recorded& r) {
+                               // The first back copy is refused.
+                               static int backs = 0;
+                               if (r.query.queryItemValue("side") == QLatin1String("BACK") && backs++ == 0)
+                                   return httpkit::Response::json(R"({"message":"BROKEN"})", 500);
+                               return httpkit::Response::json("{}");
+                           });
+        open();
+        QTRY_VERIFY(find<QWidget>("scanNote")->isVisible());
+        testing::picker().images.append(kStaffPhoto);
+        find<QPushButton>("idFront")->click();
+        QTRY_COMPARE(find<QLineEdit>("employeeName")->text(), QStringLiteral("Sanne de Wit"));
+        QVERIFY(testing::answered(*api));
+        testing::picker().images.append(kStaffPhoto);
+        find<QPushButton>("idBack")->click();
+        QTRY_VERIFY(action()->isEnabled());
+        action()->click();
+        QTest::keyClicks(find<QLineEdit>("bsn"), QStringLiteral("111222333"));
+        find<kwantel::AddressField>("homeAddress")->set(QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
+        action()->click();
+        QTest::keyClicks(find<QLineEdit>("weeklyHours"), QStringLiteral("20"));
+        QTRY_VERIFY(action()->isEnabled());
+        action()->click();
+        QTRY_VERIFY(!find<QLabel>("wizardError")->text().isEmpty());
+        // Back to the photos: a new front is no scan and changes no detail.
+        QVERIFY(nav->back());
+        QVERIFY(nav->back());
+        QCOMPARE(page->step(), 0);
+        testing::picker().images.append(newFront);
+        find<QPushButton>("idFront")->click();
+        QVERIFY(testing::answered(*api));
+        QCOMPARE(service->count("POST", kStaffOrg + "/staff/identity-scan"), 1);
+        QCOMPARE(find<QLineEdit>("employeeName")->text(), QStringLiteral("Sanne de Wit"));
+        QCOMPARE(find<QLineEdit>("birthDateEdit")->text(), QStringLiteral("2000-05-01"));
+        QVERIFY(action()->isEnabled());
+        action()->click();
+        action()->click();
+        QCOMPARE(page->step(), 2);
+        action()->click();
+        QTRY_COMPARE(service->count("POST", kStaffOrg + "/staff/employees/e-9/identity-copy"), 2);
+        QVERIFY(testing::answered(*api));
+        QVERIFY(!pushedNow->closed);
+        // The front copy is stored now: it stays; the refused back may be taken again.
+        QVERIFY(nav->back());
+        QVERIFY(nav->back());
+        QVERIFY(!find<QPushButton>("idFront")->isEnabled());
+        QVERIFY(find<QPushButton>("idBack")->isEnabled());
+        testing::picker().images.append(newBack);
+        find<QPushButton>("idBack")->click();
+        QTRY_VERIFY(action()->isEnabled());
+        action()->click();
+        action()->click();
+        action()->click();
+        QTRY_VERIFY(pushedNow->closed);
+        QCOMPARE(pushedNow->result, QVariant(true));
+        QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 1);
+        QCOMPARE(service->requestsTo("POST", kStaffOrg + "/staff/employees")[0].json.value("fullName", ""),
+                 "Sanne de Wit");
+        const auto copies = service->requestsTo("POST", kStaffOrg + "/staff/employees/e-9/identity-copy");
+        QCOMPARE(copies.size(), 3);
+        QCOMPARE(copies[0].query.queryItemValue("side"), QStringLiteral("FRONT"));
+        QCOMPARE(copies[0].part("file")->body, newFront);
+        QCOMPARE(copies[1].part("file")->body, kStaffPhoto);
+        QCOMPARE(copies[2].query.queryItemValue("side"), QStringLiteral("BACK"));
+        QCOMPARE(copies[2].part("file")->body, newBack);
+    }
+
+    // A BSN field that refuses what it holds keeps "Next" disabled: the
+    // digits in it are never sent in its place.
+    void aRefusedBsnKeepsNextDisabled_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("blanks and dots") << "111.222 333"
+                                         << "";
+        QTest::newRow("a letter among nine digits") << "111a222333"
+                                                    << "A BSN consists of 9 digits.";
+        QTest::newRow("a letter after nine digits") << "111222333x"
+                                                    << "A BSN consists of 9 digits.";
+        QTest::newRow("ten digits") << "1112223330"
+                                    << "A BSN consists of 9 digits.";
+        QTest::newRow("fails the test") << "111222334"
+                                        << "This BSN is not valid";
+    }
+    void aRefusedBsnKeepsNextDisabled() {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        script();
+        open();
+        testing::picker().images.append(kStaffPhoto);
+        find<QPushButton>("idFront")->click();
+        QTest::keyClicks(find<QLineEdit>("employeeName"), QStringLiteral("Sanne de Wit"));
+        page->setBirthDate(QDate(2000, 5, 1));
+        action()->click();
+        find<kwantel::AddressField>("homeAddress")->set(QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
+        auto* bsn = find<QLineEdit>("bsn");
+        QTest::keyClicks(bsn, typed);
+        QCOMPARE(find<QLabel>("bsnError")->text(), refusal);
+        QCOMPARE(action()->isEnabled(), refusal.isEmpty());
+        QTest::keyClick(bsn, Qt::Key_Return);
+        page->next();
+        QCOMPARE(page->step(), refusal.isEmpty() ? 2 : 1);
+    }
+
+    // The service refuses a BSN that another employee holds: the wizard goes
+    // back to the field, which says why and keeps "Next" disabled until the
+    // number changes; the employee created meanwhile is not created again.
+    void aBsnTheServiceRefusesStandsOnItsField() {
+        script();
+        service->onJson("POST", kStaffOrg + "/staff/employees", {{"id", "e-9"}}, 201);
+        service->onJson("PUT", kStaffOrg + "/payroll/employees/e-9", {{"message", "BSN_EXISTS"}}, 409);
+        service->onJson("PUT", kStaffOrg + "/payroll/employees/e-9", Json::object());
+        service->onJson("POST", kStaffOrg + "/staff/employees/e-9/identity-copy", Json::object());
+        open();
+        fillToLastStep();
+        QTest::keyClicks(find<QLineEdit>("weeklyHours"), QStringLiteral("20"));
+        QTRY_VERIFY(action()->isEnabled());
+        action()->click();
+        QTRY_COMPARE(page->step(), 1);
+        const QString taken = QStringLiteral("An employee with this BSN is already registered.");
+        QCOMPARE(find<QLabel>("bsnError")->text(), taken);
+        QVERIFY(find<QLabel>("bsnError")->isVisible());
+        QCOMPARE(find<QLabel>("wizardError")->text(),
+                 taken + QStringLiteral("\nThe employee has been created; save again to send the rest."));
+        QVERIFY(!action()->isEnabled());
+        auto* bsn = find<QLineEdit>("bsn");
+        QVERIFY(!bsn->isReadOnly());
+        bsn->clear();
+        QTest::keyClicks(bsn, QStringLiteral("123456782"));
+        QCOMPARE(find<QLabel>("bsnError")->text(), QString());
+        QVERIFY(action()->isEnabled());
+        // The refused number typed again is refused again.
+        bsn->setText(QStringLiteral("111 222 333"));
+        QCOMPARE(find<QLabel>("bsnError")->text(), taken);
+        QVERIFY(!action()->isEnabled());
+        bsn->setText(QStringLiteral("123456782"));
+        action()->click();
+        QCOMPARE(page->step(), 2);
+        action()->click();
+        QTRY_VERIFY(pushedNow->closed);
+        QCOMPARE(pushedNow->result, QVariant(true));
+        QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 1);
+        const auto tax = service->requestsTo("PUT", kStaffOrg + "/payroll/employees/e-9");
+        QCOMPARE(tax.size(), 2);
+        QCOMPARE(tax[0].json.value("bsn", ""), "111222333");
+        QCOMPARE(tax[1].json.value("bsn", ""), "123456782");
     }
 };
 
@@ -964,13 +1270,13 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
     Q_OBJECT
     kwantel::Messenger* messenger = nullptr;
 
-    void scriptOverview() {
+    void scriptOverview(const Json& cao = Json{{"id", "NONE"}}) {
         service->onJson("GET", kStaffOrg + "/staff/employees", Json::array());
         service->onJson("GET", kStaffOrg + "/payroll/runs", Json::array());
         service->onJson("GET", kStaffOrg + "/payroll/settings", Json{{"wage_tax_number", "1"}});
         service->onJson("GET", kStaffOrg + "/staff/hour-submissions",
                         Json{{"pending", 2}, {"submissions", Json::array()}});
-        service->onJson("GET", kStaffOrg + "/payroll/cao", Json{{"id", "NONE"}});
+        service->onJson("GET", kStaffOrg + "/payroll/cao", cao);
     }
 
   private Q_SLOTS:
@@ -1061,6 +1367,81 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
         testing::buttonWithText(ask, QStringLiteral("Discard"))->click();
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(service->count("POST", hoursPath), 0);
+    }
+
+    // The overview reloads once the wizard created an employee or changed
+    // the agreement, however the wizard goes: the sidebar taking the section
+    // back to the overview, or going back step by step. Left untouched, the
+    // overview has nothing to reload.
+    void theOverviewReloadsHoweverTheWizardGoes_data() {
+        QTest::addColumn<QString>("done");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("created, by the sidebar") << "created"
+                                                 << "sidebar" << true;
+        QTest::newRow("created, going back") << "created"
+                                             << "back" << true;
+        QTest::newRow("agreement answered, by the sidebar") << "agreement"
+                                                            << "sidebar" << true;
+        QTest::newRow("agreement answered, going back") << "agreement"
+                                                        << "back" << true;
+        QTest::newRow("nothing done, by the sidebar") << "nothing"
+                                                      << "sidebar" << false;
+    }
+    void theOverviewReloadsHoweverTheWizardGoes() {
+        QFETCH(QString, done);
+        QFETCH(QString, way);
+        QFETCH(bool, reloads);
+        const bool agreement = done == QLatin1String("agreement");
+        scriptOverview(agreement
+                           ? Json{{"id", "HORECA_2025_2026"},
+                                  {"confirmNeeded", true},
+                                  {"short", {{"nl", "Horeca"}, {"en", "Hospitality"}, {"ar", "الضيافة"}}}}
+                           : Json{{"id", "NONE"}});
+        service->onJson("POST", kStaffOrg + "/payroll/cao/confirm", Json::object());
+        service->onJson("GET", kStaffOrg + "/staff/identity-scan/status", {{"enabled", false}});
+        service->onJson("GET", kStaffOrg + "/staff/settings", {{"work_address", "Damstraat 12, Amsterdam"}});
+        service->onJson("GET", kStaffOrg + "/payroll/cao/minimum", {{"minimumCents", 1406}});
+        service->onJson("POST", kStaffOrg + "/staff/employees", {{"id", "e-9"}}, 201);
+        service->onJson("PUT", kStaffOrg + "/payroll/employees/e-9", {{"message", "BROKEN"}}, 500);
+        auto* overview = new kwantel::PayrollPage(*api, Json{{"id", 12}, {"role", "OWNER"}});
+        nav->setBase(overview);
+        QTRY_VERIFY(testing::child<QWidget>(overview, "hoursWaiting")->isVisible());
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        testing::child<QPushButton>(overview, "addEmployee")->click();
+        QTRY_VERIFY(qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top()));
+        QPointer<kwantel::SimpleAddEmployeePage> wizard =
+            qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top());
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        if (done == QLatin1String("created")) {
+            fillWizardToLastStep(wizard);
+            QTest::keyClicks(testing::child<QLineEdit>(wizard, "weeklyHours"), QStringLiteral("20"));
+            QTRY_VERIFY(testing::child<QPushButton>(wizard, "wizardAction")->isEnabled());
+            testing::child<QPushButton>(wizard, "wizardAction")->click();
+            QTRY_VERIFY(!testing::child<QLabel>(wizard, "wizardError")->text().isEmpty());
+            QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 1);
+        } else if (agreement) {
+            QTRY_VERIFY(wizard->findChild<QPushButton*>("caoYes"));
+            const int asked = service->count("GET", kStaffOrg + "/payroll/cao");
+            wizard->findChild<QPushButton*>("caoYes")->click();
+            QTRY_COMPARE(service->count("POST", kStaffOrg + "/payroll/cao/confirm"), 1);
+            // The card reads the agreement again, then the wizard does.
+            QTRY_COMPARE(service->count("GET", kStaffOrg + "/payroll/cao"), asked + 2);
+        }
+        QVERIFY(testing::answered(*api));
+        const int loads = service->count("GET", kStaffOrg + "/staff/employees");
+        if (way == QLatin1String("sidebar")) {
+            nav->popToBase();
+        } else {
+            for (int i = 0; i < 4 && wizard && nav->top() == wizard; ++i)
+                QVERIFY(nav->back());
+        }
+        QTRY_VERIFY(!wizard);
+        QCOMPARE(nav->top(), overview);
+        if (reloads)
+            QTRY_COMPARE(service->count("GET", kStaffOrg + "/staff/employees"), loads + 1);
+        QVERIFY(testing::answered(*api));
+        QCOMPARE(service->count("GET", kStaffOrg + "/staff/employees"), loads + (reloads ? 1 : 0));
     }
 
     void employeePageSaysHoursSaved() {

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -127,6 +128,62 @@ class StaffRoadTest : public QObject {
             found = found || e.value("full_name", "") == "Sanne de Wit";
         QVERIFY(found);
         QVERIFY(!call("/staff/settings").value("work_address", Json()).is_null());
+    }
+
+    // A citizen service number is one person's: an employee who has not
+    // left holds it alone; one who left may come back as a new employee.
+    void aBsnBelongsToOneEmployee() {
+        const Json created = call("/staff/employees", "POST",
+                                  Json{{"fullName", "Sanne de Wit"},
+                                       {"homeAddress", "Oudegracht 5, 3511LX Utrecht"},
+                                       {"jobTitle", "Medewerker"},
+                                       {"employmentType", "PART_TIME"},
+                                       {"termType", "INDEFINITE"},
+                                       {"startOn", "2026-12-01"},
+                                       {"birthDate", "2000-05-01"},
+                                       {"weeklyMinutes", 1200},
+                                       {"wageMode", "STATUTORY_MINIMUM"}});
+        const QString tax =
+            QStringLiteral("/payroll/employees/") + QString::fromStdString(created.value("id", ""));
+        const auto taxData = [](const char* bsn) {
+            return Json{{"bsn", bsn}, {"applyTaxCredit", true}, {"taxCreditFormOn", "2026-12-01"}};
+        };
+        // Lotte Bakker is employed with this number; A. de Vries has left.
+        QCOMPARE(failure(tax, "PUT", taxData("123456782")), QStringLiteral("BSN_EXISTS"));
+        QCOMPARE(failure(tax, "PUT", taxData("111222333")), QString());
+        QCOMPARE(failure(tax, "PUT", taxData("111222333")), QString());
+        QCOMPARE(failure("/payroll/employees/e-1", "PUT", taxData("123456782")), QString());
+    }
+
+    // The wizard with the number of an employee on the payroll: the refusal
+    // stands on the BSN field, and another number saves the rest.
+    void wizardRoadWithATakenBsn() {
+        auto* page = new kwantel::SimpleAddEmployeePage(*local.api, QStringLiteral("101"));
+        wizardClosed = {};
+        testing::Pushed* pushed = &wizardClosed;
+        testing::pushAndRecord(nav.get(), page, pushed);
+        QVERIFY(testing::fillAddEmployeeWizard(page));
+        QVERIFY(nav->back());
+        auto* bsn = page->findChild<QLineEdit*>("bsn");
+        bsn->setText(QStringLiteral("123456782"));
+        page->next();
+        QCOMPARE(page->step(), 2);
+        auto* action = page->findChild<QPushButton*>("wizardAction");
+        action->click();
+        QTRY_COMPARE(page->step(), 1);
+        QCOMPARE(page->findChild<QLabel*>("bsnError")->text(),
+                 QStringLiteral("An employee with this BSN is already registered."));
+        QVERIFY(!action->isEnabled());
+        bsn->setText(QStringLiteral("111222333"));
+        action->click();
+        QCOMPARE(page->step(), 2);
+        action->click();
+        QTRY_VERIFY(pushed->closed);
+        QCOMPARE(pushed->result, QVariant(true));
+        int named = 0;
+        for (const Json& e : call("/staff/employees"))
+            named += e.value("full_name", "") == "Sanne de Wit" ? 1 : 0;
+        QCOMPARE(named, 1);
     }
 
     void hoursSheetAndApprovals() {
