@@ -1104,7 +1104,7 @@ void TestHost::imagePickerWaitsForItsDialog() {
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
-    QCOMPARE(dialog->nameFilters(), QStringList{QString::fromLatin1(kImageFilter)});
+    QCOMPARE(dialog->nameFilters(), QStringList{imageFilter()});
     if (choice.isEmpty()) {
         dialog->reject();
     } else {
