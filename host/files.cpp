@@ -43,6 +43,22 @@ QWidget* dialogParent() {
 
 namespace {
 
+// The filters as the dialog shows them: in a right-to-left interface a
+// left-to-right mark before the patterns makes them read left to right
+// ("*.png" rather than "png.*"); the patterns themselves stay as they are.
+QStringList shownFilters(const QStringList& filters) {
+    if (!l10n::rightToLeft())
+        return filters;
+    QStringList shown;
+    for (QString filter : filters) {
+        const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+        if (open > 0 && filter.at(open - 1) != QChar(0x200E))
+            filter.insert(open, QChar(0x200E));
+        shown.append(filter);
+    }
+    return shown;
+}
+
 // A file dialog over `parent`'s window, starting at `start` (a folder, or a
 // file whose name is offered).
 QFileDialog* fileDialog(QWidget* parent, const QString& title, const QString& start,
@@ -53,7 +69,7 @@ QFileDialog* fileDialog(QWidget* parent, const QString& title, const QString& st
     dialog->setFileMode(mode);
     dialog->setAcceptMode(accept);
     if (!filters.isEmpty())
-        dialog->setNameFilters(filters);
+        dialog->setNameFilters(shownFilters(filters));
     return dialog;
 }
 

@@ -297,11 +297,9 @@ void DesktopShell::setSections(QList<DesktopSection> sections) {
 
 void DesktopShell::rebuildEntries() {
     items_.clear();
-    while (QLayoutItem* item = entriesLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    // The old entries leave sight at once: they must not show through the
+    // new ones until they are deleted.
+    clearLayout(entriesLayout_);
     for (int i = 0; i < sections_.size(); ++i) {
         const DesktopSection& section = sections_.at(i);
         if (!section.group.isEmpty()) {

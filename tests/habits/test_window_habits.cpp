@@ -2,13 +2,16 @@
 // section in sight when the language changes, a snack bar lets the clicks
 // through to what lies under it, an error line that goes leaves the form's
 // buttons where they were, and the picture dialog starts in the user's
-// pictures in the user's language.
+// pictures in the user's language. With KWANTEL_SCREENSHOTS set to a folder
+// it writes a picture of each moment checked there ("habits-*.png").
 #include "core/address_field.h"
+#include "core/entry.h"
 #include "core/l10n.h"
 #include "files.h" // the desktop's file dialogs (host/)
 #include "habits/habits_support.h"
 #include "staff/employee_simple.h"
 #include "support/fake_platform.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 
@@ -28,11 +31,14 @@ namespace {
 
 const QByteArray kHabitsIdPhoto("\xFF\xD8\xFF\xE0 identity photo");
 
-// Lets every event already queued run, a few turns over: the layout that
+// Lets every event already queued run, a few turns over, as the program's
+// event loop does (widgets given up are deleted too): the layout that
 // follows a change settles over several turns of the event loop.
 void settleLayout() {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         QVERIFY(testing::settle());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // Sets an environment variable for the life of the object.
@@ -61,7 +67,19 @@ class WindowHabitsTest : public QObject {
     Q_OBJECT
     testing::WideHome wide;
 
+    // A picture of the window with what stands over it, when asked for.
+    void picture(const QString& name) const {
+        const QString folder = qEnvironmentVariable("KWANTEL_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        testing::pictureOf(wide.window.get())
+            .save(folder + QStringLiteral("/habits-") + name + QStringLiteral(".png"));
+    }
+
+    // The window as the program shows it: its style, in `language`.
     bool startIn(AppLanguage language, QSize size) {
+        kwantel::applyStyle(*qApp);
         kwantel::l10n::appLanguage().set(language);
         QGuiApplication::setLayoutDirection(language == AppLanguage::ar ? Qt::RightToLeft : Qt::LeftToRight);
         QString error;
@@ -140,6 +158,8 @@ class WindowHabitsTest : public QObject {
             switchTo(language);
             settleLayout();
             QCOMPARE(shell->selectedId(), last);
+            picture(language == AppLanguage::en ? QStringLiteral("sidebar-en")
+                                                : QStringLiteral("sidebar-ar"));
             QVERIFY2(wide.openEntryInSight(), language == AppLanguage::en ? "in English" : "in Arabic");
         }
         // Once the user scrolls the sidebar, it stays where the user put it.
@@ -160,6 +180,7 @@ class WindowHabitsTest : public QObject {
         auto* bar = wide.window->findChild<QWidget*>(QStringLiteral("snackbar"));
         QVERIFY(bar);
         QVERIFY(bar->isVisible());
+        picture(QStringLiteral("snackbar"));
         const QPoint at = bar->mapTo(wide.window.get(), bar->rect().center());
         QWidget* under = wide.window->childAt(at);
         QVERIFY(under);
@@ -190,6 +211,7 @@ class WindowHabitsTest : public QObject {
                  QStringLiteral("Enter at most 168."));
         QVERIFY(error->isVisible());
         QVERIFY(!action->isEnabled());
+        picture(QStringLiteral("error-line-shown"));
         const QPoint before = action->mapToGlobal(QPoint(0, 0));
         const QPoint fieldBefore = hours->mapToGlobal(QPoint(0, 0));
         QTest::keyClick(hours, Qt::Key_Backspace);
@@ -198,6 +220,7 @@ class WindowHabitsTest : public QObject {
         settleLayout();
         QVERIFY(!error->isVisible());
         QVERIFY(action->isEnabled());
+        picture(QStringLiteral("error-line-gone"));
         QCOMPARE(hours->mapToGlobal(QPoint(0, 0)), fieldBefore);
         QCOMPARE(action->mapToGlobal(QPoint(0, 0)), before);
         // A longer refusal again has the room it needs.
@@ -219,7 +242,9 @@ class WindowHabitsTest : public QObject {
                                << QStringLiteral("Afbeeldingen (*.png *.jpg *.jpeg)");
         QTest::newRow("English, no pictures folder")
             << AppLanguage::en << false << QStringLiteral("Images (*.png *.jpg *.jpeg)");
-        QTest::newRow("Arabic") << AppLanguage::ar << true << QStringLiteral("الصور (*.png *.jpg *.jpeg)");
+        // The patterns read left to right in the Arabic interface.
+        QTest::newRow("Arabic") << AppLanguage::ar << true
+                                << QStringLiteral("الصور \u200E(*.png *.jpg *.jpeg)");
     }
     void pictureDialogStartsInThePictures() {
         QFETCH(AppLanguage, language);
@@ -258,6 +283,8 @@ class WindowHabitsTest : public QObject {
         QCOMPARE(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
                  QFileInfo(expected).canonicalFilePath());
         QCOMPARE(dialog->nameFilters(), QStringList{filter});
+        (void)QTest::qWaitForWindowExposed(dialog);
+        picture(QStringLiteral("picture-dialog-") + QString::fromLatin1(QTest::currentDataTag()).left(6));
         dialog->reject();
     }
 };
