@@ -43,6 +43,22 @@ QWidget* dialogParent() {
 
 namespace {
 
+// The filters as the dialog shows them: in a right-to-left interface a
+// left-to-right mark before the patterns makes them read left to right
+// ("*.png" rather than "png.*"); the patterns themselves stay as they are.
+QStringList shownFilters(const QStringList& filters) {
+    if (!l10n::rightToLeft())
+        return filters;
+    QStringList shown;
+    for (QString filter : filters) {
+        const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+        if (open > 0 && filter.at(open - 1) != QChar(0x200E))
+            filter.insert(open, QChar(0x200E));
+        shown.append(filter);
+    }
+    return shown;
+}
+
 // A file dialog over `parent`'s window, starting at `start` (a folder, or a
 // file whose name is offered).
 QFileDialog* fileDialog(QWidget* parent, const QString& title, const QString& start,
@@ -53,7 +69,7 @@ QFileDialog* fileDialog(QWidget* parent, const QString& title, const QString& st
     dialog->setFileMode(mode);
     dialog->setAcceptMode(accept);
     if (!filters.isEmpty())
-        dialog->setNameFilters(filters);
+        dialog->setNameFilters(shownFilters(filters));
     return dialog;
 }
 
@@ -66,15 +82,33 @@ QCoro::Task<std::optional<QString>> chosenFile(QFileDialog* dialog) {
 }
 
 QCoro::Task<std::optional<QString>> chooseImageFile() {
-    const QStringList filters{QString::fromLatin1(kImageFilter)};
+    const QStringList filters{imageFilter()};
     QFileDialog* dialog =
-        fileDialog(dialogParent(), l10n::tr("Kies een afbeelding", "Choose an image", "اختر صورة"), QString(),
-                   filters, QFileDialog::ExistingFile);
+        fileDialog(dialogParent(), l10n::tr("Kies een afbeelding", "Choose an image", "اختر صورة"),
+                   startFolder(true), filters, QFileDialog::ExistingFile);
     co_return co_await chosenFile(dialog);
 }
 
 constexpr int kLargestOutputWidth = 10'000;
 } // namespace
+
+QString imageFilter() {
+    return l10n::tr("Afbeeldingen", "Images", "الصور") + QStringLiteral(" (*.png *.jpg *.jpeg)");
+}
+
+QString startFolder(bool pictures) {
+    QList<QStandardPaths::StandardLocation> places;
+    if (pictures)
+        places.append(QStandardPaths::PicturesLocation);
+    places.append(QStandardPaths::DocumentsLocation);
+    places.append(QStandardPaths::HomeLocation);
+    for (const QStandardPaths::StandardLocation place : std::as_const(places)) {
+        const QString folder = QStandardPaths::writableLocation(place);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
+}
 
 QString privateFolder() {
     // One folder of this run's private files (core/temp_files), made again
@@ -181,8 +215,8 @@ QCoro::Task<std::optional<QString>> askSaveLocation(QWidget* parent, QString tit
 
 QCoro::Task<std::optional<platform::PickedFile>> DialogFilePicker::pickFile(QString title,
                                                                             QStringList filters) {
-    const std::optional<QString> path =
-        co_await chosenFile(fileDialog(dialogParent(), title, QString(), filters, QFileDialog::ExistingFile));
+    const std::optional<QString> path = co_await chosenFile(
+        fileDialog(dialogParent(), title, startFolder(false), filters, QFileDialog::ExistingFile));
     if (!path)
         co_return std::nullopt;
     co_return describeFile(*path);
@@ -190,7 +224,7 @@ QCoro::Task<std::optional<platform::PickedFile>> DialogFilePicker::pickFile(QStr
 
 QCoro::Task<QList<platform::PickedFile>> DialogFilePicker::pickFiles(QString title, QStringList filters) {
     const QStringList paths = co_await chosenFiles(
-        fileDialog(dialogParent(), title, QString(), filters, QFileDialog::ExistingFiles));
+        fileDialog(dialogParent(), title, startFolder(false), filters, QFileDialog::ExistingFiles));
     QList<platform::PickedFile> files;
     for (const QString& path : paths)
         files.append(describeFile(path));
@@ -205,7 +239,7 @@ QCoro::Task<std::optional<QString>> DialogFilePanels::saveLocation(QString title
 
 QCoro::Task<std::optional<QString>> DialogFilePanels::openLocation(QString title, QStringList filters) {
     co_return co_await chosenFile(
-        fileDialog(dialogParent(), title, QString(), filters, QFileDialog::ExistingFile));
+        fileDialog(dialogParent(), title, startFolder(false), filters, QFileDialog::ExistingFile));
 }
 
 QByteArray prepareImageBytes(const QString& source, int maxWidth, int quality) {

@@ -15,8 +15,14 @@ namespace kwantel::host {
 
 // Images larger than this are refused before anything is decoded.
 inline constexpr qint64 kMaxImageFileBytes = 50LL * 1024 * 1024;
-// Only what core/pictures.h decodes.
-inline constexpr const char* kImageFilter = "Images (*.png *.jpg *.jpeg)";
+// The file dialog's filter of pictures, in the current language: only what
+// core/pictures.h decodes.
+QString imageFilter();
+
+// Where a file dialog that opens something starts: the user's pictures
+// folder for a picture, else the documents folder (each only when it is
+// there), else the home folder; never the program's working folder.
+QString startFolder(bool pictures);
 
 // A folder only this user can enter, made on first use and removed when the
 // program ends. Empty when none could be made.

@@ -14,9 +14,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -181,6 +181,13 @@ DesktopShell::DesktopShell(QString title, QString subtitle, QList<DesktopSection
     entriesLayout_->setSpacing(2);
     scroll->setWidget(entries_);
     side->addWidget(scroll, 1);
+    entries_->installEventFilter(this);
+    scroll->viewport()->installEventFilter(this);
+    // The scrolled range is known only after the column took its new height.
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { revealSelected(); });
+    // The user scrolling the sidebar decides what it shows from then on.
+    connect(scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { revealPending_ = false; });
 
     auto* divider = new QFrame(sidebar);
     divider->setObjectName(QStringLiteral("sidebarDivider"));
@@ -290,11 +297,9 @@ void DesktopShell::setSections(QList<DesktopSection> sections) {
 
 void DesktopShell::rebuildEntries() {
     items_.clear();
-    while (QLayoutItem* item = entriesLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    // The old entries leave sight at once: they must not show through the
+    // new ones until they are deleted.
+    clearLayout(entriesLayout_);
     for (int i = 0; i < sections_.size(); ++i) {
         const DesktopSection& section = sections_.at(i);
         if (!section.group.isEmpty()) {
@@ -315,6 +320,7 @@ void DesktopShell::rebuildEntries() {
         item->setFullText(section.label);
         const QString id = section.id;
         connect(item, &QPushButton::clicked, this, [this, id] { open(id); });
+        item->installEventFilter(this);
         entriesLayout_->addWidget(item);
         items_.append(item);
     }
@@ -357,11 +363,28 @@ void DesktopShell::markSelection() {
     // Tab comes into the sidebar at the open section.
     roving_->setCurrent(selected_);
     // The open section's entry stays in sight, also when the entries were
-    // made again (a change of language) and once they are laid out.
-    QTimer::singleShot(0, this, [this] {
-        if (selected_ >= 0 && selected_ < items_.size())
-            entriesScroll_->ensureWidgetVisible(items_.at(selected_), 0, 8);
-    });
+    // made again (a change of language): now, and again each time the
+    // entries are laid out until that has settled (eventFilter).
+    revealPending_ = true;
+    revealSelected();
+}
+
+void DesktopShell::revealSelected() {
+    if (revealPending_ && selected_ >= 0 && selected_ < items_.size())
+        entriesScroll_->ensureWidgetVisible(items_.at(selected_), 0, 8);
+}
+
+// The entries' layout settles over several turns of the event loop (the new
+// entries are laid out, the scrolled column takes its new height, the
+// sidebar its new width, the window its new size): the open section's entry
+// is brought into sight after each of them, until the user scrolls.
+bool DesktopShell::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (revealPending_ && (type == QEvent::Resize || type == QEvent::Move) &&
+        (watched == entries_ || watched == entriesScroll_->viewport() ||
+         (selected_ >= 0 && selected_ < items_.size() && watched == items_.at(selected_))))
+        revealSelected();
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* DesktopShell::navItem(int index) const {

@@ -107,9 +107,13 @@ class DesktopShell : public QWidget {
   Q_SIGNALS:
     void selectionChanged(const QString& id);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void rebuildEntries();
     void fitSidebar();
+    void revealSelected();
     void showTitle();
     void buildSlot(int index);
     void markSelection();
@@ -131,6 +135,9 @@ class DesktopShell : public QWidget {
     QVBoxLayout* entriesLayout_ = nullptr;
     QList<QPushButton*> items_;
     keyboard::RovingFocus* roving_ = nullptr;
+    // The open section's entry is brought into sight whenever the entries
+    // are laid out anew, until the user scrolls the sidebar.
+    bool revealPending_ = false;
     QPushButton* accountButton_ = nullptr;
     QStackedWidget* content_ = nullptr;
     QList<QWidget*> slotWidgets_;

@@ -1,5 +1,6 @@
 #include "core/keyboard.h"
 
+#include "core/home_tiles.h"
 #include "core/navigation.h"
 #include "core/wheel_guard.h"
 
@@ -60,6 +61,9 @@ class Rules : public QObject {
         // cancel), except that Enter on a focused button chooses that button
         // there too, as Space does.
         if (qobject_cast<QDialog*>(window)) {
+            if (window->property("bottomSheet").toBool() && mods == Qt::NoModifier &&
+                (code == Qt::Key_Up || code == Qt::Key_Down || code == Qt::Key_Home || code == Qt::Key_End))
+                return moveInSheet(window, widget, code);
             if (code == Qt::Key_Space && mods == Qt::NoModifier)
                 return chooseInList(widget);
             if (!enter)
@@ -84,6 +88,38 @@ class Rules : public QObject {
     }
 
   private:
+    // A choice of a sheet: an entry of its list (a tile that reacts) or a
+    // plain button. Boxes to tick and options keep their own arrow keys.
+    static bool isChoice(const QWidget* widget) {
+        if (auto* tile = qobject_cast<const Tile*>(widget))
+            return tile->clickable();
+        auto* button = qobject_cast<const QPushButton*>(widget);
+        return button && !button->isCheckable();
+    }
+    // In a sheet that lists choices, Up and Down move the keyboard to the
+    // previous or next choice, Home and End to the first or last (Enter and
+    // Space then choose it, as on any button or tile). A list or a field
+    // that has the keyboard keeps these keys.
+    static bool moveInSheet(QWidget* sheet, QWidget* focused, int code) {
+        if (!isChoice(focused))
+            return false;
+        QList<QWidget*> choices;
+        for (QWidget* w = sheet->nextInFocusChain(); w && w != sheet; w = w->nextInFocusChain())
+            if (isChoice(w) && w->isVisibleTo(sheet) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                !choices.contains(w))
+                choices.append(w);
+        const int at = int(choices.indexOf(focused));
+        if (at < 0 || choices.size() < 2)
+            return false;
+        const int last = int(choices.size()) - 1;
+        const int next = code == Qt::Key_Home  ? 0
+                         : code == Qt::Key_End ? last
+                         : code == Qt::Key_Up  ? std::max(at - 1, 0)
+                                               : std::min(at + 1, last);
+        if (next != at)
+            choices.at(next)->setFocus(Qt::TabFocusReason);
+        return true;
+    }
     // A list in a dialog is a choice: Space chooses its current entry as
     // Enter does (an entry with a check box or a text to edit keeps Space).
     static bool chooseInList(QWidget* widget) {

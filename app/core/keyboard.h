@@ -1,6 +1,7 @@
 #pragma once
 // Keyboard rules of the whole window: Enter activates the focused button or
-// sidebar entry (in a dialog too), and Esc or Alt+Left closes the top page
+// sidebar entry (in a dialog too), the arrows (Home, End) move between the
+// choices of a bottom sheet, and Esc or Alt+Left closes the top page
 // wherever the focus is (asking first when it holds typed input). No button
 // of a dialog is auto-default. They are the only keys for going back: a page has
 // no shortcut of its own for them.

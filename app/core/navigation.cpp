@@ -387,6 +387,8 @@ void Messenger::showNext() {
     auto* bar = new QFrame(host_);
     bar->setObjectName(QStringLiteral("snackbar"));
     bar->setProperty("role", "snackbar");
+    // A message only tells: a click on it reaches what lies under it.
+    bar->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 10, 16, 10);
     auto* label = new QLabel(wording(), bar);
@@ -638,7 +640,7 @@ class SheetScrim final : public QWidget {
 // the window paints (the layer paints whenever anything under it does).
 class Dimmer final : public QWidget {
   public:
-    Dimmer(QWidget* window, QDialog* dialog) : QWidget(window), window_(window) {
+    Dimmer(QWidget* window, QDialog* dialog) : QWidget(window), window_(window), dialog_(dialog) {
         setObjectName(QStringLiteral("dimmer"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setGeometry(window->rect());
@@ -667,11 +669,31 @@ class Dimmer final : public QWidget {
             raise();
         } else if (watched != window_ && event->type() == QEvent::Hide)
             hide();
+        else if (watched == window_ && event->type() == QEvent::WindowActivate && dialog_ &&
+                 dialog_->isVisible()) {
+            // The window manager gave the keyboard to the window the dialog
+            // blocks (a click on its dimmed part): typing and Esc would go
+            // nowhere. The dialog takes it back, once this activation is over.
+            QMetaObject::invokeMethod(
+                this, [this] { giveBackKeyboard(); }, Qt::QueuedConnection);
+        }
         return false;
     }
 
   private:
+    void giveBackKeyboard() {
+        if (!dialog_ || !dialog_->isVisible() || !window_ || QApplication::activeWindow() != window_)
+            return;
+        // The innermost dialog open over it (a calendar over this dialog).
+        QWidget* top = QApplication::activeModalWidget();
+        if (!top || !top->isVisible())
+            top = dialog_;
+        top->raise();
+        top->activateWindow();
+    }
+
     QWidget* window_;
+    QPointer<QDialog> dialog_;
 };
 } // namespace
 

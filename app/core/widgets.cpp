@@ -16,6 +16,8 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kwantel {
 
 Card::Card(QWidget* parent) : QFrame(parent), layout_(new QVBoxLayout(this)) {
@@ -66,6 +68,8 @@ void MessageLine::setMessage(const QString& text) {
     // Only news moves the page: a line told the same again (a screen's
     // render() does so at every change) stays where the user left it.
     const bool news = kind_ == Kind::error && !text.isEmpty() && (isHidden() || text != this->text());
+    if (kind_ == Kind::error && text.isEmpty() && isVisible())
+        keepPlace();
     setText(text);
     setVisible(!text.isEmpty());
     if (news && !sightPending_) {
@@ -74,6 +78,17 @@ void MessageLine::setMessage(const QString& text) {
         sightPending_ = true;
         QTimer::singleShot(0, this, [this] { bringIntoSight(); });
     }
+}
+
+// An error line that goes keeps its room while its form is open: what
+// stands below it (the form's buttons) stays where the pointer is while the
+// user corrects the field. A longer message later makes it taller again.
+void MessageLine::keepPlace() {
+    const int shown = hasHeightForWidth() && width() > 0 ? heightForWidth(width()) : sizeHint().height();
+    setMinimumHeight(std::max({minimumHeight(), height(), shown}));
+    QSizePolicy policy = sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
 }
 
 void MessageLine::bringIntoSight() {

@@ -38,7 +38,8 @@ QLabel* plainLabel(QWidget* parent, const QString& text, const QString& role = {
                    const QString& objectName = {});
 // The red error line and the green info line: hidden while empty. An error
 // line that gets a new message is scrolled into sight in the scroll areas
-// around it, once it is laid out.
+// around it, once it is laid out; one that has shown a message keeps its
+// room when the message goes, so that nothing below it moves.
 class MessageLine : public QLabel {
     Q_OBJECT
   public:
@@ -51,6 +52,7 @@ class MessageLine : public QLabel {
 
   private:
     void bringIntoSight();
+    void keepPlace();
 
     Kind kind_;
     std::function<QString()> wording_;

@@ -207,6 +207,8 @@ class TestHost : public QObject {
     void filePickerWaitsForItsDialog_data();
     void filePickerWaitsForItsDialog();
     void savePanelOffersTheName();
+    void openDialogsStartInTheUsersFolders_data();
+    void openDialogsStartInTheUsersFolders();
     void dialogsGoOverAShownWindow();
 
     void mailto_data();
@@ -1104,7 +1106,7 @@ void TestHost::imagePickerWaitsForItsDialog() {
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
-    QCOMPARE(dialog->nameFilters(), QStringList{QString::fromLatin1(kImageFilter)});
+    QCOMPARE(dialog->nameFilters(), QStringList{imageFilter()});
     if (choice.isEmpty()) {
         dialog->reject();
     } else {
@@ -1200,6 +1202,76 @@ void TestHost::savePanelOffersTheName() {
     acceptFileDialog(dialog);
     QCOMPARE(testing::runTask(std::move(asking)),
              std::optional<QString>(QFileInfo(target).absoluteFilePath()));
+}
+
+// A dialog that opens a file starts in the user's documents, one for a
+// picture in the user's pictures where there are any; never in the
+// program's working folder.
+void TestHost::openDialogsStartInTheUsersFolders_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("folders"); // made in the home folder
+    QTest::addColumn<QString>("start");       // below the home folder; empty: the home folder
+    const QStringList both{QStringLiteral("Pictures"), QStringLiteral("Documents")};
+    QTest::newRow("a file") << "file" << both << "Documents";
+    QTest::newRow("files") << "files" << both << "Documents";
+    QTest::newRow("the open panel") << "open" << both << "Documents";
+    QTest::newRow("a picture") << "picture" << both << "Pictures";
+    QTest::newRow("a picture, no pictures folder")
+        << "picture" << QStringList{QStringLiteral("Documents")} << "Documents";
+    QTest::newRow("a file, no documents folder") << "file" << QStringList{QStringLiteral("Pictures")} << "";
+}
+
+void TestHost::openDialogsStartInTheUsersFolders() {
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, folders);
+    QFETCH(QString, start);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    for (const QString& folder : std::as_const(folders))
+        QVERIFY(QDir(home.path()).mkpath(folder));
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("work")));
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString oldFolder = QDir::currentPath();
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        QDir::setCurrent(oldFolder);
+    });
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
+    QVERIFY(QDir::setCurrent(home.filePath(QStringLiteral("work"))));
+
+    DialogFilePicker picker;
+    DialogFilePanels panels;
+    DialogImagePicker images;
+    const QStringList filters{QStringLiteral("Documents (*.pdf)")};
+    std::optional<QCoro::Task<std::optional<platform::PickedFile>>> one;
+    std::optional<QCoro::Task<QList<platform::PickedFile>>> many;
+    std::optional<QCoro::Task<std::optional<QString>>> location;
+    if (dialog == QLatin1String("file"))
+        one.emplace(picker.pickFile(QStringLiteral("Choose"), filters));
+    else if (dialog == QLatin1String("files"))
+        many.emplace(picker.pickFiles(QStringLiteral("Choose"), filters));
+    else if (dialog == QLatin1String("open"))
+        location.emplace(panels.openLocation(QStringLiteral("Open"), filters));
+    else
+        one.emplace(images.pickImage(platform::ImagePicker::Source::gallery, 100, 85));
+    auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    QVERIFY(shown);
+    const QString expected = start.isEmpty() ? home.path() : home.filePath(start);
+    QCOMPARE(QFileInfo(shown->directory().absolutePath()).canonicalFilePath(),
+             QFileInfo(expected).canonicalFilePath());
+    shown->reject();
+    if (one)
+        QCOMPARE(testing::runTask(std::move(*one)).has_value(), false);
+    if (many)
+        QVERIFY(testing::runTask(std::move(*many)).isEmpty());
+    if (location)
+        QCOMPARE(testing::runTask(std::move(*location)), std::optional<QString>());
 }
 
 void TestHost::privateFolderIsOwnerOnly() {

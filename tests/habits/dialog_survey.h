@@ -2,16 +2,23 @@
 // A look at the dialogs and sheets as they open: what of them lies outside
 // the window or the dialog, what text does not show whole
 // (support/text_fit.h), and what must be scrolled to be seen; and a picture
-// of the window with the dialog over it (support/screenshots.h).
+// of the window with the dialog over it (support/screenshots.h). Also how
+// they meet the keyboard: a sheet's choices take the arrows, a dialog takes
+// the keyboard back from the window it blocks.
+#include "core/home_tiles.h"
+#include "habits/habits_support.h"
 #include "support/screenshots.h"
 #include "support/text_fit.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 namespace testing {
@@ -72,6 +79,86 @@ inline FitReport fitReport(QDialog* dialog, QWidget* window) {
     report.cut.removeDuplicates();
     report.scrolled.removeDuplicates();
     return report;
+}
+
+// The choices of a sheet in the order Tab meets them: the entries of its
+// list (tiles that react) and its plain buttons.
+inline QList<QWidget*> sheetChoices(QDialog* sheet) {
+    QList<QWidget*> choices;
+    for (QWidget* w = sheet->nextInFocusChain(); w && w != sheet; w = w->nextInFocusChain()) {
+        const auto* tile = qobject_cast<const kwantel::Tile*>(w);
+        const auto* button = qobject_cast<const QPushButton*>(w);
+        const bool choice = (tile && tile->clickable()) || (button && !button->isCheckable());
+        if (choice && w->isVisibleTo(sheet) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !choices.contains(w))
+            choices.append(w);
+    }
+    return choices;
+}
+
+// How a sheet that lists choices fails the arrow keys, or nothing: with the
+// keyboard on one of its choices, End, Home, Down and Up move it to the last,
+// the first, the next and back; with the keyboard in its list, the same keys
+// move in the list.
+inline QString sheetKeysFault(QDialog* sheet) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !(focus == sheet || sheet->isAncestorOf(focus)))
+        return QStringLiteral("the keyboard is not in the sheet");
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    if (auto* view = qobject_cast<QAbstractItemView*>(focus)) {
+        if (!view->model() || view->model()->rowCount(view->rootIndex()) < 2)
+            return {};
+        press(Qt::Key_End);
+        const QModelIndex last = view->currentIndex();
+        press(Qt::Key_Home);
+        const QModelIndex first = view->currentIndex();
+        press(Qt::Key_Down);
+        const QModelIndex second = view->currentIndex();
+        if (!first.isValid() || first == last || second == first)
+            return QStringLiteral("its list does not move with Home, End and Down");
+        return {};
+    }
+    const QList<QWidget*> choices = sheetChoices(sheet);
+    if (choices.size() < 2 || !choices.contains(focus))
+        return {};
+    const auto on = [](QWidget* w) { return QApplication::focusWidget() == w; };
+    press(Qt::Key_End);
+    if (!on(choices.last()))
+        return QStringLiteral("End does not reach its last choice");
+    press(Qt::Key_Home);
+    if (!on(choices.first()))
+        return QStringLiteral("Home does not reach its first choice");
+    press(Qt::Key_Down);
+    if (!on(choices.at(1)))
+        return QStringLiteral("Down does not reach its next choice");
+    press(Qt::Key_Up);
+    if (!on(choices.first()))
+        return QStringLiteral("Up does not go back to its first choice");
+    return {};
+}
+
+// Whether `dialog` fails to take the keyboard back when the window it blocks
+// is activated (as the window manager does for a click on its dimmed part):
+// what stays wrong, or nothing.
+inline QString keyboardBackFault(QDialog* dialog, QWidget* window) {
+    if (QApplication::activeModalWidget() != dialog || !QTest::qWaitForWindowActive(dialog, 3000))
+        return {};
+    EventCount activations(QEvent::WindowActivate);
+    window->installEventFilter(&activations);
+    window->activateWindow();
+    const bool activated = QTest::qWaitFor([&activations] { return activations.count > 0; }, 3000);
+    window->removeEventFilter(&activations);
+    if (!activated)
+        return {};
+    const bool back = QTest::qWaitFor(
+        [dialog] {
+            QWidget* focus = QApplication::focusWidget();
+            return QApplication::activeWindow() == dialog &&
+                   (!focus || focus == dialog || dialog->isAncestorOf(focus));
+        },
+        3000);
+    return back ? QString()
+                : QStringLiteral("the keyboard stays with the window behind it once that is activated");
 }
 
 } // namespace testing

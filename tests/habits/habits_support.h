@@ -6,7 +6,21 @@
 #include "support/home_window.h"
 #include "support/local_stand_in.h"
 
+#include <QScrollArea>
+
 namespace testing {
+
+// Counts the events of one type that reach the objects it watches.
+struct EventCount : QObject {
+    explicit EventCount(QEvent::Type type) : type(type) {}
+    QEvent::Type type;
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type)
+            ++count;
+        return false;
+    }
+};
 
 struct WideHome : HomeWindow {
     LocalStandIn local;
@@ -34,6 +48,16 @@ struct WideHome : HomeWindow {
         if (!started)
             qWarning("%s", qPrintable(error));
         return started;
+    }
+
+    // The whole sidebar entry of the open section shows in the sidebar.
+    bool openEntryInSight() const {
+        auto* scroll = shell()->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
+        QWidget* entry = shell()->navItem(shell()->selected());
+        if (!scroll || !entry || !entry->isVisible())
+            return false;
+        const QRect shown(entry->mapTo(scroll->viewport(), QPoint(0, 0)), entry->size());
+        return scroll->viewport()->rect().contains(shown);
     }
 
     // Closes everything; Dutch again, as every test expects at its start.

@@ -4,9 +4,12 @@
 // dialog or sheet that opens (and the calendars of its date fields) and
 // closing it again without its action. A text clipped or cut, judged by the
 // fonts' metrics (dialog_survey.h), fails it, in each language at two
-// window sizes. With KWANTEL_SCREENSHOTS set to a folder it also writes a
-// picture of each there, and "findings.txt" with what is cut and what must
-// be scrolled.
+// window sizes; so does a sheet whose choices do not take the arrow keys, a
+// dialog that leaves the keyboard with the window it blocks once that is
+// activated, and a sidebar that loses the open section out of sight when
+// the language changes. With KWANTEL_SCREENSHOTS set to a folder it also
+// writes a picture of each there, and "findings.txt" with what is cut and
+// what must be scrolled.
 #include "books/period_picker.h"
 #include "core/card_list.h"
 #include "core/entry.h"
@@ -106,6 +109,24 @@ class Walk {
         closeDialogs(QStringLiteral("staff / sector card"));
     }
 
+    // The section lowest in the sidebar stays in sight when the language
+    // changes to `language`, once the window is laid out anew.
+    void languageChange(kwantel::AppLanguage language) {
+        const QList<kwantel::DesktopSection>& sections = wide_.shell()->sections();
+        if (sections.isEmpty() || !wide_.openSection(sections.last().id))
+            return;
+        calm();
+        QGuiApplication::setLayoutDirection(language == kwantel::AppLanguage::ar ? Qt::RightToLeft
+                                                                                 : Qt::LeftToRight);
+        kwantel::l10n::appLanguage().set(language);
+        calm();
+        if (!wide_.openEntryInSight())
+            cut_ << QStringLiteral(
+                        "%1: the open section \"%2\" is out of the sidebar's sight after the change "
+                        "of language")
+                        .arg(tag_, sections.last().id);
+    }
+
     // What is clipped or cut (a fault), and what must be scrolled.
     const QStringList& cut() const { return cut_; }
     const QStringList& scrolled() const { return scrolled_; }
@@ -197,6 +218,13 @@ class Walk {
         const testing::FitReport fit = testing::fitReport(dialog, wide_.window.get());
         for (const QString& line : fit.cut)
             cut_ << QStringLiteral("%1 [%2] (%3): %4").arg(file, key, where, line);
+        // The keyboard: a sheet's choices take the arrows; a dialog takes the
+        // keyboard back when the window it blocks is activated.
+        const QString keys = dialog->property("bottomSheet").toBool()
+                                 ? testing::sheetKeysFault(dialog)
+                                 : testing::keyboardBackFault(dialog, wide_.window.get());
+        if (!keys.isEmpty())
+            cut_ << QStringLiteral("%1 [%2] (%3): %4").arg(file, key, where, keys);
         for (const QString& line : fit.scrolled)
             scrolled_ << QStringLiteral("%1 [%2] (%3): %4").arg(file, key, where, line);
     }
@@ -495,6 +523,11 @@ class DialogSurveyTest : public QObject {
             walk.accountMenu();
         if (only.isEmpty() || only.split(QLatin1Char(',')).contains(QStringLiteral("staff")))
             walk.sectorSheet();
+        // Dutch to English, English to Arabic, Arabic to Dutch.
+        if (only.isEmpty() || only.split(QLatin1Char(',')).contains(QStringLiteral("language")))
+            walk.languageChange(language == kwantel::AppLanguage::nl   ? kwantel::AppLanguage::en
+                                : language == kwantel::AppLanguage::en ? kwantel::AppLanguage::ar
+                                                                       : kwantel::AppLanguage::nl);
         if (!folder.isEmpty()) {
             QFile out(folder + QStringLiteral("/findings.txt"));
             QVERIFY(out.open(QIODevice::Append | QIODevice::Text));

@@ -2,7 +2,8 @@
 // them: a sheet gives the keyboard to its first control or to the one its
 // content chose, so that its list takes the arrows, Enter and Space; Enter
 // chooses the focused button of a choice dialog as Space does; a click on
-// the dimmed window behind a sheet closes it, as Esc does.
+// the dimmed window behind a sheet closes it, as Esc does; a dialog takes
+// the keyboard back when the window behind it is activated.
 #include "core/card_list.h"
 #include "core/home_tiles.h"
 #include "core/navigation.h"
@@ -56,6 +57,13 @@ class SheetsTest : public QObject {
         return staff ? staff->base() : nullptr;
     }
 
+    // The keys that choose: a table of one column "key".
+    static void enterAndSpace() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
   private Q_SLOTS:
     void init() { QVERIFY(wide.startInEnglish(QSize(1400, 900))); }
     void cleanup() { wide.stop(); }
@@ -73,13 +81,78 @@ class SheetsTest : public QObject {
         QTRY_COMPARE(finished.count(), 1);
     }
 
+    // The account menu's entries take the arrows: Down moves to the next
+    // entry that can be chosen (past the business's name), End and Home to
+    // the last and first, and Enter or Space chooses the entry that has the
+    // keyboard, not the first.
+    void accountMenuTakesTheArrows_data() { enterAndSpace(); }
+    void accountMenuTakesTheArrows() {
+        QFETCH(int, key);
+        QDialog* menu = openAccountMenu();
+        QVERIFY(menu);
+        QList<kwantel::Tile*> entries;
+        for (QWidget* w = menu->nextInFocusChain(); w && w != menu; w = w->nextInFocusChain())
+            if (auto* tile = qobject_cast<kwantel::Tile*>(w);
+                tile && tile->clickable() && !entries.contains(tile))
+                entries.append(tile);
+        QVERIFY(entries.size() >= 4);
+        QCOMPARE(entries.first()->objectName(), QStringLiteral("menu-account"));
+        QTRY_VERIFY(hasKeyboard(entries.first()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QVERIFY(hasKeyboard(entries.last()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(hasKeyboard(entries.last()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QVERIFY(hasKeyboard(entries.first()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(hasKeyboard(entries.first()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(hasKeyboard(entries.at(1)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(hasKeyboard(entries.at(2)));
+        QSignalSpy first(entries.first(), &kwantel::Tile::clicked);
+        QSignalSpy third(entries.at(2), &kwantel::Tile::clicked);
+        QSignalSpy finished(menu, &QDialog::finished);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(third.count(), 1);
+        QCOMPARE(first.count(), 0);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
+    }
+
+    // A click on the dimmed window behind a dialog makes the window manager
+    // activate that window, which the dialog blocks: the dialog takes the
+    // keyboard back, so that Esc (and typing) reach it.
+    void dialogTakesTheKeyboardBack() {
+        QDialog* menu = openAccountMenu();
+        QVERIFY(menu);
+        auto* signOut = menu->findChild<kwantel::Tile*>(QStringLiteral("menu-signout"));
+        QVERIFY(signOut);
+        Q_EMIT signOut->clicked();
+        QDialog* dialog = waitForDialog(QStringLiteral("signOutDialog"));
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QSignalSpy finished(dialog, &QDialog::finished);
+        testing::EventCount activations(QEvent::WindowActivate);
+        wide.window->installEventFilter(&activations);
+        wide.window->activateWindow();
+        // A window manager may keep the keyboard with the dialog itself; the
+        // offscreen platform activates the window as asked.
+        const bool activated = QTest::qWaitFor([&activations] { return activations.count > 0; }, 2000);
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QVERIFY(activated);
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        QVERIFY(hasKeyboard(dialog));
+        // A key from the desktop goes to the window that has the keyboard.
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+        QVERIFY(wide.home);
+    }
+
     // "Choose the month": the list has the keyboard; the arrows move in it
     // and Enter chooses, as does Space.
-    void monthListTakesTheKeys_data() {
-        QTest::addColumn<int>("key");
-        QTest::newRow("Enter") << int(Qt::Key_Return);
-        QTest::newRow("Space") << int(Qt::Key_Space);
-    }
+    void monthListTakesTheKeys_data() { enterAndSpace(); }
     void monthListTakesTheKeys() {
         QFETCH(int, key);
         QWidget* payroll = payrollPage();
