@@ -9,7 +9,6 @@
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -905,7 +904,7 @@ Task<Api::PrivateFile> Api::downloadPrivate(QString path, QString fileName, qint
     // A failed download leaves no folder behind either.
     const auto removeFolder = qScopeGuard([&failed, folder] {
         if (failed)
-            QDir(folder).removeRecursively();
+            temp_files::removeFolder(folder);
     });
     contentType = co_await std::move(fetched);
     failed = false;
@@ -991,16 +990,16 @@ Task<Json> Api::upload(QString organizationId, QString filePath) {
     co_return decoded;
 }
 
-Task<QByteArray> Api::original(QString organizationId, QString documentId) {
-    const RawResponse r =
-        co_await send(QStringLiteral("GET"),
-                      organizationPath(organizationId) + QStringLiteral("/documents/") + segment(documentId),
-                      fileHeaders(), {}, main::kMaxEvidenceBytes);
-    if (!succeeded(r.status))
+Task<> Api::original(QString organizationId, QString documentId, QString target) {
+    std::function<void(qint64, qint64)> noProgress;
+    Task<QByteArray> fetched =
+        fetchFile(organizationPath(organizationId) + QStringLiteral("/documents/") + segment(documentId),
+                  std::move(target), kMaxDownloadBytes, std::move(noProgress));
+    try {
+        co_await std::move(fetched);
+    } catch (const ApiError&) {
         throw Failure(l10n::t(QStringLiteral("تعذر فتح أصل الفاتورة")));
-    if (r.tooLarge)
-        throw Failure(l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 MB"));
-    co_return r.body;
+    }
 }
 
 Task<> Api::saveSession() {

@@ -153,6 +153,16 @@ class RawServer {
     std::unique_ptr<QTcpServer> server_;
 };
 
+// The stored original of invoice `documentId` of organisation "o", as
+// Api::original streams it to a file.
+QByteArray originalOf(Api& api, const QString& documentId, int timeoutMs = 30000) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("original"));
+    runTask(api.original(QStringLiteral("o"), documentId, target), timeoutMs);
+    QFile file(target);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
 QString errorOf(const std::function<void()>& call) {
     try {
         call();
@@ -446,7 +456,7 @@ class ApiTest : public QObject {
                     runTask(client.downloadPrivate(QStringLiteral("/documents/1"), QStringLiteral("f.pdf")))
                         .path);
             },
-            [&] { return runTask(client.original(QStringLiteral("o"), QStringLiteral("1"))); },
+            [&] { return originalOf(client, QStringLiteral("1")); },
             [&] { return runTask(client.handoverOriginal(QStringLiteral("o"), QStringLiteral("1"))).bytes; },
         };
         int road = 0;
@@ -826,13 +836,13 @@ class ApiTest : public QObject {
                  }),
                  QStringLiteral("Exception: Download failed (403)"));
         service->onJson("GET", "/organizations/o/documents/d", {{"message", "X"}}, 404);
-        QCOMPARE(errorOf([&] { runTask(api->original(QStringLiteral("o"), QStringLiteral("d"))); }),
+        QCOMPARE(errorOf([&] { originalOf(*api, QStringLiteral("d")); }),
                  QStringLiteral("Exception: Could not open the original invoice"));
     }
 
     void downloadSendsNoContentType() {
         service->on("GET", "/organizations/o/documents/d", httpkit::Response::bytes("PNGDATA", "image/png"));
-        QCOMPARE(runTask(api->original(QStringLiteral("o"), QStringLiteral("d"))), QByteArray("PNGDATA"));
+        QCOMPARE(originalOf(*api, QStringLiteral("d")), QByteArray("PNGDATA"));
         QVERIFY(!service->requests().at(0).hasHeader("content-type"));
         QCOMPARE(service->requests().at(0).header("x-kwantel-client"), QByteArray("macos"));
     }
@@ -886,7 +896,7 @@ class ApiTest : public QObject {
                      else if (call == QLatin1String("download"))
                          runTask(api->downloadPrivate(QStringLiteral("/export.zip"), QStringLiteral("f")));
                      else
-                         runTask(api->original(QStringLiteral("o"), QStringLiteral("d")));
+                         originalOf(*api, QStringLiteral("d"));
                  }),
                  printed);
         QVERIFY(!api->token());
@@ -934,9 +944,12 @@ class ApiTest : public QObject {
             << "json" << Api::kMaxJsonBytes + 1 << "Exception: The service's answer is too large.";
         // A file goes to disk, past the 10 MB of what is read into memory.
         QTest::newRow("file past 10 MB") << "download" << qint64(10'485'761) << "";
-        QTest::newRow("original at the cap") << "original" << qint64(10'485'760) << "";
-        QTest::newRow("original past the cap")
-            << "original" << qint64(10'485'761) << "Exception: File exceeds 10 MB";
+        // An invoice's original is streamed to disk as well; a received
+        // file's original keeps its 10 MB.
+        QTest::newRow("original past 10 MB") << "original" << qint64(10'485'761) << "";
+        QTest::newRow("handover original at the cap") << "handover" << qint64(10'485'760) << "";
+        QTest::newRow("handover original past the cap")
+            << "handover" << qint64(10'485'761) << "Exception: File exceeds 10 MB";
     }
     void answersAreCapped() {
         QFETCH(QString, call);
@@ -948,6 +961,8 @@ class ApiTest : public QObject {
         service->on("GET", "/config", httpkit::Response::json(body));
         service->on("GET", "/export.zip", httpkit::Response::bytes(body, "application/zip"));
         service->on("GET", "/organizations/o/documents/d", httpkit::Response::bytes(body, "image/png"));
+        service->on("GET", "/organizations/o/handover-evidence/d",
+                    httpkit::Response::bytes(body, "image/png"));
         QString got;
         qint64 read = -1;
         try {
@@ -959,8 +974,11 @@ class ApiTest : public QObject {
                                    60000)
                                .path)
                            .size();
+            else if (call == QLatin1String("original"))
+                read = originalOf(*api, QStringLiteral("d"), 60000).size();
             else
-                read = runTask(api->original(QStringLiteral("o"), QStringLiteral("d")), 60000).size();
+                read = runTask(api->handoverOriginal(QStringLiteral("o"), QStringLiteral("d")), 60000)
+                           .bytes.size();
         } catch (const kwantel::Failure& e) {
             got = e.printed();
         }
