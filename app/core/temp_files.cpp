@@ -162,8 +162,19 @@ QString makeRunFolder(const QString& base, int& lock) {
         const QString named =
             base + QLatin1Char('/') + QLatin1String(kRunFolderPrefix) + QString::fromLatin1(suffix);
         const QByteArray target = QFile::encodeName(named);
-        // Never in the place of a folder that is there already.
-        if (::renameat2(AT_FDCWD, staging.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+        // Never in the place of a folder that is there already (where the
+        // file system cannot rename on that condition, it is looked for
+        // first).
+        int renamed =
+            ::renameat2(AT_FDCWD, staging.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+        if (renamed != 0 && errno == EINVAL) {
+            struct stat there {};
+            if (::lstat(target.constData(), &there) == 0)
+                errno = EEXIST;
+            else
+                renamed = ::rename(staging.constData(), target.constData());
+        }
+        if (renamed == 0) {
             lock = held;
             return named;
         }
