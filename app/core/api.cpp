@@ -9,7 +9,6 @@
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -27,6 +26,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
@@ -178,6 +178,47 @@ QString cutOffText() {
 QString uncheckedText() {
     return l10n::tr("Het bestand kon niet als compleet worden nagegaan.",
                     "The file could not be checked to be complete.", "تعذّر التحقق من اكتمال الملف.");
+}
+
+QString conflictingFileLengthsText() {
+    return l10n::tr("Het bestand is geweigerd: de dienst gaf er twee verschillende lengtes voor op.",
+                    "The file was refused: the service gave two different lengths for it.",
+                    "رُفض الملف: أعطت الخدمة له طولين مختلفين.");
+}
+
+QString conflictingLengthsText() {
+    return l10n::tr("Het antwoord van de dienst is geweigerd: het gaf twee verschillende lengtes op.",
+                    "The service's answer was refused: it gave two different lengths.",
+                    "رُفض ردّ الخدمة: أعطى طولين مختلفين.");
+}
+
+// The length an answer announced. The network layer joins several
+// "Content-Length" lines into one value with ", " and reads only the
+// first, so lengths that disagree are seen here: in separate lines or in
+// one. A single value that is no number announces nothing.
+struct AnnouncedLength {
+    std::optional<qint64> bytes;
+    bool conflicting = false;
+};
+
+AnnouncedLength announcedLength(const QByteArray& raw) {
+    AnnouncedLength out;
+    if (raw.trimmed().isEmpty())
+        return out;
+    const QList<QByteArray> values = raw.split(',');
+    for (const QByteArray& value : values) {
+        const QByteArray digits = value.trimmed();
+        bool ok = !digits.isEmpty() && digits.size() <= 18 &&
+                  std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const qint64 bytes = ok ? digits.toLongLong(&ok) : -1;
+        if (!ok || (out.bytes && *out.bytes != bytes)) {
+            out.bytes.reset();
+            out.conflicting = values.size() > 1;
+            return out;
+        }
+        out.bytes = bytes;
+    }
+    return out;
 }
 
 QString tooLargeText() {
@@ -583,27 +624,37 @@ Task<RawResponse> Api::transfer(QString method, QString path, Headers headers, Q
         }
         watch->received = out.body.size();
     }
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const AnnouncedLength length = announcedLength(reply->rawHeader("content-length"));
+    // Two lengths that disagree: which part is the answer cannot be known
+    // (the network layer read up to the first).
+    if (succeeded(out.status) && length.conflicting)
+        throw NetworkError(identityOnly ? conflictingFileLengthsText() : conflictingLengthsText());
     const QByteArray encoding = reply->rawHeader("content-encoding").trimmed().toLower();
     const bool plain = encoding.isEmpty() || encoding == "identity";
     // A file is asked for as it is stored (Qt does not report a body that
     // fails to decompress): a compressed one is refused rather than saved.
     if (succeeded(out.status) && identityOnly && !plain)
         throw NetworkError(cutOffText());
-    // Over plain HTTP (allowed only to this computer, for the stand-in) the
-    // network layer reads the answer straight from its socket, and when the
-    // server's close arrives together with the last bytes it may take that
-    // close for the end of a body without a length: a chunked answer cut off
-    // inside a chunk then finishes as if complete (it depends on which of its
-    // thread's events comes first). There a file is whole only with its
-    // length announced; over TLS a cut-off chunk is always reported.
-    const bool unframed = !length.isValid() && reply->url().scheme() == QLatin1String("http") &&
-                          !reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
-    if (succeeded(out.status) && identityOnly && unframed)
+    // A file is whole only where its end can be told from a cut: by its
+    // announced length, by the end of its last chunk over TLS, or by the end
+    // of its HTTP/2 stream. An answer with neither length nor chunks ends
+    // with the connection, which a cut ends just the same. Over plain HTTP
+    // (allowed only to this computer, for the stand-in) the network layer
+    // reads the answer straight from its socket, and when the server's close
+    // arrives together with the last bytes it may take that close for the
+    // end of the body: a chunked answer cut off inside a chunk then finishes
+    // as if complete (it depends on which of its thread's events comes
+    // first), so there only the length counts. Over TLS a cut-off chunk is
+    // always reported.
+    const bool chunked = reply->rawHeader("transfer-encoding").toLower().contains("chunked");
+    const bool framed = length.bytes.has_value() ||
+                        reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool() ||
+                        (chunked && reply->url().scheme() == QLatin1String("https"));
+    if (succeeded(out.status) && identityOnly && !framed)
         throw NetworkError(uncheckedText());
     // (A refusal is a failure anyway; its connection may close early.)
-    if (succeeded(out.status) && (transportFailed || (!out.tooLarge && plain && length.isValid() &&
-                                                      length.toLongLong() != watch->received)))
+    if (succeeded(out.status) &&
+        (transportFailed || (!out.tooLarge && plain && length.bytes && *length.bytes != watch->received)))
         throw NetworkError(cutOffText());
     out.contentType = reply->rawHeader("content-type");
     out.setCookie = reply->rawHeader("set-cookie");
@@ -853,7 +904,7 @@ Task<Api::PrivateFile> Api::downloadPrivate(QString path, QString fileName, qint
     // A failed download leaves no folder behind either.
     const auto removeFolder = qScopeGuard([&failed, folder] {
         if (failed)
-            QDir(folder).removeRecursively();
+            temp_files::removeFolder(folder);
     });
     contentType = co_await std::move(fetched);
     failed = false;
@@ -939,16 +990,16 @@ Task<Json> Api::upload(QString organizationId, QString filePath) {
     co_return decoded;
 }
 
-Task<QByteArray> Api::original(QString organizationId, QString documentId) {
-    const RawResponse r =
-        co_await send(QStringLiteral("GET"),
-                      organizationPath(organizationId) + QStringLiteral("/documents/") + segment(documentId),
-                      fileHeaders(), {}, main::kMaxEvidenceBytes);
-    if (!succeeded(r.status))
+Task<> Api::original(QString organizationId, QString documentId, QString target) {
+    std::function<void(qint64, qint64)> noProgress;
+    Task<QByteArray> fetched =
+        fetchFile(organizationPath(organizationId) + QStringLiteral("/documents/") + segment(documentId),
+                  std::move(target), kMaxDownloadBytes, std::move(noProgress));
+    try {
+        co_await std::move(fetched);
+    } catch (const ApiError&) {
         throw Failure(l10n::t(QStringLiteral("تعذر فتح أصل الفاتورة")));
-    if (r.tooLarge)
-        throw Failure(l10n::tr("Bestand is groter dan 10 MB", "File exceeds 10 MB", "الملف أكبر من 10 MB"));
-    co_return r.body;
+    }
 }
 
 Task<> Api::saveSession() {

@@ -188,7 +188,10 @@ class Api : public QObject {
     Task<PrivateFile> downloadPrivate(QString path, QString fileName, qint64 maxBytes = kMaxDownloadBytes);
     // Uploads an invoice photo for the chat.
     Task<Json> upload(QString organizationId, QString filePath);
-    Task<QByteArray> original(QString organizationId, QString documentId);
+    // Streams the stored original of an invoice into the file `target`, as
+    // `downloadFile` does (up to its limit); a refusal fails with the
+    // original's own message, not the service's code.
+    Task<> original(QString organizationId, QString documentId, QString target);
 
     QString sessionKey() const { return QStringLiteral("session:") + baseUrl_; }
     Task<> saveSession();

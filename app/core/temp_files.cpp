@@ -3,14 +3,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <cerrno>
-#include <memory>
+#include <cstdio>
+#include <string>
+#include <vector>
 
-#include <signal.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,16 +30,107 @@ bool closedToOthers(const QString& path) {
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
-// A real folder (not a link) owned by this user.
-bool ownFolder(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+// Removes everything inside the open folder `folder` (a real folder, on the
+// device `device`) without following links: a link is removed as a name,
+// and a folder inside is only entered when it is a real folder on the same
+// device (a mount inside stays). A folder that cannot be entered or changed
+// is opened up to its owner (only ever a real folder inside: modes are
+// changed through the folder's own descriptor or without following a
+// link). Gives whether it is empty now.
+bool emptyFolder(int folder, dev_t device, int depth) {
+    constexpr int kMaxDepth = 128;
+    struct stat own {};
+    if (::fstat(folder, &own) != 0)
         return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    if ((own.st_mode & S_IRWXU) != S_IRWXU && ::fchmod(folder, (own.st_mode & 07777) | S_IRWXU) != 0)
+        return false;
+    // The names first, then the removals: the listing is not changed under
+    // its own reading.
+    std::vector<std::string> names;
+    {
+        const int listed = ::dup(folder);
+        if (listed < 0)
+            return false;
+        DIR* dir = ::fdopendir(listed);
+        if (!dir) {
+            ::close(listed);
+            return false;
+        }
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    bool empty = true;
+    for (const std::string& name : names) {
+        struct stat info {};
+        if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            empty = empty && errno == ENOENT;
+            continue;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT)
+                empty = false;
+            continue;
+        }
+        if (info.st_dev != device || depth >= kMaxDepth) {
+            empty = false;
+            continue;
+        }
+        // A folder the owner cannot read or enter is opened up first; the
+        // change never follows a link (one put there meanwhile fails it).
+        if ((info.st_mode & (S_IRUSR | S_IXUSR)) != (S_IRUSR | S_IXUSR) &&
+            ::fchmodat(folder, name.c_str(), (info.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) != 0) {
+            empty = false;
+            continue;
+        }
+        const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0) {
+            empty = false;
+            continue;
+        }
+        const bool emptied = emptyFolder(inner, device, depth + 1);
+        ::close(inner);
+        if (!emptied || ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0)
+            empty = false;
+    }
+    return empty;
+}
+
+// Removes the folder `name` in the open folder `parent` (AT_FDCWD for a
+// path) as removeFolder says.
+bool removeFolderAt(int parent, const QByteArray& name) {
+    const int folder = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return errno == ENOENT;
+    struct stat info {};
+    const bool emptied = ::fstat(folder, &info) == 0 && emptyFolder(folder, info.st_dev, 0);
+    ::close(folder);
+    return emptied && ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
+}
+
+// Opens the lock file in the open run folder `folder` and takes its lock,
+// without waiting: a descriptor that holds it, or -1 when the file is not
+// there, is no plain file of this user, or its run still holds the lock.
+int takeLock(int folder) {
+    const int lock = ::openat(folder, kLockFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (lock < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(lock, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+        ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lock);
+        return -1;
+    }
+    return lock;
 }
 
 struct Run {
-    std::unique_ptr<QTemporaryDir> folder;
+    // This run's folder and the lock on it, held for the run's life.
+    QString folder;
+    int lock = -1;
     int made = 0;
     bool hooked = false;
 };
@@ -45,6 +138,53 @@ struct Run {
 Run& run() {
     static Run r;
     return r;
+}
+
+// Makes this run's folder in `base`: made and locked under a name that no
+// sweep takes ("kwantel-new-..."), then given its run folder's name, so
+// that no other start ever sees it without its lock. Empty when it could
+// not be made.
+QString makeRunFolder(const QString& base, int& lock) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        QByteArray staging = QFile::encodeName(base + QStringLiteral("/kwantel-new-XXXXXX"));
+        if (!::mkdtemp(staging.data())) // made with mode 0700
+            return {};
+        const QByteArray lockPath = staging + '/' + kLockFileName;
+        const int held = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                S_IRUSR | S_IWUSR);
+        if (held < 0 || ::flock(held, LOCK_EX | LOCK_NB) != 0) {
+            if (held >= 0)
+                ::close(held);
+            removeFolderAt(AT_FDCWD, staging);
+            return {};
+        }
+        const QByteArray suffix = staging.mid(staging.lastIndexOf('-') + 1);
+        const QString named =
+            base + QLatin1Char('/') + QLatin1String(kRunFolderPrefix) + QString::fromLatin1(suffix);
+        const QByteArray target = QFile::encodeName(named);
+        // Never in the place of a folder that is there already (where the
+        // file system cannot rename on that condition, it is looked for
+        // first).
+        int renamed =
+            ::renameat2(AT_FDCWD, staging.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+        if (renamed != 0 && errno == EINVAL) {
+            struct stat there {};
+            if (::lstat(target.constData(), &there) == 0)
+                errno = EEXIST;
+            else
+                renamed = ::rename(staging.constData(), target.constData());
+        }
+        if (renamed == 0) {
+            lock = held;
+            return named;
+        }
+        const bool taken = errno == EEXIST;
+        ::close(held);
+        removeFolderAt(AT_FDCWD, staging);
+        if (!taken)
+            return {};
+    }
+    return {};
 }
 
 } // namespace
@@ -67,64 +207,25 @@ std::optional<QString> userFolder() {
     return userFolder(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")), QDir::tempPath());
 }
 
-QString runFolderPrefix(qint64 pid, quint64 started) {
-    return QStringLiteral("kwantel-run-%1-%2-").arg(pid).arg(started);
-}
-
-std::optional<quint64> processStart(qint64 pid) {
-    if (pid <= 0)
-        return std::nullopt;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        // Without /proc: whether the process is there at all.
-        if (QFile::exists(QStringLiteral("/proc/self/stat")))
-            return std::nullopt;
-        if (::kill(pid_t(pid), 0) == 0 || errno == EPERM)
-            return 0;
-        return std::nullopt;
-    }
-    // "pid (name) state ppid ...": the name may hold spaces and brackets,
-    // so the fields are counted after its last ")"; the start is field 22.
-    const QByteArray line = stat.readAll();
-    const qsizetype nameEnd = line.lastIndexOf(')');
-    if (nameEnd < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = line.mid(nameEnd + 1).simplified().split(' ');
-    constexpr int kStartField = 22 - 3;
-    bool ok = false;
-    const quint64 started = fields.value(kStartField).toULongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return started;
-}
-
 QString runFolder() {
-    Run& r = run();
-    return r.folder && r.folder->isValid() ? r.folder->path() : QString();
+    return run().folder;
 }
 
 QString newFolder() {
     Run& r = run();
-    if (!r.folder || !r.folder->isValid()) {
+    if (r.folder.isEmpty()) {
         const std::optional<QString> base = userFolder();
         if (!base)
             return {};
-        const qint64 pid = QCoreApplication::applicationPid();
-        const QString prefix = runFolderPrefix(pid, processStart(pid).value_or(0));
-        // QTemporaryDir makes the folder with mode 0700.
-        r.folder =
-            std::make_unique<QTemporaryDir>(*base + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX"));
-        if (!r.folder->isValid()) {
-            r.folder.reset();
+        r.folder = makeRunFolder(*base, r.lock);
+        if (r.folder.isEmpty())
             return {};
-        }
-        QFile::setPermissions(r.folder->path(), kOwnerOnly);
     }
     if (!r.hooked && QCoreApplication::instance()) {
         r.hooked = true;
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { removeAll(); });
     }
-    const QString path = r.folder->path() + QLatin1Char('/') + QString::number(++r.made);
+    const QString path = r.folder + QLatin1Char('/') + QString::number(++r.made);
     if (!QDir().mkdir(path) || !QFile::setPermissions(path, kOwnerOnly))
         return {};
     return path;
@@ -132,31 +233,48 @@ QString newFolder() {
 
 void removeAll() {
     Run& r = run();
-    r.folder.reset(); // QTemporaryDir removes its folder with everything in it
+    // Removed while its lock is still held; the lock goes last.
+    if (!r.folder.isEmpty())
+        removeFolder(r.folder);
+    if (r.lock >= 0)
+        ::close(r.lock);
+    r.folder.clear();
+    r.lock = -1;
     r.made = 0;
 }
 
+bool removeFolder(const QString& path) {
+    return removeFolderAt(AT_FDCWD, QFile::encodeName(path));
+}
+
 int removeLeftovers(const QString& folder) {
-    static const QRegularExpression name(QStringLiteral("^kwantel-run-([0-9]{1,10})-([0-9]{1,20})-[^/]+$"));
+    const int parent = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return 0;
     int removed = 0;
     const QStringList entries =
         QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QString& entry : entries) {
-        const QRegularExpressionMatch m = name.match(entry);
-        if (!m.hasMatch())
+        if (!entry.startsWith(QLatin1String(kRunFolderPrefix)) || entry.contains(QLatin1Char('/')))
             continue;
-        const QString path = folder + QLatin1Char('/') + entry;
-        if (!ownFolder(path))
+        const QByteArray name = QFile::encodeName(entry);
+        // A real folder of this user (a link with a run folder's name is
+        // not followed).
+        const int run = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (run < 0)
             continue;
-        const qint64 pid = m.captured(1).toLongLong();
-        const quint64 started = m.captured(2).toULongLong();
-        // Its process still runs (the same one: it started at that moment).
-        const std::optional<quint64> now = processStart(pid);
-        if (now && (*now == started || *now == 0 || started == 0))
-            continue;
-        if (QDir(path).removeRecursively())
+        struct stat info {};
+        const int lock = ::fstat(run, &info) == 0 && info.st_uid == ::geteuid() ? takeLock(run) : -1;
+        ::close(run);
+        if (lock < 0)
+            continue; // its run still goes on (or it is none of ours)
+        // Removed while this start holds its lock, so no other start takes
+        // it meanwhile.
+        if (removeFolderAt(parent, name))
             ++removed;
+        ::close(lock);
     }
+    ::close(parent);
     return removed;
 }
 

@@ -6,6 +6,13 @@
 // runtime folder where there is one (a folder of this user alone, emptied
 // when the user logs out); a run that ended without quitting (a crash)
 // leaves its folder behind, which a later start removes.
+//
+// A run holds a lock on its folder for as long as it lives (an advisory
+// lock on a file inside it, which the system drops when the process ends,
+// however it ends). A later start removes only the folders whose lock it
+// can take: not the process id, which another process namespace (a sandbox
+// that shares the runtime folder) gives to another process, tells whether a
+// run has ended.
 #include <QString>
 
 #include <optional>
@@ -28,18 +35,22 @@ QString runFolder();
 // Removes every folder made so far; done when the application quits.
 void removeAll();
 
-// The name of a run's folder tells which process made it: its id and the
-// moment it started, so that a later process with the same id is not taken
-// for it.
-QString runFolderPrefix(qint64 pid, quint64 started);
-// The start of process `pid` (in clock ticks after boot), nothing when no
-// such process runs.
-std::optional<quint64> processStart(qint64 pid);
+// The start of a run folder's name, and the file inside it whose lock the
+// run holds.
+inline constexpr char kRunFolderPrefix[] = "kwantel-run-";
+inline constexpr char kLockFileName[] = ".lock";
+
 // Removes the run folders in `folder` that earlier runs of this user left
-// behind: only real folders owned by this user whose process is gone.
-// Gives how many went.
+// behind: only real folders owned by this user whose lock file can be
+// locked (its run has ended). Gives how many went.
 int removeLeftovers(const QString& folder);
 // The same in this user's folder, on a worker thread (done once at start).
 void removeLeftoversLater();
+
+// Removes the folder `path` with everything in it, without following a
+// link anywhere (a link is removed, never what it points to) and without
+// changing the mode of anything but folders inside `path` (a read-only one
+// is opened up to be emptied). Gives whether it is gone.
+bool removeFolder(const QString& path);
 
 } // namespace kwantel::temp_files

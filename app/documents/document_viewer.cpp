@@ -15,7 +15,6 @@
 
 #include <QAbstractListModel>
 #include <QCache>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -245,7 +244,7 @@ DocumentViewer::~DocumentViewer() {
     // A file handed to another program stays until the program ends (that
     // program may still be starting); an unshared download goes now.
     if (!handedOn_ && !folder_.isEmpty())
-        QDir(folder_).removeRecursively();
+        temp_files::removeFolder(folder_);
 }
 
 void DocumentViewer::build() {
@@ -392,17 +391,18 @@ Task<> DocumentViewer::load(Guard alive) {
         if (!given_ && (!validDocumentPath(document_.path) || orgId_.isEmpty()))
             throw Failure(l10n::tr("Dit document kan niet worden geopend", "This document cannot be opened",
                                    "لا يمكن فتح هذا المستند"));
+        QString target;
         if (given_) {
             // Fetched elsewhere into a folder of its own, which goes with
             // this screen like a download's.
             folder_ = QFileInfo(*given_).absolutePath();
-            file_ = std::exchange(given_, std::nullopt);
+            target = *std::exchange(given_, std::nullopt);
         } else {
             folder_ = temp_files::newFolder();
             if (folder_.isEmpty())
                 throw Failure(l10n::tr("Het bestand kon niet worden klaargezet",
                                        "The file could not be prepared", "تعذّر تجهيز الملف"));
-            const QString target = folder_ + QLatin1Char('/') + main::safeFileName(document_.fileName);
+            target = folder_ + QLatin1Char('/') + main::safeFileName(document_.fileName);
             QPointer<QProgressBar> bar = parts_->progress;
             // Named first: GCC 12 frees a lambda made inside a co_await twice.
             std::function<void(qint64, qint64)> progress = [bar](qint64 received, qint64 total) {
@@ -415,13 +415,17 @@ Task<> DocumentViewer::load(Guard alive) {
             Task<> download = api_.downloadFile(Api::organizationPath(orgId_) + document_.path, target,
                                                 Api::kMaxDownloadBytes, std::move(progress));
             co_await std::move(download);
-            // Whatever it is, it is not offered on as the PDF it claims to be.
-            if (!startsAs(files::head(target), document_.mime)) {
-                QFile::remove(target);
-                throw Failure(notAPdfText());
-            }
-            file_ = target;
         }
+        // Whatever it is, it is not offered on as the PDF its type or its
+        // name claims it to be.
+        try {
+            handedOnType_ =
+                handedOnType(files::head(target), document_.mime, main::safeFileName(document_.fileName));
+        } catch (const Failure&) {
+            QFile::remove(target);
+            throw;
+        }
+        file_ = target;
     } catch (const Failure& e) {
         alive.check();
         error_ = e.printed();
@@ -614,7 +618,7 @@ Task<> DocumentViewer::share() {
     handedOn_ = true;
     const Guard alive(this);
     try {
-        co_await platform::registry().shareSheet().shareFile(*file_, document_.mime,
+        co_await platform::registry().shareSheet().shareFile(*file_, handedOnType_,
                                                              main::safeFileName(document_.fileName));
     } catch (...) {
         // The sheet's outcome is not used (nor is the viewer, once it went).

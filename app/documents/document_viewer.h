@@ -107,6 +107,8 @@ class DocumentViewer : public Screen {
     // unless the file was handed to another program.
     QString folder_;
     std::optional<QString> file_;
+    // What the file is handed on as (documents::handedOnType).
+    QString handedOnType_;
     // A file fetched elsewhere, shown in place of a download.
     std::optional<QString> given_;
     std::optional<QString> error_;

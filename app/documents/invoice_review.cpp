@@ -20,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -136,25 +135,25 @@ ImageBox::~ImageBox() {
     shown_.complete(false);
     pdf_.reset();
     if (!folder_.isEmpty())
-        QDir(folder_).removeRecursively();
+        temp_files::removeFolder(folder_);
 }
 
-void ImageBox::setBytes(const QByteArray& bytes) {
-    const int generation = ++generation_;
+QString ImageBox::newFile() {
+    ++generation_;
     pdf_.reset();
     if (!folder_.isEmpty())
-        QDir(folder_).removeRecursively();
-    folder_.clear();
-    if (bytes.startsWith("%PDF-")) {
-        // The first page, drawn by the rasteriser's own process from a
-        // private copy of the file.
-        folder_ = temp_files::newFolder();
-        const QString file = folder_ + QStringLiteral("/invoice.pdf");
-        if (folder_.isEmpty() || !files::saveBytes(file, bytes, true)) {
-            showPicture({});
-            return;
-        }
-        pdf_ = platform::registry().pdfRasterizer().open(file);
+        temp_files::removeFolder(folder_);
+    folder_ = temp_files::newFolder();
+    return folder_.isEmpty() ? QString() : folder_ + QStringLiteral("/original");
+}
+
+void ImageBox::setFile(const QString& path) {
+    const int generation = ++generation_;
+    pdf_.reset();
+    if (files::head(path).startsWith("%PDF-")) {
+        // The first page, drawn by the rasteriser's own process from the
+        // private file.
+        pdf_ = platform::registry().pdfRasterizer().open(path);
         platform::PdfDocument* pdf = pdf_.get();
         connect(pdf, &platform::PdfDocument::opened, this, [this](const QList<QSizeF>& sizes) {
             const QSizeF first = sizes.value(0);
@@ -173,23 +172,23 @@ void ImageBox::setBytes(const QByteArray& bytes) {
         return;
     }
     QPointer<ImageBox> self(this);
-    [](QPointer<ImageBox> self, QByteArray bytes, int generation) -> Task<> {
+    [](QPointer<ImageBox> self, QString path, int generation) -> Task<> {
         // Decoded on white and made no larger than the box can use, away
         // from the window: a large photo takes a second or more.
-        auto decode = [bytes = std::move(bytes)] {
-            return fittedCopy(pictures::decodePicture(bytes).image, kMaxPictureWidth, kMaxPictureHeight);
+        auto decode = [path = std::move(path)] {
+            return fittedCopy(pictures::decodePicture(path).image, kMaxPictureWidth, kMaxPictureHeight);
         };
         QImage image = co_await onWorker(std::move(decode));
         if (self && self->generation_ == generation)
             self->showPicture(std::move(image));
-    }(self, bytes, generation);
+    }(self, path, generation);
 }
 
-Task<> ImageBox::load(QByteArray bytes) {
+Task<> ImageBox::load(QString path) {
     shown_.complete(false); // an earlier load waits no longer
     const Completer<bool> done;
     shown_ = done;
-    setBytes(bytes);
+    setFile(path);
     co_await done;
 }
 
@@ -666,8 +665,12 @@ ActionUi Review::loadUi(bool quiet) {
 void Review::start() {
     // Each request starts without waiting for the one before.
     startAction(this, loadUi(false), [this](Guard) -> Task<> {
-        const QByteArray bytes = co_await api_.original(orgId_, key());
-        co_await image_->load(bytes);
+        // Streamed to a private file of the box's own, whatever its size.
+        const QString target = image_->newFile();
+        if (target.isEmpty())
+            throw Failure(documents::notPreparedText());
+        co_await api_.original(orgId_, key(), target);
+        co_await image_->load(target);
         render();
     });
     fillFromAnalysis(json::member(review_, "analysis"));

@@ -213,12 +213,16 @@ class ImageBox : public QScrollArea {
   public:
     explicit ImageBox(QWidget* parent = nullptr);
     ~ImageBox() override;
-    // Shows the stored file: a PNG or JPEG decoded and made no larger than
-    // the box can use, or a PDF's first page drawn, both away from the GUI
-    // thread; `pictureChanged` follows.
-    void setBytes(const QByteArray& bytes);
+    // A place for the stored file in a private folder of the box's own,
+    // which goes with the box or the next file; empty when none could be
+    // made.
+    QString newFile();
+    // Shows the stored file at `path` (given by newFile): a PNG or JPEG
+    // decoded and made no larger than the box can use, or a PDF's first
+    // page drawn, both away from the GUI thread; `pictureChanged` follows.
+    void setFile(const QString& path);
     // The same, done once the picture (or its absence) is shown.
-    Task<> load(QByteArray bytes);
+    Task<> load(QString path);
     // Whether the stored file has arrived (decodable or not).
     bool loaded() const { return loaded_; }
     bool hasImage() const { return !image_.isNull(); }
@@ -254,7 +258,7 @@ class ImageBox : public QScrollArea {
     PictureCanvas* picture_;
     QLabel* empty_;
     bool loaded_ = false;
-    // The file a PDF is read from, and the PDF while its page is drawn.
+    // The folder of the stored file, and the PDF while its page is drawn.
     QString folder_;
     std::unique_ptr<platform::PdfDocument> pdf_;
     int generation_ = 0;

@@ -9,17 +9,20 @@
 #include "core/temp_files.h"
 #include "platform/platform.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace kwantel::documents {
 
 namespace {
 Failure notPrepared() {
-    return Failure(l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
-                            "تعذّر تجهيز الملف"));
+    return Failure(notPreparedText());
 }
 } // namespace
+
+QString notPreparedText() {
+    return l10n::tr("Het bestand kon niet worden klaargezet", "The file could not be prepared",
+                    "تعذّر تجهيز الملف");
+}
 
 QPixmap directedPixmap(const QString& name, const QColor& color, int size) {
     const QPixmap pixmap = icons::pixmap(name, color, size);
@@ -30,10 +33,16 @@ QPixmap directedPixmap(const QString& name, const QColor& color, int size) {
     return mirrored;
 }
 
-bool startsAs(const QByteArray& head, const QString& mimeType) {
-    if (mimeType.compare(QLatin1String("application/pdf"), Qt::CaseInsensitive) == 0)
-        return head.startsWith("%PDF-");
-    return true;
+QString handedOnType(const QByteArray& head, const QString& mimeType, const QString& name) {
+    static const QString pdf = QStringLiteral("application/pdf");
+    const bool typedPdf =
+        mimeType.section(QLatin1Char(';'), 0, 0).trimmed().compare(pdf, Qt::CaseInsensitive) == 0;
+    const bool namedPdf = name.trimmed().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    if (!typedPdf && !namedPdf)
+        return mimeType;
+    if (!head.startsWith("%PDF-"))
+        throw Failure(notAPdfText());
+    return pdf;
 }
 
 QString notAPdfText() {
@@ -42,29 +51,31 @@ QString notAPdfText() {
 }
 
 Task<> shareBytes(QByteArray bytes, QString mimeType, QString name) {
-    if (!startsAs(bytes, mimeType))
-        throw Failure(notAPdfText());
+    const QString safe = main::safeFileName(name);
+    const QString type = handedOnType(bytes, mimeType, safe);
     // Kept in this run's private folder until the program ends: the program
     // the sheet hands it to may still be starting when the sheet closes.
     const QString folder = temp_files::newFolder();
     if (folder.isEmpty())
         throw notPrepared();
-    const QString safe = main::safeFileName(name);
     const QString path = folder + QLatin1Char('/') + safe;
     if (!files::saveBytes(path, bytes, true))
         throw notPrepared();
-    co_await platform::registry().shareSheet().shareFile(path, mimeType, safe);
+    co_await platform::registry().shareSheet().shareFile(path, type, safe);
 }
 
 Task<> shareDownload(Api& api, QString path, QString mimeType, QString name) {
     const QString safe = main::safeFileName(name);
     const Api::PrivateFile file = co_await api.downloadPrivate(std::move(path), safe);
-    if (!startsAs(files::head(file.path), mimeType)) {
+    QString type;
+    try {
+        type = handedOnType(files::head(file.path), mimeType, safe);
+    } catch (const Failure&) {
         // Never handed on: it goes at once.
-        QDir(QFileInfo(file.path).absolutePath()).removeRecursively();
-        throw Failure(notAPdfText());
+        temp_files::removeFolder(QFileInfo(file.path).absolutePath());
+        throw;
     }
-    co_await platform::registry().shareSheet().shareFile(file.path, mimeType, safe);
+    co_await platform::registry().shareSheet().shareFile(file.path, type, safe);
 }
 
 QString unexpectedAnswer() {

@@ -12,8 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSet>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -52,32 +57,111 @@ kwantel::Task<Json> requestNotingThread(Api& api, QString path, QThread** resume
     co_return answer;
 }
 
+// A certificate for 127.0.0.1 with its key, made for this test run alone
+// (in a temporary folder of its own, gone at once) and trusted only by this
+// test process while a test holds a TrustedCertificate; nothing of it is
+// kept in the repository.
+struct TestCertificate {
+    QSslCertificate certificate;
+    QSslKey key;
+};
+
+const TestCertificate& testCertificate() {
+    static const TestCertificate made = [] {
+        TestCertificate out;
+        QTemporaryDir dir;
+        const QString key = dir.filePath(QStringLiteral("test-only.key"));
+        const QString certificate = dir.filePath(QStringLiteral("test-only.crt"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate,
+                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+            return out;
+        QFile keyFile(key);
+        QFile certificateFile(certificate);
+        if (keyFile.open(QIODevice::ReadOnly) && certificateFile.open(QIODevice::ReadOnly)) {
+            out.key = QSslKey(keyFile.readAll(), QSsl::Ec);
+            out.certificate = QSslCertificate(certificateFile.readAll());
+        }
+        return out;
+    }();
+    return made;
+}
+
+// Trusts the test certificate in this process for as long as it lives.
+class TrustedCertificate {
+  public:
+    TrustedCertificate() : before_(QSslConfiguration::defaultConfiguration()) {
+        QSslConfiguration trusting = before_;
+        trusting.addCaCertificate(testCertificate().certificate);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustedCertificate() { QSslConfiguration::setDefaultConfiguration(before_); }
+    TrustedCertificate(const TrustedCertificate&) = delete;
+    TrustedCertificate& operator=(const TrustedCertificate&) = delete;
+
+  private:
+    QSslConfiguration before_;
+};
+
 // A server that answers every request with the same raw bytes and then
-// closes the connection, or resets it.
+// closes the connection, or resets it; over TLS with the test certificate
+// when asked.
 class RawServer {
   public:
-    RawServer(QByteArray answer, bool reset) {
-        server_.listen(QHostAddress::LocalHost);
-        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this, answer, reset] {
-            QTcpSocket* socket = server_.nextPendingConnection();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, answer, reset] {
-                socket->readAll();
-                socket->write(answer);
-                socket->flush();
-                if (reset)
-                    socket->abort();
-                else
-                    socket->disconnectFromHost();
-            });
+    RawServer(QByteArray answer, bool reset, bool tls = false)
+        : tls_(tls), server_(tls ? std::make_unique<QSslServer>() : std::make_unique<QTcpServer>()) {
+        if (tls) {
+            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+            config.setLocalCertificate(testCertificate().certificate);
+            config.setPrivateKey(testCertificate().key);
+            static_cast<QSslServer*>(server_.get())->setSslConfiguration(config);
+        }
+        server_->listen(QHostAddress::LocalHost);
+        QTcpServer* server = server_.get();
+        QObject::connect(server, &QTcpServer::pendingConnectionAvailable, server, [server, answer, reset] {
+            while (QTcpSocket* socket = server->nextPendingConnection()) {
+                const auto respond = [socket, answer, reset] {
+                    socket->readAll();
+                    socket->write(answer);
+                    socket->flush();
+                    if (reset)
+                        socket->abort();
+                    else
+                        socket->disconnectFromHost();
+                };
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, respond);
+                if (socket->bytesAvailable() > 0)
+                    respond();
+            }
         });
     }
     QString baseUrl() const {
-        return QStringLiteral("http://127.0.0.1:%1/pilot-api").arg(server_.serverPort());
+        return QStringLiteral("%1://127.0.0.1:%2/pilot-api")
+            .arg(tls_ ? QStringLiteral("https") : QStringLiteral("http"))
+            .arg(server_->serverPort());
     }
 
   private:
-    QTcpServer server_;
+    bool tls_;
+    std::unique_ptr<QTcpServer> server_;
 };
+
+// The stored original of invoice `documentId` of organisation "o", as
+// Api::original streams it to a file.
+QByteArray originalOf(Api& api, const QString& documentId, int timeoutMs = 30000) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("original"));
+    runTask(api.original(QStringLiteral("o"), documentId, target), timeoutMs);
+    QFile file(target);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
 
 QString errorOf(const std::function<void()>& call) {
     try {
@@ -282,33 +366,74 @@ class ApiTest : public QObject {
         QCOMPARE(service->delivered(), 0);
     }
 
-    // A download is whole or fails: nothing is saved, an older file stays.
-    void brokenTransfersFailTheDownload_data() {
+    // A file is whole or refused, on each of the four roads a file comes
+    // by, over plain HTTP (the stand-in on this computer) and over TLS (the
+    // service): nothing is handed on, nothing saved, an older file stays.
+    void filesAreWholeOrRefused_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<bool>("reset");
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("printed"); // empty: taken whole
+        QTest::addColumn<QByteArray>("file");
         const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\n";
-        QTest::newRow("cut-off body")
-            << head + "Content-Length: 1000\r\n\r\n" + QByteArray(400, 'x') << false;
-        QTest::newRow("reset") << head + "Content-Length: 1000\r\n\r\n" + QByteArray(400, 'x') << true;
-        QTest::newRow("bad compression")
-            << head + "Content-Encoding: gzip\r\nContent-Length: 40\r\n\r\n" + QByteArray(40, 'z') << false;
-        // Over plain HTTP a cut-off chunk can read as the end of the body
-        // when the close comes with its last bytes: a file without its
-        // length is refused there, cut off or not, so that the outcome never
-        // depends on timing.
-        QTest::newRow("chunks cut off")
-            << head + "Transfer-Encoding: chunked\r\n\r\n100\r\n" + QByteArray(100, 'x') << false;
-        QTest::newRow("chunks cut off, reset")
-            << head + "Transfer-Encoding: chunked\r\n\r\n100\r\n" + QByteArray(100, 'x') << true;
-        QTest::newRow("whole chunks, no length")
-            << head + "Transfer-Encoding: chunked\r\n\r\n4\r\nwhol\r\n0\r\n\r\n"
-            << false;
-        QTest::newRow("ended by the close, no length") << head + "\r\n" + QByteArray(100, 'x') << false;
+        const QByteArray whole(200'000, 'w');
+        const QString cutOff =
+            QStringLiteral("Exception: The connection broke off before the answer was complete.");
+        const QString unchecked = QStringLiteral("Exception: The file could not be checked to be complete.");
+        const QString conflicting =
+            QStringLiteral("Exception: The file was refused: the service gave two different lengths for it.");
+        for (const bool tls : {false, true}) {
+            const QByteArray over = tls ? "over TLS: " : "over HTTP: ";
+            const auto add = [&](const char* name, const QByteArray& answer, bool reset,
+                                 const QString& printed, const QByteArray& file = {}) {
+                QTest::newRow((over + name).constData()) << answer << reset << tls << printed << file;
+            };
+            add("cut-off body", head + "Content-Length: 1000\r\n\r\n" + QByteArray(400, 'x'), false, cutOff);
+            add("reset", head + "Content-Length: 1000\r\n\r\n" + QByteArray(400, 'x'), true, cutOff);
+            add("bad compression",
+                head + "Content-Encoding: gzip\r\nContent-Length: 40\r\n\r\n" + QByteArray(40, 'z'), false,
+                cutOff);
+            add("whole with its length", head + "Content-Length: 200000\r\n\r\n" + whole, false, {}, whole);
+            add("the same length twice",
+                head + "Content-Length: 200000\r\nContent-Length: 200000\r\n\r\n" + whole, false, {}, whole);
+            // Two lengths that disagree: which is right cannot be known.
+            add("two different lengths",
+                head + "Content-Length: 100\r\nContent-Length: 200000\r\n\r\n" + whole, false, conflicting);
+            add("two different lengths, the longer first",
+                head + "Content-Length: 200000\r\nContent-Length: 100\r\n\r\n" + whole, false, conflicting);
+            add("two lengths in one line", head + "Content-Length: 100, 200000\r\n\r\n" + whole, false,
+                conflicting);
+            // Without a length or chunks only the close ends the body, and a
+            // close cannot tell a whole file from one cut off.
+            add("ended by the close, no length", head + "\r\n" + whole, false, unchecked);
+            add("chunks cut off", head + "Transfer-Encoding: chunked\r\n\r\n100\r\n" + QByteArray(100, 'x'),
+                false, tls ? cutOff : unchecked);
+            add("chunks cut off, reset",
+                head + "Transfer-Encoding: chunked\r\n\r\n100\r\n" + QByteArray(100, 'x'), true,
+                tls ? cutOff : unchecked);
+            // Over plain HTTP a cut-off chunk can read as the end of the body
+            // when the close comes with its last bytes: a file without its
+            // length is refused there, cut off or not, so that the outcome
+            // never depends on timing. Over TLS the end of the last chunk is
+            // what ends the body, and a cut-off chunk is always reported.
+            add("whole chunks, no length",
+                head + "Transfer-Encoding: chunked\r\n\r\n4\r\nwhol\r\n2\r\ne!\r\n0\r\n\r\n", false,
+                tls ? QString() : unchecked, "whole!");
+        }
     }
-    void brokenTransfersFailTheDownload() {
+    void filesAreWholeOrRefused() {
         QFETCH(QByteArray, answer);
         QFETCH(bool, reset);
-        RawServer raw(answer, reset);
+        QFETCH(bool, tls);
+        QFETCH(QString, printed);
+        QFETCH(QByteArray, file);
+        std::optional<TrustedCertificate> trusted;
+        if (tls) {
+            QVERIFY2(!testCertificate().certificate.isNull() && !testCertificate().key.isNull(),
+                     "the test certificate could not be made (is openssl installed?)");
+            trusted.emplace();
+        }
+        RawServer raw(answer, reset, tls);
         Api client(raw.baseUrl(), QStringLiteral("https://app.kwantel.test"));
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("kept.pdf"));
@@ -317,17 +442,51 @@ class ApiTest : public QObject {
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("older");
         }
-        const QString failure =
-            errorOf([&] { runTask(client.downloadFile(QStringLiteral("/documents/1"), target)); });
-        QVERIFY2(failure.startsWith(QLatin1String("Exception: ")), qPrintable(failure));
-        QFile kept(target);
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), QByteArray("older"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.pdf"});
-        // Read into memory (an invoice's original) it fails the same way.
-        QVERIFY(errorOf([&] {
-                    runTask(client.original(QStringLiteral("o"), QStringLiteral("1")));
-                }).startsWith(QLatin1String("Exception: ")));
+        const auto contentOf = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+        };
+        const std::function<QByteArray()> roads[] = {
+            [&] {
+                runTask(client.downloadFile(QStringLiteral("/documents/1"), target));
+                return contentOf(target);
+            },
+            [&] {
+                return contentOf(
+                    runTask(client.downloadPrivate(QStringLiteral("/documents/1"), QStringLiteral("f.pdf")))
+                        .path);
+            },
+            [&] { return originalOf(client, QStringLiteral("1")); },
+            [&] { return runTask(client.handoverOriginal(QStringLiteral("o"), QStringLiteral("1"))).bytes; },
+        };
+        int road = 0;
+        for (const std::function<QByteArray()>& fetch : roads) {
+            QByteArray got;
+            const QString failure = errorOf([&] { got = fetch(); });
+            if (printed.isEmpty()) {
+                QVERIFY2(failure == QLatin1String("<no failure>"),
+                         qPrintable(QString::number(road) + failure));
+                QCOMPARE(got, file);
+            } else {
+                QVERIFY2(failure == printed, qPrintable(QString::number(road) + failure));
+                QCOMPARE(contentOf(target), QByteArray("older"));
+            }
+            ++road;
+        }
+        if (!printed.isEmpty())
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.pdf"});
+    }
+
+    // A JSON answer with lengths that disagree is refused as well: read up
+    // to the first it would be another answer than the one sent.
+    void conflictingLengthsRefuseAnAnswer() {
+        RawServer raw("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                      "Content-Length: 13\r\n\r\n{}{\"ok\":true}",
+                      false);
+        Api client(raw.baseUrl(), QStringLiteral("https://app.kwantel.test"));
+        QCOMPARE(
+            errorOf([&] { runTask(client.request(QStringLiteral("/config"))); }),
+            QStringLiteral("Exception: The service's answer was refused: it gave two different lengths."));
     }
 
     void downloadFileStreamsWholeFiles() {
@@ -677,13 +836,13 @@ class ApiTest : public QObject {
                  }),
                  QStringLiteral("Exception: Download failed (403)"));
         service->onJson("GET", "/organizations/o/documents/d", {{"message", "X"}}, 404);
-        QCOMPARE(errorOf([&] { runTask(api->original(QStringLiteral("o"), QStringLiteral("d"))); }),
+        QCOMPARE(errorOf([&] { originalOf(*api, QStringLiteral("d")); }),
                  QStringLiteral("Exception: Could not open the original invoice"));
     }
 
     void downloadSendsNoContentType() {
         service->on("GET", "/organizations/o/documents/d", httpkit::Response::bytes("PNGDATA", "image/png"));
-        QCOMPARE(runTask(api->original(QStringLiteral("o"), QStringLiteral("d"))), QByteArray("PNGDATA"));
+        QCOMPARE(originalOf(*api, QStringLiteral("d")), QByteArray("PNGDATA"));
         QVERIFY(!service->requests().at(0).hasHeader("content-type"));
         QCOMPARE(service->requests().at(0).header("x-kwantel-client"), QByteArray("macos"));
     }
@@ -737,7 +896,7 @@ class ApiTest : public QObject {
                      else if (call == QLatin1String("download"))
                          runTask(api->downloadPrivate(QStringLiteral("/export.zip"), QStringLiteral("f")));
                      else
-                         runTask(api->original(QStringLiteral("o"), QStringLiteral("d")));
+                         originalOf(*api, QStringLiteral("d"));
                  }),
                  printed);
         QVERIFY(!api->token());
@@ -785,9 +944,12 @@ class ApiTest : public QObject {
             << "json" << Api::kMaxJsonBytes + 1 << "Exception: The service's answer is too large.";
         // A file goes to disk, past the 10 MB of what is read into memory.
         QTest::newRow("file past 10 MB") << "download" << qint64(10'485'761) << "";
-        QTest::newRow("original at the cap") << "original" << qint64(10'485'760) << "";
-        QTest::newRow("original past the cap")
-            << "original" << qint64(10'485'761) << "Exception: File exceeds 10 MB";
+        // An invoice's original is streamed to disk as well; a received
+        // file's original keeps its 10 MB.
+        QTest::newRow("original past 10 MB") << "original" << qint64(10'485'761) << "";
+        QTest::newRow("handover original at the cap") << "handover" << qint64(10'485'760) << "";
+        QTest::newRow("handover original past the cap")
+            << "handover" << qint64(10'485'761) << "Exception: File exceeds 10 MB";
     }
     void answersAreCapped() {
         QFETCH(QString, call);
@@ -799,6 +961,8 @@ class ApiTest : public QObject {
         service->on("GET", "/config", httpkit::Response::json(body));
         service->on("GET", "/export.zip", httpkit::Response::bytes(body, "application/zip"));
         service->on("GET", "/organizations/o/documents/d", httpkit::Response::bytes(body, "image/png"));
+        service->on("GET", "/organizations/o/handover-evidence/d",
+                    httpkit::Response::bytes(body, "image/png"));
         QString got;
         qint64 read = -1;
         try {
@@ -810,8 +974,11 @@ class ApiTest : public QObject {
                                    60000)
                                .path)
                            .size();
+            else if (call == QLatin1String("original"))
+                read = originalOf(*api, QStringLiteral("d"), 60000).size();
             else
-                read = runTask(api->original(QStringLiteral("o"), QStringLiteral("d")), 60000).size();
+                read = runTask(api->handoverOriginal(QStringLiteral("o"), QStringLiteral("d")), 60000)
+                           .bytes.size();
         } catch (const kwantel::Failure& e) {
             got = e.printed();
         }

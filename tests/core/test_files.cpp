@@ -18,8 +18,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <thread>
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using kwantel::Api;
 using kwantel::AppLanguage;
@@ -56,6 +65,43 @@ qint64 endedProcess() {
     const qint64 pid = done.processId();
     done.waitForFinished();
     return pid;
+}
+
+// Whether another open of the lock file in `run` can take its lock now (as
+// another start's sweep would try), without waiting.
+bool lockIsFree(const QString& run) {
+    const QByteArray path =
+        QFile::encodeName(run + QLatin1Char('/') + QLatin1String(kwantel::temp_files::kLockFileName));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+// Runs `work` on a thread of its own without the powers by which the
+// system's administrator passes over file modes (the tests may run as
+// root), so that it meets read-only folders as any user does; the thread's
+// own powers only, which end with it. Gives what `work` gives.
+template <typename Work> auto asOrdinaryUser(Work work) {
+    std::invoke_result_t<Work> result{};
+    std::thread worker([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct powers[_LINUX_CAPABILITY_U32S_3]{};
+        if (::syscall(SYS_capget, &header, powers) == 0) {
+            // Dropped for good (the thread ends with the work): a check of
+            // access would otherwise take them back from what is permitted.
+            for (const int power : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+                powers[power / 32].effective &= ~(1u << (power % 32));
+                powers[power / 32].permitted &= ~(1u << (power % 32));
+            }
+            ::syscall(SYS_capset, &header, powers);
+        }
+        result = work();
+    });
+    worker.join();
+    return result;
 }
 
 } // namespace
@@ -195,58 +241,145 @@ class FilesTest : public QObject {
     }
 
     // The private folder is the user's runtime folder where that is closed
-    // to others; each run's folder names its process.
-    void runFolderNamesItsProcess() {
+    // to others; the run holds the lock of its folder for as long as it
+    // lives, so no other start (in this process namespace or another) takes
+    // it for a leftover.
+    void runFolderHoldsItsLock() {
         kwantel::temp_files::removeAll();
         const QString made = kwantel::temp_files::newFolder();
         QVERIFY(!made.isEmpty());
         const QString run = kwantel::temp_files::runFolder();
-        const qint64 pid = QCoreApplication::applicationPid();
-        const std::optional<quint64> started = kwantel::temp_files::processStart(pid);
-        QVERIFY(started);
-        QVERIFY(QFileInfo(run).fileName().startsWith(kwantel::temp_files::runFolderPrefix(pid, *started)));
+        QVERIFY(QFileInfo(run).fileName().startsWith(QLatin1String(kwantel::temp_files::kRunFolderPrefix)));
         QCOMPARE(QFileInfo(run).absolutePath(), *kwantel::temp_files::userFolder());
         const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
         if (!runtime.isEmpty() && kwantel::temp_files::userFolder(runtime, QString()))
             QCOMPARE(QFileInfo(run).absolutePath(), QDir::cleanPath(runtime));
+        QVERIFY(writeOld(made + QStringLiteral("/open.pdf"), "%PDF-1.7"));
+        QVERIFY(
+            QFileInfo(run + QLatin1Char('/') + QLatin1String(kwantel::temp_files::kLockFileName)).isFile());
+        // Another start's sweep finds the lock taken and leaves the folder.
+        QCOMPARE(lockIsFree(run), false);
+        kwantel::temp_files::removeLeftovers(*kwantel::temp_files::userFolder());
+        QCOMPARE(contentOf(made + QStringLiteral("/open.pdf")), QByteArray("%PDF-1.7"));
         kwantel::temp_files::removeAll();
         QVERIFY(!QFileInfo::exists(run));
     }
 
-    void leftoversOfEndedRunsGo() {
+    // Only a folder whose lock can be taken has lost its run: the process
+    // id in its name tells nothing (a sandbox gives its processes ids of
+    // its own), and one without a lock file is left alone.
+    void leftoversGoOnlyWhenTheirLockIsFree() {
         QTemporaryDir user;
         QFile::setPermissions(user.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const qint64 self = QCoreApplication::applicationPid();
-        const quint64 selfStart = *kwantel::temp_files::processStart(self);
-        const qint64 ended = endedProcess();
-        QVERIFY(!kwantel::temp_files::processStart(ended));
-        const auto folder = [&](const QString& name) {
+        const QString ended = QString::number(endedProcess());
+        const QString self = QString::number(QCoreApplication::applicationPid());
+        QList<int> held;
+        const auto release = qScopeGuard([&held] {
+            for (int fd : held)
+                ::close(fd);
+        });
+        enum Lock { none, free, taken, linked };
+        QTemporaryDir outside;
+        const QString outsideFile = outside.filePath(QStringLiteral("lock-target"));
+        QVERIFY(writeOld(outsideFile, "kept"));
+        const auto folder = [&](const QString& name, Lock lock) {
             const QString path = user.filePath(name);
             if (!QDir().mkpath(path + QStringLiteral("/1")) ||
                 !writeOld(path + QStringLiteral("/1/doc.pdf"), "x"))
                 return QString();
+            const QString lockFile =
+                path + QLatin1Char('/') + QLatin1String(kwantel::temp_files::kLockFileName);
+            if (lock == free && !writeOld(lockFile, {}))
+                return QString();
+            if (lock == linked && !QFile::link(outsideFile, lockFile))
+                return QString();
+            if (lock == taken) {
+                const int fd =
+                    ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+                    return QString();
+                held.append(fd);
+            }
             return path;
         };
-        const QString crashed = folder(kwantel::temp_files::runFolderPrefix(ended, 4711) + "a1B2c3");
-        // The same id, now of another process (this one) that started later.
-        const QString reused = folder(kwantel::temp_files::runFolderPrefix(self, selfStart + 1) + "d4E5f6");
-        const QString running = folder(kwantel::temp_files::runFolderPrefix(self, selfStart) + "g7H8i9");
-        const QString other = folder(QStringLiteral("kwantel-share-x1Y2z3"));
-        QVERIFY(!crashed.isEmpty() && !reused.isEmpty() && !running.isEmpty() && !other.isEmpty());
+        const QString crashed = folder(QStringLiteral("kwantel-run-") + ended + "-4711-a1B2c3", free);
+        // Its run goes on elsewhere under an id that here is no process.
+        const QString elsewhereRun = folder(QStringLiteral("kwantel-run-") + ended + "-4712-d4E5f6", taken);
+        const QString sameIdEnded = folder(QStringLiteral("kwantel-run-") + self + "-1-g7H8i9", free);
+        const QString noLock = folder(QStringLiteral("kwantel-run-") + ended + "-4713-j1K2l3", none);
+        const QString linkedLock = folder(QStringLiteral("kwantel-run-") + ended + "-4714-m4N5o6", linked);
+        const QString staging = folder(QStringLiteral("kwantel-new-p7Q8r9"), free);
+        const QString other = folder(QStringLiteral("kwantel-share-x1Y2z3"), free);
+        for (const QString& made : {crashed, elsewhereRun, sameIdEnded, noLock, linkedLock, staging, other})
+            QVERIFY(!made.isEmpty());
         // A link with a run folder's name is not followed.
-        const QString elsewhere = folder(QStringLiteral("elsewhere"));
-        const QString link = user.filePath(kwantel::temp_files::runFolderPrefix(ended, 1) + "link01");
-        QVERIFY(QFile::link(elsewhere, link));
+        const QString elsewhere = folder(QStringLiteral("elsewhere"), free);
+        QVERIFY(QFile::link(elsewhere, user.filePath(QStringLiteral("kwantel-run-s1T2u3"))));
 
         QCOMPARE(kwantel::temp_files::removeLeftovers(user.path()), 2);
         QVERIFY(!QFileInfo::exists(crashed));
-        QVERIFY(!QFileInfo::exists(reused));
-        QVERIFY(QFileInfo::exists(running + QStringLiteral("/1/doc.pdf")));
-        QVERIFY(QFileInfo::exists(other + QStringLiteral("/1/doc.pdf")));
-        QVERIFY(QFileInfo::exists(elsewhere + QStringLiteral("/1/doc.pdf")));
-        QVERIFY(QFileInfo(link).isSymLink());
-        // Nothing more the second time.
+        QVERIFY(!QFileInfo::exists(sameIdEnded));
+        for (const QString& kept : {elsewhereRun, noLock, linkedLock, staging, other, elsewhere})
+            QVERIFY2(QFileInfo::exists(kept + QStringLiteral("/1/doc.pdf")), qPrintable(kept));
+        QVERIFY(QFileInfo(user.filePath(QStringLiteral("kwantel-run-s1T2u3"))).isSymLink());
+        QCOMPARE(contentOf(outsideFile), QByteArray("kept"));
+        // Nothing more the second time; once its run ends, the folder goes.
         QCOMPARE(kwantel::temp_files::removeLeftovers(user.path()), 0);
+        for (int fd : held)
+            ::close(fd);
+        held.clear();
+        QCOMPARE(kwantel::temp_files::removeLeftovers(user.path()), 1);
+        QVERIFY(!QFileInfo::exists(elsewhereRun));
+    }
+
+    // A leftover is removed without following its links and without
+    // changing the mode of anything outside it, read-only folders and all,
+    // by the sweep as by the removal of a folder of this run.
+    void removalFollowsNoLinks_data() {
+        QTest::addColumn<bool>("sweep");
+        QTest::newRow("the sweep of ended runs") << true;
+        QTest::newRow("a folder of this run") << false;
+    }
+    void removalFollowsNoLinks() {
+        QFETCH(bool, sweep);
+        QTemporaryDir user;
+        QFile::setPermissions(user.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QTemporaryDir outside;
+        const QString target = outside.filePath(QStringLiteral("contract.pdf"));
+        QVERIFY(writeOld(target, "%PDF-1.7 contract"));
+        const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup;
+        // The mode itself, not what this user may do (the "user" flags).
+        const auto modeOf = [](const QString& path) {
+            return QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+        };
+        QVERIFY(QFile::setPermissions(target, readOnly));
+        QVERIFY(QDir().mkpath(outside.filePath(QStringLiteral("folder"))));
+        QVERIFY(writeOld(outside.filePath(QStringLiteral("folder/kept.txt")), "kept"));
+
+        const QString leftover =
+            user.filePath(QStringLiteral("kwantel-run-") + QString::number(endedProcess()) + "-4711-a1B2c3");
+        QVERIFY(QDir().mkpath(leftover + QStringLiteral("/1")));
+        QVERIFY(QDir().mkpath(leftover + QStringLiteral("/closed")));
+        QVERIFY(
+            writeOld(leftover + QLatin1Char('/') + QLatin1String(kwantel::temp_files::kLockFileName), {}));
+        QVERIFY(writeOld(leftover + QStringLiteral("/1/doc.pdf"), "x"));
+        QVERIFY(QFile::link(target, leftover + QStringLiteral("/1/contract.pdf")));
+        QVERIFY(
+            QFile::link(outside.filePath(QStringLiteral("folder")), leftover + QStringLiteral("/1/folder")));
+        QVERIFY(writeOld(leftover + QStringLiteral("/closed/inside.pdf"), "x"));
+        // A folder that may only be read, and one that may not even be entered.
+        QVERIFY(QFile::setPermissions(leftover + QStringLiteral("/1"), QFile::ReadOwner | QFile::ExeOwner));
+        QVERIFY(QFile::setPermissions(leftover + QStringLiteral("/closed"), {}));
+
+        const bool gone = asOrdinaryUser([&] {
+            return sweep ? kwantel::temp_files::removeLeftovers(user.path()) == 1
+                         : kwantel::temp_files::removeFolder(leftover);
+        });
+        QCOMPARE(modeOf(target), readOnly);
+        QCOMPARE(contentOf(target), QByteArray("%PDF-1.7 contract"));
+        QCOMPARE(contentOf(outside.filePath(QStringLiteral("folder/kept.txt"))), QByteArray("kept"));
+        QVERIFY(gone);
+        QVERIFY(!QFileInfo::exists(leftover));
     }
 };
 

@@ -76,9 +76,13 @@ QString euroText(const char* amount) {
     return QChar(0x2066) + QString::fromUtf8(amount) + QChar(0x2069);
 }
 
+// What a folder holds (in a run's folder, besides the lock the run holds).
 QStringList folderEntries(const QString& folder) {
-    return folder.isEmpty() ? QStringList()
-                            : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QStringList entries =
+        folder.isEmpty() ? QStringList()
+                         : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    entries.removeAll(QLatin1String(kwantel::temp_files::kLockFileName));
+    return entries;
 }
 
 using testing::buttonWithText;

@@ -11,6 +11,7 @@
 #include "documents/document_viewer.h"
 #include "documents/evidence_upload.h"
 #include "documents/rent_deposit.h"
+#include "documents/shared.h"
 #include "documents/smart_upload.h"
 #include "support/fake_platform.h"
 #include "support/test_main.h"
@@ -79,6 +80,64 @@ class DocumentRulesTest : public QObject {
         QFETCH(QString, expected);
         QCOMPARE(main::safeFileName(name), expected);
         QVERIFY(main::safeFileName(name).size() <= 120);
+    }
+
+    // What a file is handed on as: a file that claims to be a PDF, by its
+    // type or by its name, is one, whatever type the service gave it.
+    void handedOnType_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("handedOn"); // empty: refused
+        const QByteArray pdf = "%PDF-1.7";
+        const QByteArray html = "<html><body>";
+        const QByteArray png = "\x89PNG\r\n\x1a\n";
+        QTest::newRow("a PDF typed as one") << pdf << "application/pdf"
+                                            << "jaar.pdf"
+                                            << "application/pdf";
+        QTest::newRow("a PDF named as one, typed as any file") << pdf << "application/octet-stream"
+                                                               << "huurcontract.pdf"
+                                                               << "application/pdf";
+        QTest::newRow("named in capitals") << pdf << "application/octet-stream"
+                                           << "HUUR.PDF"
+                                           << "application/pdf";
+        QTest::newRow("typed in capitals with a parameter") << pdf << "Application/PDF; x=1"
+                                                            << "jaar"
+                                                            << "application/pdf";
+        QTest::newRow("a page named as a PDF, typed as any file") << html << "application/octet-stream"
+                                                                  << "huurcontract.pdf"
+                                                                  << "";
+        QTest::newRow("a picture named as a PDF") << png << "image/png"
+                                                  << "scan.pdf"
+                                                  << "";
+        QTest::newRow("a page typed as a PDF") << html << "application/pdf"
+                                               << "jaar"
+                                               << "";
+        QTest::newRow("nothing named as a PDF") << QByteArray() << "application/octet-stream"
+                                                << "leeg.pdf"
+                                                << "";
+        QTest::newRow("a picture as itself") << png << "image/png"
+                                             << "scan.png"
+                                             << "image/png";
+        QTest::newRow("any other file keeps its type") << html << "application/octet-stream"
+                                                       << "notes.txt"
+                                                       << "application/octet-stream";
+        QTest::newRow("a name that only holds .pdf") << html << "text/plain"
+                                                     << "a.pdf.txt"
+                                                     << "text/plain";
+    }
+    void handedOnType() {
+        QFETCH(QByteArray, head);
+        QFETCH(QString, type);
+        QFETCH(QString, name);
+        QFETCH(QString, handedOn);
+        QString got;
+        try {
+            got = documents::handedOnType(head, type, name);
+        } catch (const Failure& e) {
+            QCOMPARE(e.printed(), QStringLiteral("Exception: The service did not send a PDF file."));
+        }
+        QCOMPARE(got, handedOn);
     }
 
     void documentPath_data() {

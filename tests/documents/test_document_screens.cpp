@@ -304,15 +304,26 @@ class DocumentViewerTest : public QObject {
     // nothing can be saved or shared from the viewer.
     void claimedPdfThatIsNoneIsRefused_data() {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("html page") << QByteArray("<html><body>Please sign in</body></html>");
-        QTest::newRow("picture") << pngBytes();
-        QTest::newRow("empty") << QByteArray();
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("html page") << QByteArray("<html><body>Please sign in</body></html>")
+                                   << "application/pdf"
+                                   << "jaar.pdf";
+        QTest::newRow("picture") << pngBytes() << "application/pdf"
+                                 << "jaar.pdf";
+        QTest::newRow("empty") << QByteArray() << "application/pdf"
+                               << "jaar.pdf";
+        // Claimed by its name alone.
+        QTest::newRow("html page named as a PDF")
+            << QByteArray("<html><body>Please sign in</body></html>") << "application/octet-stream"
+            << "jaar.pdf";
     }
     void claimedPdfThatIsNoneIsRefused() {
         QFETCH(QByteArray, body);
-        b.service->on("GET", kRoot + "/documents/9", httpkit::Response::bytes(body, "application/pdf"));
-        auto* viewer = b.show(
-            new DocumentViewer(*b.api, "101", {"/documents/9", "application/pdf", "jaar.pdf", "Jaar"}));
+        QFETCH(QString, mime);
+        QFETCH(QString, fileName);
+        b.service->on("GET", kRoot + "/documents/9", httpkit::Response::bytes(body, mime.toLatin1()));
+        auto* viewer = b.show(new DocumentViewer(*b.api, "101", {"/documents/9", mime, fileName, "Jaar"}));
         QTRY_VERIFY(viewer->error().has_value());
         QCOMPARE(*viewer->error(), QStringLiteral("Exception: The service did not send a PDF file."));
         QCOMPARE(testing::child<QLabel>(viewer, "viewerError")->text(), *viewer->error());
@@ -957,15 +968,34 @@ class RentDepositTest : public QObject {
         QCOMPARE(page->decision().oldAmount, QStringLiteral("1500"));
     }
 
+    // The lease is offered under a safe name, and as the PDF its name says
+    // only when it is one, whatever type the service gave it.
+    void openLeaseSharesUnderASafeName_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("a PDF") << QByteArray("%PDF-1.4 lease") << QByteArray("application/pdf") << true;
+        QTest::newRow("a PDF as any file")
+            << QByteArray("%PDF-1.4 lease") << QByteArray("application/octet-stream") << true;
+        QTest::newRow("a page as any file") << QByteArray("<html><body>Sign in</body></html>")
+                                            << QByteArray("application/octet-stream") << false;
+    }
     void openLeaseSharesUnderASafeName() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
+        QFETCH(bool, shared);
         script(Json::array({movement(3, -100)}));
-        b.service->on("GET", kRoot + "/handover-evidence/8",
-                      httpkit::Response::bytes("%PDF-1.4 lease", "application/pdf"));
+        b.service->on("GET", kRoot + "/handover-evidence/8", httpkit::Response::bytes(body, type));
         auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
         QTRY_VERIFY(!page->loading());
         auto* box = testing::child<QComboBox>(page, "depositLeaseBox");
         Q_EMIT box->activated(0);
         QTest::mouseClick(testing::child<QPushButton>(page, "depositOpenLease"), Qt::LeftButton);
+        if (!shared) {
+            QTRY_COMPARE(page->message(), QStringLiteral("Could not open the lease."));
+            QVERIFY(testing::shareSheet().files.isEmpty());
+            return;
+        }
         QTRY_COMPARE(testing::shareSheet().files.size(), 1);
         QCOMPARE(testing::shareSheet().files.first().subject, QStringLiteral("huur_contract_2024.pdf"));
         QCOMPARE(testing::shareSheet().files.first().mimeType, QStringLiteral("application/pdf"));

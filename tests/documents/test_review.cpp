@@ -711,6 +711,24 @@ class ReviewTest : public QObject {
         QCOMPARE(picture->grab().toImage().pixelColor(10, 10), QColor(200, 200, 200));
     }
 
+    // The stored original is streamed to a private file whatever its size
+    // (the 10 MB of a received file's original does not apply to it), and
+    // shown from there.
+    void originalOverTenMegabytesIsShown() {
+        // What follows the picture's end is not read as picture.
+        const QByteArray png = pngBytes(400, 300) + QByteArray(11 * 1024 * 1024, '\0');
+        openCard(review(proposed(), Json(), Json(), 1, "UNAVAILABLE"), readerOn(), accounts(),
+                 "PERSONAL_PILOT", png);
+        auto* box = find<documents::ImageBox>("invoiceImage");
+        QTRY_VERIFY(box->isVisible() && box->hasImage());
+        QCOMPARE(box->pictureSize(), QSize(400, 300));
+        QVERIFY2(card()->errorText().isEmpty(), qPrintable(card()->errorText()));
+        QCOMPARE(f.service->requestsTo("GET", kRoot + QStringLiteral("/documents/55"))
+                     .value(0)
+                     .header("accept-encoding"),
+                 QByteArray("identity"));
+    }
+
     void postedShowsInReadOnlyToo() {
         const Json invoice{
             {"id", 77}, {"supplier", "Bakker"}, {"invoice_number", "B-1"}, {"gross_cents", 545}};

@@ -616,18 +616,38 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         QVERIFY(!page->canRetryUpload());
     }
 
+    // A received file is offered under a safe name, and as the PDF its name
+    // says only when it is one, whatever type the service gave it.
+    void receivedFileIsOfferedUnderASafeName_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("a PDF") << QByteArray("%PDF-1.7 data") << QByteArray("application/pdf; x=1") << true;
+        QTest::newRow("a PDF as any file")
+            << QByteArray("%PDF-1.7 data") << QByteArray("application/octet-stream") << true;
+        QTest::newRow("a page as any file") << QByteArray("<html><body>Sign in</body></html>")
+                                            << QByteArray("application/octet-stream") << false;
+    }
     void receivedFileIsOfferedUnderASafeName() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
+        QFETCH(bool, shared);
         serve(profile("PRIOR_ACCOUNTANT"), Json::array({{{"id", "e7"},
                                                          {"kind", "VAT_RETURN"},
                                                          {"originalName", "2023/Q4:btw.pdf"},
                                                          {"periodStart", "2023-10-01"},
                                                          {"periodEnd", "2023-12-31"}}}));
         service->on("GET", kOrg + "/handover-evidence/e7",
-                    httpkit::Response{200, {{"Content-Type", "application/pdf; x=1"}}, "%PDF-1.7 data"});
+                    httpkit::Response{200, {{"Content-Type", type}}, body});
         open();
         loaded();
         QTRY_VERIFY(visible("received-0"));
         find<QToolButton>("open")->click();
+        if (!shared) {
+            QTRY_COMPARE(error(), QStringLiteral("Exception: The service did not send a PDF file."));
+            QVERIFY(testing::shareSheet().files.isEmpty());
+            return;
+        }
         QTRY_COMPARE(testing::shareSheet().files.size(), 1);
         QCOMPARE(testing::shareSheet().files.value(0).subject, QStringLiteral("2023_Q4_btw.pdf"));
         QCOMPARE(testing::shareSheet().files.value(0).mimeType, QStringLiteral("application/pdf"));
