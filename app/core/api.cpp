@@ -708,6 +708,24 @@ void Api::returnFreedMemory() {
 }
 
 namespace {
+// Large answers are decoded, and a large book's grid made, on worker
+// threads, and the C library gives every thread that allocates an arena of
+// its own: what a worker frees stays in its arena, between the pieces other
+// threads still hold, where neither the window's thread nor the next worker
+// reuses it and returnFreedMemory cannot give it back. A year's bank book
+// left some 20 MB held after a month replaced it, and took a third more at
+// its peak. One arena for the program: memory freed by one thread serves the
+// next, and what is freed goes back. Set as the library loads, before any
+// thread allocates.
+[[maybe_unused]] const bool kApiOneArena = [] {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    return true;
+}();
+} // namespace
+
+namespace {
 
 // Reads the items of a long list that is the whole answer on several
 // threads at once, each a part of the list in order. False when the answer
