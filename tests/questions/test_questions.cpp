@@ -1295,6 +1295,7 @@ class QuestionsPageTest : public QuestionsTest {
         QCOMPARE(typed->findChild<QLineEdit*>("field-amount")->text(), QStringLiteral("1234,56"));
         QVERIFY(keys().size() < kCount);
         QVERIFY(inOrder());
+        testing::shoot(window.get(), QStringLiteral("questions-long-list-end"));
         // Back at the top, the card of q2 is there again.
         bar->setValue(0);
         QTRY_VERIFY(page->card(QStringLiteral("q2")) && !page->placing());
