@@ -4,6 +4,7 @@
 #include "books_data.h"
 #include "records_area.h"
 #include "router.h"
+#include "state.h"
 
 namespace localservice {
 
@@ -30,17 +31,47 @@ std::pair<QDate, QDate> period(Call& call) {
     return {from, to};
 }
 
+// Everything a book's answer is made from: the route, the period and the
+// books' inputs (a booked bank line or a posted chat invoice changes it).
+QByteArray inputsOf(const char* route, const books::Books& b, QDate from, QDate to) {
+    QByteArray out = QByteArray(route) + '|' + QByteArray::number(qint64(b.orgId)) + '|' +
+                     QByteArray::number(b.volume.purchasesPerDay) + '|' +
+                     QByteArray::number(b.volume.bankPerDay) + '|' + from.toString(Qt::ISODate).toLatin1() +
+                     '|' + to.toString(Qt::ISODate).toLatin1() + '|' +
+                     b.today.toString(Qt::ISODate).toLatin1();
+    for (const std::string& line : b.bookedLines)
+        out += '|' + QByteArray::fromStdString(line);
+    out += '|' + dumpJson(b.chatInvoices);
+    return out;
+}
+
+// A large book's answer, prepared once for its inputs.
+template <typename Make> httpkit::Response preparedBook(Call& call, const char* route, Make make) {
+    auto [from, to] = period(call);
+    const books::Books b = booksOf(call);
+    return httpkit::Response::json(call.area<BooksArea>().prepared(
+        inputsOf(route, b, from, to), [&] { return dumpJson(make(b, from, to)); }));
+}
+
 } // namespace
 
+QByteArray BooksArea::prepared(const QByteArray& inputs, const std::function<QByteArray()>& build) {
+    for (qsizetype i = 0; i < prepared_.size(); ++i)
+        if (prepared_.at(i).first == inputs) {
+            prepared_.move(i, 0);
+            return prepared_.first().second;
+        }
+    prepared_.prepend({inputs, build()});
+    while (prepared_.size() > kPreparedKept)
+        prepared_.removeLast();
+    return prepared_.first().second;
+}
+
 void BooksArea::addRoutes(Router& router) {
-    router.get("/organizations/{orgId}/books/purchase-invoices", [](Call& call) {
-        auto [from, to] = period(call);
-        return ok(books::purchaseInvoices(booksOf(call), from, to));
-    });
-    router.get("/organizations/{orgId}/books/bank-lines", [](Call& call) {
-        auto [from, to] = period(call);
-        return ok(books::bankLines(booksOf(call), from, to));
-    });
+    router.get("/organizations/{orgId}/books/purchase-invoices",
+               [](Call& call) { return preparedBook(call, "purchase-invoices", books::purchaseInvoices); });
+    router.get("/organizations/{orgId}/books/bank-lines",
+               [](Call& call) { return preparedBook(call, "bank-lines", books::bankLines); });
     router.get("/organizations/{orgId}/sales-days", [](Call& call) {
         // Without a period: the last 30 days.
         const auto& query = call.request.query;

@@ -4,6 +4,7 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/near_list.h"
 #include "core/numbers.h"
 #include "core/widgets.h"
 
@@ -180,42 +181,57 @@ void PartnersPage::render() {
                      "أدخل حصص الأرباح (100% معاً) لترى ما كسبه كل شريك."));
         layout->addWidget(warn);
     }
-    // A partnership has a handful of partners: one card each.
-    int n = 0;
-    for (const Json& p : partners_) {
-        auto* card = new CardButton(QStringLiteral("choice"),
-                                    QStringLiteral("partner-") + QString::number(n++), content());
-        QLabel* name = textLabel(card, QStringLiteral("heading"), QStringLiteral("partnerName"));
-        name->setText(json::text(p, "full_name"));
-        name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        alignLeading(name);
-        QStringList lines;
-        lines << l10n::tr("Aandeel ", "Share ", "الحصة ") +
-                     main::isolateLtr(partners::shareText(json::member(p, "share_bp")) + QLatin1Char('%'));
-        if (p.contains("profitShareCents") && !p.at("profitShareCents").is_null())
-            lines << l10n::tr("Winstaandeel ", "Profit share ", "حصة الأرباح ") +
-                         main::isolateLtr(main::euro(p.at("profitShareCents")));
-        lines << l10n::tr("Opgenomen ", "Withdrawn ", "المسحوب ") +
-                     main::isolateLtr(main::euro(json::member(p, "drawingsCents")));
-        if (p.contains("leftCents") && !p.at("leftCents").is_null())
-            lines << l10n::tr("Saldo ", "Balance ", "الرصيد ") +
-                         main::isolateLtr(main::euro(p.at("leftCents")));
-        QLabel* sub = textLabel(card, QStringLiteral("muted"), QStringLiteral("partnerLines"));
-        sub->setText(lines.join(QLatin1Char('\n')));
-        sub->setAttribute(Qt::WA_TransparentForMouseEvents);
-        card->layout()->addWidget(name);
-        card->layout()->addWidget(sub);
-        card->setAccessibleName(name->text());
-        card->setEnabled(canEdit_);
-        card->setFocusPolicy(canEdit_ ? Qt::StrongFocus : Qt::NoFocus);
-        if (canEdit_)
-            connect(card, &QAbstractButton::clicked, this, [this, p] { (void)edit(p); });
-        layout->addWidget(card);
-    }
+    // One card per partner, made only for the partners near the view (a
+    // partnership has a handful, but the list takes what the service sends).
+    auto* list = new NearList(content());
+    list->setObjectName(QStringLiteral("partnerList"));
+    list->setSpacing(layout->spacing());
+    list->setMake([this, partners = partners_](const QString& key, int index, QWidget* parent) -> QWidget* {
+        return partnerCard(key, partners.at(std::size_t(index)), parent);
+    });
+    QList<QString> keys;
+    keys.reserve(qsizetype(partners_.size()));
+    for (std::size_t n = 0; n < partners_.size(); ++n)
+        keys.append(QStringLiteral("partner-") + QString::number(n));
+    list->setKeys(std::move(keys));
+    layout->addWidget(list);
     layout->addStretch(1);
-    if (!focusName.isEmpty())
-        if (auto* again = content()->findChild<QWidget*>(focusName))
-            again->setFocus();
+    // The focus goes back where it was (a partner's card is made for it).
+    QWidget* again = focusName.isEmpty() ? nullptr
+                     : focusName.startsWith(QLatin1String("partner-"))
+                         ? list->reveal(focusName)
+                         : content()->findChild<QWidget*>(focusName);
+    if (again)
+        again->setFocus();
+}
+
+QWidget* PartnersPage::partnerCard(const QString& key, const Json& p, QWidget* parent) {
+    auto* card = new CardButton(QStringLiteral("choice"), key, parent);
+    QLabel* name = textLabel(card, QStringLiteral("heading"), QStringLiteral("partnerName"));
+    name->setText(json::text(p, "full_name"));
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    alignLeading(name);
+    QStringList lines;
+    lines << l10n::tr("Aandeel ", "Share ", "الحصة ") +
+                 main::isolateLtr(partners::shareText(json::member(p, "share_bp")) + QLatin1Char('%'));
+    if (p.contains("profitShareCents") && !p.at("profitShareCents").is_null())
+        lines << l10n::tr("Winstaandeel ", "Profit share ", "حصة الأرباح ") +
+                     main::isolateLtr(main::euro(p.at("profitShareCents")));
+    lines << l10n::tr("Opgenomen ", "Withdrawn ", "المسحوب ") +
+                 main::isolateLtr(main::euro(json::member(p, "drawingsCents")));
+    if (p.contains("leftCents") && !p.at("leftCents").is_null())
+        lines << l10n::tr("Saldo ", "Balance ", "الرصيد ") + main::isolateLtr(main::euro(p.at("leftCents")));
+    QLabel* sub = textLabel(card, QStringLiteral("muted"), QStringLiteral("partnerLines"));
+    sub->setText(lines.join(QLatin1Char('\n')));
+    sub->setAttribute(Qt::WA_TransparentForMouseEvents);
+    card->layout()->addWidget(name);
+    card->layout()->addWidget(sub);
+    card->setAccessibleName(name->text());
+    card->setEnabled(canEdit_);
+    card->setFocusPolicy(canEdit_ ? Qt::StrongFocus : Qt::NoFocus);
+    if (canEdit_)
+        connect(card, &QAbstractButton::clicked, this, [this, p] { (void)edit(p); });
+    return card;
 }
 
 Task<> PartnersPage::edit(std::optional<Json> partner) {

@@ -44,6 +44,8 @@ class PartnersPage : public Screen {
 
   private:
     QString root() const;
+    // The card of one partner (`key` is its object name).
+    QWidget* partnerCard(const QString& key, const Json& partner, QWidget* parent);
 
     Api& api_;
     QString organizationId_;

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -109,10 +110,17 @@ Task<> GridBook::buildAside(std::function<BookGrid()> make, QString fileName, in
 }
 
 void GridBook::applyGrid(BookGrid grid, const QString& fileName) {
+    // A large book's grid is built on workers, whose freed memory (the
+    // grid's pieces made on the way, a replaced year's rows) the allocator
+    // keeps for them: handed back to the system once the new grid is in,
+    // so a month that replaces a year holds what a month needs.
+    const bool large = std::max<std::size_t>(records_.size(), grid.records.size()) >= kGiveBackRecords;
     records_ = std::move(grid.records);
     filled_ = true;
     table_->setFileName(fileName);
     table_->setData(std::move(grid.data));
+    if (large)
+        QThreadPool::globalInstance()->start([] { Api::returnFreedMemory(); });
 }
 
 int GridBook::recordOf(int row) const {

@@ -41,6 +41,9 @@ class GridBook : public BookScreen {
     BookTable* table() const { return table_; }
     // From this many records a grid is built on a worker.
     static constexpr std::size_t kGridAsideRecords = 2000;
+    // From this many records, the memory freed when a grid comes in (the old
+    // grid's, the pieces of the new one's making) goes back to the system.
+    static constexpr std::size_t kGiveBackRecords = 20000;
 
   protected:
     // "<prefix>-<from>-<to>" of the period shown.

@@ -759,6 +759,26 @@ void Api::returnFreedMemory() {
 }
 
 namespace {
+// Large answers are decoded, and a large book's grid made, on worker
+// threads, and the C library gives every thread that allocates an arena of
+// its own (up to eight per processor): what a worker frees stays in its
+// arena, between the pieces other threads still hold, where neither the
+// window's thread nor the next worker reuses it and returnFreedMemory cannot
+// give it back. A year's bank book took 2.7 times its answer at its peak and
+// left 18 MB held after a month replaced it. Two arenas for the program:
+// memory freed by one thread serves the next (2.1 times, 6 to 10 MB), and
+// the workers still seldom wait for each other (one arena made the book a
+// third slower on two processors). Set as the library loads, before any
+// thread allocates.
+[[maybe_unused]] const bool kApiTwoArenas = [] {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 2);
+#endif
+    return true;
+}();
+} // namespace
+
+namespace {
 
 // Reads the items of a long list that is the whole answer on several
 // threads at once, each a part of the list in order. False when the answer

@@ -114,6 +114,20 @@ void QuestionCard::initialise() {
         for (const Json& p : json::list(f, "partners"))
             kept_[QStringLiteral("share:") + json::display(json::member(p, "id"))] =
                 questions::shareText(json::member(p, "shareBp"));
+    initialKept_ = kept_;
+    initialExpenseCode_ = expenseCode;
+    initialHint_ = hint_;
+}
+
+bool QuestionCard::holdsInput() const {
+    if (busy_ || hintLoading_ || error_ || partnerId || invoiceId || allAdult ||
+        expenseCode != initialExpenseCode_ || hint_ != initialHint_)
+        return true;
+    // A field made empty on first use counts as untouched.
+    for (auto it = kept_.cbegin(); it != kept_.cend(); ++it)
+        if (it.value() != initialKept_.value(it.key()))
+            return true;
+    return false;
 }
 
 void QuestionCard::setQuestion(Json question) {

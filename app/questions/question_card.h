@@ -69,6 +69,10 @@ class QuestionCard : public QFrame {
 
     bool busy() const { return busy_; }
     bool hintLoading() const { return hintLoading_; }
+    // Whether the card holds something the user did or is waiting for: text
+    // typed or a choice made, a hint asked for, a failure shown, an answer
+    // or hint under way. A list keeps such a card when it leaves the view.
+    bool holdsInput() const;
     const std::optional<QString>& error() const { return error_; }
     const std::optional<Json>& hint() const { return hint_; }
 
@@ -133,6 +137,10 @@ class QuestionCard : public QFrame {
     std::optional<Json> hint_;
     // Field texts kept while the controls are built again.
     QMap<QString, QString> kept_;
+    // What the card started with (holdsInput compares).
+    QMap<QString, QString> initialKept_;
+    QString initialExpenseCode_;
+    std::optional<Json> initialHint_;
     QMap<QString, QPointer<QLineEdit>> fields_;
 
     struct Control {

@@ -2,15 +2,15 @@
 
 #include "core/api.h"
 #include "core/l10n.h"
+#include "core/near_list.h"
 #include "core/widgets.h"
 #include "questions/question_card.h"
 
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTimer>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace kwantel {
@@ -28,8 +28,6 @@ Json questions::listed(const Json& answer) {
 namespace {
 // The room between two cards.
 constexpr int kQuestionGap = 12;
-// How many new cards a group of the list takes before it is shown.
-constexpr int kGroupCards = 24;
 } // namespace
 
 QuestionsPage::QuestionsPage(Api& api, QString orgId, QWidget* parent)
@@ -47,16 +45,26 @@ QuestionsPage::QuestionsPage(Api& api, QString orgId, QWidget* parent)
     empty_ = textLabel(this, QStringLiteral("muted"), QStringLiteral("noQuestions"));
     empty_->setAlignment(Qt::AlignCenter);
     col->addWidget(empty_);
-    list_ = new QWidget(this);
+    list_ = new NearList(this);
     list_->setObjectName(QStringLiteral("questionList"));
-    listLayout_ = new QVBoxLayout(list_);
-    listLayout_->setContentsMargins(0, 0, 0, 0);
-    listLayout_->setSpacing(kQuestionGap);
+    list_->setSpacing(kQuestionGap);
+    list_->setMake([this](const QString& id, int, QWidget*) -> QWidget* { return makeCard(id); });
+    list_->setEstimate([this](int index, int) {
+        const QString kind = json::text(questions_[std::size_t(index)], "kind");
+        const auto known = kindHeights_.constFind(kind);
+        // A kind not met yet: a card of a title, two lines and buttons.
+        return known == kindHeights_.cend() ? 160 : *known;
+    });
+    list_->setKeep([](QWidget* w) {
+        auto* card = qobject_cast<QuestionCard*>(w);
+        return card && card->holdsInput();
+    });
+    connect(list_, &NearList::made, this, [this](QWidget* w) {
+        if (auto* card = qobject_cast<QuestionCard*>(w))
+            kindHeights_.insert(card->kind(), card->height());
+    });
+    connect(list_, &NearList::settledNow, this, &QuestionsPage::cardsPlaced);
     col->addWidget(list_);
-    slices_ = new QTimer(this);
-    slices_->setSingleShot(true);
-    slices_->setInterval(0);
-    connect(slices_, &QTimer::timeout, this, [this] { placeSlice(1); });
     col->addStretch(1);
     ready();
 }
@@ -99,78 +107,10 @@ Task<> QuestionsPage::load(Guard) {
     placeCards();
 }
 
-namespace {
-QVBoxLayout* groupLayout(QWidget* group) {
-    return static_cast<QVBoxLayout*>(group->layout());
-}
-} // namespace
-
-QWidget* QuestionsPage::newGroup(int at) {
-    auto* group = new QWidget(list_);
-    group->setObjectName(QStringLiteral("questionGroup"));
-    auto* layout = new QVBoxLayout(group);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kQuestionGap);
-    // Hidden while it is filled: a card shown in a shown group lays out
-    // every group around it at once.
-    group->hide();
-    listLayout_->insertWidget(at, group);
-    return group;
-}
-
-bool QuestionsPage::follows(QuestionCard* card, QuestionCard* previous) const {
-    QWidget* group = card->parentWidget();
-    const int at = groupLayout(group)->indexOf(card);
-    if (!previous)
-        return at == 0 && listLayout_->indexOf(group) == 0;
-    QWidget* before = previous->parentWidget();
-    const int after = groupLayout(before)->indexOf(previous) + 1;
-    if (group == before)
-        return at == after;
-    return at == 0 && after == groupLayout(before)->count() &&
-           listLayout_->indexOf(group) == listLayout_->indexOf(before) + 1;
-}
-
-void QuestionsPage::putAfter(QuestionCard* card, QuestionCard* previous) {
-    if (QWidget* from = card->parentWidget())
-        groupLayout(from)->removeWidget(card);
-    QWidget* group = nullptr;
-    int at = 0;
-    if (previous) {
-        group = previous->parentWidget();
-        at = groupLayout(group)->indexOf(previous) + 1;
-    } else if (QLayoutItem* first = listLayout_->itemAt(0)) {
-        group = first->widget();
-    } else {
-        group = newGroup(0);
-        group->show();
-    }
-    if (card->parentWidget() != group)
-        card->setParent(group);
-    groupLayout(group)->insertWidget(at, card);
-}
-
-QWidget* QuestionsPage::groupAfter(QuestionCard* previous) {
-    // A group of its own when the new card ends a group (or starts the
-    // list): filled hidden, shown once at the end of the slice.
-    const int at = previous ? listLayout_->indexOf(previous->parentWidget()) + 1 : 0;
-    if (filling_ && listLayout_->indexOf(filling_) == at - 1 && previous &&
-        previous->parentWidget() == filling_)
-        return filling_;
-    showFilled();
-    filling_ = newGroup(at);
-    return filling_;
-}
-
-void QuestionsPage::showFilled() {
-    if (filling_)
-        filling_->show();
-    filling_ = nullptr;
-}
-
 void QuestionsPage::placeCards() {
     QList<QString> order;
     QHash<QString, std::size_t> byId;
+    order.reserve(qsizetype(questions_.size()));
     for (std::size_t at = 0; at < questions_.size(); ++at) {
         QString id = json::display(json::member(questions_[at], "key"));
         if (id.isEmpty() || byId.contains(id))
@@ -178,103 +118,53 @@ void QuestionsPage::placeCards() {
         order.append(id);
         byId.insert(id, at);
     }
-    // Cards of questions no longer listed go, and groups left empty.
-    for (auto it = cards_.begin(); it != cards_.end();) {
-        if (!byId.contains(it.key())) {
-            if (QuestionCard* card = it.value()) {
-                groupLayout(card->parentWidget())->removeWidget(card);
-                card->hide();
-                card->deleteLater();
-            }
-            it = cards_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (int g = listLayout_->count() - 1; g >= 0; --g) {
-        QWidget* group = listLayout_->itemAt(g)->widget();
-        if (groupLayout(group)->count() == 0) {
-            listLayout_->removeWidget(group);
-            group->hide();
-            group->deleteLater();
-        }
-    }
-    order_ = std::move(order);
     byId_ = std::move(byId);
-    placed_ = 0;
-    slices_->stop();
-    showFilled();
-    placeSlice(kFirstCards);
+    // The cards that stay take their question's newer record; the list lets
+    // go of those whose question went and makes the ones in sight.
+    for (QWidget* w : list_->widgets())
+        if (auto* card = qobject_cast<QuestionCard*>(w)) {
+            const auto at = byId_.constFind(card->property("questionId").toString());
+            if (at != byId_.cend())
+                card->setQuestion(questions_[*at]);
+        }
+    // Shown and as wide as the column now: the cards in sight come with
+    // the answer, measured once at the width they keep.
+    list_->setVisible(true);
+    if (QLayout* column = list_->parentWidget()->layout())
+        column->activate();
+    list_->setKeys(std::move(order));
 }
 
-void QuestionsPage::placeSlice(int least) {
-    QElapsedTimer slice;
-    slice.start();
-    int made = 0;
-    // The list follows the service's order: each card right after the one
-    // before it. The cards stand in groups, each with a layout of its own,
-    // and the new cards of a slice that end the list (or a group) fill a
-    // group of their own, shown once at the end of the slice: a new card
-    // lays out its group, not the whole list. Cards that keep their place
-    // keep their layout item, and with it its measured size.
-    QuestionCard* previous = placed_ > 0 ? cards_.value(order_.at(placed_ - 1)) : nullptr;
-    for (; placed_ < order_.size(); ++placed_) {
-        const QString& id = order_.at(placed_);
-        QPointer<QuestionCard>& card = cards_[id];
-        const Json& question = questions_[byId_.value(id)];
-        if (card) {
-            card->setQuestion(question);
-            if (!follows(card, previous))
-                putAfter(card, previous); // moved in the list
-            card->show();
-        } else {
-            // A new card: past the first ones, only while the slice lasts.
-            if (made >= least && slice.elapsed() >= kSliceMs)
-                break;
-            const bool endsGroup =
-                !previous || groupLayout(previous->parentWidget())->indexOf(previous) + 1 ==
-                                 groupLayout(previous->parentWidget())->count();
-            QWidget* group = endsGroup ? groupAfter(previous) : previous->parentWidget();
-            const int at =
-                endsGroup ? groupLayout(group)->count() : groupLayout(group)->indexOf(previous) + 1;
-            QPointer<QuestionsPage> self(this);
-            card = new QuestionCard(
-                api_, orgId_, question,
-                [self]() -> Task<> {
-                    // The page may have gone with the answer under way.
-                    if (self)
-                        co_await self->reload();
-                },
-                group);
-            card->setProperty("questionId", id);
-            groupLayout(group)->insertWidget(at, card);
-            // In this frame, not with a later event of the layout.
-            card->show();
-            ++made;
-        }
-        previous = card;
-    }
-    // A group is shown once it is full, or at once when it holds the first
-    // screen, or when the list is complete: showing it measures its cards.
-    if (!placing() || least > 1 || (filling_ && groupLayout(filling_)->count() >= kGroupCards))
-        showFilled();
-    if (placing()) {
-        // The rest after the events that wait (input, painting).
-        slices_->start();
-        return;
-    }
-    byId_.clear();
-    Q_EMIT cardsPlaced();
+QuestionCard* QuestionsPage::makeCard(const QString& id) {
+    QPointer<QuestionsPage> self(this);
+    auto* card = new QuestionCard(
+        api_, orgId_, questions_[byId_.value(id)],
+        [self]() -> Task<> {
+            // The page may have gone with the answer under way.
+            if (self)
+                co_await self->reload();
+        },
+        list_);
+    card->setProperty("questionId", id);
+    return card;
+}
+
+bool QuestionsPage::placing() const {
+    return !list_->settled();
+}
+
+QuestionCard* QuestionsPage::reveal(const QString& key) {
+    return qobject_cast<QuestionCard*>(list_->reveal(key));
 }
 
 QuestionCard* QuestionsPage::card(const QString& key) const {
-    return cards_.value(key);
+    return qobject_cast<QuestionCard*>(list_->widget(key));
 }
 
 QList<QuestionCard*> QuestionsPage::cards() const {
     QList<QuestionCard*> out;
-    for (const QString& id : order_)
-        if (QuestionCard* c = cards_.value(id))
+    for (QWidget* w : list_->widgets())
+        if (auto* c = qobject_cast<QuestionCard*>(w))
             out.append(c);
     return out;
 }

@@ -9,18 +9,15 @@
 #include "core/task.h"
 #include <QFrame>
 #include <QHash>
-#include <QPointer>
 
 #include <functional>
 
 class QLabel;
-class QScrollArea;
-class QTimer;
-class QVBoxLayout;
 
 namespace kwantel {
 
 class Api;
+class NearList;
 class QuestionCard;
 class Spinner;
 
@@ -48,58 +45,42 @@ class QuestionsPage : public Screen {
     void retext() override;
 
   public:
-    // Whether cards of the listed questions are still being made.
-    bool placing() const { return placed_ < order_.size(); }
-    // The cards made at once after an answer arrives, whatever they take
-    // (more than a screen holds), and how long one slice of the rest may
-    // hold the window before the next waits for the events meanwhile.
-    static constexpr int kFirstCards = 12;
-    static constexpr int kSliceMs = 12;
+    // Whether the cards in sight are still being made (or far ones let go).
+    bool placing() const;
+    // Makes the card of the question `key` now, when it is listed, and
+    // scrolls the page to it.
+    QuestionCard* reveal(const QString& key);
+    // The list that holds the cards.
+    NearList* list() const { return list_; }
 
   Q_SIGNALS:
-    // Every listed question has its card.
+    // Every question in sight has its card.
     void cardsPlaced();
 
   private:
     // Brings the cards in line with `questions_`: cards of questions that
-    // stay keep their state, new ones are made, answered ones go. A long
-    // list is made in slices (placeSlice), in the list's order, so that
-    // the window keeps answering meanwhile.
+    // stay keep their state, answered ones go. Only the questions near the
+    // page's view have a card (core/near_list.h); the others get theirs
+    // when they come near, and a card far from the view goes unless it
+    // holds what the user did in it.
     void placeCards();
-    // Places the cards of the list from `placed_` on: at least `least`, then
-    // as many as fit in a slice; the rest follow after the events waiting.
-    void placeSlice(int least);
-    // Whether `card` stands right after `previous` (first when it is null).
-    bool follows(QuestionCard* card, QuestionCard* previous) const;
-    // Moves `card` right after `previous` (first when it is null).
-    void putAfter(QuestionCard* card, QuestionCard* previous);
-    // The group that new cards after `previous` fill in this slice.
-    QWidget* groupAfter(QuestionCard* previous);
-    // Shows the group filled in this slice.
-    void showFilled();
-    // A new, hidden group of cards at `at` in the list.
-    QWidget* newGroup(int at);
+    QuestionCard* makeCard(const QString& id);
 
     Api& api_;
     QString orgId_;
     Json questions_ = Json::array();
     bool loadedOnce_ = false;
     bool failed_ = false;
-    // The identities of the listed questions, in order (a question without
-    // a key, or with one seen before, gets one of its own).
-    QList<QString> order_;
-    QHash<QString, QPointer<QuestionCard>> cards_;
-    // Where in `questions_` each of `order_` is, and how many of them have
-    // their card in place.
+    // Where in `questions_` each listed identity is (a question without a
+    // key, or with one seen before, gets one of its own).
     QHash<QString, std::size_t> byId_;
-    qsizetype placed_ = 0;
-    QTimer* slices_ = nullptr;
-    QWidget* filling_ = nullptr;
+    // The height a card of each kind took when last made: the room a
+    // question of that kind gets before its card is made.
+    QHash<QString, int> kindHeights_;
 
     Spinner* spinner_ = nullptr;
     QLabel* empty_ = nullptr;
-    QWidget* list_ = nullptr;
-    QVBoxLayout* listLayout_ = nullptr;
+    NearList* list_ = nullptr;
 };
 
 class QuestionsBanner : public LinkBanner {

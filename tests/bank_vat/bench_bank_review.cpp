@@ -66,7 +66,9 @@ class BankReviewBenchmark : public QObject, private testing::ScreenBench {
             auto* page = new BankReviewPage(*api, QStringLiteral("101"));
             nav->show(page);
             const bool shown = bench::until([page] { return !page->waiting(); });
-            page->view()->viewport()->repaint();
+            // Laid out and painted, as the next frame shows it.
+            page->view()->doItemsLayout();
+            bench::paintNow(nav.get());
             const double took = bench::msSince(clock);
             const bool all = page->model().rowCount() == kLines;
             [&] { QVERIFY(nav->back()); }();
@@ -96,10 +98,16 @@ class BankReviewBenchmark : public QObject, private testing::ScreenBench {
         const double ms = bench::medianOf(kRuns, [&] {
             return bench::timeMs([&] {
                 model.setRows(kwantel::bank::transactions(lines_), directory);
-                view.viewport()->repaint();
+                // The list lays its items out (as its next frame does)
+                // before the rows it shows are painted.
+                view.doItemsLayout();
+                bench::paintNow(&view);
             });
         });
         QCOMPARE(model.rowCount(), kLines);
+        // Painted laid out: the first and the last row have their place.
+        QVERIFY(view.visualRect(model.index(0, 0)).isValid());
+        QVERIFY(view.visualRect(model.index(kLines - 1, 0)).top() > view.visualRect(model.index(0, 0)).top());
         bench::figure(QStringLiteral("BankReview::answer of %1 lines to the painted list (median of %2)")
                           .arg(kLines)
                           .arg(kRuns),

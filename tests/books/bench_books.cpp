@@ -193,15 +193,26 @@ class BooksBenchmark : public QObject {
         QTest::newRow("100000, counterparty") << 100000 << 1;
         QTest::newRow("100000, amount") << 100000 << 3;
     }
-    // A header click: the whole book in the other direction.
+    // A header click: the whole book in the other direction, to the table
+    // painted in its new order.
     void sortColumn() {
         QFETCH(int, rows);
         QFETCH(int, column);
         auto table = bankTable(rows);
         if (!table)
             QSKIP("the full-size book needs an optimised build or KWANTEL_BENCH_FULL");
-        const double ms =
-            bench::medianOf(kRuns, [&] { return bench::timeMs([&] { table->clickHeader(column); }); });
+        QVERIFY(QTest::qWaitForWindowExposed(table.get()));
+        QTableView* view = table->view();
+        QVERIFY(view);
+        bench::paintNow(table.get());
+        const double ms = bench::medianOf(kRuns, [&] {
+            return bench::timeMs([&] {
+                table->clickHeader(column);
+                // As the next frame: the view lays its rows out, then paints.
+                view->doItemsLayout();
+                bench::paintNow(table.get());
+            });
+        });
         QCOMPARE(table->order().size(), rows);
         bench::figure(named(column == 1 ? "sort by counterparty" : "sort by amount", rows), ms, 100);
     }
@@ -332,13 +343,22 @@ class BooksRoadBankBook : public BankBook {
   public:
     BooksRoadBankBook(Api& api, QString orgId, QElapsedTimer* clock, double* decodedMs)
         : BankBook(api, std::move(orgId)), clock_(clock), decodedMs_(decodedMs) {}
+    // Whether the grid is still being made on a worker.
+    bool makingGrid() const { return building(); }
 
   protected:
     void decode(BookReading* done) override {
-        if (done)
+        if (done) {
             *decodedMs_ = bench::msSince(*clock_);
+            peakAtDecode = bench::statusBytes("VmHWM");
+        }
         BankBook::decode(done);
     }
+
+  public:
+    // The peak of the process by the time the rows were read (before the
+    // grid is made of them).
+    std::optional<qint64> peakAtDecode;
 
   private:
     QElapsedTimer* clock_;
@@ -350,47 +370,89 @@ class BooksRoadBankBook : public BankBook {
 // The bank book of a year of the large demo business (the demo coffee bar,
 // about 100,000 lines, 18.6 MB), from the request to the painted table,
 // against the stand-in service running as a process of its own: the median
-// of five opens, the longest time the window's thread was held on any of
-// them, and the peak memory of the first open against the answer's size.
+// of five opens and the program's part of it (from the whole answer read to
+// the painted table), the longest time the window's thread was held on any
+// of them, and the memory of the first open against the answer's size: at
+// its peak, and what stays once a book of one month replaced the year. The
+// stand-in is asked for the year once before, from another process (it
+// prepares a book's answer once), so that this process has never read the
+// answer before the measured open.
 class BooksRoadBenchmark : public QObject {
     Q_OBJECT
 
     BooksStandInProcess standIn;
     std::unique_ptr<Api> api;
-    QString path;
+    QString endpoint;
+    BookPeriod year;
+    BookPeriod month;
     qint64 answerBytes = 0;
+
+    // Asks the stand-in for `path` from another process (curl), reading the
+    // answer there; its size, or nothing. The session goes on curl's input,
+    // never on its command line.
+    std::optional<qint64> askFromElsewhere(const QString& path) {
+        QProcess curl;
+        curl.setProgram(QStringLiteral("curl"));
+        curl.setArguments({QStringLiteral("-sS"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                           QStringLiteral("-w"), QStringLiteral("%{http_code} %{size_download}"),
+                           QStringLiteral("-H"), QStringLiteral("@-"), endpoint + path});
+        curl.start();
+        if (!curl.waitForStarted(10000))
+            return std::nullopt;
+        for (const auto& [name, value] : api->headers())
+            curl.write(name + ": " + value + "\n");
+        curl.closeWriteChannel();
+        if (!curl.waitForFinished(120000) || curl.exitCode() != 0)
+            return std::nullopt;
+        const QList<QByteArray> said = curl.readAllStandardOutput().trimmed().split(' ');
+        if (said.size() != 2 || said.at(0) != "200")
+            return std::nullopt;
+        return said.at(1).toLongLong();
+    }
+
+    // Whether the book's table holds from `atLeast` up to below `below` rows
+    // with nothing under way (or the load failed).
+    static bool settled(BooksRoadBankBook* book, int atLeast, int below) {
+        const int n = book->table()->model()->rowCount();
+        return !book->failure().isEmpty() ||
+               (!book->loading() && !book->makingGrid() && n >= atLeast && n < below);
+    }
 
   private Q_SLOTS:
     void initTestCase() {
         testing::installFakePlatform();
         l10n::appLanguage().set(AppLanguage::en);
-        const std::optional<QString> endpoint = standIn.start();
-        QVERIFY(endpoint);
-        api = std::make_unique<Api>(*endpoint, QStringLiteral("https://app.kwantel.test"));
+        const std::optional<QString> started = standIn.start();
+        QVERIFY(started);
+        endpoint = *started;
+        api = std::make_unique<Api>(endpoint, QStringLiteral("https://app.kwantel.test"));
         const Json login{{"identifier", "multi@kwantel.test"}, {"password", "kwantel-demo-2026"}};
         testing::runTask(api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), login));
         QVERIFY(api->token());
-        // A year up to today: the coffee bar's bank book of about 100,000 lines.
+        // A year up to today: the coffee bar's bank book of about 100,000
+        // lines; and its last month.
         const QDate today = QDate::currentDate();
-        const BookPeriod period{today.addDays(-364).toString(Qt::ISODate), today.toString(Qt::ISODate),
-                                QStringLiteral("custom")};
-        desktop_books::bookPeriod().set(period);
-        path =
-            QStringLiteral("/organizations/104/books/bank-lines?from=%1&to=%2").arg(period.from, period.to);
-        // The stand-in's first answer of a book is generated cold: asked once
-        // before, as a warm service answers. Its size is the answer's.
+        year = {today.addDays(-364).toString(Qt::ISODate), today.toString(Qt::ISODate),
+                QStringLiteral("custom")};
+        month = {today.addDays(-30).toString(Qt::ISODate), today.toString(Qt::ISODate),
+                 QStringLiteral("custom")};
+        const QString path =
+            QStringLiteral("/organizations/104/books/bank-lines?from=%1&to=%2").arg(year.from, year.to);
+        // The stand-in prepares a book's answer when first asked: asked once
+        // before, from another process, as a warm service answers.
         QElapsedTimer clock;
         clock.start();
-        const RawResponse warm =
-            testing::runTask(api->send(QStringLiteral("GET"), path, api->headers(), {}, Api::kMaxListBytes));
-        QCOMPARE(warm.status, 200);
-        answerBytes = warm.body.size();
-        qInfo("the stand-in's first (cold) answer: %.0f ms, %.1f MB", bench::msSince(clock),
-              double(answerBytes) / 1e6);
+        const std::optional<qint64> size = askFromElsewhere(path);
+        if (!size)
+            QSKIP("curl could not ask the stand-in for the book: no road to measure");
+        answerBytes = *size;
+        qInfo("the stand-in's first (cold) answer, read by another process: %.0f ms, %.1f MB",
+              bench::msSince(clock), double(answerBytes) / 1e6);
         // The program has drawn text long before a book opens: the fonts and
-        // glyphs a table needs are loaded once here, not counted as the book's.
+        // glyphs a table needs are loaded once here (a few generated lines),
+        // not counted as the book's.
         {
-            const Json some = json::parse(warm.body.left(warm.body.indexOf("},{") + 1) + "]");
+            const Json some = lb::bankLines(largeBooks(), day("2026-03-02"), day("2026-03-02"));
             BookTable table;
             BookGrid g = bankGrid(readBankLines(some), QStringLiteral("ALL"));
             table.setTotals(true);
@@ -408,18 +470,21 @@ class BooksRoadBenchmark : public QObject {
     }
 
     void bankBookOfAYear() {
-        QList<double> totals;
+        QList<double> totals, programParts;
         double longestStall = 0;
-        std::optional<double> firstPeak;
+        std::optional<double> firstPeak, keptAfterMonth;
         qint64 rows = 0;
         for (int run = 0; run < 5; ++run) {
+            desktop_books::bookPeriod().set(year);
             Navigator nav;
             nav.setBase(new QWidget);
             nav.resize(1280, 800);
             nav.QWidget::show();
             QVERIFY(QTest::qWaitForWindowExposed(&nav));
             bench::paintNow(&nav);
+            // The heap as the program left it: nothing trimmed before.
             const std::optional<qint64> start = bench::newPeak();
+            const std::optional<qint64> anonStart = bench::statusBytes("RssAnon");
             double answeredMs = 0, decodedMs = 0;
             QElapsedTimer clock;
             const QMetaObject::Connection answered =
@@ -431,8 +496,7 @@ class BooksRoadBenchmark : public QObject {
             auto* book = new BooksRoadBankBook(*api, QStringLiteral("104"), &clock, &decodedMs);
             nav.show(book);
             // Ends when the rows are in the table's model (or the load failed).
-            QVERIFY(bench::until(
-                [&] { return book->table()->model()->rowCount() >= 95000 || !book->failure().isEmpty(); }));
+            QVERIFY(bench::until([&] { return settled(book, 95000, INT_MAX); }));
             QVERIFY2(book->failure().isEmpty(), qPrintable(book->failure()));
             bench::paintNow(&nav);
             const double painted = bench::msSince(clock);
@@ -442,29 +506,53 @@ class BooksRoadBenchmark : public QObject {
             const std::optional<qint64> resident = bench::statusBytes("VmRSS");
             rows = book->table()->order().size();
             totals.append(painted);
+            programParts.append(painted - answeredMs);
             longestStall = std::max(longestStall, stall.longestMs());
-            if (run == 0 && start && peak && resident) {
-                firstPeak = double(*peak - *start);
-                qInfo("first open: %.1f MB added at the peak, %.1f MB still held with the table painted",
-                      *firstPeak / 1e6, double(*resident - *start) / 1e6);
-            }
             qInfo("open %d: answer read %.0f ms, rows decoded %.0f ms, painted %.0f ms; window held at most "
                   "%.0f ms",
                   run + 1, answeredMs, decodedMs, painted, stall.longestMs());
+            if (run == 0 && start && peak && resident) {
+                firstPeak = double(*peak - *start);
+                qInfo(
+                    "first open: %.1f MB added at the peak (%.1f MB once the rows were read), %.1f MB still "
+                    "held with the table painted (%.1f MB of it anonymous)",
+                    *firstPeak / 1e6, double(book->peakAtDecode.value_or(*start) - *start) / 1e6,
+                    double(*resident - *start) / 1e6,
+                    double(bench::statusBytes("RssAnon").value_or(0) - anonStart.value_or(0)) / 1e6);
+                // A month replaces the year: the year's memory is given back.
+                desktop_books::bookPeriod().set(month);
+                QVERIFY(bench::until([&] { return settled(book, 1, 95000); }));
+                bench::paintNow(&nav);
+                if (const std::optional<qint64> after = bench::statusBytes("VmRSS")) {
+                    keptAfterMonth = double(*after - *start);
+                    qInfo("after a month replaced the year: %.1f MB held (%.1f MB of it anonymous; %d rows)",
+                          *keptAfterMonth / 1e6,
+                          double(bench::statusBytes("RssAnon").value_or(0) - anonStart.value_or(0)) / 1e6,
+                          book->table()->model()->rowCount());
+                }
+            }
         }
         QVERIFY(rows >= 95000);
         qInfo("bank book of %lld rows, answer %.1f MB", rows, double(answerBytes) / 1e6);
         bench::figure(QStringLiteral("BooksRoad::bankBookOfAYear request to painted table (median of 5)"),
                       bench::median(totals), 1000);
+        bench::figure(QStringLiteral("BooksRoad::bankBookOfAYear program's part, from the whole answer read "
+                                     "to the painted table (median of 5)"),
+                      bench::median(programParts), 500);
         bench::figure(QStringLiteral("BooksRoad::bankBookOfAYear longest hold of the window's thread"),
                       longestStall, 100);
         if (firstPeak)
             bench::figure(QStringLiteral("BooksRoad::bankBookOfAYear peak memory of the first open "
                                          "(%1 MB added) against the answer")
                               .arg(*firstPeak / 1e6, 0, 'f', 1),
-                          *firstPeak / double(answerBytes), 3, QStringLiteral("x"));
+                          *firstPeak / double(answerBytes), 2, QStringLiteral("x"));
         else
             qInfo("this system cannot reset the peak memory of a process: no memory figure");
+        if (keptAfterMonth)
+            bench::figure(QStringLiteral("BooksRoad::bankBookOfAYear memory still held once a month replaced "
+                                         "the year (%1 MB) against the year's answer")
+                              .arg(*keptAfterMonth / 1e6, 0, 'f', 1),
+                          *keptAfterMonth / double(answerBytes), 0.25, QStringLiteral("x"));
     }
 };
 

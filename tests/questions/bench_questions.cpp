@@ -1,10 +1,10 @@
 // Benchmarks of the questions page with 200, 1,000 and 3,000 open
 // questions of every kind (the stand-in's own questions, repeated under keys
-// of their own): opening the page (from the request until the first cards
-// are painted, and until every card is built) with the longest hold of the
-// window's thread on the way, and the road after one answer: from the
-// moment the reloaded list arrives until the page is painted with one card
-// less, the typed text of another card kept.
+// of their own): opening the page (from the request until the first
+// screenful is painted), scrolling through it and leaving it, each with the
+// longest hold of the window's thread, and the road after one answer: from
+// the moment the reloaded list arrives until the page is painted without
+// the answered card, the typed text of another card kept.
 #include "core/api.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
@@ -96,14 +96,15 @@ class QuestionsPageBenchmark : public QObject, private testing::ScreenBench {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("runs");
         QTest::newRow("200") << kQuestionCount << 5;
-        QTest::newRow("1000") << 1000 << 3;
-        QTest::newRow("3000") << kMostQuestions << 3;
+        QTest::newRow("1000") << 1000 << 5;
+        QTest::newRow("3000") << kMostQuestions << 5;
     }
-    // From creation until the first cards are painted (the request over
-    // loopback, decoding, the cards of the first screen and the first
-    // frame), and until every card is built; the longest hold of the
-    // window's thread until then. The fake service answers in this process
-    // with the answer written out beforehand.
+    // Opening the page: from its creation until the first screenful of
+    // cards is painted (the request over loopback, decoding, the cards in
+    // sight and the frame), with the longest hold of the window's thread
+    // from the answer's arrival until the cards near the view are made.
+    // Then, once, scrolling through the page (bench::scrollHolds) and
+    // leaving it: from the back key until the page is gone.
     void openQuestions() {
         QFETCH(int, count);
         QFETCH(int, runs);
@@ -111,59 +112,24 @@ class QuestionsPageBenchmark : public QObject, private testing::ScreenBench {
         // figures (it runs in this process).
         service->on("GET", kBenchRoot + "/questions",
                     httpkit::Response::json(kwantel::json::dump(questions(count))));
-        QList<double> firstPainted, allBuilt, closed;
-        double longestStall = 0;
-        for (int run = 0; run < runs; ++run) {
-            // The hold of the window's thread counts from the answer's
-            // arrival: the fake service before it works in this thread.
-            bench::StallMeter stall;
-            const QMetaObject::Connection answered = connect(
-                api->network(), &QNetworkAccessManager::finished, this, [&stall] { stall.start(); },
-                Qt::SingleShotConnection);
-            QElapsedTimer clock;
-            clock.start();
-            QuestionsPage* page = openPage();
-            QVERIFY(bench::until([page] { return !page->cards().isEmpty(); }));
-            bench::paintNow(nav.get());
-            firstPainted.append(bench::msSince(clock));
-            QVERIFY(bench::until([page, count] { return page->cards().size() == count; }));
-            bench::paintNow(nav.get());
-            allBuilt.append(bench::msSince(clock));
-            stall.stop();
-            disconnect(answered);
-            longestStall = std::max(longestStall, stall.longestMs());
-            // Closed and gone before the next run starts its clock.
-            const QPointer<QuestionsPage> gone(page);
-            QElapsedTimer closing;
-            closing.start();
-            QVERIFY(nav->back());
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QVERIFY(gone.isNull());
-            closed.append(bench::msSince(closing));
-        }
-        qInfo("%d questions: the page closed and gone after %.0f ms (median of %d)", count,
-              bench::median(closed), runs);
-        qInfo("%d questions: every card built after %.0f ms (median of %d)", count, bench::median(allBuilt),
-              runs);
-        if (count == kQuestionCount)
-            bench::figure(
-                QStringLiteral("QuestionsPage::open %1 questions, request to the first cards painted "
-                               "(median of %2)")
-                    .arg(count)
-                    .arg(runs),
-                bench::median(firstPainted), 150);
-        else
-            qInfo("%d questions: first cards painted after %.0f ms (median of %d)", count,
-                  bench::median(firstPainted), runs);
-        bench::figure(QStringLiteral("QuestionsPage::open %1 questions, longest hold of the window's thread "
-                                     "from the answer until every card is built")
-                          .arg(count),
-                      longestStall, 100);
+        const bench::ListPage list{.name = QStringLiteral("QuestionsPage"),
+                                   .rows = QStringLiteral("%1 questions").arg(count),
+                                   .runs = runs,
+                                   .network = api->network(),
+                                   .window = nav.get(),
+                                   .open = [this] { return openPage(); },
+                                   .settled =
+                                       [](QWidget* page) {
+                                           auto* questions = static_cast<QuestionsPage*>(page);
+                                           return !questions->cards().isEmpty() && !questions->placing();
+                                       },
+                                   .back = [this] { return nav->back(); }};
+        QVERIFY(bench::listPage(list));
     }
 
-    // One answer among 200 cards: from the arrival of the reloaded list until
-    // the page is painted with 199 cards, the text typed in another card
-    // kept. The time is the median of the rounds; the answer and the request
+    // One answer among 200 questions: from the arrival of the reloaded list
+    // until the page is painted without the answered card, the text typed
+    // in another card kept. The time is the median of the rounds; the answer and the request
     // before it are not counted.
     void answerThenReloadOf200() {
         // The list with every question, then without q0, again and again.
@@ -172,22 +138,28 @@ class QuestionsPageBenchmark : public QObject, private testing::ScreenBench {
             return httpkit::Response::json(kwantel::json::dump(served++ % 2 == 0 ? all_ : answered_));
         });
         QuestionsPage* page = openPage();
-        QVERIFY(bench::until([page] { return page->cards().size() == kQuestionCount; }));
+        QVERIFY(bench::until([page] { return !page->cards().isEmpty() && !page->placing(); }));
         bench::paintNow(nav.get());
         QList<qint64> rounds;
         for (int round = 0; round < 15; ++round) {
+            // The first card with a text field (made when it is further
+            // down), typed in; it stays while it holds the text.
             QuestionCard* typed = nullptr;
-            for (QuestionCard* c : page->cards())
-                if (c->findChild<QLineEdit*>() && c->question().value("key", "") != "q0") {
+            for (int i = 1; i < kQuestionCount && !typed; ++i) {
+                QuestionCard* c = page->card(QStringLiteral("q%1").arg(i));
+                if (!c && i < 40)
+                    c = page->reveal(QStringLiteral("q%1").arg(i));
+                if (c && c->findChild<QLineEdit*>())
                     typed = c;
-                    break;
-                }
+            }
             QVERIFY(typed);
             QLineEdit* field = typed->findChild<QLineEdit*>();
             const QString text = QStringLiteral("typed %1").arg(round);
             field->setText(text);
-            QuestionCard* first = page->card(QStringLiteral("q0"));
+            QuestionCard* first = page->reveal(QStringLiteral("q0"));
             QVERIFY(first);
+            QVERIFY(bench::until([page] { return !page->placing(); }));
+            bench::paintNow(nav.get());
             QPushButton* option = nullptr;
             for (QPushButton* b : first->findChildren<QPushButton*>())
                 if (b->objectName().startsWith(QLatin1String("option-")) && b->isEnabled()) {
@@ -201,14 +173,14 @@ class QuestionsPageBenchmark : public QObject, private testing::ScreenBench {
             QElapsedTimer timer;
             timer.start();
             service->release("GET", kBenchRoot + "/questions");
-            QVERIFY(bench::until([page] { return page->cards().size() == kQuestionCount - 1; }));
+            QVERIFY(bench::until([page] { return !page->card(QStringLiteral("q0")) && !page->placing(); }));
             bench::paintNow(nav.get());
             rounds.append(timer.nsecsElapsed());
             QCOMPARE(field->text(), text);
             QVERIFY(!page->card(QStringLiteral("q0")));
             // Back to 200 for the next round (not counted).
             QVERIFY(testing::runTask(page->reload()));
-            QCOMPARE(page->cards().size(), kQuestionCount);
+            QVERIFY(bench::until([page] { return page->card(QStringLiteral("q0")) && !page->placing(); }));
         }
         std::sort(rounds.begin(), rounds.end());
         QList<double> ms;
@@ -216,10 +188,11 @@ class QuestionsPageBenchmark : public QObject, private testing::ScreenBench {
             ms.append(double(ns) / 1e6);
         qInfo("answer to painted page at %d cards: fastest %.1f ms, slowest %.1f ms", kQuestionCount,
               ms.first(), ms.last());
-        bench::figure(QStringLiteral("QuestionsPage::answer to the painted page of %1 cards (median of %2)")
-                          .arg(kQuestionCount)
-                          .arg(ms.size()),
-                      bench::median(ms), 20);
+        bench::figure(
+            QStringLiteral("QuestionsPage::answer to the painted page of %1 questions (median of %2)")
+                .arg(kQuestionCount)
+                .arg(ms.size()),
+            bench::median(ms), 20);
     }
 };
 

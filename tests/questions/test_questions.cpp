@@ -7,6 +7,7 @@
 #include "core/entry.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
+#include "core/near_list.h"
 #include "questions/ai_autonomy.h"
 #include "questions/question_card.h"
 #include "questions/question_kinds.h"
@@ -32,11 +33,14 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <map>
 
 using kwantel::Api;
@@ -1261,69 +1265,107 @@ class QuestionsPageTest : public QuestionsTest {
         QVERIFY(!banner->isVisible());
     }
 
-    // A long list: the first cards come with the answer, the rest in slices
-    // through the events that follow, in the service's order; Tab walks the
-    // cards in that order. A reload that drops one question and brings a
-    // new one in the middle keeps the other cards and the order.
-    void longListComesInSlicesInOrder() {
+    // A long list: only the cards near the view are made, in the service's
+    // order, top to bottom, and the keyboard meets them in that order.
+    // Scrolling makes the cards that come near and lets go of those far
+    // away, but a card that holds typed text stays, with its text. A reload
+    // that drops one question and brings a new one keeps the cards that stay.
+    void longListMakesTheCardsNearTheView() {
         constexpr int kCount = 120;
         Json all = Json::array();
         for (int i = 0; i < kCount; ++i)
-            all.push_back(
-                Json{{"key", "q" + std::to_string(i)}, {"kind", "VEHICLE"}, {"facts", Json::object()}});
+            all.push_back(Json{{"key", "q" + std::to_string(i)},
+                               {"kind", i == 1 ? "OPENING_BANK" : "VEHICLE"},
+                               {"facts", Json::object()}});
         service->onJson("GET", kRoot + "/questions", all);
         auto* page = new kwantel::QuestionsPage(*api, QStringLiteral("7"));
-        QSignalSpy placed(page, &kwantel::QuestionsPage::cardsPlaced);
         nav->show(page);
-        QTRY_VERIFY(!page->cards().isEmpty());
-        // Right after the answer: the first screen of cards, shown.
-        QVERIFY(page->cards().size() >= kwantel::QuestionsPage::kFirstCards);
-        QVERIFY(page->cards().first()->isVisible());
-        if (page->placing())
-            QVERIFY(placed.wait());
+        QTRY_VERIFY(!page->cards().isEmpty() && !page->placing());
         const auto keys = [page] {
             QStringList out;
             for (QuestionCard* c : page->cards())
                 out << QString::fromStdString(c->question().value("key", ""));
             return out;
         };
-        QStringList expected;
-        for (int i = 0; i < kCount; ++i)
-            expected << QStringLiteral("q%1").arg(i);
-        QCOMPARE(keys(), expected);
-        for (QuestionCard* c : page->cards())
-            QVERIFY(c->isVisible());
-        // The keyboard meets the cards in the list's order.
-        QList<QuestionCard*> met;
-        QWidget* w = page->cards().first();
-        for (int steps = 0; steps < 100000 && met.size() < kCount; ++steps, w = w->nextInFocusChain())
-            for (QuestionCard* c : page->cards())
-                if (c->isAncestorOf(w) && !met.contains(c))
-                    met.append(c);
-        QCOMPARE(met, page->cards());
+        const auto inOrder = [&] {
+            // The cards made follow the service's order, top to bottom, and
+            // the keyboard meets them in that order.
+            const QStringList made = keys();
+            int last = -1;
+            for (const QString& key : made) {
+                const int at =
+                    int(std::find_if(all.begin(), all.end(),
+                                     [&](const Json& q) { return q["key"] == key.toStdString(); }) -
+                        all.begin());
+                if (at <= last)
+                    return false;
+                last = at;
+            }
+            int lastTop = INT_MIN;
+            for (QuestionCard* c : page->cards()) {
+                const int top = c->mapTo(page->list(), QPoint()).y();
+                if (top <= lastTop || !c->isVisible())
+                    return false;
+                lastTop = top;
+            }
+            // Tab from the first card's first control meets the cards' controls
+            // card by card, in the list's order.
+            QList<QuestionCard*> met;
+            QWidget* w = page->cards().first()->findChild<QPushButton*>();
+            for (int steps = 0; w && steps < 100000; ++steps, w = w->nextInFocusChain()) {
+                if (!(w->focusPolicy() & Qt::TabFocus))
+                    continue;
+                QuestionCard* in = nullptr;
+                for (QuestionCard* c : page->cards())
+                    if (c->isAncestorOf(w))
+                        in = c;
+                if (!in)
+                    break; // past the list
+                if (met.isEmpty() || met.last() != in)
+                    met.append(in);
+            }
+            return met == page->cards();
+        };
+        // The first cards, not all of them.
+        QVERIFY(keys().size() < kCount);
+        QCOMPARE(keys().first(), QStringLiteral("q0"));
+        QVERIFY(inOrder());
 
-        QPointer<QuestionCard> kept = page->card(QStringLiteral("q50"));
+        QPointer<QuestionCard> typed = page->card(QStringLiteral("q1"));
+        QPointer<QuestionCard> untouched = page->card(QStringLiteral("q2"));
+        QVERIFY(typed && untouched);
+        typed->findChild<QLineEdit*>("field-amount")->setText(QStringLiteral("1234,56"));
+        // To the end of the list: its last card comes, the untouched card
+        // goes, the typed one stays.
+        QScrollBar* bar = page->findChild<QScrollArea*>(QStringLiteral("pageScroll"))->verticalScrollBar();
+        QTRY_VERIFY((bar->setValue(bar->maximum()), page->card(QStringLiteral("q119")) && !page->placing()));
+        QTRY_VERIFY(!untouched);
+        QVERIFY(typed);
+        QCOMPARE(typed->findChild<QLineEdit*>("field-amount")->text(), QStringLiteral("1234,56"));
+        QVERIFY(keys().size() < kCount);
+        QVERIFY(inOrder());
+        testing::shoot(window.get(), QStringLiteral("questions-long-list-end"));
+        // Back at the top, the card of q2 is there again.
+        bar->setValue(0);
+        QTRY_VERIFY(page->card(QStringLiteral("q2")) && !page->placing());
+        QVERIFY(inOrder());
+
         Json next = all;
         next.erase(next.begin());
         next.insert(next.begin() + 60, Json{{"key", "new"}, {"kind", "VEHICLE"}, {"facts", Json::object()}});
+        all = next;
         service->onJson("GET", kRoot + "/questions", next);
         QVERIFY(testing::runTask(page->reload()));
-        if (page->placing())
-            QVERIFY(placed.wait());
-        expected.removeFirst();
-        expected.insert(60, QStringLiteral("new"));
-        QCOMPARE(keys(), expected);
-        QVERIFY(kept);
-        QCOMPARE(page->card(QStringLiteral("q50")), kept.data());
-        // Laid out in that order, top to bottom.
-        QTRY_VERIFY(page->cards().last()->mapTo(page, QPoint()).y() >
-                    page->cards().first()->mapTo(page, QPoint()).y());
-        int lastTop = -1;
-        for (QuestionCard* c : page->cards()) {
-            const int top = c->mapTo(page, QPoint()).y();
-            QVERIFY(top > lastTop);
-            lastTop = top;
-        }
+        QTRY_VERIFY(!page->card(QStringLiteral("q0")) && !page->placing());
+        QCOMPARE(page->card(QStringLiteral("q1")), typed.data());
+        QCOMPARE(typed->findChild<QLineEdit*>("field-amount")->text(), QStringLiteral("1234,56"));
+        QCOMPARE(keys().first(), QStringLiteral("q1"));
+        // A card far down is made when asked for, in its place.
+        QuestionCard* added = page->reveal(QStringLiteral("new"));
+        QVERIFY(added);
+        QTRY_VERIFY(!page->placing());
+        QCOMPARE(page->card(QStringLiteral("new")), added);
+        QVERIFY(inOrder());
     }
 
     // Answering one card reloads the list; the other card stays the same

@@ -1,16 +1,16 @@
 #include "support/bench.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace bench {
 
@@ -89,6 +89,99 @@ Road road(const std::function<void()>& start, const std::function<bool()>& done,
     return out;
 }
 
+double scrollHolds(QAbstractScrollArea* area, const std::function<bool()>& settled, QWidget* window,
+                   double* slowestMoveMs) {
+    QScrollBar* bar = area->verticalScrollBar();
+    double slowest = 0;
+    StallMeter stall;
+    stall.start();
+    const auto move = [&](int to) {
+        QElapsedTimer clock;
+        clock.start();
+        bar->setValue(to);
+        until(settled);
+        paintNow(window);
+        slowest = std::max(slowest, msSince(clock));
+        // A reader moves at most once a frame: the window handles its
+        // events in between (and the meter sees them).
+        bool frame = false;
+        QTimer::singleShot(16, [&frame] { frame = true; });
+        until([&frame] { return frame; });
+    };
+    // Fifty pages down, a page at a time; then a drag to the end, to the top
+    // and to the middle.
+    for (int page = 0; page < 50 && bar->value() < bar->maximum(); ++page)
+        move(bar->value() + bar->pageStep());
+    move(bar->maximum());
+    move(0);
+    move(bar->maximum() / 2);
+    stall.stop();
+    if (slowestMoveMs)
+        *slowestMoveMs = slowest;
+    return stall.longestMs();
+}
+
+bool listPage(const ListPage& list) {
+    QList<double> firstPainted, closed;
+    double longestHold = 0, scrollHold = 0, slowestScroll = 0;
+    for (int run = 0; run < list.runs; ++run) {
+        // The hold counts from the answer's arrival: a fake service before
+        // it works in this thread.
+        StallMeter stall;
+        const QMetaObject::Connection started = QObject::connect(
+            list.network, &QNetworkAccessManager::finished, &stall, [&stall] { stall.start(); },
+            Qt::SingleShotConnection);
+        QElapsedTimer clock;
+        clock.start();
+        QWidget* page = list.open();
+        if (!until([&] { return list.settled(page); }))
+            return false;
+        paintNow(list.window);
+        firstPainted.append(msSince(clock));
+        stall.stop();
+        QObject::disconnect(started);
+        longestHold = std::max(longestHold, stall.longestMs());
+        if (run == 0) {
+            auto* scroll = page->findChild<QAbstractScrollArea*>(QStringLiteral("pageScroll"));
+            if (!scroll)
+                return false;
+            scrollHold = scrollHolds(
+                scroll, [&] { return list.settled(page); }, list.window, &slowestScroll);
+        }
+        // Closed and gone before the next run starts its clock.
+        const QPointer<QWidget> gone(page);
+        QElapsedTimer closing;
+        closing.start();
+        if (!list.back())
+            return false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!gone.isNull())
+            return false;
+        closed.append(msSince(closing));
+    }
+    figure(QStringLiteral("%1::open %2, request to the first screenful painted (median of %3)")
+               .arg(list.name, list.rows)
+               .arg(list.runs),
+           median(firstPainted), 150);
+    figure(QStringLiteral("%1::open %2, longest hold of the window's thread from the answer until the rows "
+                          "near the view are made (%3 runs)")
+               .arg(list.name, list.rows)
+               .arg(list.runs),
+           longestHold, 50);
+    figure(
+        QStringLiteral("%1::scroll %2, longest hold of the window's thread (50 pages down, to the end, the "
+                       "top, the middle)")
+            .arg(list.name, list.rows),
+        scrollHold, 50);
+    qInfo("%s, %s: slowest scroll step to the painted view %.0f ms", qPrintable(list.name),
+          qPrintable(list.rows), slowestScroll);
+    figure(QStringLiteral("%1::leave %2, back to the page gone (median of %3)")
+               .arg(list.name, list.rows)
+               .arg(list.runs),
+           median(closed), 50);
+    return true;
+}
+
 // ---- the stall meter
 
 namespace {
@@ -138,9 +231,6 @@ std::optional<qint64> statusBytes(const QByteArray& field) {
 }
 
 std::optional<qint64> newPeak() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
         return std::nullopt;

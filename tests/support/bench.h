@@ -16,6 +16,8 @@
 #include <functional>
 #include <optional>
 
+class QAbstractScrollArea;
+class QNetworkAccessManager;
 class QWidget;
 class QTimer;
 
@@ -62,6 +64,34 @@ struct Road {
 };
 Road road(const std::function<void()>& start, const std::function<bool()>& done, QWidget* window);
 
+// Scrolls `area` as a reader does: fifty pages down, a page at a time, then
+// a drag of the bar to the end, to the top and to the middle. After each move it waits until `settled` holds
+// (what the view shows is made) and paints `window`. Gives the longest hold of the window's thread over all
+// of it, and the longest single move in `slowestMoveMs`.
+double scrollHolds(QAbstractScrollArea* area, const std::function<bool()>& settled, QWidget* window,
+                   double* slowestMoveMs = nullptr);
+
+// A page of a long list as a user meets it, `runs` times: opened, from its
+// creation until the first screenful is painted (`settled` holds for the
+// page and `window` is painted), with the longest hold of the window's
+// thread from the answer's arrival (`network`'s finished signal) until
+// then; on the first run scrolled through (scrollHolds); then left (`back`)
+// until the page is gone. Every figure is printed with its goal: the first
+// screenful within 150 ms, no hold over 50 ms. `name` and `rows` name the
+// page and its rows ("QuestionsPage", "3000 questions"). False when a step
+// failed.
+struct ListPage {
+    QString name;
+    QString rows;
+    int runs = 5;
+    QNetworkAccessManager* network = nullptr; // the page's client's
+    QWidget* window = nullptr;
+    std::function<QWidget*()> open;
+    std::function<bool(QWidget* page)> settled;
+    std::function<bool()> back;
+};
+bool listPage(const ListPage& list);
+
 // The longest time the window's thread went without handling its events
 // while the meter ran: a fine timer of the thread notes every gap between
 // its ticks. What a user feels as a frozen window.
@@ -84,9 +114,9 @@ class StallMeter : public QObject {
 // A figure of this process from /proc/self/status ("VmRSS", "VmHWM") in
 // bytes; nothing where the system has none.
 std::optional<qint64> statusBytes(const QByteArray& field);
-// Gives freed memory back to the system and starts a new peak of this
-// process (VmHWM) at its present size; that size, or nothing where the peak
-// cannot be reset.
+// Starts a new peak of this process (VmHWM) at its present size, the heap
+// as the program left it (nothing is trimmed first); that size, or nothing
+// where the peak cannot be reset.
 std::optional<qint64> newPeak();
 
 } // namespace bench
