@@ -847,24 +847,31 @@ struct FiguresMemo {
     std::map<std::string, Figures> byBooks;
 };
 
-std::string figuresKey(const Books& b) {
-    std::string key = std::to_string(b.orgId) + '|' + iso(b.today) + '|' + b.chatInvoices.dump() + '|' +
-                      std::to_string(b.openingBank) + '|';
-    for (const PayrollMonth& m : b.payroll)
-        key += iso(m.first) + (m.reversed ? "R" : "P") + iso(m.postedOn) + std::to_string(m.net) + ',';
+Figures addUpFigures(const Books& b);
+
+} // namespace
+
+std::string inputsKey(const Books& b) {
+    std::string key = std::to_string(b.orgId) + '|' + std::to_string(b.volume.purchasesPerDay) + '|' +
+                      std::to_string(b.volume.bankPerDay) + '|' + iso(b.today) + '|' + b.chatInvoices.dump() +
+                      '|' + std::to_string(b.openingBank) + '|';
+    for (const PayrollMonth& m : b.payroll) {
+        key += iso(m.first) + (m.reversed ? "R" : "P") + iso(m.postedOn);
+        for (const std::int64_t v : {m.gross, m.premiums, m.wageTax, m.travel, m.net})
+            key += ':' + std::to_string(v);
+        for (const auto& [name, net] : m.nets)
+            key += ':' + name + '=' + std::to_string(net);
+        key += ',';
+    }
     key += '|';
     for (const std::string& line : b.bookedLines)
         key += line + ',';
     return key;
 }
 
-Figures addUpFigures(const Books& b);
-
-} // namespace
-
 Figures figures(const Books& b) {
     static FiguresMemo memo;
-    const std::string key = figuresKey(b);
+    const std::string key = inputsKey(b);
     {
         const std::lock_guard lock(memo.mutex);
         if (const auto it = memo.byBooks.find(key); it != memo.byBooks.end())

@@ -62,6 +62,8 @@ struct Books {
     std::set<std::string> bookedLines;
 };
 Books booksOf(State& state, std::int64_t orgId);
+// Everything the books are made from, as one text: equal keys, equal books.
+std::string inputsKey(const Books& b);
 
 // Whether the book routes answer a period: `from` not after `to`, any
 // length a person could choose (the books start in 2015 and the period

@@ -34,15 +34,8 @@ std::pair<QDate, QDate> period(Call& call) {
 // Everything a book's answer is made from: the route, the period and the
 // books' inputs (a booked bank line or a posted chat invoice changes it).
 QByteArray inputsOf(const char* route, const books::Books& b, QDate from, QDate to) {
-    QByteArray out = QByteArray(route) + '|' + QByteArray::number(qint64(b.orgId)) + '|' +
-                     QByteArray::number(b.volume.purchasesPerDay) + '|' +
-                     QByteArray::number(b.volume.bankPerDay) + '|' + from.toString(Qt::ISODate).toLatin1() +
-                     '|' + to.toString(Qt::ISODate).toLatin1() + '|' +
-                     b.today.toString(Qt::ISODate).toLatin1();
-    for (const std::string& line : b.bookedLines)
-        out += '|' + QByteArray::fromStdString(line);
-    out += '|' + dumpJson(b.chatInvoices);
-    return out;
+    return QByteArray(route) + '|' + from.toString(Qt::ISODate).toLatin1() + '|' +
+           to.toString(Qt::ISODate).toLatin1() + '|' + QByteArray::fromStdString(books::inputsKey(b));
 }
 
 // A large book's answer, prepared once for its inputs.
