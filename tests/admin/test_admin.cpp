@@ -14,6 +14,7 @@
 #include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/test_main.h"
+#include "support/text_fit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -595,6 +597,34 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         QVERIFY(testing::answered(*api));
         QCOMPARE(service->log(), QStringList({"GET /probe"}));
         QVERIFY(deleteButton()->isEnabled());
+    }
+
+    // After a save with empty fields every label of the form shows whole:
+    // the dialog grows with its refusals, and a label that wraps keeps its
+    // second line.
+    void refusedFormShowsItsTextsWhole_data() {
+        QTest::addColumn<kwantel::AppLanguage>("language");
+        QTest::newRow("nl") << kwantel::AppLanguage::nl;
+        QTest::newRow("en") << kwantel::AppLanguage::en;
+        QTest::newRow("ar") << kwantel::AppLanguage::ar;
+    }
+    void refusedFormShowsItsTextsWhole() {
+        QFETCH(kwantel::AppLanguage, language);
+        kwantel::l10n::appLanguage().set(language);
+        const auto english = qScopeGuard([] { kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en); });
+        makePage(customer());
+        QTest::mouseClick(recordButton(), Qt::LeftButton);
+        saveForm("registryDialog");
+        QDialog* dialog = testing::waitForDialog("registryDialog");
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->findChild<QLabel*>("refusal-note")->isVisible());
+        QTRY_VERIFY2(testing::textFaults(dialog).isEmpty(),
+                     qPrintable(testing::textFaults(dialog).join('\n')));
+        const QLabel* note = dialog->findChild<QLabel*>("label-note");
+        QVERIFY(note->height() >= note->heightForWidth(note->width()));
+        QCOMPARE(service->count("POST", "/admin/organizations/7004/registry"), 0);
+        if (language == kwantel::AppLanguage::en)
+            testing::shoot(dialog, QStringLiteral("admin-registry-empty"));
     }
 
     // A required field left empty is refused on the field; nothing is sent.
