@@ -3,6 +3,7 @@
 #include "admin/admin_panel.h"
 #include "core/api.h"
 #include "core/card_list.h"
+#include "core/entry.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "documents/document_viewer.h"
@@ -22,11 +23,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -610,8 +613,23 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
     }
     void refusedFormShowsItsTextsWhole() {
         QFETCH(kwantel::AppLanguage, language);
+        // In the program's look (its fonts decide what wraps), given back after.
+        const QString sheet = qApp->styleSheet();
+        const QFont font = QApplication::font();
+        const QPalette palette = QApplication::palette();
+        const QString style = qApp->style()->name();
+        kwantel::applyStyle(*qApp);
         kwantel::l10n::appLanguage().set(language);
-        const auto english = qScopeGuard([] { kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en); });
+        QGuiApplication::setLayoutDirection(kwantel::l10n::rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto back = qScopeGuard([&] {
+            kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+            QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+            qApp->setStyleSheet(sheet);
+            QApplication::setFont(font);
+            QApplication::setPalette(palette);
+            QApplication::setStyle(style);
+        });
+        nav->window()->resize(1040, 680);
         makePage(customer());
         QTest::mouseClick(recordButton(), Qt::LeftButton);
         saveForm("registryDialog");
