@@ -159,7 +159,9 @@ Json endPreview(const Json& employee, const std::string& reason, const QDate& en
             {"warnings", warnings}};
 }
 
-Json newContract(OrgData& d, const Json& e) {
+// The contract is between the organisation, by the name it is listed
+// under everywhere else, and the employee.
+Json newContract(OrgData& d, const Json& e, const std::string& employer) {
     const bool fixed = e.value("term_type", "") != "INDEFINITE";
     const std::string name = e.value("full_name", "");
     Json c{{"id", "ct-" + std::to_string(d.nextId++)},
@@ -190,7 +192,7 @@ Json newContract(OrgData& d, const Json& e) {
              {"earlyTermination", fixed}}},
            {"maxProbation", fixed ? 1 : 2}};
     c["document"] = Json{{"title", "Arbeidsovereenkomst"},
-                         {"subtitle", "tussen Bakkerij de Zon en " + name},
+                         {"subtitle", "tussen " + employer + " en " + name},
                          {"sections", Json::array()}};
     return c;
 }
@@ -449,7 +451,10 @@ void EmployeeArea::addRoutes(Router& router) {
         const std::string id = e.value("id", "");
         auto it = d.contracts.find(id);
         if (it == d.contracts.end() || call.flag("fresh")) {
-            Json c = newContract(d, e);
+            const Json* organization = call.state.organization(call.idParam("orgId"));
+            const std::string employer =
+                organization ? organization->value("name", std::string()) : std::string();
+            Json c = newContract(d, e, employer);
             // Signed where the business is.
             c["terms"]["signingPlace"] =
                 call.area<AccountArea>().businessPlace(call.state, call.idParam("orgId"));

@@ -551,7 +551,10 @@ Json wageQuestions(const Json& employees) {
                 continue;
             Json row{{"name", e.at("full_name")}, {"employeeId", e.at("id")}};
             if (textOf(e, "employment_type") == "ZERO_HOURS")
-                row["net"] = toStd(QString::number(double(usualNet(e, m)) / 100.0, 'f', 2));
+                // As the uploaded Dutch wage list writes it ("641,89"): the
+                // card shows the service's text as it is.
+                row["net"] = toStd(QString::number(double(usualNet(e, m)) / 100.0, 'f', 2)
+                                       .replace(QLatin1Char('.'), QLatin1Char(',')));
             else
                 row["hours"] = usualMinutes(e, m) / 60;
             rows.push_back(row);

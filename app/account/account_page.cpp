@@ -4,6 +4,7 @@
 #include "core/api.h"
 #include "core/icons.h"
 #include "core/l10n.h"
+#include "core/main.h"
 #include "core/navigation.h"
 #include "core/security_setup.h"
 #include "core/widgets.h"
@@ -503,8 +504,9 @@ Task<bool> AccountPage::savePersonal() {
     ui.phoneError->clear(); // what an earlier save said of the number
     if (!phone.isEmpty() && !account::isPhoneNumber(phone))
         refuse(ui.phone, ui.phoneError,
-               l10n::tr("Vul een telefoonnummer in, zoals 06 12345678.",
-                        "Enter a phone number such as 06 12345678.", "أدخل رقم هاتف مثل 06 12345678."));
+               l10n::tr("Vul een telefoonnummer in, zoals %1.", "Enter a phone number such as %1.",
+                        "أدخل رقم هاتف مثل %1.")
+                   .arg(main::isolateLtr(QStringLiteral("06 12345678"))));
     if (refused)
         return []() -> Task<bool> { co_return false; }();
     Json body = Json::object();

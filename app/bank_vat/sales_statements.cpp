@@ -5,6 +5,7 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/money.h"
 #include "core/navigation.h"
 #include "core/widgets.h"
 
@@ -27,6 +28,7 @@ namespace {
 bool present(const Json& j) {
     return !j.is_null();
 }
+// A field's decimal as the correction dialog shows it, with a comma.
 QString valueText(const Json& j) {
     return json::display(j).replace(QLatin1Char('.'), QLatin1Char(','));
 }
@@ -35,7 +37,7 @@ QString valueText(const Json& j) {
 QString euro(const Json& value) {
     if (!present(value))
         return QStringLiteral("–");
-    return QStringLiteral("€ ") + valueText(value);
+    return amounts::euroDecimal(value);
 }
 
 QString checkText(const QString& code) {
@@ -151,8 +153,7 @@ QList<QPair<QString, QString>> figures(const Json& statement) {
     if (json::text(statement, "kind") != QLatin1String("PLATFORM_PAYOUT")) {
         for (const Json& channel : json::list(r, "channels")) {
             const Json& total = json::member(channel, "total");
-            rows.append({QStringLiteral("  ") + json::text(channel, "channel"),
-                         present(total) ? QStringLiteral("€ ") + valueText(total) : QStringLiteral("–")});
+            rows.append({QStringLiteral("  ") + json::text(channel, "channel"), euro(total)});
         }
         return rows;
     }

@@ -29,7 +29,8 @@ class MessageLine;
 
 namespace sales_statements {
 
-// "–" when the value is absent, else "€ " and its text with "." as ",".
+// "–" when the value is absent, else the amount in the program's money form
+// (amounts::euroDecimal).
 QString euro(const Json& value);
 // The message of a failed check; the code itself for an unknown one.
 QString checkText(const QString& code);

@@ -179,7 +179,7 @@ QWidget* VatExtraPage::correctionsSection() {
                                 l10n::rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight) +
                 QStringLiteral(" · ") + l10n::tr("nog te betalen", "still to pay", "المتبقي للدفع") +
                 QStringLiteral(" ") +
-                main::isolateLtr(QStringLiteral("€ ") + json::display(json::member(correction, "dueEuros"))),
+                main::isolateLtr(amounts::euroAsWritten(json::display(json::member(correction, "dueEuros")))),
             QStringLiteral("rowTitleStrong"), QStringLiteral("correctionLine")));
         QHBoxLayout* chips = chipRow(card->layout());
         for (const vat::Chip& chip : vat::correctionChips(json::member(correction, "diff")))

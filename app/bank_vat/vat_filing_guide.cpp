@@ -5,6 +5,7 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/money.h"
 #include "core/widgets.h"
 
 #include <QHBoxLayout>
@@ -78,7 +79,7 @@ void VatFilingGuide::build() {
                    reclaim ? l10n::tr("Terug te vragen (5g)", "To reclaim (5g)", "المبلغ المسترد (5g)")
                            : l10n::tr("Te betalen (5g)", "To pay (5g)", "المبلغ المستحق (5g)"),
                    {}, QStringLiteral("toPayCaption")));
-    const QString total = QStringLiteral("€ ") + euros;
+    const QString total = amounts::euroAsWritten(euros);
     pay->layout()->addWidget(guideLabel(pay, main::isolateLtr(total), QStringLiteral("sheetResult"),
                                         QStringLiteral("toPayAmount")));
     if (input_.deadline)

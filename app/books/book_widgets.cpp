@@ -165,10 +165,13 @@ void StatementView::setStatement(const Statement& statement) {
             auto* rest = plain(self, "muted");
             rest->setObjectName(QStringLiteral("statementMoreLines"));
             rest->setWordWrap(true);
-            rest->setText(l10n::tr("En nog %1 regels, die het totaal meetelt.",
-                                   "And %1 more lines, which the total counts.",
-                                   "و%1 سطراً آخر يحسبها الإجمالي.")
-                              .arg(main::isolateLtr(QString::number(more))));
+            rest->setText(l10n::plural(
+                more, main::isolateLtr(QString::number(more)),
+                {"En nog %1 regel, die het totaal meetelt.", "En nog %1 regels, die het totaal meetelt."},
+                {"And %1 more line, which the total counts.", "And %1 more lines, which the total counts."},
+                {"وسطر آخر يحسبه الإجمالي.", "وسطران آخران يحسبهما الإجمالي.",
+                 "و%1 أسطر أخرى يحسبها الإجمالي.", "و%1 سطراً آخر يحسبها الإجمالي.",
+                 "و%1 سطر آخر يحسبها الإجمالي."}));
             content->addWidget(rest);
         }
         content->addWidget(divider(self));

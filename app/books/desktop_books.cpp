@@ -1,6 +1,7 @@
 #include "books/desktop_books.h"
 
 #include "core/l10n.h"
+#include "core/money.h"
 
 #include <limits>
 
@@ -110,9 +111,8 @@ QString date(const Json& value) {
 
 namespace {
 
-// The magnitude's whole euros with "." between groups of three, "," and
-// two cent digits; `withEuro` puts "€ " first.
-QString amountText(std::int64_t cents, bool withEuro, bool groups) {
+// The magnitude's whole euros, "," and two cent digits, for the CSV files.
+QString csvText(std::int64_t cents) {
     const bool negative = cents < 0;
     std::uint64_t magnitude = negative ? std::uint64_t(0) - std::uint64_t(cents) : std::uint64_t(cents);
     std::uint64_t euros = magnitude / 100;
@@ -122,20 +122,14 @@ QString amountText(std::int64_t cents, bool withEuro, bool groups) {
     buffer[--pos] = char('0' + rest % 10);
     buffer[--pos] = char('0' + rest / 10);
     buffer[--pos] = ',';
-    int digits = 0;
     do {
-        if (groups && digits > 0 && digits % 3 == 0)
-            buffer[--pos] = '.';
         buffer[--pos] = char('0' + euros % 10);
         euros /= 10;
-        ++digits;
     } while (euros > 0);
     QString out;
     out.reserve(int(sizeof buffer) - pos + 3);
     if (negative)
         out += QLatin1Char('-');
-    if (withEuro)
-        out += QStringLiteral("€ ");
     out += QLatin1String(buffer + pos, int(sizeof buffer) - pos);
     return out;
 }
@@ -145,7 +139,7 @@ QString amountText(std::int64_t cents, bool withEuro, bool groups) {
 QString money(std::int64_t cents, bool blankZero) {
     if (cents == 0 && blankZero)
         return {};
-    return amountText(cents, true, true);
+    return payroll::euroCents(cents);
 }
 
 QString money(const Json& value, bool blankZero) {
@@ -167,11 +161,11 @@ QString unreadableNote() {
 }
 
 QString csvAmount(std::int64_t cents) {
-    return amountText(cents, false, false);
+    return csvText(cents);
 }
 
 QString vatEuros(const std::optional<QString>& figure) {
-    return figure ? QStringLiteral("€ ") + *figure : QStringLiteral("—");
+    return figure ? amounts::euroAsWritten(*figure) : QStringLiteral("—");
 }
 
 QString kind(const QString& value) {

@@ -166,8 +166,9 @@ void PeriodPicker::setCompact(bool compact) {
 QSize PeriodPicker::minimumSizeHint() const {
     QSize size = QToolButton::minimumSizeHint();
     const QString name = desktop_books::periodLabel(desktop_books::bookPeriod().value().key);
-    // The name, the icon, the menu arrow and the padding around them.
-    size.setWidth(std::min(size.width(), fontMetrics().horizontalAdvance(name) + iconSize().width() + 52));
+    // The name, the icon, the menu arrow and the padding around them (the
+    // arrow stands in the padding on the right, clear of the name).
+    size.setWidth(std::min(size.width(), fontMetrics().horizontalAdvance(name) + iconSize().width() + 72));
     return size;
 }
 

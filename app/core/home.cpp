@@ -3,6 +3,7 @@
 #include "core/desktop_dashboard.h"
 #include "core/home_parts.h"
 #include "core/main.h"
+#include "core/money.h"
 #include "core/security_setup.h"
 #include "platform/platform.h"
 
@@ -276,7 +277,7 @@ void Home::render() {
             // its tooltip.
             const std::optional<int> percent = exportPercent();
             narrow_->exportStatus->setText(
-                percent ? main::isolateLtrAlways(QString::number(*percent) + QLatin1Char('%')) : QString());
+                percent ? main::isolateLtrAlways(amounts::percent(qint64(*percent) * 100)) : QString());
             narrow_->exportStatus->setToolTip(exportStatus());
             narrow_->exportStatus->setAccessibleName(exportStatus());
             narrow_->exportStatus->setVisible(!exports_.empty());

@@ -2,6 +2,7 @@
 #include "core/home_parts.h"
 
 #include "core/main.h"
+#include "core/money.h"
 #include "core/navigation.h"
 #include "core/passkey_auth.h"
 #include "core/temp_files.h"
@@ -202,9 +203,9 @@ QString Home::exportStatus() const {
         return {};
     const QString text = l10n::tr("Administratie downloaden", "Downloading your books", "جارٍ تنزيل دفاترك");
     const std::optional<int> percent = exportPercent();
-    return percent ? text + QStringLiteral(" ") +
-                         main::isolateLtrAlways(QString::number(*percent) + QLatin1Char('%'))
-                   : text + QStringLiteral("…");
+    return percent
+               ? text + QStringLiteral(" ") + main::isolateLtrAlways(amounts::percent(qint64(*percent) * 100))
+               : text + QStringLiteral("…");
 }
 
 namespace {

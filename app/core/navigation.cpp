@@ -395,6 +395,9 @@ void Messenger::showNext() {
     label->setObjectName(QStringLiteral("snackbarText"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    // On the interface's leading side, whatever the text starts with
+    // ("Exception: ..." starts with Latin text in every language).
+    alignLeading(label);
     // Worded again when the language changes while it shows.
     l10n::live(label, [label, wording = std::move(wording)] { label->setText(wording()); });
     row->addWidget(label);
@@ -697,33 +700,42 @@ class Dimmer final : public QWidget {
 };
 } // namespace
 
-void dimBehind(QDialog* dialog) {
-    QWidget* parent = dialog ? dialog->parentWidget() : nullptr;
-    if (!parent || dialog->property("dimmed").toBool())
-        return;
-    dialog->setProperty("dimmed", true);
-    auto* dimmer = new Dimmer(parent->window(), dialog);
-    if (auto* sheet = dynamic_cast<Dialog*>(dialog); sheet && sheet->sheetOf)
-        dimmer->scrim = new SheetScrim(sheet->sheetOf, sheet);
-}
-
 namespace {
+// Keeps a dialog as tall as its layout wants at the dialog's width. A
+// window takes its minimum size from its layout, which counts a label that
+// wraps at its widest (one line): a sentence that wraps to two lines at the
+// dialog's width, shown after the dialog opened (a refusal under a field),
+// would otherwise be cut to its first line. `Mode::exact` (keepFitted) also
+// takes the height back when the content shrinks and keeps the dialog over
+// the middle of its window; `Mode::grow` only grows it, so that nothing
+// moves under the pointer when a line goes.
 class DialogFit final : public QObject {
   public:
-    DialogFit(QDialog* dialog, QWidget* window) : QObject(dialog), dialog_(dialog), window_(window) {
+    enum class Mode { exact, grow };
+    DialogFit(QDialog* dialog, QWidget* window, Mode mode)
+        : QObject(dialog), dialog_(dialog), window_(window), mode_(mode) {
+        setObjectName(QStringLiteral("dialogFit"));
         dialog->installEventFilter(this);
-        fit();
+        if (mode_ == Mode::exact)
+            fit();
     }
     void fit() {
         pending_ = false;
         QLayout* layout = dialog_ ? dialog_->layout() : nullptr;
-        if (!layout || !window_)
+        if (!layout || !window_ || (mode_ == Mode::grow && !dialog_->isVisible()))
             return;
         layout->activate();
         const int width = dialog_->width();
         const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
                                                        : layout->totalSizeHint().height();
         const int height = std::min(std::max(wanted, layout->totalMinimumSize().height()), window_->height());
+        if (mode_ == Mode::grow) {
+            if (dialog_->height() >= height)
+                return;
+            dialog_->setMinimumHeight(height);
+            dialog_->resize(width, height);
+            return;
+        }
         dialog_->setMinimumHeight(height);
         if (dialog_->height() != height)
             dialog_->resize(width, height);
@@ -734,13 +746,15 @@ class DialogFit final : public QObject {
         // The event's type first: a dialog going (its children removed from it
         // while it is destroyed) is no QDialog any more, and a guarded pointer
         // of that type must not be looked at then.
-        if (event->type() == QEvent::LayoutRequest && !pending_ && watched == dialog_) {
+        const bool laidOut =
+            event->type() == QEvent::LayoutRequest || (mode_ == Mode::grow && event->type() == QEvent::Show);
+        if (laidOut && !pending_ && watched == dialog_) {
             pending_ = true;
             QTimer::singleShot(0, this, [this] { fit(); });
         }
         // Over the middle of its window, wherever a window manager would put
         // it (once mapped too: some place a new window themselves).
-        if (event->type() == QEvent::Show && window_ && watched == dialog_) {
+        if (mode_ == Mode::exact && event->type() == QEvent::Show && window_ && watched == dialog_) {
             center();
             QTimer::singleShot(0, this, [this] { center(); });
         }
@@ -755,14 +769,30 @@ class DialogFit final : public QObject {
 
     QPointer<QDialog> dialog_;
     QPointer<QWidget> window_;
+    Mode mode_;
     bool pending_ = false;
 };
 } // namespace
 
+void dimBehind(QDialog* dialog) {
+    QWidget* parent = dialog ? dialog->parentWidget() : nullptr;
+    if (!parent || dialog->property("dimmed").toBool())
+        return;
+    dialog->setProperty("dimmed", true);
+    auto* dimmer = new Dimmer(parent->window(), dialog);
+    if (auto* sheet = dynamic_cast<Dialog*>(dialog); sheet && sheet->sheetOf)
+        dimmer->scrim = new SheetScrim(sheet->sheetOf, sheet);
+    // A sheet fits itself; a dialog keeps what it shows whole (see DialogFit).
+    else if (!dialog->findChild<QObject*>(QStringLiteral("dialogFit"), Qt::FindDirectChildrenOnly))
+        new DialogFit(dialog, parent->window(), DialogFit::Mode::grow);
+}
+
 void keepFitted(QDialog* dialog, QWidget* context) {
     QWidget* window = context->window();
     dialog->setFixedWidth(std::min(440, std::max(320, window->width() - 40)));
-    new DialogFit(dialog, window);
+    if (auto* grow = dialog->findChild<DialogFit*>(QStringLiteral("dialogFit"), Qt::FindDirectChildrenOnly))
+        delete grow;
+    new DialogFit(dialog, window, DialogFit::Mode::exact);
 }
 
 void keepOffDefault(QPushButton* button) {

@@ -2,6 +2,7 @@
 // stylesheet for the shared widgets (cards, chips, banners, snack bars),
 // addressed by object name or the "role" property.
 #include "core/entry.h"
+#include "core/l10n.h"
 
 #include <QApplication>
 #include <QFont>
@@ -215,11 +216,13 @@ QPushButton[role="tonal"]:hover { background: #CFE3DA; }
 QListView#archiveList { background: #F4F8F6; }
 QListView#viewerPages { background: #F4F8F6; border: none; }
 QToolButton[role="periodPicker"] {
-    background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 10px; padding: 6px 10px; color: #143F34;
+    background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 10px; padding: 6px 30px 6px 10px; color: #143F34;
 }
 QToolButton[role="periodPicker"]:hover { background: #EEF4F1; }
-QToolButton[role="periodPicker"]:focus { border: 2px solid #0B5D4B; padding: 5px 9px; }
-QToolButton[role="periodPicker"]::menu-indicator { subcontrol-origin: padding; subcontrol-position: center right; }
+QToolButton[role="periodPicker"]:focus { border: 2px solid #0B5D4B; padding: 5px 29px 5px 9px; }
+QToolButton[role="periodPicker"]::menu-indicator {
+    subcontrol-origin: padding; subcontrol-position: center right; right: 10px;
+}
 QPushButton[role="filterChip"] {
     background: #FFFFFF; border: 1px solid #D5E3DC; border-radius: 14px; padding: 4px 12px; color: #143F34;
 }
@@ -298,14 +301,44 @@ QPalette stylePalette(QPalette p) {
     return p;
 }
 
+namespace {
+// Noto Sans, with Noto Sans Arabic for Arabic. A line of text is as tall as
+// the tallest font it draws with, and the first family always counts; the
+// Arabic font's lines are half as tall again as the Latin one's, so in the
+// Arabic interface a button of Arabic text stood taller than its neighbour
+// of Latin text (an amount, "PDF") in the same row. There the buttons (and
+// chips) take the Arabic font first: every one of a row is then as tall as
+// an Arabic one. Other widgets, and every widget elsewhere, keep the Latin
+// font first (a fixed badge of one digit keeps its line).
+QFont interfaceFont(bool arabicFirst) {
+    const QString latin = QStringLiteral("Noto Sans");
+    const QString arabic = QStringLiteral("Noto Sans Arabic");
+    QFont font(latin);
+    font.setFamilies(arabicFirst ? QStringList{arabic, latin} : QStringList{latin, arabic});
+    font.setPointSize(10);
+    return font;
+}
+
+void applyFonts(QApplication& app) {
+    // The default first: setting it forgets the fonts given per class.
+    app.setFont(interfaceFont(false));
+    app.setFont(interfaceFont(l10n::rightToLeft()), "QAbstractButton");
+}
+} // namespace
+
 void applyStyle(QApplication& app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app.setPalette(stylePalette(app.palette()));
-    QFont font(QStringLiteral("Noto Sans"));
-    font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic")});
-    font.setPointSize(10);
-    app.setFont(font);
+    applyFonts(app);
     app.setStyleSheet(styleSheet());
+    // The fonts follow the interface's language from now on (once).
+    const QString follower = QStringLiteral("interfaceFontFollower");
+    if (!app.findChild<QObject*>(follower, Qt::FindDirectChildrenOnly)) {
+        auto* follows = new QObject(&app);
+        follows->setObjectName(follower);
+        QObject::connect(&l10n::appLanguage(), &l10n::LanguageNotifier::changed, follows,
+                         [&app] { applyFonts(app); });
+    }
 }
 
 } // namespace kwantel

@@ -3,6 +3,7 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/money.h"
 #include "core/widgets.h"
 #include "documents/shared.h"
 
@@ -18,13 +19,10 @@ namespace {
 QString vatWord() {
     return l10n::tr("btw", "VAT", "BTW");
 }
-QString decimal(const Json& value) {
-    return json::display(value).replace(QLatin1Char('.'), QLatin1Char(','));
-}
 } // namespace
 
 QString ProposalCard::amount(const Json& value) {
-    return QStringLiteral("€ ") + decimal(value);
+    return amounts::euroDecimal(value);
 }
 
 ProposalCard::ProposalCard(QWidget* parent) : QFrame(parent) {
@@ -125,15 +123,15 @@ void ProposalCard::render() {
     if (lines.size() < 2) {
         addRow(l10n::tr("Bedrag", "Amount", "المبلغ"),
                main::isolateLtr(amount(json::member(p, "net"))) + QStringLiteral(" + ") +
-                   main::isolateLtr(vatWord() + QLatin1Char(' ') + json::display(json::member(p, "vatRate")) +
-                                    QStringLiteral("% ") + amount(json::member(p, "vat"))) +
+                   main::isolateLtr(vatWord() + QLatin1Char(' ') +
+                                    amounts::percent(json::member(p, "vatRate")) + QLatin1Char(' ') +
+                                    amount(json::member(p, "vat"))) +
                    QStringLiteral(" = ") + main::isolateLtr(amount(json::member(p, "gross"))),
                QStringLiteral("proposalAmount"));
     } else {
         int i = 0;
         for (const Json& line : lines) {
-            addRow(vatWord() + QLatin1Char(' ') + json::display(json::member(line, "rate")) +
-                       QLatin1Char('%'),
+            addRow(vatWord() + QLatin1Char(' ') + amounts::percent(json::member(line, "rate")),
                    main::isolateLtr(amount(json::member(line, "net"))) + QStringLiteral(" + ") +
                        main::isolateLtr(amount(json::member(line, "vat"))),
                    QStringLiteral("proposalLine%1").arg(i++));

@@ -22,7 +22,7 @@ class ProposalCard : public QFrame {
     void setProposal(const Json& proposal);
     void setBusy(bool busy);
 
-    // "€ " and the value's text form with every "." as ",".
+    // A decimal amount of euros in the program's money form (amounts::euroDecimal).
     static QString amount(const Json& value);
 
   Q_SIGNALS:

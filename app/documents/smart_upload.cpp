@@ -5,6 +5,7 @@
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/money.h"
 #include "core/navigation.h"
 #include "core/widgets.h"
 #include "documents/evidence_upload.h"
@@ -121,7 +122,7 @@ std::optional<QString> detailText(const Json& r) {
     if (has(sort, "periodStart") && has(sort, "periodEnd"))
         parts << value("periodStart") + QStringLiteral(" – ") + value("periodEnd");
     if (has(sort, "amountDue")) {
-        QString due = QStringLiteral("€ ") + value("amountDue");
+        QString due = amounts::euroAsWritten(value("amountDue"));
         if (has(sort, "dueDate"))
             due += QStringLiteral(" · ") + l10n::tr("uiterlijk", "due", "يستحق في") + QLatin1Char(' ') +
                    value("dueDate");

@@ -711,7 +711,9 @@ QWidget* Handover::sendSection() {
         toggle->setCheckable(true);
         toggle->setChecked(extraOpen_);
         toggle->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        toggle->setText((extraOpen_ ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) +
+        // Closed, the mark points along the reading direction, at the text.
+        const QString closedMark = l10n::rightToLeft() ? QStringLiteral("◂ ") : QStringLiteral("▸ ");
+        toggle->setText((extraOpen_ ? QStringLiteral("▾ ") : closedMark) +
                         l10n::tr("Meer bestanden, als u ze hebt", "More files, if you have them",
                                  "ملفات إضافية، إن وُجدت"));
         toggle->setToolTip(l10n::tr("Een export van uw vorige boekhouder",

@@ -398,11 +398,22 @@ Task<> PayrollPage::calculate() {
     if (!alive.ok() || !month)
         co_return;
     auto answer = std::make_shared<Json>();
-    const bool sent = co_await requestRun(*month, answer);
+    auto refusal = std::make_shared<QString>();
+    const bool sent = co_await requestRun(*month, answer, refusal);
     if (!alive.ok())
         co_return;
+    if (!sent && *refusal == QLatin1String("MONTH_POSTED")) {
+        say(this, [] {
+            return l10n::tr(
+                "Deze maand is al geboekt. Draai de boeking terug om de maand opnieuw te berekenen.",
+                "This month is already posted. Reverse it to calculate the month again.",
+                "هذا الشهر مُرحَّل بالفعل. اعكس الترحيل لحساب الشهر من جديد.");
+        });
+        co_return;
+    }
     if (!sent || !answer->is_object()) {
-        // After the failure's own text: the snack bars queue.
+        // After the failure's own text (a refusal of the service has none:
+        // this says what it may be): the snack bars queue.
         say(this, [] {
             return l10n::tr(
                 "Berekenen mislukt. Controleer of er uren zijn en of de maand nog niet geboekt is. Voor "
@@ -420,10 +431,20 @@ Task<> PayrollPage::calculate() {
     co_await openRun(json::display(json::member(*answer, "id")));
 }
 
-// The failure's text goes to the snack bar, as the calculation's own message does.
-Task<bool> PayrollPage::requestRun(QString month, std::shared_ptr<Json> answer) {
+// The failure's text goes to the snack bar, as the calculation's own message
+// does. A refusal of the service ("Action failed (409)") says nothing the
+// calculation's message does not say better: its code goes to `refusal`.
+Task<bool> PayrollPage::requestRun(QString month, std::shared_ptr<Json> answer,
+                                   std::shared_ptr<QString> refusal) {
     ActionUi more;
     more.error = [this](const QString& text) { say(this, text); };
+    more.message = [refusal](const std::exception& e) {
+        if (const auto* api = dynamic_cast<const ApiError*>(&e); api && api->refused()) {
+            *refusal = api->code();
+            return QString();
+        }
+        return printedError(e);
+    };
     more.errorWording = [this](std::function<QString()> wording) { say(this, std::move(wording)); };
     Json request = Json::object();
     request["month"] = json::utf8(month);

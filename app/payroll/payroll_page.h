@@ -66,7 +66,7 @@ class PayrollPage : public Screen {
     QString payPath(const QString& below) const;
     Task<> openFeature(QString id, QVariantMap options, bool reloadAlways);
     void showLists();
-    Task<bool> requestRun(QString month, std::shared_ptr<Json> answer);
+    Task<bool> requestRun(QString month, std::shared_ptr<Json> answer, std::shared_ptr<QString> refusal);
 
     struct Ui;
     Api& api_;

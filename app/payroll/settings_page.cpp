@@ -52,10 +52,7 @@ std::function<void()> payroll::acceptReadable(QDialog* dialog, QLineEdit* field,
 }
 
 QString payroll::premiumText(std::int64_t basisPoints) {
-    const QString sign = basisPoints < 0 ? QStringLiteral("-") : QString();
-    const std::int64_t m = basisPoints < 0 ? -basisPoints : basisPoints;
-    return sign + QString::number(m / 100) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(m % 100, 2, 10, QLatin1Char('0'));
+    return amounts::percentNumber(basisPoints, 2);
 }
 
 QString payroll::allowanceText(const Json& allowance) {
@@ -63,12 +60,9 @@ QString payroll::allowanceText(const Json& allowance) {
     const Json& value = json::member(allowance, "value");
     const QString perHour = l10n::tr("per uur", "per hour", "لكل ساعة");
     if (kind == QLatin1String("PER_HOUR_PERCENT")) {
-        // The shortest form that always has a decimal point: 2500 gives 25.0.
+        // The shortest form that always has a decimal: 2500 gives 25,0%.
         const std::int64_t bp = json::wholeNumber(value).value_or(0);
-        QString percent = QString::number(double(bp) / 100.0, 'g', 15);
-        if (!percent.contains(QLatin1Char('.')))
-            percent += QStringLiteral(".0");
-        return main::isolateLtr(percent + QLatin1Char('%')) + QLatin1Char(' ') + perHour;
+        return main::isolateLtr(amounts::percent(bp, 1)) + QLatin1Char(' ') + perHour;
     }
     if (kind == QLatin1String("PER_HOUR_AMOUNT"))
         return main::isolateLtr(payroll::euroCents(value)) + QLatin1Char(' ') + perHour;

@@ -38,9 +38,9 @@ numbers::Rules travelRateRules();
 // typed. Made for the button that would accept the dialog.
 std::function<void()> acceptReadable(QDialog* dialog, QLineEdit* field, MessageLine* refusal,
                                      std::function<QString()> wording, bool emptyAccepted = false);
-// Basis points as a percentage with two decimals: 177 gives "1.77".
+// Basis points as a percentage with two decimals: 177 gives "1,77".
 QString premiumText(std::int64_t basisPoints);
-// "10.0% per hour", "€ 0,50 per hour", "€ 50,00 per month".
+// "10,0% per hour", "€ 0,50 per hour", "€ 50,00 per month".
 QString allowanceText(const Json& allowance);
 // Whether a failed save was the service refusing the settings (a 4xx
 // answer, whatever its code): its sentence names the payroll-tax number.

@@ -3,6 +3,7 @@
 #include "core/api.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/money.h"
 #include "core/widgets.h"
 
 #include <QCheckBox>
@@ -121,15 +122,21 @@ void AiAutonomyPage::build() {
     }
     const Json& report = *report_;
     auto* intro = textLabel(content(), QStringLiteral("muted"), QStringLiteral("intro"));
-    intro->setText(
-        l10n::tr("Elk voorstel dat u bevestigt, aanpast of afwijst telt mee. Na %1 beslissingen met "
-                 "hoogstens %2% fouten mag een soort automatisch boeken.",
-                 "Every proposal you confirm, edit or reject counts. After %1 decisions with at most "
-                 "%2% errors a type may post automatically.",
-                 "كل اقتراح تؤكده أو تعدّله أو ترفضه يُحتسب. بعد %1 قراراً بأخطاء لا تتجاوز %2% يمكن "
-                 "لنوع ما أن يُسجَّل تلقائياً.")
-            .arg(main::isolateLtr(json::display(json::member(report, "minDecisions"))),
-                 main::isolateLtr(json::display(json::member(report, "maxErrorPercent")))));
+    // The count's words follow the number; a count that is no whole number
+    // takes the form for many.
+    const Json& minDecisions = json::member(report, "minDecisions");
+    const QString decisionsShown = main::isolateLtr(json::display(minDecisions));
+    const qint64 decisionsCount = json::wholeNumber(minDecisions).value_or(11);
+    intro->setText(l10n::tr("Elk voorstel dat u bevestigt, aanpast of afwijst telt mee. Na %1 met "
+                            "hoogstens %2 fouten mag een soort automatisch boeken.",
+                            "Every proposal you confirm, edit or reject counts. After %1 with at most "
+                            "%2 errors a type may post automatically.",
+                            "كل اقتراح تؤكده أو تعدّله أو ترفضه يُحتسب. بعد %1 بأخطاء لا تتجاوز %2 يمكن "
+                            "لنوع ما أن يُسجَّل تلقائياً.")
+                       .arg(l10n::plural(decisionsCount, decisionsShown, {"%1 beslissing", "%1 beslissingen"},
+                                         {"%1 decision", "%1 decisions"},
+                                         {"قرار واحد", "قرارين", "%1 قرارات", "%1 قراراً", "%1 قرار"}),
+                            main::isolateLtr(amounts::percent(json::member(report, "maxErrorPercent")))));
     col->addWidget(intro);
     if (!json::flag(report, "available")) {
         auto* notice = textLabel(content(), QStringLiteral("caution"), QStringLiteral("unavailable"));
@@ -162,10 +169,9 @@ void AiAutonomyPage::build() {
         // Without a share there is nothing to say about it yet (rather than
         // "-%").
         const QString share =
-            accepted.is_null()
-                ? l10n::tr("nog geen score", "no score yet", "لا توجد نسبة بعد")
-                : main::isolateLtr(json::display(accepted) + QStringLiteral("%")) + QLatin1Char(' ') +
-                      l10n::tr("in één keer goed", "right first time", "صحيح من المرة الأولى");
+            accepted.is_null() ? l10n::tr("nog geen score", "no score yet", "لا توجد نسبة بعد")
+                               : main::isolateLtr(amounts::percent(accepted)) + QLatin1Char(' ') +
+                                     l10n::tr("in één keer goed", "right first time", "صحيح من المرة الأولى");
         const Json& decided = json::member(row, "decided");
         const std::optional<std::int64_t> count = json::wholeNumber(decided);
         const QString decisions =

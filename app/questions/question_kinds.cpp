@@ -12,6 +12,7 @@
 #include "core/invoice_dates.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/money.h"
 #include "core/navigation.h"
 #include "core/numbers.h"
 #include "core/widgets.h"
@@ -179,7 +180,7 @@ void wageList(QuestionCard& card, const Json& facts) {
             const Json& hours = json::member(r, "hours");
             what->setText(!hours.is_null()
                               ? main::isolateLtr(json::display(hours)) + l10n::tr(" uur", " hours", " ساعة")
-                              : main::isolateLtr(QStringLiteral("€ ") + text(r, "net")) +
+                              : main::isolateLtr(amounts::euroAsWritten(text(r, "net"))) +
                                     l10n::tr(" netto", " net", " صافٍ"));
             row->addWidget(who, 1);
             row->addWidget(what);
@@ -189,15 +190,30 @@ void wageList(QuestionCard& card, const Json& facts) {
     const Json& people = json::list(facts, "newPeople");
     const bool newPeople = !people.empty();
     if (newPeople) {
+        // One new person is spoken of as one.
+        const qint64 count = qint64(people.size());
         line(card,
-             l10n::tr("Nieuw: ", "New: ", "جدد: ") + joinNames(people) +
-                 l10n::tr(". Zij worden oproepkrachten tegen het wettelijk minimumloon.",
-                          ". They become on-call employees at the statutory minimum wage.",
-                          ". سيصبحون موظفين عند الطلب بالحد الأدنى القانوني للأجور."),
+             l10n::plural(count, {"Nieuw: ", "Nieuw: "}, {"New: "},
+                          {"جديد: ", "جديدان: ", "جدد: ", "جدد: ", "جدد: "}) +
+                 joinNames(people) +
+                 l10n::plural(count,
+                              {". Wordt oproepkracht tegen het wettelijk minimumloon.",
+                               ". Zij worden oproepkrachten tegen het wettelijk minimumloon."},
+                              {". Becomes an on-call employee at the statutory minimum wage.",
+                               ". They become on-call employees at the statutory minimum wage."},
+                              {". سيصبح موظفاً عند الطلب بالحد الأدنى القانوني للأجور.",
+                               ". سيصبحان موظفَين عند الطلب بالحد الأدنى القانوني للأجور.",
+                               ". سيصبحون موظفين عند الطلب بالحد الأدنى القانوني للأجور.",
+                               ". سيصبحون موظفين عند الطلب بالحد الأدنى القانوني للأجور.",
+                               ". سيصبحون موظفين عند الطلب بالحد الأدنى القانوني للأجور."}),
              QStringLiteral("newPeople"));
-        auto* box = new QCheckBox(
-            l10n::tr("Iedereen is 21 of ouder", "Everyone is 21 or older", "الجميع بعمر 21 عاماً أو أكثر"),
-            &card);
+        auto* box =
+            new QCheckBox(l10n::plural(count, {"Deze persoon is 21 of ouder", "Iedereen is 21 of ouder"},
+                                       {"This person is 21 or older", "Everyone is 21 or older"},
+                                       {"هذا الشخص بعمر 21 عاماً أو أكثر", "كلاهما بعمر 21 عاماً أو أكثر",
+                                        "الجميع بعمر 21 عاماً أو أكثر", "الجميع بعمر 21 عاماً أو أكثر",
+                                        "الجميع بعمر 21 عاماً أو أكثر"}),
+                          &card);
         box->setObjectName(QStringLiteral("allAdult"));
         box->setChecked(card.allAdult);
         QObject::connect(box, &QCheckBox::toggled, &card, [c = &card](bool on) {

@@ -1,9 +1,11 @@
 #include "staff/contracts.h"
 
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
+#include "core/money.h"
 #include "core/widgets.h"
 #include "documents/shared.h"
 #include "staff/portal_links.h"
@@ -434,8 +436,9 @@ ContractTermsPage::ContractTermsPage(Api& api, QString organizationId, Json cont
     facts->setProperty("role", "notice");
     facts->setProperty("tone", "green");
     ui.factsTitle = textLabel(facts, QStringLiteral("heading"));
+    // A sentence of the interface's language: its amounts, hours and dates
+    // are isolated in it.
     ui.facts = textLabel(facts, {}, QStringLiteral("contractFactsLine"));
-    ui.facts->setLayoutDirection(Qt::LeftToRight);
     ui.factsNote = textLabel(facts, QStringLiteral("muted"));
     facts->layout()->addWidget(ui.factsTitle);
     facts->layout()->addWidget(ui.facts);
@@ -543,14 +546,17 @@ void ContractTermsPage::retext() {
     const Json& f = json::object(contract_, "facts");
     ui.factsTitle->setText(
         l10n::tr("Uit het personeelsdossier", "From the employee record", "من سجل الموظف"));
-    QString wage = json::display(json::member(f, "hourlyWage"));
-    wage.replace(QLatin1Char('.'), QLatin1Char(','));
-    QString line = json::text(f, "jobTitle") + QStringLiteral(" · € ") + wage + QLatin1Char('/') +
-                   l10n::tr("u", "h", "س") + QStringLiteral(" · ") +
-                   staff_flows::hoursText(json::integer(f, "weeklyMinutes", 0)) + QLatin1Char(' ') +
-                   l10n::tr("u/week", "h/week", "س/أسبوع") + QStringLiteral(" · ") + json::text(f, "startOn");
-    if (!json::text(f, "endOn").isEmpty())
-        line += QStringLiteral(" → ") + json::text(f, "endOn");
+    const QString wage = amounts::euroDecimal(json::member(f, "hourlyWage"));
+    QString line = bidi::isolate(json::text(f, "jobTitle")) + QStringLiteral(" · ") + main::isolateLtr(wage) +
+                   QLatin1Char('/') + l10n::tr("u", "h", "س") + QStringLiteral(" · ") +
+                   main::isolateLtr(staff_flows::hoursText(json::integer(f, "weeklyMinutes", 0))) +
+                   QLatin1Char(' ') + l10n::tr("u/week", "h/week", "س/أسبوع") + QStringLiteral(" · ");
+    // The period in the reading order of the interface, its dates isolated.
+    const QString startOn = json::text(f, "startOn");
+    const QString endOn = json::text(f, "endOn");
+    line += endOn.isEmpty()
+                ? main::isolateLtr(startOn)
+                : bidi::dateRange(startOn, endOn, l10n::rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     ui.facts->setText(line);
     ui.factsNote->setText(l10n::tr("Wijzig dit bij de medewerker; het contract volgt.",
                                    "Change these on the employee; the contract follows.",

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -308,6 +309,22 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         } else {
             QVERIFY(!line); // an empty line is hidden
         }
+    }
+
+    // The example number keeps its order in an Arabic sentence.
+    void phoneExampleKeepsItsOrderInArabic() {
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::ar);
+        const auto english = qScopeGuard([] { kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en); });
+        openOwner();
+        find<QLineEdit>("phone")->setText(QStringLiteral("abc"));
+        find<QPushButton>("savePersonal")->click();
+        QVERIFY(testing::settle());
+        QCOMPARE(find<kwantel::MessageLine>(QStringLiteral("phoneError"))->text(),
+                 QStringLiteral("أدخل رقم هاتف مثل %1.")
+                     .arg(QStringLiteral("\u2066"
+                                         "06 12345678"
+                                         "\u2069")));
+        QCOMPARE(service->count("POST", "/auth/profile"), 0);
     }
 
     void businessWithoutIdentityRights() {

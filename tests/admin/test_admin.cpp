@@ -3,6 +3,7 @@
 #include "admin/admin_panel.h"
 #include "core/api.h"
 #include "core/card_list.h"
+#include "core/entry.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "documents/document_viewer.h"
@@ -14,6 +15,7 @@
 #include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/test_main.h"
+#include "support/text_fit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -21,10 +23,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -595,6 +600,49 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         QVERIFY(testing::answered(*api));
         QCOMPARE(service->log(), QStringList({"GET /probe"}));
         QVERIFY(deleteButton()->isEnabled());
+    }
+
+    // After a save with empty fields every label of the form shows whole:
+    // the dialog grows with its refusals, and a label that wraps keeps its
+    // second line.
+    void refusedFormShowsItsTextsWhole_data() {
+        QTest::addColumn<kwantel::AppLanguage>("language");
+        QTest::newRow("nl") << kwantel::AppLanguage::nl;
+        QTest::newRow("en") << kwantel::AppLanguage::en;
+        QTest::newRow("ar") << kwantel::AppLanguage::ar;
+    }
+    void refusedFormShowsItsTextsWhole() {
+        QFETCH(kwantel::AppLanguage, language);
+        // In the program's look (its fonts decide what wraps), given back after.
+        const QString sheet = qApp->styleSheet();
+        const QFont font = QApplication::font();
+        const QPalette palette = QApplication::palette();
+        const QString style = qApp->style()->name();
+        kwantel::applyStyle(*qApp);
+        kwantel::l10n::appLanguage().set(language);
+        QGuiApplication::setLayoutDirection(kwantel::l10n::rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto back = qScopeGuard([&] {
+            kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+            QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+            qApp->setStyleSheet(sheet);
+            QApplication::setFont(font);
+            QApplication::setPalette(palette);
+            QApplication::setStyle(style);
+        });
+        nav->window()->resize(1040, 680);
+        makePage(customer());
+        QTest::mouseClick(recordButton(), Qt::LeftButton);
+        saveForm("registryDialog");
+        QDialog* dialog = testing::waitForDialog("registryDialog");
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->findChild<QLabel*>("refusal-note")->isVisible());
+        QTRY_VERIFY2(testing::textFaults(dialog).isEmpty(),
+                     qPrintable(testing::textFaults(dialog).join('\n')));
+        const QLabel* note = dialog->findChild<QLabel*>("label-note");
+        QVERIFY(note->height() >= note->heightForWidth(note->width()));
+        QCOMPARE(service->count("POST", "/admin/organizations/7004/registry"), 0);
+        if (language == kwantel::AppLanguage::en)
+            testing::shoot(dialog, QStringLiteral("admin-registry-empty"));
     }
 
     // A required field left empty is refused on the field; nothing is sent.

@@ -8,6 +8,7 @@
 #include "books/period_picker.h"
 #include "core/bidi.h"
 #include "core/date_field.h"
+#include "core/entry.h"
 #include "core/main.h"
 #include "core/widgets.h"
 #include "support/drawn_texts.h"
@@ -18,13 +19,16 @@
 #include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/test_main.h"
+#include "support/text_fit.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
@@ -670,6 +674,41 @@ class BooksScreensTest : public QObject {
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
     }
 
+    // The lines a statement leaves out are counted in the language's forms.
+    void moreLinesFollowTheCount_data() {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<int>("more");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en one") << AppLanguage::en << 1 << "And 1 more line, which the total counts.";
+        QTest::newRow("en two") << AppLanguage::en << 2 << "And 2 more lines, which the total counts.";
+        QTest::newRow("nl one") << AppLanguage::nl << 1 << "En nog 1 regel, die het totaal meetelt.";
+        QTest::newRow("nl three") << AppLanguage::nl << 3 << "En nog 3 regels, die het totaal meetelt.";
+        QTest::newRow("ar one") << AppLanguage::ar << 1 << "وسطر آخر يحسبه الإجمالي.";
+        QTest::newRow("ar two") << AppLanguage::ar << 2 << "وسطران آخران يحسبهما الإجمالي.";
+        QTest::newRow("ar three") << AppLanguage::ar << 3
+                                  << QString("و\u20663\u2069 أسطر أخرى يحسبها الإجمالي.");
+    }
+    void moreLinesFollowTheCount() {
+        QFETCH(AppLanguage, language);
+        QFETCH(int, more);
+        QFETCH(QString, text);
+        Json accounts = Json::array();
+        for (int i = 0; i < StatementView::kMaxStatementLines + more; ++i)
+            accounts.push_back({{"code", std::to_string(80000 + i)},
+                                {"name", "Omzet " + std::to_string(i)},
+                                {"kind", "REVENUE"},
+                                {"debitCents", 0},
+                                {"creditCents", 100}});
+        bench.service->onJson("GET", kOrg + "/books/trial-balance", Json{{"accounts", accounts}});
+        l10n::appLanguage().set(language);
+        const auto english = qScopeGuard([] { l10n::appLanguage().set(AppLanguage::en); });
+        auto* pnl = open(new StatementBook(*bench.api, "7", StatementBook::Kind::profitAndLoss));
+        QTRY_VERIFY(pnl->hasData());
+        const auto lines = pnl->findChildren<QLabel*>("statementMoreLines");
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0]->text(), text);
+    }
+
     void unreadableAmountsInAStatement() {
         bench.service->onJson("GET", kOrg + "/books/trial-balance", Json::parse(R"({"accounts": [
             {"code": "8000", "name": "Omzet", "kind": "REVENUE", "debitCents": 0, "creditCents": 110000},
@@ -864,6 +903,97 @@ class BooksScreensTest : public QObject {
         QCOMPARE(desktop_books::bookPeriod().value().to, QString("2026-02-20"));
         QCOMPARE(desktop_books::bookPeriod().value().key, QString("custom"));
         QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 2);
+    }
+
+    // The refusal of a last day before the first shows whole in every
+    // language, under its field in the dialog's second column.
+    void customRangeRefusalShowsWhole_data() {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("nl") << AppLanguage::nl << "De laatste dag valt niet voor de eerste (%1).";
+        QTest::newRow("en") << AppLanguage::en << "The last day cannot come before the first (%1).";
+        QTest::newRow("ar") << AppLanguage::ar << "لا يمكن أن يسبق اليوم الأخير اليوم الأول (%1).";
+    }
+    void customRangeRefusalShowsWhole() {
+        QFETCH(AppLanguage, language);
+        QFETCH(QString, refusal);
+        bench.service->onJson("GET", kOrg + "/books/bank-lines", Json::array());
+        auto* bank = open(new BankBook(*bench.api, "7"));
+        l10n::appLanguage().set(language);
+        const auto english = qScopeGuard([] { l10n::appLanguage().set(AppLanguage::en); });
+        child<PeriodPicker>(bank, "periodPicker")->choose("custom");
+        auto* dialog = bench.nav->window()->findChild<PeriodRangeDialog*>("periodRangeDialog");
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        for (const auto& [field, text] :
+             {std::pair{dialog->fromField(), "2026-02-03"}, std::pair{dialog->toField(), "2026-02-01"}}) {
+            field->edit()->selectAll();
+            QTest::keyClicks(field->edit(), text);
+        }
+        QTest::mouseClick(child<QPushButton>(dialog, "periodOk"), Qt::LeftButton);
+        QCOMPARE(dialog->toField()->message(), refusal.arg(kwantel::main::isolateLtr("2026-02-03")));
+        auto* line = dialog->findChild<QLabel*>("periodToError");
+        QVERIFY(line);
+        QTRY_VERIFY(line->isVisible() && line->height() >= line->heightForWidth(line->width()));
+        QTRY_VERIFY2(testing::textFaults(dialog).isEmpty(),
+                     qPrintable(testing::textFaults(dialog).join('\n')));
+        if (language == AppLanguage::en)
+            testing::shoot(dialog, QStringLiteral("period-refusal"));
+        dialog->reject();
+    }
+
+    // The picker's menu arrow stands clear of the period's name in every
+    // language, whichever letter the name ends its line with.
+    void periodArrowStandsClearOfTheName_data() {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<bool>("compact");
+        for (const auto& [language, name] :
+             {std::pair{AppLanguage::nl, "nl"}, std::pair{AppLanguage::en, "en"},
+              std::pair{AppLanguage::ar, "ar"}}) {
+            QTest::addRow("%s", name) << language << false;
+            QTest::addRow("%s compact", name) << language << true;
+        }
+    }
+    void periodArrowStandsClearOfTheName() {
+        QFETCH(AppLanguage, language);
+        QFETCH(bool, compact);
+        kwantel::applyStyle(*qApp);
+        l10n::appLanguage().set(language);
+        QGuiApplication::setLayoutDirection(l10n::rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto english = qScopeGuard([] {
+            l10n::appLanguage().set(AppLanguage::en);
+            QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        });
+        desktop_books::bookPeriod().set({"2026-03-01", "2026-03-31", "custom"});
+        PeriodPicker picker;
+        picker.setCompact(compact);
+        picker.resize(picker.sizeHint());
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        const QImage drawn = picker.grab().toImage();
+        // From the right, in the middle band (clear of the rounded border):
+        // the arrow, then empty columns, then the name.
+        const auto ink = [&drawn](int x) {
+            for (int y = drawn.height() / 4; y < drawn.height() * 3 / 4; ++y)
+                if (qGray(drawn.pixel(x, y)) < 200)
+                    return true;
+            return false;
+        };
+        int x = drawn.width() - 3;
+        while (x > 0 && !ink(x))
+            --x;
+        const int arrowEnd = x;
+        while (x > 0 && ink(x))
+            --x;
+        const int arrowStart = x + 1;
+        int gap = 0;
+        while (x > 0 && !ink(x)) {
+            --x;
+            ++gap;
+        }
+        QVERIFY2(arrowEnd - arrowStart < 16 && x > 0,
+                 qPrintable(QString("arrow %1-%2, next ink at %3").arg(arrowStart).arg(arrowEnd).arg(x)));
+        QVERIFY2(gap >= 5, qPrintable(QString("%1 px between the arrow and the name").arg(gap)));
     }
 
     // Loading figures again keeps the book where it is: a thin bar lies over

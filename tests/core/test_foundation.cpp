@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -386,6 +387,53 @@ class FoundationTest : public QObject {
         line.setMessage(QStringLiteral("Exception: fixed"));
         kwantel::l10n::appLanguage().set(AppLanguage::nl);
         QCOMPARE(line.text(), QStringLiteral("Exception: fixed"));
+    }
+
+    // A snack bar's text stands on the interface's leading side, also when
+    // it starts with Latin text ("Exception: ...") in Arabic.
+    void snackBarTextStandsOnTheLeadingSide_data() {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("ar") << AppLanguage::ar << QString("Exception: فشل الإجراء (500)") << true;
+        QTest::newRow("ar, Arabic") << AppLanguage::ar << QString("فشل الإجراء (500)") << true;
+        QTest::newRow("en") << AppLanguage::en << QString("Exception: Action failed (500)") << false;
+    }
+    void snackBarTextStandsOnTheLeadingSide() {
+        QFETCH(AppLanguage, language);
+        QFETCH(QString, text);
+        QFETCH(bool, right);
+        kwantel::l10n::appLanguage().set(language);
+        const auto english = qScopeGuard([] { kwantel::l10n::appLanguage().set(AppLanguage::en); });
+        QWidget host;
+        host.setLayoutDirection(kwantel::l10n::rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        host.resize(600, 300);
+        kwantel::Messenger messenger(&host);
+        messenger.say(text);
+        auto* snack = host.findChild<QLabel*>(QStringLiteral("snackbarText"));
+        QVERIFY(snack);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        // Where the drawn text lies in the label.
+        const QImage drawn = snack->grab().toImage();
+        const QRgb background = drawn.pixel(0, 0);
+        int first = drawn.width(), last = -1;
+        for (int x = 0; x < drawn.width(); ++x)
+            for (int y = 0; y < drawn.height(); ++y)
+                if (drawn.pixel(x, y) != background) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        QVERIFY(last >= 0);
+        const int dpr = int(drawn.devicePixelRatio());
+        const int room = drawn.width() - (last - first + 1);
+        QVERIFY2(room > 40 * dpr, "the text fills the bar: nothing to align");
+        if (right)
+            QVERIFY2(drawn.width() - 1 - last < 8 * dpr,
+                     qPrintable(QString("text at %1-%2 of %3").arg(first).arg(last).arg(drawn.width())));
+        else
+            QVERIFY2(first < 8 * dpr,
+                     qPrintable(QString("text at %1-%2 of %3").arg(first).arg(last).arg(drawn.width())));
     }
 
     // A message said while another shows waits for it: each shows for its

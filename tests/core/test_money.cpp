@@ -1,7 +1,11 @@
-// The money text of the payroll screens and the other VAT filings.
+// The program's one form of money and of percentages, and the library's
+// keeping to it.
+#include "core/l10n.h"
 #include "core/money.h"
+#include "support/app_sources.h"
 #include "support/test_main.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using kwantel::Json;
@@ -48,6 +52,84 @@ class MoneyTest : public QObject {
         QFETCH(QByteArray, value);
         QFETCH(QString, expected);
         QCOMPARE(kwantel::payroll::euroCents(Json::parse(value.toStdString())), expected);
+    }
+
+    // A decimal amount of euros from the service in the one money form.
+    void euroDecimal_data() {
+        QTest::addColumn<QByteArray>("value"); // JSON text of the value
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one decimal") << QByteArray("14.4") << QString::fromUtf8("€ 14,40");
+        QTest::newRow("text") << QByteArray(R"("21.51")") << QString::fromUtf8("€ 21,51");
+        QTest::newRow("whole") << QByteArray("412") << QString::fromUtf8("€ 412,00");
+        QTest::newRow("thousands") << QByteArray(R"("1234.5")") << QString::fromUtf8("€ 1.234,50");
+        QTest::newRow("negative") << QByteArray(R"("-0.05")") << QString::fromUtf8("-€ 0,05");
+        QTest::newRow("blanks") << QByteArray(R"(" 7.05 ")") << QString::fromUtf8("€ 7,05");
+        // What is no amount of whole cents keeps its own digits.
+        QTest::newRow("three decimals") << QByteArray(R"("12.345")") << QString::fromUtf8("€ 12,345");
+        QTest::newRow("a word") << QByteArray(R"("n/a")") << QString::fromUtf8("€ n/a");
+    }
+    void euroDecimal() {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, expected);
+        QCOMPARE(kwantel::amounts::euroDecimal(Json::parse(value.toStdString())), expected);
+    }
+
+    // Percentages with the money's decimal comma, the same in every language.
+    void percent_data() {
+        QTest::addColumn<qint64>("basisPoints");
+        QTest::addColumn<int>("leastDecimals");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("allowance") << qint64(2500) << 1 << "25,0%";
+        QTest::newRow("allowance half") << qint64(1250) << 1 << "12,5%";
+        QTest::newRow("premium") << qint64(177) << 2 << "1,77%";
+        QTest::newRow("premium whole") << qint64(250) << 2 << "2,50%";
+        QTest::newRow("share") << qint64(300) << 0 << "3%";
+        QTest::newRow("share fraction") << qint64(3350) << 0 << "33,5%";
+        QTest::newRow("negative") << qint64(-5) << 0 << "-0,05%";
+    }
+    void percent() {
+        QFETCH(qint64, basisPoints);
+        QFETCH(int, leastDecimals);
+        QFETCH(QString, expected);
+        for (const auto language :
+             {kwantel::AppLanguage::nl, kwantel::AppLanguage::en, kwantel::AppLanguage::ar}) {
+            kwantel::l10n::appLanguage().set(language);
+            QCOMPARE(kwantel::amounts::percent(basisPoints, leastDecimals), expected);
+        }
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
+        QCOMPARE(kwantel::amounts::percent(Json(92.5)), QStringLiteral("92,5%"));
+        QCOMPARE(kwantel::amounts::percent(Json("21")), QStringLiteral("21%"));
+    }
+
+    // The library writes an amount or a percentage only through the
+    // helpers above (and `main::euro` where a screen asks for it): a euro
+    // sign joined to a value, an amount put into a text with the euro sign,
+    // or a number joined to a percent sign elsewhere is a second form.
+    void amountsAreFormattedInOnePlace() {
+        const QRegularExpression joinedEuro(QStringLiteral(
+            "\"[^\"\\n]*€[^\"\\n]*\"\\)?\\s*\\+|\\+\\s*(?:QStringLiteral\\(|QLatin1String\\()?\"[^\"\\n]*€|"
+            "%L?[0-9]\\s*€|€\\s*%L?[0-9]"));
+        const QRegularExpression joinedPercent(
+            QStringLiteral("(?:QString::number|json::display)\\([^;]*\\)\\s*\\+\\s*(?:QLatin1Char\\('%'\\)|"
+                           "QStringLiteral\\(\"%"));
+        QStringList faults;
+        const QList<testing::SourceFile> sources = testing::appSources();
+        for (const testing::SourceFile& source : sources) {
+            // The homes of the two forms.
+            if (source.path.endsWith(QLatin1String("/core/money.cpp")) ||
+                source.path.endsWith(QLatin1String("/core/main.cpp")))
+                continue;
+            const QStringList lines = source.text.split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const QString line = lines[i].trimmed();
+                if (line.startsWith(QLatin1String("//")))
+                    continue;
+                if (line.contains(joinedEuro) || line.contains(joinedPercent))
+                    faults << QStringLiteral("%1:%2: %3").arg(source.path).arg(i + 1).arg(line);
+            }
+        }
+        QVERIFY(sources.size() > 100);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };
 

@@ -4,12 +4,11 @@
 #include "core/async.h"
 #include "core/task.h"
 #include "core/worker.h"
+#include "support/app_sources.h"
 #include "support/run_task.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
-#include <QDirIterator>
-#include <QFile>
 #include <QFuture>
 #include <QPointer>
 #include <QPromise>
@@ -269,18 +268,12 @@ class TaskTest : public QObject {
             "(?:kwantel::)?Task\\s*<"));
         const QRegularExpression coroutineWord(QStringLiteral("\\bco_(await|return|yield)\\b"));
         QStringList faults;
-        QDirIterator files(QStringLiteral(KWANTEL_APP_SOURCES),
-                           {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                           QDirIterator::Subdirectories);
-        int read = 0;
-        while (files.hasNext()) {
-            const QString path = files.next();
+        const QList<testing::SourceFile> sources = testing::appSources();
+        for (const testing::SourceFile& source : sources) {
+            const QString& path = source.path;
             if (path.contains(QLatin1String("/platform/")) || path.endsWith(QLatin1String("/core/task.h")))
                 continue;
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            const QString text = QString::fromUtf8(file.readAll());
-            ++read;
+            const QString& text = source.text;
             if (text.contains(qcoroTask))
                 faults << path + QStringLiteral(": names QCoro::Task");
             for (auto it = lambda.globalMatch(text); it.hasNext();) {
@@ -306,7 +299,7 @@ class TaskTest : public QObject {
                                          .arg(text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1);
             }
         }
-        QVERIFY(read > 100);
+        QVERIFY(sources.size() > 100);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };

@@ -419,8 +419,10 @@ class DocumentRulesTest : public QObject {
 
     void salesTexts() {
         QCOMPARE(sales_statements::euro(Json()), QStringLiteral("–"));
-        QCOMPARE(sales_statements::euro(Json(12.5)), QStringLiteral("€ 12,5"));
-        QCOMPARE(sales_statements::euro(Json("1234.00")), QStringLiteral("€ 1234,00"));
+        // The program's one money form; what is no amount keeps its text.
+        QCOMPARE(sales_statements::euro(Json(12.5)), QStringLiteral("€ 12,50"));
+        QCOMPARE(sales_statements::euro(Json("1234.00")), QStringLiteral("€ 1.234,00"));
+        QCOMPARE(sales_statements::euro(Json("12.345")), QStringLiteral("€ 12,345"));
         QCOMPARE(sales_statements::checkText("CHANNEL_TOTAL_MISMATCH"),
                  QStringLiteral("Cash, card and online do not add up"));
         QCOMPARE(sales_statements::checkText("SOMETHING_NEW"), QStringLiteral("SOMETHING_NEW"));
@@ -449,7 +451,7 @@ class DocumentRulesTest : public QObject {
                                                            Json{{"channel", "Contant"}}})}}}});
         QCOMPARE(till.size(), 4);
         QCOMPARE(till[1].second, QStringLiteral("€ 60,00 / –"));
-        QCOMPARE(till[2], (QPair<QString, QString>{"  Pin", "€ 70,5"}));
+        QCOMPARE(till[2], (QPair<QString, QString>{"  Pin", "€ 70,50"}));
         QCOMPARE(till[3].second, QStringLiteral("–"));
     }
 

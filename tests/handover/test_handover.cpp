@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -651,6 +652,27 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         QTRY_COMPARE(testing::shareSheet().files.size(), 1);
         QCOMPARE(testing::shareSheet().files.value(0).subject, QStringLiteral("2023_Q4_btw.pdf"));
         QCOMPARE(testing::shareSheet().files.value(0).mimeType, QStringLiteral("application/pdf"));
+    }
+
+    // The closed disclosure points along the reading direction, at its text.
+    void extraFilesDisclosurePointsAlongTheText_data() {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<QString>("closed");
+        QTest::newRow("en") << AppLanguage::en << "▸ ";
+        QTest::newRow("nl") << AppLanguage::nl << "▸ ";
+        QTest::newRow("ar") << AppLanguage::ar << "◂ ";
+    }
+    void extraFilesDisclosurePointsAlongTheText() {
+        QFETCH(AppLanguage, language);
+        QFETCH(QString, closed);
+        kwantel::l10n::appLanguage().set(language);
+        const auto english = qScopeGuard([] { kwantel::l10n::appLanguage().set(AppLanguage::en); });
+        serve(profile("PRIOR_ACCOUNTANT"));
+        open();
+        loaded();
+        QVERIFY(find<QToolButton>("extraToggle")->text().startsWith(closed));
+        find<QToolButton>("extraToggle")->click();
+        QTRY_VERIFY(find<QToolButton>("extraToggle")->text().startsWith(QStringLiteral("▾ ")));
     }
 
     void duplicateUploadSaysSo() {

@@ -128,18 +128,18 @@ class PayrollRulesTest : public QObject {
     }
 
     void premiumText() {
-        QCOMPARE(pr::premiumText(177), QStringLiteral("1.77"));
-        QCOMPARE(pr::premiumText(250), QStringLiteral("2.50"));
-        QCOMPARE(pr::premiumText(5), QStringLiteral("0.05"));
+        QCOMPARE(pr::premiumText(177), QStringLiteral("1,77"));
+        QCOMPARE(pr::premiumText(250), QStringLiteral("2,50"));
+        QCOMPARE(pr::premiumText(5), QStringLiteral("0,05"));
     }
 
     void allowanceTexts_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<qint64>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("percent whole") << "PER_HOUR_PERCENT" << qint64(1000) << "10.0% per hour";
-        QTest::newRow("percent 25") << "PER_HOUR_PERCENT" << qint64(2500) << "25.0% per hour";
-        QTest::newRow("percent half") << "PER_HOUR_PERCENT" << qint64(1250) << "12.5% per hour";
+        QTest::newRow("percent whole") << "PER_HOUR_PERCENT" << qint64(1000) << "10,0% per hour";
+        QTest::newRow("percent 25") << "PER_HOUR_PERCENT" << qint64(2500) << "25,0% per hour";
+        QTest::newRow("percent half") << "PER_HOUR_PERCENT" << qint64(1250) << "12,5% per hour";
         QTest::newRow("per hour") << "PER_HOUR_AMOUNT" << qint64(50) << "€ 0,50 per hour";
         QTest::newRow("per month") << "PER_MONTH_AMOUNT" << qint64(5000) << "€ 50,00 per month";
         QTest::newRow("unknown kind counts per month") << "OTHER" << qint64(123456) << "€ 1.234,56 per month";

@@ -219,23 +219,43 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         QCOMPARE(service->count("POST", kOrg + "/payroll/runs"), 0);
     }
 
+    // A failed calculation says what to check; a refusal of the service
+    // says it in plain words (never "Action failed (409)"), and a month that
+    // is posted already says so; any other failure shows its own text first.
+    void failedCalculationSaysWhatToCheck_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("shown");
+        const QString check = QStringLiteral(
+            "Calculation failed. Check that hours exist and the month is not posted yet. For real businesses "
+            "payroll is not switched on yet.");
+        QTest::newRow("posted")
+            << 409 << "MONTH_POSTED"
+            << QStringList{"This month is already posted. Reverse it to calculate the month again."};
+        QTest::newRow("no hours") << 400 << "NO_HOURS" << QStringList{check};
+        QTest::newRow("service down") << 503 << "" << QStringList{"Exception: Action failed (503)", check};
+    }
     void failedCalculationSaysWhatToCheck() {
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(QStringList, shown);
         scriptOverview(Json::array({Json{{"full_name", "L"}, {"status", "ACTIVE"}}}), Json::array(),
                        Json{{"wage_tax_number", "1"}}, Json::object());
-        service->onJson("POST", kOrg + "/payroll/runs", Json{{"message", "MONTH_POSTED"}}, 409);
+        service->onJson("POST", kOrg + "/payroll/runs", Json{{"message", code.toStdString()}}, status);
         auto* page = openOverview();
         QTest::mouseClick(testing::child<QPushButton>(page, "calculateMonth"), Qt::LeftButton);
         auto* sheet = waitFor<QDialog>(nav.get(), "monthSheet");
         auto* list = testing::child<QListWidget>(sheet, "monthList");
         Q_EMIT list->itemActivated(list->item(0));
-        QTRY_VERIFY(messenger->lastText().startsWith(QStringLiteral("Calculation failed.")));
+        QTRY_COMPARE(messenger->lastText(), shown.last());
         QCOMPARE(nav->top(), static_cast<QWidget*>(page));
-        // Both show, one after the other: first the failure's own text.
-        QCOMPARE(messenger->shownText(), QStringLiteral("Exception: Action failed (409)"));
-        QCOMPARE(messenger->waiting(), 1);
-        messenger->next();
-        QVERIFY(
-            messenger->shownText().startsWith(QStringLiteral("Calculation failed. Check that hours exist")));
+        // One after the other, in this order.
+        QStringList seen{messenger->shownText()};
+        for (int waiting = messenger->waiting(); waiting > 0; waiting = messenger->waiting()) {
+            messenger->next();
+            seen << messenger->shownText();
+        }
+        QCOMPARE(seen, shown);
     }
 
     // The agreement card is part of the overview: every refresh asks it
@@ -485,7 +505,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         testing::Pushed& pushed = pushes().emplace_back();
         auto* page = openSettings(Json::object(), &pushed);
         QCOMPARE(testing::child<QLineEdit>(page, "taxNumber")->text(), QString());
-        QCOMPARE(testing::child<QLineEdit>(page, "whkRate")->text(), QStringLiteral("1.77"));
+        QCOMPARE(testing::child<QLineEdit>(page, "whkRate")->text(), QStringLiteral("1,77"));
         QCOMPARE(testing::child<QLineEdit>(page, "travelRate")->text(), QStringLiteral("23"));
         QCOMPARE(testing::child<QComboBox>(page, "payoutMonth")->currentText(), QStringLiteral("5"));
         QVERIFY(testing::child<QWidget>(page, "payoutMonth")->isVisible());
@@ -497,7 +517,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         for (QLabel* l : names)
             if (l->isVisible())
                 texts << plainText(l->text());
-        QCOMPARE(texts, (QStringList{"10.0% per hour", "€ 50,00 per month"}));
+        QCOMPARE(texts, (QStringList{"10,0% per hour", "€ 50,00 per month"}));
     }
 
     void savingSendsTheSettings() {
@@ -505,7 +525,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         testing::Pushed& pushed = pushes().emplace_back();
         auto* page = openSettings(
             Json{{"whk_bp", 250}, {"holiday_payout_month", 6}, {"travel_rate_cents", 19}}, &pushed);
-        QCOMPARE(testing::child<QLineEdit>(page, "whkRate")->text(), QStringLiteral("2.50"));
+        QCOMPARE(testing::child<QLineEdit>(page, "whkRate")->text(), QStringLiteral("2,50"));
         testing::child<QLineEdit>(page, "taxNumber")->setText(QStringLiteral(" 123456789L01 "));
         testing::child<QLineEdit>(page, "whkRate")->setText(QStringLiteral("0,35"));
         testing::child<QAbstractButton>(page, "payoutMonthly")->click();
@@ -523,7 +543,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
     }
 
     // A service that writes whole numbers as 177.0 and 6.0: the rate shows as
-    // 1.77 % and the month as June, and a save that changes something else
+    // 1,77 % and the month as June, and a save that changes something else
     // sends them back unchanged.
     void wholeValuedSettingsAreSentBackUnchanged() {
         service->onJson("PUT", kOrg + "/payroll/settings", Json::object());
@@ -534,7 +554,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
                                        {"holiday_payout_month", 6.0},
                                        {"travel_rate_cents", 21.0}},
                                   &pushed);
-        QCOMPARE(testing::child<QLineEdit>(page, "whkRate")->text(), QStringLiteral("1.77"));
+        QCOMPARE(testing::child<QLineEdit>(page, "whkRate")->text(), QStringLiteral("1,77"));
         QCOMPARE(testing::child<QComboBox>(page, "payoutMonth")->currentText(), QStringLiteral("6"));
         QCOMPARE(testing::child<QLineEdit>(page, "travelRate")->text(), QStringLiteral("21"));
         testing::child<QCheckBox>(page, "largeEmployer")->click();

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -686,6 +687,41 @@ class QuestionCardTest : public QuestionsTest {
                                << "option-APPLY"
                                << "allAdult";
     }
+    // The new people of a wage list are spoken of in the number they are.
+    void newPeopleFollowTheirCount_data() {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<QString>("people");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("en one") << AppLanguage::en << R"(["Noor"])"
+                                << "New: Noor. Becomes an on-call employee at the statutory minimum wage."
+                                << "This person is 21 or older";
+        QTest::newRow("en two")
+            << AppLanguage::en << R"(["Noor","Sem"])"
+            << "New: Noor, Sem. They become on-call employees at the statutory minimum wage."
+            << "Everyone is 21 or older";
+        QTest::newRow("nl one") << AppLanguage::nl << R"(["Noor"])"
+                                << "Nieuw: Noor. Wordt oproepkracht tegen het wettelijk minimumloon."
+                                << "Deze persoon is 21 of ouder";
+        QTest::newRow("nl two")
+            << AppLanguage::nl << R"(["Noor","Sem"])"
+            << "Nieuw: Noor, Sem. Zij worden oproepkrachten tegen het wettelijk minimumloon."
+            << "Iedereen is 21 of ouder";
+        QTest::newRow("ar one") << AppLanguage::ar << R"(["Noor"])"
+                                << "جديد: Noor. سيصبح موظفاً عند الطلب بالحد الأدنى القانوني للأجور."
+                                << "هذا الشخص بعمر 21 عاماً أو أكثر";
+    }
+    void newPeopleFollowTheirCount() {
+        QFETCH(AppLanguage, language);
+        QFETCH(QString, people);
+        QFETCH(QString, line);
+        QFETCH(QString, box);
+        kwantel::l10n::appLanguage().set(language);
+        QuestionCard* c = card("WAGE_LIST", QStringLiteral(R"({"months":[],"newPeople":%1})").arg(people));
+        QCOMPARE(plain(c->findChild<QLabel*>("newPeople")->text()), line);
+        QCOMPARE(c->findChild<QCheckBox*>("allAdult")->text(), box);
+    }
+
     void choicesGateTheirButtons() {
         QFETCH(QString, kind);
         QFETCH(QString, facts);
@@ -1506,6 +1542,39 @@ class AiAutonomyTest : public QuestionsTest {
         QVERIFY(!page->findChild<QLabel*>("unavailable"));
     }
 
+    // The intro counts the decisions in the language's forms and writes the
+    // share of errors as every percentage is written.
+    void introCountsTheDecisions_data() {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("intro");
+        QTest::newRow("en one")
+            << AppLanguage::en << R"({"minDecisions":1,"maxErrorPercent":2.5,"rows":[]})"
+            << "Every proposal you confirm, edit or reject counts. After 1 decision with at "
+               "most 2,5% errors a type may post automatically.";
+        QTest::newRow("en many")
+            << AppLanguage::en << R"({"minDecisions":20,"maxErrorPercent":5,"rows":[]})"
+            << "Every proposal you confirm, edit or reject counts. After 20 decisions with "
+               "at most 5% errors a type may post automatically.";
+        QTest::newRow("nl one")
+            << AppLanguage::nl << R"({"minDecisions":1,"maxErrorPercent":5,"rows":[]})"
+            << "Elk voorstel dat u bevestigt, aanpast of afwijst telt mee. Na 1 beslissing "
+               "met hoogstens 5% fouten mag een soort automatisch boeken.";
+        QTest::newRow("ar two") << AppLanguage::ar << R"({"minDecisions":2,"maxErrorPercent":5,"rows":[]})"
+                                << "كل اقتراح تؤكده أو تعدّله أو ترفضه يُحتسب. بعد قرارين بأخطاء لا تتجاوز 5% "
+                                   "يمكن لنوع ما أن يُسجَّل تلقائياً.";
+    }
+    void introCountsTheDecisions() {
+        QFETCH(AppLanguage, language);
+        QFETCH(QString, report);
+        QFETCH(QString, intro);
+        kwantel::l10n::appLanguage().set(language);
+        service->onJson("GET", kRoot + "/ai-accuracy", parse(report));
+        auto* page = open();
+        QTRY_VERIFY(page->findChild<QLabel*>("intro"));
+        QCOMPARE(plain(page->findChild<QLabel*>("intro")->text()), intro);
+    }
+
     void noRowsSaysSo() {
         service->onJson("GET", kRoot + "/ai-accuracy", parse(R"({"minDecisions":0,"rows":[]})"));
         auto* page = open();
@@ -1709,6 +1778,27 @@ class QuestionsStandInTest : public QObject {
         QVERIFY(!page().count(added));
         answer(Json{{"key", kvk["key"]}, {"option", "ADD"}});
         QCOMPARE(page()[added], std::int64_t(0));
+    }
+
+    // The wage list's net amounts read in the program's money form.
+    void wageListWritesAmountsInTheMoneyForm() {
+        const Json list = find(questions(), "WAGE_LIST");
+        QVERIFY(list.is_object());
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* c = new QuestionCard(*standIn.api, orgId, list, []() -> kwantel::Task<> { co_return; });
+        layout->addWidget(c);
+        window.show();
+        const QRegularExpression money(QStringLiteral("^€ [0-9]{1,3}(\\.[0-9]{3})*,[0-9]{2} net$"));
+        int amounts = 0;
+        for (QLabel* value : c->findChildren<QLabel*>("wageValue")) {
+            const QString shown = plain(value->text());
+            if (!shown.startsWith(QStringLiteral("€")))
+                continue;
+            ++amounts;
+            QVERIFY2(money.match(shown).hasMatch(), qPrintable(shown));
+        }
+        QVERIFY(amounts > 0);
     }
 
     void wrongSharesAreRefused() {

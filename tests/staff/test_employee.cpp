@@ -2,6 +2,7 @@
 // end-of-employment preview, the contract, the portal link,
 // the allowances and travel, the payroll-tax data and the annual statement.
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/errors.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
@@ -13,6 +14,7 @@
 #include "support/fake_service.h"
 #include "support/run_task.h"
 #include "support/screens.h"
+#include "support/screenshots.h"
 #include "support/test_main.h"
 
 #include <QAbstractItemView>
@@ -20,10 +22,12 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -411,6 +415,44 @@ class ContractTest : public QObject, public testing::ScreenBench {
         openBench({900, 900});
     }
     void cleanup() { closeBench(); }
+
+    // The facts of the terms page: the wage in the program's money form, the
+    // period in the interface's reading order, a sentence of its language.
+    void termsShowTheFactsInTheProgramsForms_data() {
+        QTest::addColumn<kwantel::AppLanguage>("language");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("nl") << kwantel::AppLanguage::nl << "Barista · € 14,50/u · 24 u/week · ";
+        QTest::newRow("en") << kwantel::AppLanguage::en << "Barista · € 14,50/h · 24 h/week · ";
+        QTest::newRow("ar") << kwantel::AppLanguage::ar << "Barista · € 14,50/س · 24 س/أسبوع · ";
+    }
+    void termsShowTheFactsInTheProgramsForms() {
+        QFETCH(kwantel::AppLanguage, language);
+        QFETCH(QString, start);
+        kwantel::l10n::appLanguage().set(language);
+        // As the root does for the program.
+        QGuiApplication::setLayoutDirection(kwantel::l10n::rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto english = qScopeGuard([] {
+            kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+            QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        });
+        Json c = contract("DRAFT");
+        c["facts"]["startOn"] = "2026-02-01";
+        c["facts"]["endOn"] = "2027-01-31";
+        auto* terms = new kwantel::ContractTermsPage(*api, "12", c);
+        nav->show(terms);
+        auto* line = testing::child<QLabel>(terms, "contractFactsLine");
+        const QString shown = line->text();
+        const QString period = kwantel::bidi::dateRange(
+            "2026-02-01", "2027-01-31", kwantel::l10n::rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        QVERIFY2(shown.endsWith(period), qPrintable(shown));
+        QString plain = shown.chopped(period.size());
+        for (const QChar mark : {QChar(0x2066), QChar(0x2068), QChar(0x2069)})
+            plain.remove(mark);
+        QCOMPARE(plain, start);
+        QCOMPARE(line->layoutDirection(), kwantel::l10n::rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        if (language == kwantel::AppLanguage::en)
+            testing::shoot(nav.get(), QStringLiteral("contract-terms"));
+    }
 
     void sendShowsLinkAfterFailedReload() {
         service->onJson("POST", contracts, contract("DRAFT"));

@@ -28,6 +28,7 @@ class EmployeeRoadTest : public QObject {
     Q_OBJECT
     testing::LocalStandIn local;
     QString orgId;
+    QString orgName;
     std::unique_ptr<kwantel::Navigator> nav;
 
     Json employee(const char* id) {
@@ -48,6 +49,7 @@ class EmployeeRoadTest : public QObject {
         for (const Json& o : orgs)
             if (o.value("role", "") == "OWNER" && !o.value("is_demo", false)) {
                 orgId = kwantel::json::display(o["id"]);
+                orgName = kwantel::json::text(o, "name");
                 break;
             }
         QVERIFY(!orgId.isEmpty());
@@ -102,6 +104,10 @@ class EmployeeRoadTest : public QObject {
         QTRY_VERIFY(page->contract().has_value());
         QCOMPARE(kwantel::json::text(*page->contract(), "status"), QStringLiteral("DRAFT"));
         QTRY_VERIFY(page->findChild<QWidget*>("contractDocument"));
+        // The contract names the business as the list of organisations does.
+        QCOMPARE(testing::child<QLabel>(page, "contractSubtitle")->text(),
+                 QStringLiteral("tussen %1 en %2")
+                     .arg(orgName, kwantel::json::text(employee("e-2"), "full_name")));
         testing::shoot(nav.get(), "contract");
         auto* terms = new kwantel::ContractTermsPage(*local.api, orgId, *page->contract());
         nav->show(terms);

@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -140,6 +141,44 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
     void cleanup() {
         closeWindow();
         closeBench();
+    }
+
+    // Chips and buttons standing in one row of the Arabic interface are one
+    // height, whatever script their text is in (an amount or "PDF" beside an
+    // Arabic word).
+    void buttonsOfARowAreOneHeight() {
+        openWindow({kwantel::AppLanguage::ar, "ar", {1040, 680}});
+        auto* page = new kwantel::Page;
+        auto* column = page->body();
+        const QStringList texts{QStringLiteral("PDF"), QStringLiteral("حفظ"), QStringLiteral("€ 1.234,56"),
+                                QStringLiteral("Opslaan"), QStringLiteral("تصدير CSV")};
+        QList<QList<QPushButton*>> rows;
+        for (const char* role : {"primary", "outlined", "tonal", "text", "filterChip", "segment", "danger"}) {
+            auto* row = new QHBoxLayout;
+            QList<QPushButton*> buttons;
+            for (const QString& text : texts) {
+                auto* button = new QPushButton(text, page);
+                button->setProperty("role", QString::fromLatin1(role));
+                row->addWidget(button);
+                buttons << button;
+            }
+            row->addStretch(1);
+            column->addLayout(row);
+            rows << buttons;
+        }
+        column->addStretch(1);
+        stack->show(page);
+        settleLayout();
+        for (const QList<QPushButton*>& buttons : rows) {
+            QStringList heights;
+            for (QPushButton* b : buttons)
+                heights << QStringLiteral("%1 %2").arg(b->text()).arg(b->height());
+            for (QPushButton* b : buttons)
+                QVERIFY2(b->height() == buttons.first()->height(),
+                         qPrintable(buttons.first()->property("role").toString() + QStringLiteral(": ") +
+                                    heights.join(QStringLiteral(", "))));
+        }
+        shoot(QStringLiteral("button-row"));
     }
 
     // The "Adjust hours" dialog: its labels, the refusal and both buttons
