@@ -99,6 +99,26 @@ QDate startDate(const Json& employee) {
     return employmentStart(employee);
 }
 
+std::function<QString()> outsideEmployment(const Period& period, const Json& employee) {
+    const QDate start = employmentStart(employee);
+    if (period.to < start)
+        return [start] {
+            return l10n::tr("Het dienstverband begint op %1; kies een periode vanaf die dag.",
+                            "The employment starts on %1; choose a period from that day on.",
+                            "يبدأ التوظيف في %1؛ اختر فترة من ذلك اليوم فصاعداً.")
+                .arg(main::isolateLtr(isoDay(start)));
+        };
+    const QDate end = employmentEnd(employee);
+    if (end.isValid() && period.from > end)
+        return [end] {
+            return l10n::tr("Het dienstverband eindigt op %1; kies een periode tot en met die dag.",
+                            "The employment ends on %1; choose a period up to that day.",
+                            "ينتهي التوظيف في %1؛ اختر فترة حتى ذلك اليوم.")
+                .arg(main::isolateLtr(isoDay(end)));
+        };
+    return {};
+}
+
 long long recordedMinutes(const QString& code) {
     bool ok = false;
     const long long minutes = code.section(QLatin1Char(':'), -1).toLongLong(&ok);
@@ -130,6 +150,7 @@ struct HoursEntrySheet::Ui {
     QComboBox* week = nullptr;
     QLabel* monthLabel = nullptr;
     QComboBox* month = nullptr;
+    MessageLine* periodRefusal = nullptr;
     QLabel* hoursLabel = nullptr;
     QLineEdit* hours = nullptr;
     MessageLine* hoursRefusal = nullptr;
@@ -201,6 +222,10 @@ HoursEntrySheet::HoursEntrySheet(Api& api, QString organizationId, Json employee
     });
     col->addWidget(ui.monthLabel);
     col->addWidget(ui.month);
+    // Under the choice: why the period chosen lies outside the employment.
+    ui.periodRefusal = new MessageLine(MessageLine::Kind::error, this);
+    ui.periodRefusal->setObjectName(QStringLiteral("hoursPeriodError"));
+    col->addWidget(ui.periodRefusal);
 
     ui.hoursLabel = textLabel(this, {}, QStringLiteral("hoursLabel"));
     ui.hours = new QLineEdit(this);
@@ -274,6 +299,13 @@ hours_entry::Period HoursEntrySheet::period() const {
     return hours_entry::periodOf(option_, days_);
 }
 
+std::function<QString()> HoursEntrySheet::periodRefusal() const {
+    // The day of "Another day" is refused on its own field.
+    if (option_ == Option::otherDay)
+        return {};
+    return hours_entry::outsideEmployment(period(), employee_);
+}
+
 void HoursEntrySheet::choose(Option option) {
     option_ = option;
     render();
@@ -339,7 +371,12 @@ void HoursEntrySheet::render() {
                                      l10n::tr(". We verdelen de uren over de werkdagen.",
                                               ". We spread the hours over the working days.",
                                               ". نوزّع الساعات على أيام العمل."));
-    ui.save->setEnabled(!busy());
+    // A period outside the employment is said under the choice and holds
+    // Save; nothing of it is sent.
+    const std::function<QString()> refusal = periodRefusal();
+    if ((refusal ? refusal() : QString()) != ui.periodRefusal->text())
+        ui.periodRefusal->setMessage(refusal);
+    ui.save->setEnabled(!busy() && !refusal);
 }
 
 Task<> HoursEntrySheet::save(bool replace) {
@@ -363,11 +400,13 @@ Task<bool> HoursEntrySheet::send(bool replace, std::shared_ptr<std::optional<lon
     // The day of "Another day" as typed: a day that does not read or lies
     // outside the employment is refused on its field.
     const bool dayRefused = option_ == Option::otherDay && !ui_->day->check();
-    if (!minutes || dayRefused) {
+    // A period outside the employment says so under the choice already.
+    const bool periodRefused = bool(periodRefusal());
+    if (!minutes || dayRefused || periodRefused) {
         if (!minutes) {
             ui_->hoursRefusal->setMessage([typed] { return typedHours(typed).reading.message; });
             ui_->hours->setFocus();
-        } else {
+        } else if (dayRefused) {
             ui_->day->edit()->setFocus();
         }
         return []() -> Task<bool> { co_return false; }();

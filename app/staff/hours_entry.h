@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,11 @@ QList<QDate> monthChoices(const QDate& today);
 // The employee's first day (`start_on` up to a "T"); 2026-01-01 when absent
 // or not a date.
 QDate startDate(const Json& employee);
+// Why `period` can hold no hours of `employee`: it lies wholly before the
+// first working day or wholly after a recorded end. Empty for a period that
+// has a day of the employment; such a period is sent whole, and the service
+// spreads the hours over the working days.
+std::function<QString()> outsideEmployment(const Period& period, const Json& employee);
 // The minutes a HOURS_EXIST:<minutes> refusal names (0 when none).
 long long recordedMinutes(const QString& code);
 // The line under the hours after the net-to-hours step.
@@ -78,6 +84,7 @@ class HoursEntrySheet : public Screen {
   private:
     Task<bool> send(bool replace, std::shared_ptr<std::optional<long long>> recorded);
     void showDayRange();
+    std::function<QString()> periodRefusal() const;
     Task<> askReplace(long long recorded, QString typed);
     QString path() const;
 

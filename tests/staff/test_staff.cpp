@@ -892,10 +892,9 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
     testing::Pushed* pushedNow = nullptr;
     const QString path = kStaffOrg + "/staff/employees/7/hours-period";
 
-    void open(const QDate& today) {
-        sheet = new kwantel::HoursEntrySheet(
-            *api, QStringLiteral("12"),
-            Json{{"id", 7}, {"full_name", "Lotte Bakker"}, {"start_on", "2024-03-01"}});
+    void open(const QDate& today, const Json& employee = Json{
+                                      {"id", 7}, {"full_name", "Lotte Bakker"}, {"start_on", "2024-03-01"}}) {
+        sheet = new kwantel::HoursEntrySheet(*api, QStringLiteral("12"), employee);
         sheet->setToday(today);
         pushedNow = &staffPushes().emplace_back();
         testing::pushAndRecord(nav.get(), sheet, pushedNow);
@@ -942,6 +941,77 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
         QTest::keyClick(hours(), Qt::Key_Return);
         QTRY_VERIFY(pushedNow->closed);
         QCOMPARE(pushedNow->result, QVariant(true));
+        QCOMPARE(service->requestsTo("POST", path)[0].json, body);
+    }
+
+    // A period that lies wholly before the first working day or after the
+    // recorded end is refused under the choice, with Save held and nothing
+    // sent; a period with a day of the employment goes whole.
+    void aPeriodOutsideTheEmploymentIsRefused_data() {
+        QTest::addColumn<Json>("employee");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<int>("then");
+        QTest::addColumn<Json>("body");
+        const Json starts{{"id", 7}, {"full_name", "Lotte Bakker"}, {"start_on", "2026-03-20T00:00:00Z"}};
+        const Json left{
+            {"id", 7}, {"full_name", "Lotte Bakker"}, {"start_on", "2024-03-01"}, {"end_on", "2026-02-20"}};
+        const QString before = "The employment starts on 2026-03-20; choose a period from that day on.";
+        const QString after = "The employment ends on 2026-02-20; choose a period up to that day.";
+        const Json march{{"kind", "MONTH"}, {"from", "2026-03-01"}, {"to", "2026-03-31"}, {"minutes", 480}};
+        const Json february{
+            {"kind", "MONTH"}, {"from", "2026-02-01"}, {"to", "2026-02-28"}, {"minutes", 480}};
+        using O = hours_entry::Option;
+        QTest::newRow("not started, today")
+            << starts << int(O::today) << before << int(O::thisMonth) << march;
+        QTest::newRow("not started, this week")
+            << starts << int(O::thisWeek) << before << int(O::thisMonth) << march;
+        QTest::newRow("not started, last month")
+            << starts << int(O::otherMonth) << before << int(O::thisMonth) << march;
+        QTest::newRow("left, today") << left << int(O::today) << after << int(O::otherMonth) << february;
+        QTest::newRow("left, this week")
+            << left << int(O::thisWeek) << after << int(O::otherMonth) << february;
+        QTest::newRow("left, this month")
+            << left << int(O::thisMonth) << after << int(O::otherMonth) << february;
+        QTest::newRow("starts midweek, this week")
+            << Json{{"id", 7}, {"full_name", "Lotte Bakker"}, {"start_on", "2026-03-04"}} << int(O::thisWeek)
+            << QString() << -1
+            << Json{{"kind", "WEEK"}, {"from", "2026-03-02"}, {"to", "2026-03-08"}, {"minutes", 480}};
+    }
+    void aPeriodOutsideTheEmploymentIsRefused() {
+        QFETCH(Json, employee);
+        QFETCH(int, option);
+        QFETCH(QString, refusal);
+        QFETCH(int, then);
+        QFETCH(Json, body);
+        service->onJson("POST", path, Json::object());
+        open(QDate(2026, 3, 8), employee);
+        const auto chip = [this](int index) {
+            return testing::child<QPushButton>(sheet, QStringLiteral("hoursOption%1").arg(index));
+        };
+        auto* save = testing::child<QPushButton>(sheet, "hoursSave");
+        auto* said = sheet->findChild<QLabel*>(QStringLiteral("hoursPeriodError"));
+        QVERIFY(said);
+        const auto shown = [said] { return said->text().remove(QChar(0x2066)).remove(QChar(0x2069)); };
+        chip(option)->click();
+        QTest::keyClicks(hours(), QStringLiteral("8"));
+        if (!refusal.isEmpty()) {
+            QCOMPARE(shown(), refusal);
+            QVERIFY(said->isVisible());
+            QVERIFY(!save->isEnabled());
+            // Enter in the hours sends nothing; the choice and the text stay.
+            QTest::keyClick(hours(), Qt::Key_Return);
+            QVERIFY(testing::answered(*api));
+            QCOMPARE(service->count("POST", path), 0);
+            QVERIFY(chip(option)->isChecked());
+            QCOMPARE(shown(), refusal);
+            QCOMPARE(hours()->text(), QStringLiteral("8"));
+            chip(then)->click();
+        }
+        QCOMPARE(shown(), QString());
+        QVERIFY(save->isEnabled());
+        QTest::keyClick(hours(), Qt::Key_Return);
+        QTRY_VERIFY(pushedNow->closed);
         QCOMPARE(service->requestsTo("POST", path)[0].json, body);
     }
 
