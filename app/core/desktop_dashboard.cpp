@@ -411,6 +411,9 @@ void DesktopDashboard::reloadCards() {
 }
 
 void DesktopDashboard::setBusy(bool refreshing, const QString& status) {
+    // The buttons that reload the overview wait for the reload under way.
+    refresh_->setEnabled(!refreshing);
+    oweRetry_->setEnabled(!refreshing);
     spinner_->setVisible(refreshing || !status.isEmpty());
     status_->setText(status);
     status_->setVisible(!status.isEmpty());

@@ -48,8 +48,9 @@ class DesktopDashboard : public Page {
     // Replaces the notice cards (the dashboard takes them over).
     void setNotices(QList<QWidget*> notices);
     int noticeCount() const { return int(notices_.size()); }
-    // Shows that the home data are being reloaded, and what else runs (a
-    // download) when `status` is not empty.
+    // Shows that the home data are being reloaded (Refresh and "Try again"
+    // disabled meanwhile), and what else runs (a download) when `status` is
+    // not empty.
     void setBusy(bool refreshing, const QString& status = {});
     // Home has reloaded its overview: the cards that count what is open (My
     // books, the questions) load again, so that what was done in another

@@ -272,6 +272,9 @@ void Home::render() {
     if (narrow_ && narrow_->root) {
         if (narrow_->spinner)
             narrow_->spinner->setVisible(refreshing_ > 0 || !exports_.empty());
+        // Refresh waits for the reload under way.
+        if (narrow_->refreshButton)
+            narrow_->refreshButton->setEnabled(refreshing_ == 0);
         if (narrow_->exportStatus) {
             // The narrow bar has room for the share only; the whole line is
             // its tooltip.

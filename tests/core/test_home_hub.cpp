@@ -640,6 +640,65 @@ class HomeHubTest : public QObject {
         QTRY_VERIFY(d->findChild<QLabel*>("homeError")->text().isEmpty());
     }
 
+    // The buttons that reload the overview wait for the reload they start:
+    // disabled while it runs, the focus kept (not passed on to the next
+    // control), and enabled with the focus back once it has ended.
+    void reloadButtonsWaitForTheReload_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("dashboard's Refresh") << 1280 << "dashboardRefresh" << false;
+        QTest::newRow("Try again") << 1280 << "oweRetry" << true;
+        QTest::newRow("narrow Refresh") << 800 << "homeRefresh" << false;
+    }
+    void reloadButtonsWaitForTheReload() {
+        QFETCH(int, width);
+        QFETCH(QString, name);
+        QFETCH(bool, failing);
+        const QString overview = QStringLiteral("/organizations/101/owner-overview");
+        const Json org = hubOrganization("OWNER", "EENMANSZAAK", false);
+        // "Try again" shows while no overview has loaded: the first load and
+        // the one it starts fail.
+        if (failing)
+            for (int i = 0; i < 2; ++i)
+                service->onJson("GET", overview, {{"message", "BROKEN"}}, 500);
+        script(org, false, knownOverview());
+        HubWindow h(width);
+        Home* home = h.show(*api, org);
+        QTRY_COMPARE(service->count("GET", overview), 1);
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        QAbstractButton* button = nullptr;
+        QTRY_VERIFY((button = [home, name]() -> QAbstractButton* {
+            for (QAbstractButton* b : home->findChildren<QAbstractButton*>(name))
+                if (b->isVisible())
+                    return b;
+            return nullptr;
+        }()));
+        QVERIFY(button->isEnabled());
+        h.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+        button->setFocus();
+        QVERIFY(button->hasFocus());
+
+        service->hold("GET", overview);
+        QTest::keyClick(button, Qt::Key_Space);
+        QTRY_COMPARE(service->count("GET", overview), 2);
+        QVERIFY(!button->isEnabled());
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(!focused || focused == &h.window);
+        // A second press starts nothing.
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(testing::settle());
+        QCOMPARE(service->count("GET", overview), 2);
+
+        QCOMPARE(service->release("GET", overview), 1);
+        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        QTRY_VERIFY(button->isEnabled());
+        QVERIFY(button->isVisible());
+        QTRY_VERIFY(button->hasFocus());
+        QCOMPARE(home->overview().has_value(), !failing);
+    }
+
     // The "My books" card of the tiles is made anew exactly when the date of
     // the overview changes.
     void booksBannerFollowsTheOverviewDate() {
