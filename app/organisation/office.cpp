@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -497,19 +498,29 @@ class Tile final : public CardButton {
 
 } // namespace
 // The client list is as high as its cards, so the note below it follows
-// the last card; when the window is shorter the list scrolls.
+// the last card; when the window is shorter the list scrolls. Its cards are
+// laid out in batches (`QListView::Batched`), and its height counts cards
+// only up to the tallest it could be shown, so that a long list is never
+// measured whole at once.
 class ClientList final : public QListView {
   public:
-    using QListView::QListView;
+    explicit ClientList(QWidget* parent = nullptr) : QListView(parent) {
+        setLayoutMode(QListView::Batched);
+        setBatchSize(kBatch);
+    }
     QSize sizeHint() const override {
+        int most = window() ? window()->height() : 0;
+        if (const QScreen* here = screen())
+            most = std::max(most, here->virtualGeometry().height());
         const int rows = model() ? model()->rowCount() : 0;
         int height = 0;
-        if (rows > 0) {
-            const QRect last = visualRect(model()->index(rows - 1, 0));
-            height = last.bottom() + 1 + verticalOffset();
-        }
-        return {QListView::sizeHint().width(), height + 2 * frameWidth()};
+        for (int row = 0; row < rows && height <= most; ++row)
+            height += sizeHintForIndex(model()->index(row, 0)).height() + spacing();
+        return {QListView::sizeHint().width(), std::min(height, most) + 2 * frameWidth()};
     }
+
+    // The cards laid out at one go.
+    static constexpr int kBatch = 200;
 
   protected:
     void updateGeometries() override {

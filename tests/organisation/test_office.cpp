@@ -13,6 +13,8 @@
 #include "support/test_main.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
+#include <QLabel>
 #include <QListView>
 #include <QTest>
 #include <QToolButton>
@@ -199,6 +201,23 @@ class OfficeRulesTest : public QObject {
 };
 KWANTEL_TEST(OfficeRulesTest)
 
+// The list's own delegate, counting the cards it is asked to measure.
+class CountingDelegate final : public QAbstractItemDelegate {
+  public:
+    CountingDelegate(QAbstractItemDelegate* inner, QObject* parent)
+        : QAbstractItemDelegate(parent), inner(inner) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        inner->paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        ++measured;
+        return inner->sizeHint(option, index);
+    }
+    QAbstractItemDelegate* inner;
+    mutable int measured = 0;
+};
+
 class OfficePageTest : public QObject, public testing::ScreenBench {
     Q_OBJECT
     OfficePage* page = nullptr;
@@ -320,6 +339,45 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
             QVERIFY2(list()->viewport()->rect().contains(last), "every card shows without scrolling");
         else
             QVERIFY2(!list()->viewport()->rect().contains(last), "the list scrolls");
+    }
+
+    // A long answer is never measured whole at once: a layout of the list
+    // and its height ask a batch of cards for their size, not every card.
+    // The rest follows by itself, and End reaches the last card.
+    void aLongListIsMeasuredInBatches() {
+        constexpr int kClients = 5000;
+        Json clients = Json::array();
+        for (int i = 1; i <= kClients; ++i)
+            clients.push_back({{"id", i},
+                               {"name", "Client " + std::to_string(i)},
+                               {"role", "OWNER"},
+                               {"access", "OK"},
+                               {"activation", "ACTIVE"},
+                               {"vat", {{"status", "FILED"}, {"period", "2025-Q4"}}}});
+        service->onJson(
+            "GET", "/office/clients",
+            {{"totals", {{"clients", kClients}}}, {"asOf", "2026-03-02 09:00"}, {"clients", clients}});
+        makePage();
+        QTRY_COMPARE(shown(), kClients);
+        QTRY_VERIFY(list()->isVisible());
+        auto* counting = new CountingDelegate(list()->itemDelegate(), list());
+        list()->setItemDelegate(counting);
+        list()->doItemsLayout();
+        QVERIFY(list()->sizeHint().height() > 0);
+        QVERIFY2(counting->measured > 0 && counting->measured < kClients / 10,
+                 qPrintable(QString::number(counting->measured)));
+
+        const QModelIndex last = list()->model()->index(kClients - 1, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(list()->visualRect(last).isValid(), 60000);
+        list()->setFocus();
+        list()->setCurrentIndex(list()->model()->index(0, 0));
+        QTest::keyClick(list(), Qt::Key_End);
+        QCOMPARE(list()->currentIndex().row(), kClients - 1);
+        QTRY_VERIFY(list()->viewport()->rect().contains(list()->visualRect(last)));
+        // The note stays below the list, in the window.
+        auto* note = find<QLabel>("officeNote");
+        QVERIFY(note->isVisible());
+        QVERIFY(note->mapTo(page, QPoint(0, note->height())).y() <= page->height());
     }
 
     void tilesFilterTheList() {
