@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -68,10 +70,35 @@ class SharedTexts {
       public:
         // Keeps `text` and gives its number.
         Id operator()(const QString& text);
+        // The same for the text `make` makes of the UTF-8 `bytes` of an
+        // answer in the way named `way` (the same bytes may make different
+        // texts in different ways): bytes read shortly before in the same
+        // way give their number without a text made (most texts of a book
+        // repeat).
+        template <typename Make> Id operator()(std::string_view bytes, int way, Make make) {
+            Known& known =
+                known_[(qHash(QByteArrayView(bytes.data(), qsizetype(bytes.size()))) + std::size_t(way)) %
+                       kSlots];
+            if (known.made && known.way == way && known.bytes == bytes)
+                return known.id;
+            const Id id = (*this)(make());
+            known.bytes.assign(bytes);
+            known.way = way;
+            known.id = id;
+            known.made = true;
+            return id;
+        }
 
       private:
         friend class SharedTexts;
         static constexpr std::size_t kSlots = 512;
+        struct Known {
+            std::string bytes;
+            int way = 0;
+            Id id = kEmpty;
+            bool made = false;
+        };
+        std::array<Known, kSlots> known_;
         // Characters in a block (a longer text gets a block of its own size).
         static constexpr qsizetype kBlock = 32 * 1024;
         Id lane_ = 0;

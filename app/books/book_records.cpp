@@ -174,16 +174,29 @@ QString oneLine(const QString& text) {
     return text.simplified();
 }
 
+namespace {
+// A member's text kept in `texts`, as `read` reads it (the way `way`); a
+// string member is known by its bytes where they came shortly before.
+template <typename Read>
+SharedTexts::Id kept(const Json& value, SharedTexts::Lane& texts, int way, Read read) {
+    if (!value.is_string())
+        return texts(read(value));
+    const std::string& bytes = value.get_ref<const std::string&>();
+    return texts(std::string_view(bytes), way, [&] { return read(value); });
+}
+enum Way { asText, asDate, asOneLine };
+} // namespace
+
 BankRecord readBankLine(const Json& r, SharedTexts::Lane& texts) {
     BankRecord b;
-    b.date = texts(date(at(r, "booking_date")));
-    b.counterparty = texts(textOf(r, "counterparty"));
-    b.description = texts(oneLine(textOf(r, "description")));
+    b.date = kept(at(r, "booking_date"), texts, asDate, date);
+    b.counterparty = kept(at(r, "counterparty"), texts, asText, desktop_books::text);
+    b.description = kept(at(r, "description"), texts, asOneLine,
+                         [](const Json& v) { return oneLine(desktop_books::text(v)); });
     b.amount = centsOf(r, "amount_cents");
-    b.status = texts(textOf(r, "status"));
+    b.status = kept(at(r, "status"), texts, asText, desktop_books::text);
     const Json& invoices = at(r, "invoices");
-    const Json& bookedTo = at(r, "booked_to");
-    b.link = texts(!invoices.is_null() ? desktop_books::text(invoices) : desktop_books::text(bookedTo));
+    b.link = kept(!invoices.is_null() ? invoices : at(r, "booked_to"), texts, asText, desktop_books::text);
     return b;
 }
 

@@ -390,6 +390,15 @@ class BooksLogicTest : public QObject {
         const BankRecord two = readBankLine(line, texts);
         QCOMPARE(one.counterparty, two.counterparty);
         QCOMPARE(one.date, a);
+        // The same bytes read in different ways, twice: each member keeps its own text.
+        const Json spaced = Json::parse(
+            R"({"booking_date": "2026-03-01T10:00:00", "counterparty": "Shop  two", "description": "Shop  two"})");
+        for (int i = 0; i < 2; ++i) {
+            const BankRecord r = readBankLine(spaced, texts);
+            QCOMPARE(shared.text(r.counterparty), QString("Shop  two"));
+            QCOMPARE(shared.text(r.description), QString("Shop two"));
+            QCOMPARE(r.date, a);
+        }
 
         BookModel model;
         {
