@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 
@@ -16,8 +17,12 @@ namespace kwantel {
 QString cellText(const Cell& cell) {
     if (const auto* c = std::get_if<Cents>(&cell))
         return c->unreadable ? desktop_books::unreadableText() : desktop_books::money(c->value);
-    if (const auto* t = std::get_if<QString>(&cell))
+    if (const auto* t = std::get_if<QString>(&cell)) {
+        // A view of a store owns no storage (no capacity of its own).
+        if (t->capacity() == 0 && !t->isEmpty())
+            return QString(t->constData(), t->size());
         return *t;
+    }
     return {};
 }
 
@@ -79,6 +84,11 @@ void BookData::add(BookRow row) {
         column.cellOf.push_back(slot);
     }
     ++rows_;
+}
+
+void BookData::keep(std::shared_ptr<const void> owner) {
+    if (owner)
+        owners_.push_back(std::move(owner));
 }
 
 void BookData::finishColumn(Column& column) const {
@@ -207,14 +217,40 @@ void BookModel::setData(BookData data) {
     endResetModel();
 }
 
-QString SharedTexts::operator()(QString text) {
+SharedTexts::SharedTexts(int lanes) : lanes_(std::size_t(std::clamp(lanes, 1, 1 << kLaneBits))) {
+    for (std::size_t i = 0; i < lanes_.size(); ++i)
+        lanes_[i].lane_ = Id(i);
+}
+
+SharedTexts::Id SharedTexts::Lane::operator()(const QString& text) {
     if (text.isEmpty())
-        return text;
-    QString& slot = recent_[qHash(text) % kSlots];
-    if (slot == text)
-        return slot;
-    slot = text;
-    return text;
+        return kEmpty;
+    Id& slot = recent_[qHash(text) % kSlots];
+    if (slot != kEmpty && texts_[slot] == text)
+        return (lane_ << (32 - kLaneBits)) | slot;
+    if (texts_.size() > kInLane)
+        throw std::length_error("too many texts");
+    const qsizetype n = text.size();
+    if (blocks_.empty() || n > blockSize_ - used_) {
+        blockSize_ = std::max(n, kBlock);
+        blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(std::size_t(blockSize_)));
+        used_ = 0;
+    }
+    char16_t* at = blocks_.back().get() + used_;
+    std::copy_n(text.utf16(), n, at);
+    used_ += n;
+    slot = Id(texts_.size());
+    texts_.push_back(QString::fromRawData(reinterpret_cast<const QChar*>(at), n));
+    return (lane_ << (32 - kLaneBits)) | slot;
+}
+
+const QString& SharedTexts::text(Id id) const {
+    static const QString none;
+    const std::size_t lane = id >> (32 - kLaneBits);
+    const std::size_t at = id & kInLane;
+    if (lane >= lanes_.size() || at >= lanes_[lane].texts_.size())
+        return none;
+    return lanes_[lane].texts_[at];
 }
 
 int BookModel::rowCount(const QModelIndex& parent) const {

@@ -9,7 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -48,18 +51,76 @@ struct Cents {
     bool unreadable = false;
 };
 
-// Texts read from one answer, kept once where they repeat: a text equal to
-// one read shortly before shares that one's storage (the dates, names,
-// states and accounts of a book repeat from row to row). It holds only a
-// fixed number of recent texts, so it stays small however many different
-// texts an answer has.
+// Texts read from one answer, kept together in large blocks rather than each
+// in an allocation of its own, each known by a number (four bytes in a
+// record instead of a string), and once where they repeat: a text equal to
+// one read shortly before is that one (the dates, names, states and accounts
+// of a book repeat from row to row). Several threads read into it at the
+// same time, each through a lane of its own. The texts it gives are views of
+// its blocks (QString::fromRawData): readable only as long as the store
+// lives, so whatever holds them holds the store too (BookData::keep).
+// It compares with a fixed number of recent texts only, so it stays small
+// however many different texts an answer has.
 class SharedTexts {
   public:
-    QString operator()(QString text);
+    using Id = quint32;
+    // The number of the empty text.
+    static constexpr Id kEmpty = 0;
+    class Lane {
+      public:
+        // Keeps `text` and gives its number.
+        Id operator()(const QString& text);
+        // The same for the text `make` makes of the UTF-8 `bytes` of an
+        // answer in the way named `way` (the same bytes may make different
+        // texts in different ways): bytes read shortly before in the same
+        // way give their number without a text made (most texts of a book
+        // repeat).
+        template <typename Make> Id operator()(std::string_view bytes, int way, Make make) {
+            Known& known =
+                known_[(qHash(QByteArrayView(bytes.data(), qsizetype(bytes.size()))) + std::size_t(way)) %
+                       kSlots];
+            if (known.made && known.way == way && known.bytes == bytes)
+                return known.id;
+            const Id id = (*this)(make());
+            known.bytes.assign(bytes);
+            known.way = way;
+            known.id = id;
+            known.made = true;
+            return id;
+        }
+
+      private:
+        friend class SharedTexts;
+        static constexpr std::size_t kSlots = 512;
+        struct Known {
+            std::string bytes;
+            int way = 0;
+            Id id = kEmpty;
+            bool made = false;
+        };
+        std::array<Known, kSlots> known_;
+        // Characters in a block (a longer text gets a block of its own size).
+        static constexpr qsizetype kBlock = 32 * 1024;
+        Id lane_ = 0;
+        std::array<Id, kSlots> recent_{};
+        // The texts, by their number in the lane (the first is empty).
+        std::vector<QString> texts_{QString()};
+        std::vector<std::unique_ptr<char16_t[]>> blocks_;
+        qsizetype blockSize_ = 0;
+        qsizetype used_ = 0;
+    };
+    explicit SharedTexts(int lanes = 1);
+    SharedTexts(const SharedTexts&) = delete;
+    SharedTexts& operator=(const SharedTexts&) = delete;
+    int lanes() const { return int(lanes_.size()); }
+    Lane& lane(int at = 0) { return lanes_[std::size_t(at)]; }
+    // The text of a number (empty for one it never gave).
+    const QString& text(Id id) const;
 
   private:
-    static constexpr std::size_t kSlots = 512;
-    std::array<QString, kSlots> recent_;
+    static constexpr int kLaneBits = 4;
+    static constexpr Id kInLane = (Id(1) << (32 - kLaneBits)) - 1;
+    std::vector<Lane> lanes_;
 };
 
 // A cell: nothing, a text, or an amount.
@@ -75,7 +136,9 @@ inline constexpr QRgb grey = 0xFF5C766E;
 } // namespace books_colors
 
 // The display text of a cell: an amount through `desktop_books::money`
-// (zero as € 0,00, an unreadable one as "—"), nothing as "", a text as it is.
+// (zero as € 0,00, an unreadable one as "—"), nothing as "", a text as it is
+// (a copy of its own where the cell's is a view of a store: what leaves the
+// book outlives it safely).
 QString cellText(const Cell& cell);
 // The colour a cell is drawn in.
 QRgb cellColor(const Cell& cell);
@@ -110,6 +173,9 @@ class BookData {
     // last, finish() makes the search texts and the sort keys.
     void add(BookRow row);
     void finish();
+    // Keeps `owner` (a store the cells' texts are views of, SharedTexts) as
+    // long as the data lives.
+    void keep(std::shared_ptr<const void> owner);
 
     const QList<Col>& columns() const { return columns_; }
     int rowCount() const { return rows_; }
@@ -146,6 +212,7 @@ class BookData {
 
     QList<Col> columns_;
     std::vector<Column> data_;
+    std::vector<std::shared_ptr<const void>> owners_;
     int rows_ = 0;
     bool anyUnreadable_ = false;
 };

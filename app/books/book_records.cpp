@@ -174,29 +174,48 @@ QString oneLine(const QString& text) {
     return text.simplified();
 }
 
-BankRecord readBankLine(const Json& r, SharedTexts& shared) {
+namespace {
+// A member's text kept in `texts`, as `read` reads it (the way `way`); a
+// string member is known by its bytes where they came shortly before.
+template <typename Read>
+SharedTexts::Id kept(const Json& value, SharedTexts::Lane& texts, int way, Read read) {
+    if (!value.is_string())
+        return texts(read(value));
+    const std::string& bytes = value.get_ref<const std::string&>();
+    return texts(std::string_view(bytes), way, [&] { return read(value); });
+}
+enum Way { asText, asDate, asOneLine };
+} // namespace
+
+BankRecord readBankLine(const Json& r, SharedTexts::Lane& texts) {
     BankRecord b;
-    b.date = shared(date(at(r, "booking_date")));
-    b.counterparty = shared(textOf(r, "counterparty"));
-    b.description = shared(oneLine(textOf(r, "description")));
+    b.date = kept(at(r, "booking_date"), texts, asDate, date);
+    b.counterparty = kept(at(r, "counterparty"), texts, asText, desktop_books::text);
+    b.description = kept(at(r, "description"), texts, asOneLine,
+                         [](const Json& v) { return oneLine(desktop_books::text(v)); });
     b.amount = centsOf(r, "amount_cents");
-    b.status = shared(textOf(r, "status"));
+    b.status = kept(at(r, "status"), texts, asText, desktop_books::text);
     const Json& invoices = at(r, "invoices");
-    const Json& bookedTo = at(r, "booked_to");
-    b.link = shared(!invoices.is_null() ? desktop_books::text(invoices) : desktop_books::text(bookedTo));
+    b.link = kept(!invoices.is_null() ? invoices : at(r, "booked_to"), texts, asText, desktop_books::text);
     return b;
 }
 
-std::vector<BankRecord> readBankLines(const Json& answer) {
-    std::vector<BankRecord> out;
-    out.reserve(items(answer).size());
-    SharedTexts shared;
+const QString& BankRecords::text(SharedTexts::Id id) const {
+    static const QString none;
+    return texts ? texts->text(id) : none;
+}
+
+BankRecords readBankLines(const Json& answer) {
+    BankRecords out;
+    out.rows.reserve(items(answer).size());
+    auto texts = std::make_shared<SharedTexts>();
     for (const Json& r : items(answer))
-        out.push_back(readBankLine(r, shared));
+        out.rows.push_back(readBankLine(r, texts->lane()));
+    out.texts = std::move(texts);
     return out;
 }
 
-BookGrid bankGrid(const std::vector<BankRecord>& records, const QString& filter) {
+BookGrid bankGrid(const BankRecords& records, const QString& filter) {
     const QList<Col> columns = {
         {colDate(), 2, false},
         {l10n::tr("Tegenpartij", "Counterparty", "الطرف المقابل"), 4, false},
@@ -208,23 +227,26 @@ BookGrid bankGrid(const std::vector<BankRecord>& records, const QString& filter)
     const QString open = l10n::tr("Open", "Open", "مفتوح");
     const QString booked = wordBooked();
     const QString duplicate = l10n::tr("Dubbel?", "Duplicate?", "مكرّر؟");
-    return gridOf(columns, records, [&](const BankRecord& b) -> std::optional<BookRow> {
-        const bool isBooked = b.status == QLatin1String("BOOKED");
+    BookGrid grid = gridOf(columns, records.rows, [&](const BankRecord& b) -> std::optional<BookRow> {
+        const QString& state = records.text(b.status);
+        const bool isBooked = state == QLatin1String("BOOKED");
         if (filter == QLatin1String("OPEN") && isBooked)
             return std::nullopt;
         if (filter == QLatin1String("BOOKED") && !isBooked)
             return std::nullopt;
-        QString status = b.status == QLatin1String("OPEN")               ? open
-                         : isBooked                                      ? booked
-                         : b.status == QLatin1String("REVIEW_DUPLICATE") ? duplicate
-                                                                         : b.status;
-        return BookRow{b.date,
-                       b.counterparty,
-                       b.description,
+        QString status = state == QLatin1String("OPEN")               ? open
+                         : isBooked                                   ? booked
+                         : state == QLatin1String("REVIEW_DUPLICATE") ? duplicate
+                                                                      : state;
+        return BookRow{records.text(b.date),
+                       records.text(b.counterparty),
+                       records.text(b.description),
                        amount(b.amount, b.amount < 0 ? books_colors::red : books_colors::green),
                        std::move(status),
-                       b.link};
+                       records.text(b.link)};
     });
+    grid.data.keep(records.texts);
+    return grid;
 }
 
 // ---- sales days

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,14 +42,22 @@ BookGrid purchaseGrid(const std::vector<PurchaseRecord>& records, const QString&
 
 // ---- bank lines
 
+// A bank line: its texts by their numbers in the book's SharedTexts.
 struct BankRecord {
-    QString date, counterparty, description, status, link;
+    SharedTexts::Id date = 0, counterparty = 0, description = 0, status = 0, link = 0;
     Amount amount;
 };
-BankRecord readBankLine(const Json& item, SharedTexts& shared);
-std::vector<BankRecord> readBankLines(const Json& answer);
-// `filter`: "ALL", "OPEN" (everything not booked) or "BOOKED".
-BookGrid bankGrid(const std::vector<BankRecord>& records, const QString& filter);
+struct BankRecords {
+    std::vector<BankRecord> rows;
+    std::shared_ptr<const SharedTexts> texts;
+    // A text of the rows (a view of `texts`).
+    const QString& text(SharedTexts::Id id) const;
+};
+BankRecord readBankLine(const Json& item, SharedTexts::Lane& texts);
+BankRecords readBankLines(const Json& answer);
+// `filter`: "ALL", "OPEN" (everything not booked) or "BOOKED". The grid holds
+// the records' texts.
+BookGrid bankGrid(const BankRecords& records, const QString& filter);
 // Every run of white space as one blank.
 QString oneLine(const QString& text);
 

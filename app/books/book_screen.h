@@ -47,29 +47,34 @@ class BookReading {
 };
 
 // The records of a list answer, one per item, in the list's order.
-// A reader that takes SharedTexts keeps the repeated texts of the answer once
-// (within each part of a list read in parts).
+// A reader that takes a lane of SharedTexts keeps the texts of the answer
+// together and the repeated ones once (within each part of a list read in
+// parts, a lane each); the records' texts are in `texts()`.
 template <typename Record> class RowsOf : public BookReading {
   public:
     using Read = Record (*)(const Json&);
-    using ReadSharing = Record (*)(const Json&, SharedTexts&);
+    using ReadSharing = Record (*)(const Json&, SharedTexts::Lane&);
     explicit RowsOf(Read read, std::string key = {}) : read_(read) { listKey = std::move(key); }
-    explicit RowsOf(ReadSharing read, std::string key = {}) : readSharing_(read) { listKey = std::move(key); }
+    explicit RowsOf(ReadSharing read, std::string key = {})
+        : readSharing_(read), shared_(std::make_shared<SharedTexts>(Api::kListParts)) {
+        listKey = std::move(key);
+    }
     void count(std::size_t items) override { records.resize(items); }
     void row(const Json& item, std::size_t place, int part) override {
-        Record read =
-            readSharing_ ? readSharing_(item, shared_[std::size_t(part) % shared_.size()]) : read_(item);
+        Record read = readSharing_ ? readSharing_(item, shared_->lane(part % shared_->lanes())) : read_(item);
         if (place < records.size())
             records[place] = std::move(read);
         else
             records.push_back(std::move(read));
     }
     std::vector<Record> records;
+    // Where the records' texts are kept (null for a reader without one).
+    std::shared_ptr<const SharedTexts> texts() const { return shared_; }
 
   private:
     Read read_ = nullptr;
     ReadSharing readSharing_ = nullptr;
-    std::array<SharedTexts, Api::kListParts> shared_;
+    std::shared_ptr<SharedTexts> shared_;
 };
 
 class BookScreen : public Screen {

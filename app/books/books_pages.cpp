@@ -243,13 +243,18 @@ std::shared_ptr<BookReading> BankBook::reading() const {
 }
 
 void BankBook::decode(BookReading* done) {
-    records_ = std::make_shared<const std::vector<BankRecord>>(
-        done ? std::move(static_cast<RowsOf<BankRecord>*>(done)->records) : std::vector<BankRecord>());
+    BankRecords records;
+    if (done) {
+        auto* rows = static_cast<RowsOf<BankRecord>*>(done);
+        records.rows = std::move(rows->records);
+        records.texts = rows->texts();
+    }
+    records_ = std::make_shared<const BankRecords>(std::move(records));
 }
 
 void BankBook::build() {
-    showGrid([records = records_, filter = filter_] { return bankGrid(*records, filter); }, records_->size(),
-             exportName(QStringLiteral("bank")));
+    showGrid([records = records_, filter = filter_] { return bankGrid(*records, filter); },
+             records_->rows.size(), exportName(QStringLiteral("bank")));
 }
 
 void BankBook::bookOpenLines() {

@@ -105,8 +105,7 @@ class BankBook : public GridBook {
 
   private:
     void bookOpenLines();
-    std::shared_ptr<const std::vector<BankRecord>> records_ =
-        std::make_shared<const std::vector<BankRecord>>();
+    std::shared_ptr<const BankRecords> records_ = std::make_shared<const BankRecords>();
     QString filter_ = QStringLiteral("ALL");
     QPushButton* bookButton_;
 };

@@ -624,7 +624,11 @@ Task<RawResponse> Api::transfer(QString method, QString path, Headers headers, Q
         }
         watch->received = out.body.size();
     }
-    const AnnouncedLength length = announcedLength(reply->rawHeader("content-length"));
+    // Assigned, not initialised: GCC 12 fails on the returned struct made in
+    // place in this coroutine (an internal compiler error in an optimised
+    // build).
+    AnnouncedLength length;
+    length = announcedLength(reply->rawHeader("content-length"));
     // Two lengths that disagree: which part is the answer cannot be known
     // (the network layer read up to the first).
     if (succeeded(out.status) && length.conflicting)

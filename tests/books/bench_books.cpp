@@ -72,15 +72,14 @@ class BooksBenchmark : public QObject {
 
     QByteArray purchases20k;
     QByteArray bank100k;
-    std::vector<BankRecord> bank;
+    BankRecords bank;
 
     // A grid of the first `rows` bank lines, shown.
     std::unique_ptr<BookTable> bankTable(int rows) {
-        if (std::size_t(rows) > bank.size())
+        if (std::size_t(rows) > bank.rows.size())
             return nullptr;
         auto table = std::make_unique<BookTable>();
-        std::vector<BankRecord> part(bank.begin(),
-                                     bank.begin() + std::min<std::size_t>(std::size_t(rows), bank.size()));
+        BankRecords part{{bank.rows.begin(), bank.rows.begin() + rows}, bank.texts};
         BookGrid g = bankGrid(part, QStringLiteral("ALL"));
         table->setTotals(true);
         table->setData(std::move(g.data));
@@ -109,9 +108,9 @@ class BooksBenchmark : public QObject {
         bank = readBankLines(json::parse(bank100k));
         const auto purchases = json::parse(purchases20k);
         qInfo("purchase book: %d rows, %lld bytes; bank book: %d rows, %lld bytes", int(purchases.size()),
-              qint64(purchases20k.size()), int(bank.size()), qint64(bank100k.size()));
+              qint64(purchases20k.size()), int(bank.rows.size()), qint64(bank100k.size()));
         QVERIFY(purchases.size() >= 20000);
-        QVERIFY(bank.size() >= (fullSize() ? 100000u : 20000u));
+        QVERIFY(bank.rows.size() >= (fullSize() ? 100000u : 20000u));
     }
     void cleanupTestCase() { l10n::appLanguage().set(AppLanguage::nl); }
 

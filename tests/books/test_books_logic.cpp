@@ -360,25 +360,53 @@ class BooksLogicTest : public QObject {
         QCOMPARE(proxy.order(), found);
     }
 
-    // Equal texts read from one answer share their storage; different ones
-    // stay as read.
+    // Equal texts read from one answer are kept once, under one number, in
+    // every lane; different ones stay as read, and a grid of the records
+    // still shows them after the records are gone.
     void sharedTexts() {
-        SharedTexts shared;
-        const QString a = shared(QString("2026-03-01"));
-        const QString b = shared(QString("2026-03-01"));
-        QCOMPARE(b, a);
-        QVERIFY(a.constData() == b.constData());
-        const QString c = shared(QString("2026-03-02"));
-        QCOMPARE(c, QString("2026-03-02"));
-        QVERIFY(c.constData() != a.constData());
-        QVERIFY(shared(QString()).isNull());
-        QVERIFY(!shared(QString("")).isNull());
+        SharedTexts shared(2);
+        SharedTexts::Lane& texts = shared.lane(0);
+        const SharedTexts::Id a = texts(QString("2026-03-01"));
+        QCOMPARE(texts(QString("2026-03-01")), a);
+        QCOMPARE(shared.text(a), QString("2026-03-01"));
+        const SharedTexts::Id c = texts(QString("2026-03-02"));
+        QVERIFY(c != a);
+        QCOMPARE(shared.text(c), QString("2026-03-02"));
+        QCOMPARE(texts(QString()), SharedTexts::kEmpty);
+        QCOMPARE(texts(QString("")), SharedTexts::kEmpty);
+        QVERIFY(shared.text(SharedTexts::kEmpty).isEmpty());
+        const SharedTexts::Id other = shared.lane(1)(QString::fromUtf8("مخبز النور"));
+        QVERIFY(other != a && other != c);
+        QCOMPARE(shared.text(other), QString::fromUtf8("مخبز النور"));
+        QCOMPARE(shared.text(a), QString("2026-03-01"));
+        // A text longer than a block of the store.
+        const QString longText(100000, QChar(u'x'));
+        QCOMPARE(shared.text(texts(longText)), longText);
+        QCOMPARE(shared.text(texts(QString("after"))), QString("after"));
+
         const Json line =
             Json::parse(R"({"booking_date": "2026-03-01", "counterparty": "Shop", "status": "OPEN"})");
-        const BankRecord one = readBankLine(line, shared);
-        const BankRecord two = readBankLine(line, shared);
-        QVERIFY(one.counterparty.constData() == two.counterparty.constData());
-        QVERIFY(one.date.constData() == a.constData());
+        const BankRecord one = readBankLine(line, texts);
+        const BankRecord two = readBankLine(line, texts);
+        QCOMPARE(one.counterparty, two.counterparty);
+        QCOMPARE(one.date, a);
+        // The same bytes read in different ways, twice: each member keeps its own text.
+        const Json spaced = Json::parse(
+            R"({"booking_date": "2026-03-01T10:00:00", "counterparty": "Shop  two", "description": "Shop  two"})");
+        for (int i = 0; i < 2; ++i) {
+            const BankRecord r = readBankLine(spaced, texts);
+            QCOMPARE(shared.text(r.counterparty), QString("Shop  two"));
+            QCOMPARE(shared.text(r.description), QString("Shop two"));
+            QCOMPARE(r.date, a);
+        }
+
+        BookModel model;
+        {
+            BookGrid grid = bankGrid(readBankLines(Json::array({line})), QStringLiteral("ALL"));
+            model.setData(std::move(grid.data));
+        }
+        QCOMPARE(model.data(model.index(0, 1)).toString(), QString("Shop"));
+        QCOMPARE(model.data(model.index(0, 0)).toString(), QString("2026-03-01"));
     }
 
     void searchSortTotals() {
