@@ -14,8 +14,6 @@
 #include "staff/features.h"
 
 #include "core/api.h"
-#include "core/passkey_auth.h"
-#include "core/two_step.h"
 #include "documents/archive_page.h"
 #include "documents/chat.h"
 #include "documents/document_viewer.h"
@@ -28,6 +26,8 @@
 #include "handover/features.h"
 #include "organisation/office.h"
 #include "organisation/team.h"
+#include "sign_in/passkey_auth.h"
+#include "sign_in/two_step.h"
 
 namespace kwantel::features {
 
@@ -220,6 +220,17 @@ void compose() {
                      "passkeysPage");
         passkeys.build = [](const FeatureContext& c) -> Page* { return new PasskeysPage(*c.api); };
         add(passkeys);
+    }
+    {
+        // The account's security set-up that the home screen, the account
+        // page and the notice cards open; "mandatory": the service requires
+        // it before anything else.
+        Feature setup =
+            page("securitySetup", "lock", {"Beveilig uw account", "Secure your account", "أمّن حسابك"});
+        setup.build = [](const FeatureContext& c) -> Page* {
+            return new SecuritySetupPage(*c.api, c.options.value(QStringLiteral("mandatory")).toBool());
+        };
+        add(setup);
     }
     {
         Feature twoStep =

@@ -1,10 +1,10 @@
 // The Kwantel desktop program: one window per user, the desktop services,
 // and the app inside the window.
-#include "core/entry.h"
 #include "core/temp_files.h"
 #include "core/wheel_guard.h"
 #include "plugins.h"
 #include "single_instance.h"
+#include "start/entry.h"
 #ifdef KWANTEL_MEASURE_BUILD
 #include "startup_probe.h"
 #endif

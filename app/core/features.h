@@ -82,8 +82,9 @@ struct Feature {
     QString sidebarLabel() const { return label ? (*label)() : title(); }
 };
 
-// What core's own screens need of other folders: the sign-up flow, the office
-// page and the notice cards. Filled by the composition file.
+// What the front door (start/, sign_in/, home/) needs of the feature
+// folders, which never include it: the sign-up flow, the office page and the
+// notice cards. Filled by the composition file.
 struct Neighbours {
     // Whether the signed-in profile is complete; whether the user is a bookkeeper.
     std::function<Task<bool>(Api&)> onboardingDone;

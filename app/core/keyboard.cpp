@@ -1,8 +1,8 @@
 #include "core/keyboard.h"
 
-#include "core/home_tiles.h"
 #include "core/navigation.h"
 #include "core/wheel_guard.h"
+#include "core/widgets.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -960,6 +960,34 @@ Task<QVariant> runPage(QWidget* context, Page* page) {
     co_return result->value_or(QVariant());
 }
 
+ScrollingSheet scrollingSheet(QWidget* context, const QString& objectName, int margin, int spacing) {
+    QDialog* sheet = bottomSheet(context, objectName);
+    auto* outer = new QVBoxLayout(sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(sheet);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("sheetContent"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(margin, 10, margin, margin);
+    layout->setSpacing(spacing);
+    auto* handle = new QFrame(content);
+    handle->setObjectName(QStringLiteral("dragHandle"));
+    handle->setFixedSize(40, 4);
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    return {sheet, content, layout};
+}
+
+void ScrollingSheet::fit(QWidget* context) const {
+    QWidget* window = context ? context->window() : nullptr;
+    const int room = window ? window->height() : QWIDGETSIZE_MAX;
+    dialog->setMaximumHeight(room);
+    dialog->resize(dialog->width(), std::min(content->sizeHint().height() + 4, room));
+}
+
 } // namespace dialogs
 
 } // namespace kwantel

@@ -251,6 +251,16 @@ void keepFitted(class QDialog* dialog, QWidget* context);
 // A bottom sheet: a modal dialog along the bottom of the window.
 class QDialog* bottomSheet(QWidget* context, const QString& objectName = {});
 
+// A bottom sheet with a drag handle whose content scrolls when it is taller
+// than the window. Fill `layout`, then call fit() before running it.
+struct ScrollingSheet {
+    class QDialog* dialog;
+    QWidget* content;
+    class QVBoxLayout* layout;
+    void fit(QWidget* context) const;
+};
+ScrollingSheet scrollingSheet(QWidget* context, const QString& objectName, int margin, int spacing);
+
 // Shows `page` in a bottom sheet over `context`'s window (at most the
 // window's height, its content scrolling inside the page) until the page
 // closes; gives what it closed with (its outcome when the sheet was

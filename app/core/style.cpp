@@ -1,7 +1,7 @@
 // The program's one look: Fusion with the brand palette, Noto fonts, and one
 // stylesheet for the shared widgets (cards, chips, banners, snack bars),
 // addressed by object name or the "role" property.
-#include "core/entry.h"
+#include "core/style.h"
 #include "core/l10n.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 // Small shared widgets and label helpers: cards, message lines, the primary
-// button, card buttons and a spinner. Screens build from these instead of
+// button, card buttons, tiles and a spinner. Screens build from these instead of
 // styling widgets one by one; the busy state of a screen's requests belongs
 // to the action helper (core/action.h).
 #include <QAbstractButton>
@@ -119,6 +119,25 @@ class CardButton : public QAbstractButton {
 
   private:
     QVBoxLayout* layout_;
+};
+
+// A card that reacts to a click, Enter and Space.
+class Tile : public QFrame {
+    Q_OBJECT
+  public:
+    explicit Tile(QWidget* parent = nullptr);
+    void setClickable(bool on);
+    bool clickable() const { return clickable_; }
+
+  Q_SIGNALS:
+    void clicked();
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    bool clickable_ = true;
 };
 
 // An indeterminate progress ring.

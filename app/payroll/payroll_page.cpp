@@ -2,11 +2,11 @@
 
 #include "core/api.h"
 #include "core/card_list.h"
-#include "core/home_tiles.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/money.h"
+#include "core/navigation.h"
 #include "core/widgets.h"
 #include "payroll/run_page.h"
 #include "payroll/sector_agreement.h"
@@ -64,7 +64,8 @@ int payroll::monthChoiceRow(const QString& preselected) {
 }
 
 Task<std::optional<QString>> payroll::pickMonth(QWidget* context, QString preselected) {
-    const home_tiles::Sheet body = home_tiles::scrollingSheet(context, QStringLiteral("monthSheet"), 16, 8);
+    const dialogs::ScrollingSheet body =
+        dialogs::scrollingSheet(context, QStringLiteral("monthSheet"), 16, 8);
     auto* heading = textLabel(body.content, QStringLiteral("heading"), QStringLiteral("monthSheetTitle"));
     heading->setText(l10n::tr("Kies de maand", "Choose the month", "اختر الشهر"));
     body.layout->addWidget(heading);

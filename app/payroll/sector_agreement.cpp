@@ -3,7 +3,6 @@
 #include "core/action.h"
 #include "core/api.h"
 #include "core/bidi.h"
-#include "core/home_tiles.h"
 #include "core/icons.h"
 #include "core/navigation.h"
 #include "core/widgets.h"
@@ -227,7 +226,7 @@ Task<> SectorAgreementCard::choose() {
     if (busy_ || !info_)
         co_return;
     const Guard alive(this);
-    const home_tiles::Sheet body = home_tiles::scrollingSheet(this, QStringLiteral("caoSheet"), 16, 8);
+    const dialogs::ScrollingSheet body = dialogs::scrollingSheet(this, QStringLiteral("caoSheet"), 16, 8);
     auto* heading = textLabel(body.content, QStringLiteral("heading"));
     heading->setText(l10n::tr("Kies uw sector", "Choose your sector", "اختر قطاعك"));
     body.layout->addWidget(heading);

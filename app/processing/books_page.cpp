@@ -2,7 +2,6 @@
 
 #include "core/api.h"
 #include "core/card_list.h"
-#include "core/home_tiles.h"
 #include "core/icons.h"
 #include "core/l10n.h"
 #include "core/main.h"

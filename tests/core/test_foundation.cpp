@@ -3,8 +3,6 @@
 #include "books/book_table.h"
 #include "core/async.h"
 #include "core/bidi.h"
-#include "core/desktop_shell.h"
-#include "core/entry.h"
 #include "core/errors.h"
 #include "core/features.h"
 #include "core/flow_layout.h"
@@ -12,6 +10,8 @@
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "core/screen.h"
+#include "core/style.h"
+#include "core/wide_layout.h"
 #include "core/widgets.h"
 #include "support/run_task.h"
 #include "support/screens.h"
@@ -1027,6 +1027,27 @@ class FoundationTest : public QObject {
         QCOMPARE(clicked.count(), 2);
     }
 
+    // The window counts as wide from 1000 logical pixels, whatever room a
+    // widget inside it is given.
+    void windowWidthDecides_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("999") << 999 << false;
+        QTest::newRow("1000") << 1000 << true;
+        QTest::newRow("1400") << 1400 << true;
+    }
+    void windowWidthDecides() {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        QWidget window;
+        window.resize(width, 700);
+        // A child in a narrow column still counts the window's width.
+        auto* child = new QWidget(&window);
+        child->resize(300, 300);
+        QCOMPARE(kwantel::desktop_shell::useDesktopShell(child), wide);
+        QCOMPARE(kwantel::desktop_shell::useDesktopShell(&window), wide);
+    }
+
     void elideLines_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("lines");
@@ -1069,30 +1090,6 @@ class FoundationTest : public QObject {
         }
         layout.endLayout();
         QVERIFY(count <= lines);
-    }
-
-    void sidebarFitsItsLongestLabel() {
-        l10n::appLanguage().set(AppLanguage::nl);
-        QList<DesktopSection> sections;
-        for (const auto& [id, label] :
-             {std::pair{"a", "Overzicht"}, std::pair{"b", "Overstappen van boekhouder"}}) {
-            DesktopSection s;
-            s.id = QString::fromLatin1(id);
-            s.icon = QStringLiteral("book");
-            s.label = QString::fromUtf8(label);
-            s.builder = [] { return new QWidget; };
-            sections.append(s);
-        }
-        DesktopShell shell(QStringLiteral("Bakkerij De Zon"), QString(), sections, {}, {});
-        shell.resize(1320, 800);
-        shell.show();
-        QTRY_VERIFY(shell.isVisible());
-        for (int i = 0; i < 2; ++i) {
-            auto* item = qobject_cast<QPushButton*>(shell.navItem(i));
-            QCOMPARE(item->text(), sections.at(i).label);
-        }
-        auto* account = shell.findChild<QPushButton*>(QStringLiteral("shellAccount"));
-        QCOMPARE(account->text(), QStringLiteral("Account en instellingen"));
     }
 
     // A dialog or sheet dims the window behind it while it is open; the

@@ -1,10 +1,7 @@
-// The three languages: the translation table, the language menu, and a
-// switch that re-texts and mirrors everything without losing typed text.
+// The three languages: the translation table and the language menu (the
+// switch over the whole window is tried with the root).
 #include "core/l10n.h"
-#include "core/login.h"
 #include "core/navigation.h"
-#include "core/root.h"
-#include "support/fake_service.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -160,38 +157,6 @@ class L10nTest : public QObject {
         QVERIFY(actions.at(1)->isChecked());
         // Entries stay in their own language.
         QCOMPARE(actions.at(0)->text(), QStringLiteral("Nederlands"));
-    }
-
-    void switchKeepsTypedTextAndMirrors() {
-        testing::FakeService service;
-        kwantel::Kwantel root(service.baseUrl(), QStringLiteral("http://127.0.0.1"));
-        root.resize(1000, 700);
-        root.show();
-        QTRY_COMPARE(root.screen(), kwantel::Kwantel::Screen::login);
-        // The sign-in screen, wrapped for wide windows.
-        kwantel::Page* page = root.findChild<kwantel::Login*>();
-        QVERIFY(page);
-        auto* field = new QLineEdit(page);
-        page->column()->addWidget(field);
-        auto* label = new QLabel(page);
-        page->column()->addWidget(label);
-        l10n::live(label, [label] { label->setText(l10n::t(QString::fromUtf8("محاسبك ببساطة"))); });
-        field->setFocus();
-        QTest::keyClicks(field, QStringLiteral("owner@bakkerij.nl"));
-        QCOMPARE(label->text(), QStringLiteral("Boekhouden zonder gedoe"));
-
-        std::unique_ptr<QToolButton> picker(l10n::languagePicker());
-        picker->menu()->actions().at(2)->trigger();
-        QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
-        QVERIFY(root.isRightToLeft());
-        QVERIFY(field->isRightToLeft());
-        QCOMPARE(label->text(), QString::fromUtf8("محاسبك ببساطة"));
-        QCOMPARE(field->text(), QStringLiteral("owner@bakkerij.nl"));
-        QCOMPARE(root.screen(), kwantel::Kwantel::Screen::login);
-
-        picker->menu()->actions().at(0)->trigger();
-        QCOMPARE(label->text(), QStringLiteral("Boekhouden zonder gedoe"));
-        QCOMPARE(field->text(), QStringLiteral("owner@bakkerij.nl"));
     }
 };
 

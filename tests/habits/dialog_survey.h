@@ -5,7 +5,7 @@
 // of the window with the dialog over it (support/screenshots.h). Also how
 // they meet the keyboard: a sheet's choices take the arrows, a dialog takes
 // the keyboard back from the window it blocks.
-#include "core/home_tiles.h"
+#include "core/widgets.h"
 #include "habits/habits_support.h"
 #include "support/screenshots.h"
 #include "support/text_fit.h"

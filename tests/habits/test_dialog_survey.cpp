@@ -12,8 +12,8 @@
 // what must be scrolled.
 #include "books/period_picker.h"
 #include "core/card_list.h"
-#include "core/entry.h"
-#include "core/home_tiles.h"
+#include "core/style.h"
+#include "core/widgets.h"
 #include "habits/dialog_survey.h"
 #include "habits/habits_support.h"
 #include "payroll/sector_agreement.h"

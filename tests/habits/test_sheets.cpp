@@ -5,8 +5,8 @@
 // the dimmed window behind a sheet closes it, as Esc does; a dialog takes
 // the keyboard back when the window behind it is activated.
 #include "core/card_list.h"
-#include "core/home_tiles.h"
 #include "core/navigation.h"
+#include "core/widgets.h"
 #include "habits/habits_support.h"
 #include "payroll/sector_agreement.h"
 #include "support/fake_platform.h"

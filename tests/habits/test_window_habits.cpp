@@ -5,8 +5,8 @@
 // pictures in the user's language. With KWANTEL_SCREENSHOTS set to a folder
 // it writes a picture of each moment checked there ("habits-*.png").
 #include "core/address_field.h"
-#include "core/entry.h"
 #include "core/l10n.h"
+#include "core/style.h"
 #include "files.h" // the desktop's file dialogs (host/)
 #include "habits/habits_support.h"
 #include "staff/employee_simple.h"

@@ -3,8 +3,8 @@
 // decoding, the click that opens the run and the frame), the median of
 // several runs, with the longest hold of the window's thread.
 #include "core/card_list.h"
-#include "core/home_tiles.h"
 #include "core/navigation.h"
+#include "core/widgets.h"
 #include "processing/books_page.h"
 #include "support/bench.h"
 #include "support/fake_platform.h"

@@ -4,10 +4,10 @@
 // the stand-in.
 #include "core/api.h"
 #include "core/card_list.h"
-#include "core/home_tiles.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "core/widgets.h"
+#include "home/home_tiles.h"
 #include "processing/autopilot.h"
 #include "processing/books_page.h"
 #include "processing/missing_invoices.h"

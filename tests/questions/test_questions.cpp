@@ -4,10 +4,10 @@
 // road against the stand-in.
 #include "core/api.h"
 #include "core/date_field.h"
-#include "core/entry.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "core/near_list.h"
+#include "core/style.h"
 #include "questions/ai_autonomy.h"
 #include "questions/question_card.h"
 #include "questions/question_kinds.h"

@@ -3,7 +3,7 @@
 // are refused.
 #include "core/api.h"
 #include "core/l10n.h"
-#include "core/two_step.h"
+#include "sign_in/two_step.h"
 #include "support/fake_platform.h"
 #include "support/fake_service.h"
 #include "support/run_task.h"

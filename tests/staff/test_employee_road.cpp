@@ -3,7 +3,6 @@
 // With KWANTEL_SCREENSHOTS set to a folder, the employee page, the end page
 // and the contract are also written there as pictures in the three
 // languages, narrow and wide.
-#include "core/entry.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "staff/contracts.h"

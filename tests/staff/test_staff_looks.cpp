@@ -6,10 +6,10 @@
 // also written there as a picture of the window with what stands over it,
 // "<scene>-<language>-<width>x<height>.png".
 #include "core/address_field.h"
-#include "core/entry.h"
 #include "core/features.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
+#include "core/style.h"
 #include "payroll/payroll_page.h"
 #include "payroll/run_page.h"
 #include "payroll/settings_page.h"

@@ -2,10 +2,10 @@
 // The home screen as the program shows it: a window with the root's
 // navigation stack and message area, and the home screen of one
 // organisation at the stack's base.
-#include "core/desktop_shell.h"
-#include "core/home.h"
 #include "core/json.h"
 #include "core/navigation.h"
+#include "home/desktop_shell.h"
+#include "home/home.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -3,8 +3,8 @@
 // KWANTEL_SCREENSHOTS set to a folder, `window` is written there as
 // "<name>-<language>-<width>.png" in Dutch, English and Arabic, 420 and 1400
 // pixels wide (run under Xvfb). Without it nothing happens.
-#include "core/entry.h"
 #include "core/l10n.h"
+#include "core/style.h"
 
 #include <QApplication>
 #include <QDialog>
