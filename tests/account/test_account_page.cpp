@@ -67,7 +67,7 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", "/auth/profile", profile());
         service->onJson("GET", kBiz, business(identity, canEdit));
         open({{"id", 101}, {"is_demo", false}});
-        QTRY_VERIFY(find<QWidget>("businessSection"));
+        WAIT_VERIFY(find<QWidget>("businessSection"));
     }
 
   private Q_SLOTS:
@@ -82,7 +82,7 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
     // with the text, "Discard" goes back. Untouched, the page goes at once.
     void goingBackWithTypedDetailsAsksFirst() {
         openOwner();
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         QTest::keyClicks(find<QLineEdit>("firstName"), "x");
         QVERIFY(nav->back());
         QDialog* ask = testing::waitForDialog(QStringLiteral("discardDialog"));
@@ -95,10 +95,10 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         ask = testing::waitForDialog(QStringLiteral("discardDialog"));
         QVERIFY(ask);
         testing::buttonWithText(ask, QStringLiteral("Discard"))->click();
-        QTRY_COMPARE(nav->depth(), 0);
+        WAIT_COMPARE(nav->depth(), 0);
         QCOMPARE(service->count("POST", "/auth/profile"), 0);
         openOwner();
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         QVERIFY(nav->back());
         QCOMPARE(nav->depth(), 0);
     }
@@ -112,7 +112,7 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         QFETCH(Json, organization);
         service->onJson("GET", "/auth/profile", profile());
         open(organization);
-        QTRY_VERIFY(find<QWidget>("personalSection"));
+        WAIT_VERIFY(find<QWidget>("personalSection"));
         QVERIFY(testing::answered(*api));
         QVERIFY(!find<QWidget>("businessSection"));
         QCOMPARE(service->log(), QStringList({"GET /auth/profile", "GET /probe"}));
@@ -173,12 +173,12 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         // "Other address" without choosing another: no address is sent.
         find<QToolButton>("otherAddress")->click();
         find<QPushButton>("savePersonal")->click();
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Your details are saved."));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Your details are saved."));
         QCOMPARE(service->requestsTo("POST", "/auth/profile").value(0).json,
                  Json({{"firstName", "Sanne"}, {"lastName", "de Zon"}, {"phone", "0612345678"}}));
         // After the reload the stored values show again (the rebuilt form is
         // shown by the next pass of the event loop).
-        QTRY_VERIFY(find<kwantel::AddressField>("home-2"));
+        WAIT_VERIFY(find<kwantel::AddressField>("home-2"));
         QCOMPARE(find<kwantel::AddressField>("home-2")->chosen(),
                  std::optional<QString>("Damstraat 12, 1012AB Amsterdam"));
     }
@@ -225,10 +225,10 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
             QCOMPARE(messenger->lastText(), QString());
             return;
         }
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Your details are saved."));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Your details are saved."));
         const Json sent = service->requestsTo("POST", "/auth/profile").value(0).json;
         QCOMPARE(sent.value(field.toStdString(), Json()), Json(typed.trimmed().toStdString()));
-        QTRY_COMPARE(service->count("GET", "/auth/profile"), 2);
+        WAIT_COMPARE(service->count("GET", "/auth/profile"), 2);
         QVERIFY(testing::answered(*api));
         QCOMPARE(find<QLineEdit>(field)->text(),
                  kwantel::account::localPhone(Json(typed.trimmed().toStdString())));
@@ -278,7 +278,7 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         QTest::keyClick(edit, Qt::Key_Backspace);
         QCOMPARE(edit->text(), QString());
         find<QPushButton>(save)->click();
-        QTRY_COMPARE(messenger->lastText(), said);
+        WAIT_COMPARE(messenger->lastText(), said);
         // The body the page always sends: no key for an emptied field, and
         // no registry check without a number.
         if (kvk) {
@@ -334,7 +334,7 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         QVERIFY(find<QLabel>("nameNote"));
         service->onJson("POST", kBiz, business(false));
         find<QPushButton>("saveBusiness")->click();
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Business details saved."));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Business details saved."));
         QCOMPARE(service->requestsTo("POST", kBiz).value(0).json,
                  Json({{"address", "Oudegracht 5, 3511LX Utrecht"}}));
         QCOMPARE(service->count("POST", "/organizations/101/business-registry/check"), 0);
@@ -357,7 +357,7 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         find<QLineEdit>("kvkNumber")->clear();
         QTest::keyClicks(find<QLineEdit>("kvkNumber"), typed);
         find<QPushButton>("saveBusiness")->click();
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Business details saved."));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Business details saved."));
         const auto checks = service->requestsTo("POST", "/organizations/101/business-registry/check");
         QCOMPARE(checks.size(), checked.isEmpty() ? 0 : 1);
         if (!checked.isEmpty())
@@ -392,7 +392,7 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         QTest::keyClicks(dialog->findChild<QLineEdit*>("newEmail"), typed);
         dialog->findChild<QPushButton*>("sendLink")->click();
         if (sent) {
-            QTRY_COMPARE(messenger->lastText(), QStringLiteral("Confirmation link sent to ") + QChar(0x2068) +
+            WAIT_COMPARE(messenger->lastText(), QStringLiteral("Confirmation link sent to ") + QChar(0x2068) +
                                                     "nieuw@zon.nl" + QChar(0x2069) + ".");
             QCOMPARE(service->requestsTo("POST", "/auth/email/change").value(0).json,
                      Json({{"email", "nieuw@zon.nl"}, {"lang", "en"}}));
@@ -419,7 +419,7 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         service->onJson("POST", "/auth/profile", {{"message", "INVALID_FIELD"}}, 400);
         QTest::keyClicks(find<QLineEdit>("firstName"), "x");
         find<QPushButton>("savePersonal")->click();
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         bool shown = false;
         for (auto* line : page->findChildren<kwantel::MessageLine*>())
             shown = shown || (line->isVisible() && line->text() == "Exception: Action failed (400)");
@@ -449,7 +449,7 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         QVERIFY(QTest::qWaitForWindowActive(nav.get()));
         auto* scroll = page->findChild<QScrollArea*>("pageScroll");
         QVERIFY(scroll);
-        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        WAIT_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
         auto* save = find<QPushButton>(button);
         QVERIFY(save);
         QVERIFY(testing::laidOut(save));
@@ -461,7 +461,7 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         service->hold("POST", path);
         save->setFocus();
         QTest::mouseClick(save, Qt::LeftButton);
-        QTRY_COMPARE(service->held("POST", path), 1);
+        WAIT_COMPARE(service->held("POST", path), 1);
         QVERIFY(testing::settle());
         QVERIFY(!save->isEnabled());
         QVERIFY(!find<QPushButton>("securityButton")->hasFocus());
@@ -470,7 +470,7 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         QCOMPARE(scroll->verticalScrollBar()->value(), at);
 
         QVERIFY(testing::releaseAndRead(*service, *api, "POST", path));
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         QVERIFY(testing::settle());
         kwantel::MessageLine* failure = nullptr;
         for (auto* line : page->findChildren<kwantel::MessageLine*>())

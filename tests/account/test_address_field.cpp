@@ -194,7 +194,7 @@ class AddressFieldTest : public QObject {
                                           doc("Damstraat 14-2", nullptr, "2"), doc("Damstraat 14A", "a")})));
         make();
         type("1012AB", "14");
-        QTRY_COMPARE(field->suggestions(), QStringList({"Damstraat 14-1", "Damstraat 14-2"}));
+        WAIT_COMPARE(field->suggestions(), QStringList({"Damstraat 14-1", "Damstraat 14-2"}));
         QCOMPARE(field->chosen(), std::nullopt);
         QCOMPARE(changes, QList<std::optional<QString>>{std::nullopt});
         auto* list = field->findChild<QListWidget*>("addressSuggestions");
@@ -207,7 +207,7 @@ class AddressFieldTest : public QObject {
         service->onJson("GET", kFree, docs(Json::array()));
         make();
         type("9999ZZ", "1");
-        QTRY_COMPARE(field->notFound(),
+        WAIT_COMPARE(field->notFound(),
                      QStringLiteral("No address found for this postcode and house number."));
         QVERIFY(!field->manual());
         QTest::keyClicks(edit("houseNumber"), "2");
@@ -222,14 +222,14 @@ class AddressFieldTest : public QObject {
         make();
         service->hold("GET", kFree, 1);
         type("1012AB", "12");
-        QTRY_COMPARE(service->held("GET", kFree), 1);
+        WAIT_COMPARE(service->held("GET", kFree), 1);
         QTest::keyClicks(edit("addressSearch"), "Oudegracht");
-        QTRY_COMPARE(field->suggestions(), QStringList({"Oudegracht 5, 3511LX Utrecht"}));
+        WAIT_COMPARE(field->suggestions(), QStringList({"Oudegracht 5, 3511LX Utrecht"}));
         auto* list = field->findChild<QListWidget*>("addressSuggestions");
         emit list->itemActivated(list->item(0));
         QCOMPARE(field->chosen(), std::optional<QString>("Oudegracht 5, 3511LX Utrecht"));
         QCOMPARE(service->release("GET", kFree), 1);
-        QTRY_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
+        WAIT_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
         QCoreApplication::processEvents();
         QCOMPARE(field->chosen(), std::optional<QString>("Oudegracht 5, 3511LX Utrecht"));
         QCOMPARE(changes,
@@ -239,10 +239,10 @@ class AddressFieldTest : public QObject {
         field->findChild<QToolButton*>("otherAddress")->click();
         edit("houseNumber")->clear();
         QTest::keyClicks(edit("houseNumber"), "14");
-        QTRY_COMPARE(service->held("GET", kFree), 1);
+        WAIT_COMPARE(service->held("GET", kFree), 1);
         field->set(QStringLiteral("Typed elsewhere 1"));
         QCOMPARE(service->release("GET", kFree), 1);
-        QTRY_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
+        WAIT_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
         QCoreApplication::processEvents();
         QCOMPARE(field->chosen(), std::optional<QString>("Typed elsewhere 1"));
     }
@@ -274,7 +274,7 @@ class AddressFieldTest : public QObject {
                         docs(Json::array({doc((std::string(200 * 1024, 'x') + "\u202e\nmore").c_str())})));
         make();
         type("1012AB", "12");
-        QTRY_VERIFY(field->chosen().has_value());
+        WAIT_VERIFY(field->chosen().has_value());
         QCOMPARE(field->chosen()->size(), 200);
         QVERIFY(!field->chosen()->contains(QLatin1Char('\n')));
     }
@@ -294,7 +294,7 @@ class AddressFieldTest : public QObject {
         const QString base = plainHttp ? fakeBase() : kService;
         make(std::nullopt, base);
         type("1012 ab", "12a");
-        QTRY_COMPARE(field->chosen(), std::optional<QString>("Damstraat 12A"));
+        WAIT_COMPARE(field->chosen(), std::optional<QString>("Damstraat 12A"));
         QCOMPARE(changes, QList<std::optional<QString>>{std::optional<QString>("Damstraat 12A")});
         QCOMPARE(network->asked.size(), 1);
         QVERIFY(network->asked.first().toString().startsWith(base + kFree + QLatin1Char('?')));
@@ -315,7 +315,7 @@ class AddressFieldTest : public QObject {
         make(QStringLiteral("Oud adres 1"));
         field->findChild<QToolButton*>("otherAddress")->click();
         type("1012AB", "14-3");
-        QTRY_COMPARE(field->suggestions(), QStringList({"D 14-1", "D 14-2"}));
+        WAIT_COMPARE(field->suggestions(), QStringList({"D 14-1", "D 14-2"}));
         QCOMPARE(field->chosen(), std::nullopt);
         QCOMPARE(changes.last(), std::nullopt);
         field->findChild<QListWidget*>("addressSuggestions")->setCurrentRow(1);
@@ -333,7 +333,7 @@ class AddressFieldTest : public QObject {
         QVERIFY(timer);
         if (timer->isActive()) {
             timer->start(0);
-            QTRY_VERIFY(!timer->isActive());
+            WAIT_VERIFY(!timer->isActive());
         }
         QCoreApplication::processEvents();
         QCOMPARE(service->requests().size(), 0);
@@ -356,7 +356,7 @@ class AddressFieldTest : public QObject {
             service->onJson("GET", kFree, docs(Json::array({doc(std::string(300 * 1024, 'x').c_str())})));
         make();
         type("1012AB", "12");
-        QTRY_VERIFY(field->manual());
+        WAIT_VERIFY(field->manual());
         QVERIFY(edit("manualAddress")->isVisible());
         QCOMPARE(changes.size(), 0);
         QTest::keyClicks(edit("manualAddress"), "Dams");
@@ -369,7 +369,7 @@ class AddressFieldTest : public QObject {
         service->onJson("GET", kSuggest, docs(Json::array({doc("Oudegracht 5, 3511LX Utrecht")})));
         make();
         QTest::keyClicks(edit("addressSearch"), "  Oude ");
-        QTRY_COMPARE(field->suggestions(), QStringList({"Oudegracht 5, 3511LX Utrecht"}));
+        WAIT_COMPARE(field->suggestions(), QStringList({"Oudegracht 5, 3511LX Utrecht"}));
         QCOMPARE(service->requestsTo("GET", kSuggest).last().query.queryItemValue("q", QUrl::FullyDecoded),
                  QStringLiteral("Oude"));
         QCOMPARE(service->requestsTo("GET", kSuggest).last().query.queryItemValue("rows"),
@@ -384,15 +384,15 @@ class AddressFieldTest : public QObject {
         make();
         service->hold("GET", kFree, 1);
         type("1012AB", "12");
-        QTRY_COMPARE(service->held("GET", kFree), 1);
+        WAIT_COMPARE(service->held("GET", kFree), 1);
         // A newer look-up overtakes the one still under way.
         edit("postcode")->clear();
         edit("houseNumber")->clear();
         type("3511LX", "5");
-        QTRY_COMPARE(field->chosen(), std::optional<QString>("Oudegracht 5, 3511LX Utrecht"));
+        WAIT_COMPARE(field->chosen(), std::optional<QString>("Oudegracht 5, 3511LX Utrecht"));
         QCOMPARE(service->release("GET", kFree), 1);
-        QTRY_COMPARE(service->delivered(), 2);
-        QTRY_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
+        WAIT_COMPARE(service->delivered(), 2);
+        WAIT_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
         QCoreApplication::processEvents();
         QCOMPARE(field->chosen(), std::optional<QString>("Oudegracht 5, 3511LX Utrecht"));
         QCOMPARE(changes,
@@ -406,18 +406,18 @@ class AddressFieldTest : public QObject {
         service->onJson("GET", kFree, docs(Json::array({doc("Oudegracht 5, 3511LX Utrecht")})));
         make();
         type("1012AB", "12");
-        QTRY_VERIFY(field->manual());
+        WAIT_VERIFY(field->manual());
         // A new look-up starts and is held; meanwhile the address is typed by hand.
         service->hold("GET", kFree, 1);
         edit("postcode")->clear();
         edit("houseNumber")->clear();
         type("3511LX", "5");
-        QTRY_COMPARE(service->held("GET", kFree), 1);
+        WAIT_COMPARE(service->held("GET", kFree), 1);
         QTest::keyClicks(edit("manualAddress"), "Damstraat 1");
         QCOMPARE(changes.last(), std::optional<QString>("Damstraat 1"));
         QCOMPARE(service->release("GET", kFree), 1);
-        QTRY_COMPARE(service->delivered(), 2);
-        QTRY_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
+        WAIT_COMPARE(service->delivered(), 2);
+        WAIT_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
         QCoreApplication::processEvents();
         QCOMPARE(field->chosen(), std::nullopt);
         QVERIFY(edit("manualAddress")->isVisible());
@@ -431,12 +431,12 @@ class AddressFieldTest : public QObject {
         make();
         service->hold("GET", kSuggest, 1);
         QTest::keyClicks(edit("addressSearch"), "Dam");
-        QTRY_COMPARE(service->held("GET", kSuggest), 1);
+        WAIT_COMPARE(service->held("GET", kSuggest), 1);
         edit("addressSearch")->setText(QStringLiteral("Oudegracht"));
-        QTRY_COMPARE(field->suggestions(), QStringList({"Oudegracht 5, 3511LX Utrecht"}));
+        WAIT_COMPARE(field->suggestions(), QStringList({"Oudegracht 5, 3511LX Utrecht"}));
         QCOMPARE(service->release("GET", kSuggest), 1);
-        QTRY_COMPARE(service->delivered(), 2);
-        QTRY_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
+        WAIT_COMPARE(service->delivered(), 2);
+        WAIT_VERIFY(network->findChildren<QNetworkReply*>().isEmpty());
         QCoreApplication::processEvents();
         QCOMPARE(field->suggestions(), QStringList({"Oudegracht 5, 3511LX Utrecht"}));
     }
@@ -449,7 +449,7 @@ class AddressFieldTest : public QObject {
         service->onJson("GET", kFree, docs(Json::array({doc("Damstraat 12")})));
         make(std::nullopt, fakeBase());
         type("1012AB", "12");
-        QTRY_VERIFY(field->manual());
+        WAIT_VERIFY(field->manual());
         QVERIFY(edit("manualAddress")->isVisible());
         QTest::keyClicks(edit("addressSearch"), "Dam");
         QVERIFY(!address::serviceAllowed(QUrl(service->baseUrl())));
@@ -480,7 +480,7 @@ class AddressFieldTest : public QObject {
         service->onJson("GET", kSuggest, docs(Json::array({doc("<b>Dam</b> 1")})));
         make();
         QTest::keyClicks(edit("addressSearch"), "Dam");
-        QTRY_COMPARE(field->suggestions(), QStringList({"<b>Dam</b> 1"}));
+        WAIT_COMPARE(field->suggestions(), QStringList({"<b>Dam</b> 1"}));
         auto* list = field->findChild<QListWidget*>("addressSuggestions");
         QCOMPARE(list->item(0)->text(), QStringLiteral("<b>Dam</b> 1"));
         emit list->itemActivated(list->item(0));

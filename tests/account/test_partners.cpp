@@ -91,7 +91,7 @@ class PartnersTest : public QObject, public testing::ScreenBench {
     void showsThePartnersAndTheProfit() {
         service->onJson("GET", kRoot, overview());
         open(true);
-        QTRY_VERIFY(find<QWidget>("partner-1"));
+        WAIT_VERIFY(find<QWidget>("partner-1"));
         QCOMPARE(page->title(), QStringLiteral("Partners"));
         QCOMPARE(find<QLabel>("profitLabel")->text(), QStringLiteral("Profit 2026 so far (booked)"));
         QCOMPARE(find<QLabel>("profitAmount")->text(), QStringLiteral("€48250,00"));
@@ -107,7 +107,7 @@ class PartnersTest : public QObject, public testing::ScreenBench {
     void readOnlyWithoutTheRight() {
         service->onJson("GET", kRoot, overview());
         open(false);
-        QTRY_VERIFY(find<QWidget>("partner-0"));
+        WAIT_VERIFY(find<QWidget>("partner-0"));
         QVERIFY(!page->findChild<QPushButton*>("addPartner"));
         QTest::mouseClick(find<QWidget>("partner-0"), Qt::LeftButton);
         QVERIFY(!qobject_cast<QDialog*>(QApplication::activeModalWidget()));
@@ -117,7 +117,7 @@ class PartnersTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", kRoot, overview());
         service->onJson("PUT", kRoot + "/7", {{"id", 7}});
         open(true);
-        QTRY_VERIFY(find<QWidget>("partner-1"));
+        WAIT_VERIFY(find<QWidget>("partner-1"));
         QTest::mouseClick(find<QWidget>("partner-1"), Qt::LeftButton);
         QDialog* dialog = testing::waitForDialog("partnerDialog");
         QVERIFY(dialog);
@@ -125,7 +125,7 @@ class PartnersTest : public QObject, public testing::ScreenBench {
         // The share round trip: "3333.0" shows as 33,33 and goes back as typed.
         QCOMPARE(share->text(), QStringLiteral("33,33"));
         dialog->findChild<QPushButton*>("save")->click();
-        QTRY_COMPARE(service->count("GET", kRoot), 2);
+        WAIT_COMPARE(service->count("GET", kRoot), 2);
         QCOMPARE(service->requestsTo("PUT", kRoot + "/7").value(0).json,
                  Json({{"fullName", "Joost de Zon"}, {"iban", ""}, {"sharePercent", "33,33"}}));
     }
@@ -143,7 +143,7 @@ class PartnersTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", kRoot, overview());
         service->onJson("POST", kRoot, {{"message", code.toStdString()}}, 400);
         open(true);
-        QTRY_VERIFY(find<QWidget>("partner-0"));
+        WAIT_VERIFY(find<QWidget>("partner-0"));
         find<QPushButton>("addPartner")->click();
         QDialog* dialog = testing::waitForDialog("partnerDialog");
         QVERIFY(dialog);
@@ -156,7 +156,7 @@ class PartnersTest : public QObject, public testing::ScreenBench {
         QVERIFY(!save->isEnabled());
         save->click();
         auto* error = dialog->findChild<kwantel::MessageLine*>("partnerError");
-        QTRY_COMPARE(error->text(), text);
+        WAIT_COMPARE(error->text(), text);
         QVERIFY(save->isEnabled());
         QCOMPARE(service->count("POST", kRoot), 1);
         QCOMPARE(service->requestsTo("POST", kRoot).value(0).json,
@@ -164,7 +164,7 @@ class PartnersTest : public QObject, public testing::ScreenBench {
         QCOMPARE(dialog->findChild<QLineEdit*>("partnerName")->text(), QStringLiteral("  Nieuw Lid "));
         // Cancelling still reloads the list.
         dialog->reject();
-        QTRY_COMPARE(service->count("GET", kRoot), 2);
+        WAIT_COMPARE(service->count("GET", kRoot), 2);
     }
 
     // A share that is no percentage is refused on its field before anything
@@ -186,11 +186,11 @@ class PartnersTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", kRoot, overview());
         service->onJson("POST", kRoot, {{"id", "p-9"}});
         open(true);
-        QTRY_VERIFY(find<QWidget>("partner-0"));
+        WAIT_VERIFY(find<QWidget>("partner-0"));
         find<QPushButton>("addPartner")->click();
         QDialog* dialog = testing::waitForDialog("partnerDialog");
         QVERIFY(dialog);
-        QTRY_VERIFY(dialog->isVisible());
+        WAIT_VERIFY(dialog->isVisible());
         auto* name = dialog->findChild<QLineEdit*>("partnerName");
         auto* iban = dialog->findChild<QLineEdit*>("partnerIban");
         QVERIFY(name->width() >= 360);
@@ -212,17 +212,17 @@ class PartnersTest : public QObject, public testing::ScreenBench {
         share->clear();
         QTest::keyClicks(share, "33,5");
         dialog->findChild<QPushButton*>("save")->click();
-        QTRY_COMPARE(service->count("POST", kRoot), 1);
+        WAIT_COMPARE(service->count("POST", kRoot), 1);
         QCOMPARE(service->requestsTo("POST", kRoot).value(0).json.value("sharePercent", ""), "33,5");
     }
 
     void failedLoadKeepsTheCards() {
         service->onJson("GET", kRoot, overview());
         open(true);
-        QTRY_VERIFY(find<QWidget>("partner-1"));
+        WAIT_VERIFY(find<QWidget>("partner-1"));
         service->onJson("GET", kRoot, {{"partners", "none"}});
         page->reload();
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         const auto failureShown = [this] {
             for (auto* line : page->findChildren<kwantel::MessageLine*>())
                 if (line->isVisible() && line->text().startsWith("Exception: "))
@@ -230,8 +230,8 @@ class PartnersTest : public QObject, public testing::ScreenBench {
             return false;
         };
         // The page's rebuilt content is shown by the next pass of the event loop.
-        QTRY_VERIFY(failureShown());
-        QTRY_VERIFY(find<QWidget>("partner-1"));
+        WAIT_VERIFY(failureShown());
+        WAIT_VERIFY(find<QWidget>("partner-1"));
         QCOMPARE(cardLines(1).value(0), QStringLiteral("Share 33,33%"));
     }
 };

@@ -114,7 +114,7 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
         panel = new AdminPanel(*api);
         nav->show(panel);
     }
-    void loaded() { QTRY_VERIFY(!find<QWidget>("loadingBar")->isVisible()); }
+    void loaded() { WAIT_VERIFY(!find<QWidget>("loadingBar")->isVisible()); }
     // Opens the new-account dialog and fills it in.
     QDialog* fillAccount(const QString& email, const QString& name, int form) {
         QTest::mouseClick(newAccount(), Qt::LeftButton);
@@ -209,7 +209,7 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
         loaded();
         QCOMPARE(list()->model()->rowCount(), 3);
         QTest::keyClick(panel, Qt::Key_F5);
-        QTRY_COMPARE(error(), QStringLiteral("Exception: Action failed (403)"));
+        WAIT_COMPARE(error(), QStringLiteral("Exception: Action failed (403)"));
         QCOMPARE(list()->model()->rowCount(), 3);
         QVERIFY(newAccount()->isVisible());
     }
@@ -237,14 +237,14 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
         QCOMPARE(dialog->findChild<QComboBox*>("field-legalForm")->currentText(),
                  QStringLiteral("Eenmanszaak"));
         QTest::mouseClick(dialog->findChild<QPushButton*>("formConfirm"), Qt::LeftButton);
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Account created and welcome email sent."));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Account created and welcome email sent."));
         QCOMPARE(service->requestsTo("POST", "/admin/accounts").value(0).json,
                  Json({{"email", "nieuw@klant.test"},
                        {"businessName", "Bakkerij Nieuw"},
                        {"legalForm", "EENMANSZAAK"}}));
-        QTRY_COMPARE(service->count("GET", "/admin/organizations"), 2);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        QTRY_VERIFY(newAccount()->isEnabled());
+        WAIT_COMPARE(service->count("GET", "/admin/organizations"), 2);
+        WAIT_VERIFY(!QApplication::activeModalWidget());
+        WAIT_VERIFY(newAccount()->isEnabled());
     }
 
     void legalFormStartsAtVofAndFieldsGoAsTyped() {
@@ -258,7 +258,7 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
         QVERIFY(dialog);
         // Nothing is checked here: the service refuses.
         QTest::keyClick(dialog->findChild<QLineEdit*>("field-email"), Qt::Key_Return);
-        QTRY_COMPARE(service->count("POST", "/admin/accounts"), 1);
+        WAIT_COMPARE(service->count("POST", "/admin/accounts"), 1);
         QCOMPARE(service->requestsTo("POST", "/admin/accounts").value(0).json,
                  Json({{"email", ""}, {"businessName", ""}, {"legalForm", "VOF"}}));
     }
@@ -273,7 +273,7 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
         QVERIFY(dialog);
         QTest::mouseClick(dialog->findChild<QPushButton*>("formConfirm"), Qt::LeftButton);
         auto* errorLine = dialog->findChild<QLabel*>("formError");
-        QTRY_COMPARE(errorLine->text(), QStringLiteral("Exception: Action failed (409)"));
+        WAIT_COMPARE(errorLine->text(), QStringLiteral("Exception: Action failed (409)"));
         QVERIFY(errorLine->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), dialog);
         QCOMPARE(dialog->findChild<QLineEdit*>("field-email")->text(),
@@ -285,7 +285,7 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
         QCOMPARE(service->count("GET", "/admin/organizations"), 1);
         // Cancel closes it; nothing more is sent.
         QTest::mouseClick(dialog->findChild<QPushButton*>("formCancel"), Qt::LeftButton);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        WAIT_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(service->count("POST", "/admin/accounts"), 1);
     }
 
@@ -301,11 +301,11 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
         QTest::mouseClick(create, Qt::LeftButton);
         QTest::mouseDClick(create, Qt::LeftButton);
         QTest::keyClick(dialog->findChild<QLineEdit*>("field-businessName"), Qt::Key_Return);
-        QTRY_COMPARE(service->requestsTo("POST", "/admin/accounts").size(), 1);
+        WAIT_COMPARE(service->requestsTo("POST", "/admin/accounts").size(), 1);
         QVERIFY(!create->isEnabled());
         QVERIFY(!newAccount()->isEnabled());
         // Esc does not drop the form while it is being sent.
-        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        WAIT_COMPARE(QApplication::activeWindow(), dialog);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(QApplication::activeModalWidget(), dialog);
         QVERIFY(testing::answered(*api));
@@ -328,7 +328,7 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
         list()->setFocus();
         QTest::keyClick(list(), Qt::Key_Down);
         QTest::keyClick(list(), Qt::Key_Return);
-        QTRY_COMPARE(nav->depth(), 2);
+        WAIT_COMPARE(nav->depth(), 2);
         auto* review = qobject_cast<AdminOrganization*>(nav->top());
         QVERIFY(review);
         QCOMPARE(review->title(), QStringLiteral("Studio Lente"));
@@ -339,21 +339,21 @@ class AdminPanelTest : public QObject, public testing::ScreenBench {
         QCOMPARE(nav->depth(), 2);
         QCOMPARE(service->count("GET", "/admin/organizations"), 1);
         QVERIFY(nav->back());
-        QTRY_COMPARE(service->count("GET", "/admin/organizations"), 2);
-        QTRY_COMPARE(service->count("GET", "/admin/me"), 2);
+        WAIT_COMPARE(service->count("GET", "/admin/organizations"), 2);
+        WAIT_COMPARE(service->count("GET", "/admin/me"), 2);
         QCOMPARE(nav->depth(), 1);
     }
 
     void closingWhileLoadingTouchesNothing() {
         service->on("GET", "/admin/me", testing::FakeService::silence());
         makePanel();
-        QTRY_COMPARE(service->count("GET", "/admin/me"), 1);
+        WAIT_COMPARE(service->count("GET", "/admin/me"), 1);
         QPointer<AdminPanel> watched(panel);
         nav->popToBase();
-        QTRY_VERIFY(!watched);
+        WAIT_VERIFY(!watched);
         // The service goes without answering; the failed load finds no panel.
         service.reset();
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         QCOMPARE(messenger->lastText(), QString());
     }
 
@@ -565,12 +565,12 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
                 texts.insert(t.section('=', 0, 0), t.section('=', 1));
             saveForm(form, texts);
         }
-        QTRY_COMPARE(service->count("GET", "/admin/organizations"), 1);
+        WAIT_COMPARE(service->count("GET", "/admin/organizations"), 1);
         QCOMPARE(service->log(), QStringList({"POST " + path, "GET /admin/organizations"}));
         QCOMPARE(service->requestsTo("POST", path).value(0).json, Json::parse(body));
         QCOMPARE(messenger->lastText(), success);
         // The organisation as the service lists it now.
-        QTRY_COMPARE(text("evidence-kvk_extractDetail"), QStringLiteral("VERIFIED"));
+        WAIT_COMPARE(text("evidence-kvk_extractDetail"), QStringLiteral("VERIFIED"));
         QCOMPARE(nav->depth(), 1);
     }
 
@@ -594,9 +594,9 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         QDialog* dialog = testing::waitForDialog(form);
         QVERIFY(dialog);
         // Esc reaches the form, not the page under it.
-        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        WAIT_COMPARE(QApplication::activeWindow(), dialog);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        WAIT_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(testing::answered(*api));
         QCOMPARE(service->log(), QStringList({"GET /probe"}));
         QVERIFY(deleteButton()->isEnabled());
@@ -635,8 +635,8 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         saveForm("registryDialog");
         QDialog* dialog = testing::waitForDialog("registryDialog");
         QVERIFY(dialog);
-        QTRY_VERIFY(dialog->findChild<QLabel*>("refusal-note")->isVisible());
-        QTRY_VERIFY2(testing::textFaults(dialog).isEmpty(),
+        WAIT_VERIFY(dialog->findChild<QLabel*>("refusal-note")->isVisible());
+        WAIT_VERIFY2(testing::textFaults(dialog).isEmpty(),
                      qPrintable(testing::textFaults(dialog).join('\n')));
         const QLabel* note = dialog->findChild<QLabel*>("label-note");
         QVERIFY(note->height() >= note->heightForWidth(note->width()));
@@ -669,13 +669,13 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         saveForm(form, {{field, QStringLiteral("   ")}});
         QDialog* dialog = testing::waitForDialog(form);
         QVERIFY(dialog);
-        QTRY_COMPARE(dialog->findChild<QLabel*>("refusal-" + field)->text(), QStringLiteral("Fill this in."));
+        WAIT_COMPARE(dialog->findChild<QLabel*>("refusal-" + field)->text(), QStringLiteral("Fill this in."));
         QCOMPARE(dialog->focusWidget(), dialog->findChild<QLineEdit*>("field-" + field));
         QVERIFY(testing::answered(*api));
         QCOMPARE(service->log(), QStringList({"GET /probe"}));
         QVERIFY(dialog->isVisible());
         dialog->reject();
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        WAIT_VERIFY(!QApplication::activeModalWidget());
     }
 
     // A refused form stays open with what was typed and the refusal in it;
@@ -690,13 +690,13 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
             {{"kvkNumber", "9000"}, {"name", "Hassan Klussenbedrijf"}, {"note", "Searched the register"}});
         QDialog* dialog = testing::waitForDialog("registryDialog");
         QVERIFY(dialog);
-        QTRY_COMPARE(dialog->findChild<QLabel*>("formError")->text(),
+        WAIT_COMPARE(dialog->findChild<QLabel*>("formError")->text(),
                      QStringLiteral("Exception: Action failed (400)"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->findChild<QLineEdit*>("field-note")->text(),
                  QStringLiteral("Searched the register"));
         QCOMPARE(service->count("GET", "/admin/organizations"), 0);
-        QTRY_VERIFY(dialog->findChild<QPushButton*>("formConfirm")->isEnabled());
+        WAIT_VERIFY(dialog->findChild<QPushButton*>("formConfirm")->isEnabled());
         testing::shoot(dialog, QStringLiteral("admin-registry-refused"));
         // Corrected and sent again: it closes, says so and fetches the organisation.
         service->onJson("POST", "/admin/organizations/7004/registry", {{"ok", true}});
@@ -705,8 +705,8 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         number->clear();
         QTest::keyClicks(number, "90000303");
         QTest::mouseClick(dialog->findChild<QPushButton*>("formConfirm"), Qt::LeftButton);
-        QTRY_COMPARE(service->count("GET", "/admin/organizations"), 1);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        WAIT_COMPARE(service->count("GET", "/admin/organizations"), 1);
+        WAIT_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(service->count("POST", "/admin/organizations/7004/registry"), 2);
         QCOMPARE(service->requestsTo("POST", "/admin/organizations/7004/registry")
                      .value(1)
@@ -731,7 +731,7 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         QVERIFY(dialog->findChild<QLabel*>("label-confirmName")->text().startsWith("Type the exact name: "));
         QVERIFY(dialog->findChild<QLabel*>("label-confirmName")->text().contains("Hassan Klussenbedrijf"));
         saveForm("purgeDialog", {{"confirmName", "Hassan Klussenbedrijf"}});
-        QTRY_VERIFY(pushed.closed);
+        WAIT_VERIFY(pushed.closed);
         QCOMPARE(service->requestsTo("POST", "/admin/organizations/7004/purge").value(0).json,
                  Json({{"confirmName", "Hassan Klussenbedrijf"}}));
         QCOMPARE(messenger->lastText(), QStringLiteral("Deleted"));
@@ -742,10 +742,10 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         service->onJson("POST", "/admin/organizations/7004/evidence/ev-1", {{"message", "CONFLICT"}}, 409);
         makePage(customer());
         QTest::mouseClick(evidenceButton("kvk_extract", "approve"), Qt::LeftButton);
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Exception: Action failed (409)"));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Exception: Action failed (409)"));
         QCOMPARE(service->log(), QStringList({"POST /admin/organizations/7004/evidence/ev-1"}));
         QCOMPARE(text("evidence-kvk_extractDetail"), QStringLiteral("UNVERIFIED"));
-        QTRY_VERIFY(evidenceButton("kvk_extract", "approve")->isEnabled());
+        WAIT_VERIFY(evidenceButton("kvk_extract", "approve")->isEnabled());
     }
 
     void failedReloadFollowsTheSuccessText() {
@@ -753,7 +753,7 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", "/admin/organizations", {{"message", "BOOM"}}, 500);
         makePage(customer());
         QTest::mouseClick(evidenceButton("kvk_extract", "approve"), Qt::LeftButton);
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Exception: Action failed (500)"));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Exception: Action failed (500)"));
         QCOMPARE(nav->depth(), 1);
         QCOMPARE(text("evidence-kvk_extractDetail"), QStringLiteral("UNVERIFIED"));
     }
@@ -764,7 +764,7 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         auto* approve = evidenceButton("kvk_extract", "approve");
         QTest::mouseClick(approve, Qt::LeftButton);
         QTest::mouseDClick(approve, Qt::LeftButton);
-        QTRY_COMPARE(service->requestsTo("POST", "/admin/organizations/7004/evidence/ev-1").size(), 1);
+        WAIT_COMPARE(service->requestsTo("POST", "/admin/organizations/7004/evidence/ev-1").size(), 1);
         for (QWidget* w : QList<QWidget*>{approve, evidenceButton("kvk_extract", "ask"), recordButton(),
                                           activateButton(), deleteButton()})
             QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
@@ -776,13 +776,13 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         makePage(customer());
         QPointer<AdminOrganization> watched(page);
         QTest::mouseClick(evidenceButton("kvk_extract", "approve"), Qt::LeftButton);
-        QTRY_COMPARE(service->count("POST", "/admin/organizations/7004/evidence/ev-1"), 1);
+        WAIT_COMPARE(service->count("POST", "/admin/organizations/7004/evidence/ev-1"), 1);
         QVERIFY(nav->back());
-        QTRY_VERIFY(!watched);
+        WAIT_VERIFY(!watched);
         // The service goes without answering: the request fails after the
         // screen has gone, and nothing is shown for it.
         service.reset();
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         QCOMPARE(messenger->lastText(), QString());
     }
 
@@ -801,7 +801,7 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
                     httpkit::Response::bytes(bytes, "application/octet-stream"));
         makePage(customer());
         QTest::mouseClick(evidenceButton("vat_letter", "view"), Qt::LeftButton);
-        QTRY_COMPARE(nav->depth(), 2);
+        WAIT_COMPARE(nav->depth(), 2);
         auto* viewer = qobject_cast<kwantel::DocumentViewer*>(nav->top());
         QVERIFY(viewer);
         QCOMPARE(viewer->document().mime, mime);
@@ -839,7 +839,7 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
             buttonWithText(offer, save ? QStringLiteral("Save as…") : QStringLiteral("Cancel"));
         QVERIFY(choice);
         QTest::mouseClick(choice, Qt::LeftButton);
-        QTRY_VERIFY(evidenceButton("kvk_extract", "view")->isEnabled());
+        WAIT_VERIFY(evidenceButton("kvk_extract", "view")->isEnabled());
         QCOMPARE(nav->depth(), 1); // never shown
         QVERIFY(testing::shareSheet().files.isEmpty());
         QVERIFY(testing::launcher().opened.isEmpty());
@@ -875,7 +875,7 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
             const testing::FileSizeLimit full{1024};
             QVERIFY(full.ok());
             QTest::mouseClick(buttonWithText(offer, QStringLiteral("Save as…")), Qt::LeftButton);
-            QTRY_VERIFY(evidenceButton("kvk_extract", "view")->isEnabled());
+            WAIT_VERIFY(evidenceButton("kvk_extract", "view")->isEnabled());
         }
         QCOMPARE(messenger->lastText(), QStringLiteral("Exception: The file could not be saved."));
         QFile kept(target);
@@ -889,7 +889,7 @@ class AdminOrganizationTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", "/admin/organizations/7004/evidence/ev-1", {{"message", "NOT_FOUND"}}, 404);
         makePage(customer());
         QTest::mouseClick(evidenceButton("kvk_extract", "view"), Qt::LeftButton);
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Exception: Download failed (404)"));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Exception: Download failed (404)"));
         QCOMPARE(nav->depth(), 1);
         QVERIFY(evidenceButton("kvk_extract", "view")->isEnabled());
     }

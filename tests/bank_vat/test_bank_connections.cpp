@@ -50,7 +50,7 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
     BankConnections* openPage() {
         auto* page = new BankConnections(*api, bvtest::organization());
         nav->show(page);
-        [&] { QTRY_VERIFY(!page->waiting()); }();
+        [&] { WAIT_VERIFY(!page->waiting()); }();
         return page;
     }
 
@@ -100,7 +100,7 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
         box->setCurrentIndex(1);
         Q_EMIT box->activated(1);
         QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         QCOMPARE(service->requestsTo("POST", kConnections + "/bank").at(0).body,
                  QByteArray(R"({"institution":"Rabobank"})"));
         QCOMPARE(testing::launcher().opened.size(), 1);
@@ -130,7 +130,7 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
         box->setCurrentIndex(1);
         Q_EMIT box->activated(1);
         QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         QCOMPARE(service->requestsTo("POST", kConnections + "/bank").at(0).body,
                  kwantel::json::dump(Json{{"institution", huge}}));
     }
@@ -162,7 +162,7 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
                         Json{{"authUrl", kwantel::json::utf8(url)}, {"status", kwantel::json::utf8(status)}});
         auto* page = openPage();
         QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         QCOMPARE(page->errorText(), QStringLiteral("Bad state: Invalid bank link"));
         QCOMPARE(page->findChild<QLabel*>("error")->text(), QStringLiteral("Bad state: Invalid bank link"));
         QVERIFY(testing::launcher().opened.isEmpty());
@@ -179,7 +179,7 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
                         Json{{"authUrl", kwantel::json::utf8(link)}, {"status", "PENDING"}});
         auto* page = openPage();
         QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         QCOMPARE(testing::launcher().opened.size(), 1);
     }
 
@@ -194,7 +194,7 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
                         Json{{"authUrl", "http://127.0.0.1:8787/sandbox/consent/1"}, {"status", "PENDING"}});
         auto* page = openPage();
         QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         QCOMPARE(page->errorText(), QStringLiteral("Bad state: Invalid bank link"));
         QVERIFY(testing::launcher().opened.isEmpty());
     }
@@ -207,7 +207,7 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
         testing::launcher().answer = false;
         auto* page = openPage();
         QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         QCOMPARE(page->errorText(), QStringLiteral("Bad state: Could not open the bank page"));
         testing::launcher().answer = true;
     }
@@ -228,8 +228,8 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
         Q_EMIT page->findChild<QComboBox*>("bank")->activated(1);
         QCOMPARE(page->chosenBank(), std::optional<QString>(QStringLiteral("Rabobank")));
         page->reload();
-        QTRY_COMPARE(service->count("GET", kConnections + "/banks"), 2);
-        QTRY_COMPARE(page->chosenBank(), std::optional<QString>(QStringLiteral("bunq")));
+        WAIT_COMPARE(service->count("GET", kConnections + "/banks"), 2);
+        WAIT_COMPARE(page->chosenBank(), std::optional<QString>(QStringLiteral("bunq")));
     }
 
     void fetchAndDisconnect() {
@@ -239,26 +239,26 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
         service->onJson("POST", kConnections + "/c1/disconnect", Json::object());
         auto* page = openPage();
         QTest::mouseClick(page->findChild<QPushButton*>("sync"), Qt::LeftButton);
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         QCOMPARE(service->count("POST", kConnections + "/c1/sync"), 1);
         QCOMPARE(service->requestsTo("POST", kConnections + "/c1/sync").at(0).body, QByteArray());
 
         // Cancel sends nothing.
         QTest::mouseClick(page->findChild<QPushButton*>("disconnect"), Qt::LeftButton);
-        QTRY_VERIFY(dialogNamed("disconnectDialog"));
+        WAIT_VERIFY(dialogNamed("disconnectDialog"));
         dialogNamed("disconnectDialog")->reject();
-        QTRY_VERIFY(!dialogNamed("disconnectDialog"));
+        WAIT_VERIFY(!dialogNamed("disconnectDialog"));
         QCOMPARE(service->count("POST", kConnections + "/c1/disconnect"), 0);
 
         QTest::mouseClick(page->findChild<QPushButton*>("disconnect"), Qt::LeftButton);
-        QTRY_VERIFY(dialogNamed("disconnectDialog"));
+        WAIT_VERIFY(dialogNamed("disconnectDialog"));
         QPushButton* confirm = nullptr;
         for (auto* b : dialogNamed("disconnectDialog")->findChildren<QPushButton*>())
             if (b->text() == QLatin1String("Disconnect"))
                 confirm = b;
         QVERIFY(confirm);
         QTest::mouseClick(confirm, Qt::LeftButton);
-        QTRY_COMPARE(service->count("POST", kConnections + "/c1/disconnect"), 1);
+        WAIT_COMPARE(service->count("POST", kConnections + "/c1/disconnect"), 1);
     }
 
     // Coming back to the program reloads, also when the first load failed.
@@ -272,8 +272,8 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
         service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING"}}});
         auto* page = new BankConnections(*api, bvtest::organization());
         nav->show(page);
-        QTRY_COMPARE(page->errorText(), QStringLiteral("Exception: Action failed (503)"));
-        QTRY_VERIFY(!page->loading());
+        WAIT_COMPARE(page->errorText(), QStringLiteral("Exception: Action failed (503)"));
+        WAIT_VERIFY(!page->loading());
         QVERIFY(!page->findChild<QWidget*>("unavailable")->isVisibleTo(page));
         failing = false;
         const int asked = service->count("GET", kConnections);
@@ -282,7 +282,7 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
         QVERIFY(testing::noRequestUnderWay(*api)); // going to the background asks nothing
         QCOMPARE(service->count("GET", kConnections), asked);
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-        QTRY_COMPARE(page->connections().size(), 1);
+        WAIT_COMPARE(page->connections().size(), 1);
         QCOMPARE(page->connections().at(0).id, QStringLiteral("c1"));
         QVERIFY(service->count("GET", kConnections) > asked);
         QCOMPARE(page->errorText(), QString());
@@ -297,7 +297,7 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
         auto* card = page->findChild<QWidget*>("unavailable");
         QVERIFY(card->isVisibleTo(page));
         page->reload();
-        QTRY_COMPARE(service->count("GET", kConnections), 2);
+        WAIT_COMPARE(service->count("GET", kConnections), 2);
         QVERIFY(page->waiting());
         QVERIFY(!card->isVisibleTo(page));
     }
@@ -311,11 +311,11 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
         });
         service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING"}}});
         auto* page = openPage();
-        QTRY_COMPARE(page->connections().size(), 1);
+        WAIT_COMPARE(page->connections().size(), 1);
         failing = true;
         page->reload();
-        QTRY_VERIFY(!page->errorText().isEmpty());
-        QTRY_VERIFY(!page->waiting());
+        WAIT_VERIFY(!page->errorText().isEmpty());
+        WAIT_VERIFY(!page->waiting());
         QCOMPARE(page->errorText(), QStringLiteral("Exception: Action failed (503)"));
         QCOMPARE(page->connections().size(), 1);
         QVERIFY(page->providerAvailable());

@@ -56,7 +56,7 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         bvtest::scriptBankLists(*service);
         auto* page = new BankReviewPage(*api, QStringLiteral("101"));
         nav->show(page);
-        [&] { QTRY_VERIFY(!page->waiting()); }();
+        [&] { WAIT_VERIFY(!page->waiting()); }();
         return page;
     }
     void clickRow(BankReviewPage* page, int row) {
@@ -118,7 +118,7 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         bvtest::scriptBankLists(*service);
         auto* page = new BankReviewPage(*api, QStringLiteral("101"));
         nav->show(page);
-        QTRY_VERIFY(!page->waiting());
+        WAIT_VERIFY(!page->waiting());
         QVERIFY(shownText(page, "loadError")
                     .startsWith(QStringLiteral("Could not load the bank transactions: Exception: ")));
         QVERIFY(!page->findChild<QLabel*>("empty")->isVisibleTo(page));
@@ -152,7 +152,7 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         QVERIFY(page->busy());
         QVERIFY(!page->findChild<QPushButton*>("bookAllSure")->isEnabled());
         QVERIFY(!(page->model().flags(page->model().index(0)) & Qt::ItemIsEnabled));
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         QStringList posts;
         for (const auto& r : service->requests())
             if (r.method == "POST")
@@ -186,7 +186,7 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         }
         auto* page = openPage(lines);
         QTest::mouseClick(page->findChild<QPushButton*>("bookAllSure"), Qt::LeftButton);
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         QCOMPARE(service->count("POST", bookPath("f7")), 1);
         QCOMPARE(shownText(page, "message"), QStringLiteral("0 booked."));
         const QStringList errors = shownText(page, "error").split(QLatin1Char('\n'));
@@ -203,13 +203,13 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         service->onJson("POST", bookPath("t2"), Json::object());
         service->hold();
         QTest::mouseClick(page->findChild<QPushButton*>("bookAllSure"), Qt::LeftButton);
-        QTRY_COMPARE(service->held("POST", bookPath("t1")), 1);
+        WAIT_COMPARE(service->held("POST", bookPath("t1")), 1);
         QPointer<BankReviewPage> watched(page);
         QVERIFY(nav->back());
-        QTRY_VERIFY(!watched);
+        WAIT_VERIFY(!watched);
         service->release();
-        QTRY_COMPARE(service->count("POST", bookPath("t2")), 1);
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_COMPARE(service->count("POST", bookPath("t2")), 1);
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         QVERIFY(testing::settle());
         QCOMPARE(service->count("GET", kLines), 1); // no reload for a page that is gone
     }
@@ -226,7 +226,7 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         auto* page = openPage(Json::array({bankLine("t1", "Makro", -12100)}));
         service->onJson("POST", bookPath("t1"), Json::object());
         clickRow(page, 0);
-        QTRY_VERIFY(openSheet());
+        WAIT_VERIFY(openSheet());
         QDialog* sheet = openSheet();
         auto* book = sheet->findChild<QPushButton*>("book");
         QVERIFY(!book->isEnabled()); // no suggestion: nothing chosen yet
@@ -242,11 +242,11 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         QVERIFY(book->isEnabled());
         QTest::mouseClick(book, Qt::LeftButton);
         QTest::mouseClick(book, Qt::LeftButton); // a double click books once
-        QTRY_COMPARE(service->count("GET", kLines), 2);
+        WAIT_COMPARE(service->count("GET", kLines), 2);
         QCOMPARE(service->count("POST", bookPath("t1")), 1);
         QCOMPARE(service->requestsTo("POST", bookPath("t1")).at(0).body,
                  QByteArray(R"({"category":"SUPPLIER_INVOICE","invoiceId":"i1"})"));
-        QTRY_VERIFY(!openSheet());
+        WAIT_VERIFY(!openSheet());
     }
 
     void sheetKeepsItsChoicesAfterAFailure() {
@@ -255,14 +255,14 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         auto* page = openPage(Json::array({bankLine("t1", "Anna", -5000, partner)}));
         service->onJson("POST", bookPath("t1"), Json{{"message", "LOCKED"}}, 409);
         clickRow(page, 0);
-        QTRY_VERIFY(openSheet());
+        WAIT_VERIFY(openSheet());
         QDialog* sheet = openSheet();
         QVERIFY(sheet->findChild<QLabel*>("partnerHint")->isVisibleTo(sheet));
         auto* partnerBox = sheet->findChild<QComboBox*>("partner");
         QCOMPARE(partnerBox->currentText(), QStringLiteral("Anna Jansen"));
         Q_EMIT partnerBox->activated(0); // "Not known"
         QTest::mouseClick(sheet->findChild<QPushButton*>("book"), Qt::LeftButton);
-        QTRY_COMPARE(sheet->findChild<QLabel*>("sheetError")->text(),
+        WAIT_COMPARE(sheet->findChild<QLabel*>("sheetError")->text(),
                      QStringLiteral("Exception: Action failed (409)"));
         QCOMPARE(service->requestsTo("POST", bookPath("t1")).at(0).body,
                  QByteArray(R"({"category":"PARTNER_DRAWING"})"));
@@ -279,7 +279,7 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
             Json::array({bankLine("t1", "Makro", -12100, high("SUPPLIER_INVOICE", {{"invoiceId", "i9"}}))}));
         service->onJson("POST", bookPath("t1"), Json::object());
         clickRow(page, 0);
-        QTRY_VERIFY(openSheet());
+        WAIT_VERIFY(openSheet());
         QDialog* sheet = openSheet();
         auto* invoice = sheet->findChild<QComboBox*>("invoice");
         auto* book = sheet->findChild<QPushButton*>("book");
@@ -293,7 +293,7 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         Q_EMIT invoice->activated(0);
         QVERIFY(book->isEnabled());
         QTest::mouseClick(book, Qt::LeftButton);
-        QTRY_COMPARE(service->count("POST", bookPath("t1")), 1);
+        WAIT_COMPARE(service->count("POST", bookPath("t1")), 1);
         QCOMPARE(service->requestsTo("POST", bookPath("t1")).at(0).body,
                  QByteArray(R"({"category":"SUPPLIER_INVOICE","invoiceId":"i1"})"));
     }
@@ -304,15 +304,15 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         auto* page = openPage(Json::array({bankLine("t1", "Shell", -100, high("EXPENSE"))}));
         service->onJson("POST", bookPath("t1"), Json{{"message", "LOCKED"}}, 409);
         clickRow(page, 0);
-        QTRY_VERIFY(openSheet());
+        WAIT_VERIFY(openSheet());
         QDialog* sheet = openSheet();
         auto* book = sheet->findChild<QPushButton*>("book");
         QTest::mouseClick(book, Qt::LeftButton);
-        QTRY_VERIFY(sheet->findChild<QWidget*>("sheetError")->isVisibleTo(sheet));
+        WAIT_VERIFY(sheet->findChild<QWidget*>("sheetError")->isVisibleTo(sheet));
         auto* scroll = sheet->findChild<QScrollArea*>();
         // Everything the sheet holds is in view: nothing below the fold.
-        QTRY_VERIFY(scroll->viewport()->height() >= scroll->widget()->height());
-        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+        WAIT_VERIFY(scroll->viewport()->height() >= scroll->widget()->height());
+        WAIT_VERIFY(!scroll->verticalScrollBar()->isVisible());
         const QRect shown = QRect(book->mapTo(sheet, QPoint(0, 0)), book->size());
         QVERIFY(sheet->rect().contains(shown));
     }
@@ -321,7 +321,7 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
         auto* page = openPage(
             Json::array({bankLine("t1", "Shell", -100, high("EXPENSE", {{"expenseCode", "6600"}}))}));
         clickRow(page, 0);
-        QTRY_VERIFY(openSheet());
+        WAIT_VERIFY(openSheet());
         QDialog* sheet = openSheet();
         auto* category = sheet->findChild<QComboBox*>("category");
         auto* expense = sheet->findChild<QComboBox*>("expenseCode");
@@ -375,7 +375,7 @@ class BankReviewTest : public QObject, private testing::ScreenBench {
     void idIsOneSegment() {
         auto* page = openPage(Json::array({bankLine("a/b?c", "X", -1, high("CASH_WITHDRAWAL"))}));
         QTest::mouseClick(page->findChild<QPushButton*>("bookAllSure"), Qt::LeftButton);
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         // The "?" went as part of the path, not as the start of a query.
         QCOMPARE(service->count("POST", kLines + QStringLiteral("/a/b?c/book")), 1);
         QVERIFY(service->requestsTo("POST", kLines + QStringLiteral("/a/b?c/book")).at(0).query.isEmpty());

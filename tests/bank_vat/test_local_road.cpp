@@ -62,7 +62,7 @@ class BankVatLocalRoadTest : public QObject {
     void bookTheCertainOnes() {
         auto* page = new kwantel::BankReviewPage(*api, QStringLiteral("101"));
         nav->show(page);
-        QTRY_VERIFY(!page->waiting());
+        WAIT_VERIFY(!page->waiting());
         const int before = page->model().rowCount();
         int sure = 0;
         for (const auto& t : page->model().rows())
@@ -70,7 +70,7 @@ class BankVatLocalRoadTest : public QObject {
         // At least the payouts of the last days are certain.
         QVERIFY(sure >= 2);
         QTest::mouseClick(page->findChild<QPushButton*>("bookAllSure"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->busy() && !page->waiting(), 5000);
+        WAIT_VERIFY(!page->busy() && !page->waiting());
         QCOMPARE(page->findChild<QLabel*>("message")->text(), QStringLiteral("%1 booked.").arg(sure));
         QCOMPARE(page->findChild<QLabel*>("error")->text(), QString());
         QCOMPARE(page->model().rowCount(), before - sure);
@@ -84,9 +84,9 @@ class BankVatLocalRoadTest : public QObject {
         KWANTEL_NEEDS_OTHER_BUILD();
         auto* page = new kwantel::BankConnections(*api, organization());
         nav->show(page);
-        QTRY_VERIFY(!page->waiting());
+        WAIT_VERIFY(!page->waiting());
         QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         QCOMPARE(page->errorText(), QStringLiteral("Bad state: Invalid bank link"));
         QVERIFY(testing::launcher().opened.isEmpty());
     }
@@ -95,10 +95,10 @@ class BankVatLocalRoadTest : public QObject {
         KWANTEL_NEEDS_STAND_IN_BUILD(); // the stand-in's consent page is plain HTTP
         auto* page = new kwantel::BankConnections(*api, organization());
         nav->show(page);
-        QTRY_VERIFY(!page->waiting());
+        WAIT_VERIFY(!page->waiting());
         QVERIFY(page->providerAvailable());
         QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         QCOMPARE(page->errorText(), QString());
         QCOMPARE(testing::launcher().opened.size(), 1);
         const QUrl consent = testing::launcher().opened.at(0).first;
@@ -111,20 +111,20 @@ class BankVatLocalRoadTest : public QObject {
         approve.path = consent.path() + QStringLiteral("/approve");
         QCOMPARE(local.router->handle(approve).status, 200);
         page->reload();
-        QTRY_COMPARE(page->connections().at(0).status, QStringLiteral("LINKED"));
-        QTRY_VERIFY(page->findChild<QPushButton*>("sync"));
+        WAIT_COMPARE(page->connections().at(0).status, QStringLiteral("LINKED"));
+        WAIT_VERIFY(page->findChild<QPushButton*>("sync"));
     }
 
     void badLinkBankIsRefused() {
         auto* page = new kwantel::BankConnections(*api, organization());
         nav->show(page);
-        QTRY_VERIFY(!page->waiting());
+        WAIT_VERIFY(!page->waiting());
         auto* box = page->findChild<QComboBox*>("bank");
         const int bad = box->findText(QStringLiteral("Demo Bank (bad link)"));
         QVERIFY(bad >= 0);
         Q_EMIT box->activated(bad);
         QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         QCOMPARE(page->errorText(), QStringLiteral("Bad state: Invalid bank link"));
         QVERIFY(testing::launcher().opened.isEmpty());
     }
@@ -132,14 +132,14 @@ class BankVatLocalRoadTest : public QObject {
     void otherVatFilings() {
         auto* page = new kwantel::VatExtraPage(*api, organization());
         nav->show(page);
-        QTRY_VERIFY(page->findChild<QWidget*>("corrections"));
+        WAIT_VERIFY(page->findChild<QWidget*>("corrections"));
         QStringList chips;
         for (const auto* chip :
              page->findChild<QWidget*>("corrections")->findChildren<kwantel::vat::CopyChip*>())
             chips.append(chip->text().remove(QChar(0x2066)).remove(QChar(0x2069)));
         QCOMPARE(chips, (QStringList{"5b -260", "1a 1722", "1b 18"}));
         QTest::mouseClick(page->findChild<QPushButton*>("correctionSent"), Qt::LeftButton);
-        QTRY_VERIFY(!page->findChild<QWidget*>("corrections"));
+        WAIT_VERIFY(!page->findChild<QWidget*>("corrections"));
     }
 };
 

@@ -82,7 +82,7 @@ class VatExtraTest : public QObject, private testing::ScreenBench {
         QFETCH(QString, date);
         script(date);
         auto* page = openPage("OWNER", today);
-        QTRY_VERIFY(page->findChild<QWidget*>("icp"));
+        WAIT_VERIFY(page->findChild<QWidget*>("icp"));
         QCOMPARE(service->count("GET", kExtra + "/icp/" + date), 1);
         QCOMPARE(service->count("GET", kExtra + "/oss/" + date), 1);
     }
@@ -90,7 +90,7 @@ class VatExtraTest : public QObject, private testing::ScreenBench {
     void showsTheSections() {
         script("2025-12-15", Json::array({correction()}));
         auto* page = openPage();
-        QTRY_VERIFY(page->findChild<QWidget*>("corrections"));
+        WAIT_VERIFY(page->findChild<QWidget*>("corrections"));
         QWidget* corrections = page->findChild<QWidget*>("corrections");
         QCOMPARE(corrections->findChild<QLabel*>("correctionLine")->text(),
                  QString::fromUtf8("Return 2025-10-01 → 2025-12-31 · still to pay € 1480"));
@@ -136,7 +136,7 @@ class VatExtraTest : public QObject, private testing::ScreenBench {
         service->onJson("GET", kExtra + "/kor", Json::parse(R"({"active": true, "status": "EXCEEDED"})"));
         service->onJson("GET", kExtra + "/corrections", Json{{"corrections", Json::array()}});
         auto* page = openPage();
-        QTRY_VERIFY(page->findChild<QWidget*>("icp"));
+        WAIT_VERIFY(page->findChild<QWidget*>("icp"));
         QVERIFY(!page->findChild<QWidget*>("corrections"));
         QVERIFY(page->findChild<QWidget*>("icp")->findChild<QLabel*>("nothingToReport"));
         QVERIFY(!page->findChild<QWidget*>("icp")->findChild<QPushButton*>("taxPortal"));
@@ -154,13 +154,13 @@ class VatExtraTest : public QObject, private testing::ScreenBench {
         script("2025-12-15", Json::array({correction()}));
         service->onJson("POST", kExtra + "/corrections", Json::object());
         auto* page = openPage();
-        QTRY_VERIFY(page->findChild<QWidget*>("corrections"));
+        WAIT_VERIFY(page->findChild<QWidget*>("corrections"));
         service->onJson("GET", kExtra + "/corrections", Json{{"corrections", Json::array()}});
         auto* button = page->findChild<QPushButton*>("correctionSent");
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(!button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(!page->findChild<QWidget*>("corrections"));
+        WAIT_VERIFY(!page->findChild<QWidget*>("corrections"));
         QCOMPARE(service->count("POST", kExtra + "/corrections"), 1);
         QCOMPARE(service->requestsTo("POST", kExtra + "/corrections").at(0).body,
                  QByteArray(R"({"filingId":"f-9","method":"SUPPLETIE"})"));
@@ -169,7 +169,7 @@ class VatExtraTest : public QObject, private testing::ScreenBench {
     void notOwnerCannotRecord() {
         script("2025-12-15", Json::array({correction()}));
         auto* page = openPage("MANAGER");
-        QTRY_VERIFY(page->findChild<QWidget*>("corrections"));
+        WAIT_VERIFY(page->findChild<QWidget*>("corrections"));
         QVERIFY(!page->findChild<QPushButton*>("correctionSent")->isEnabled());
         QVERIFY(!page->findChild<QPushButton*>("recordKor"));
         QVERIFY(!page->findChild<kwantel::OfficialSourceGuide*>());
@@ -179,9 +179,9 @@ class VatExtraTest : public QObject, private testing::ScreenBench {
         script("2026-09-15");
         service->onJson("POST", kExtra + "/kor", Json::object());
         auto* page = openPage("OWNER", QDate(2026, 12, 20));
-        QTRY_VERIFY(page->findChild<QPushButton*>("recordKor"));
+        WAIT_VERIFY(page->findChild<QPushButton*>("recordKor"));
         QTest::mouseClick(page->findChild<QPushButton*>("recordKor"), Qt::LeftButton);
-        QTRY_VERIFY(dialogNamed("korDialog"));
+        WAIT_VERIFY(dialogNamed("korDialog"));
         QDialog* dialog = dialogNamed("korDialog");
         auto* start = dialog->findChild<QComboBox*>("korStart");
         QCOMPARE(start->count(), 6);
@@ -191,20 +191,20 @@ class VatExtraTest : public QObject, private testing::ScreenBench {
         QTest::keyClicks(dialog->findChild<QLineEdit*>("korReference"), "  KOR-123 ");
         auto* save = dialog->findChild<QPushButton*>("save");
         QTest::mouseClick(save, Qt::LeftButton);
-        QTRY_COMPARE(service->count("POST", kExtra + "/kor"), 1);
+        WAIT_COMPARE(service->count("POST", kExtra + "/kor"), 1);
         QCOMPARE(service->requestsTo("POST", kExtra + "/kor").at(0).body,
                  QByteArray(R"({"startsOn":"2027-01-01","reference":"KOR-123"})"));
-        QTRY_COMPARE(service->count("GET", kExtra + "/kor"), 2);
+        WAIT_COMPARE(service->count("GET", kExtra + "/kor"), 2);
     }
 
     void cancelRecordsNothing() {
         script("2025-12-15");
         auto* page = openPage();
-        QTRY_VERIFY(page->findChild<QPushButton*>("recordKor"));
+        WAIT_VERIFY(page->findChild<QPushButton*>("recordKor"));
         QTest::mouseClick(page->findChild<QPushButton*>("recordKor"), Qt::LeftButton);
-        QTRY_VERIFY(dialogNamed("korDialog"));
+        WAIT_VERIFY(dialogNamed("korDialog"));
         dialogNamed("korDialog")->reject();
-        QTRY_VERIFY(page->findChild<QPushButton*>("recordKor") &&
+        WAIT_VERIFY(page->findChild<QPushButton*>("recordKor") &&
                     page->findChild<QPushButton*>("recordKor")->isEnabled());
         QCOMPARE(service->count("POST", kExtra + "/kor"), 0);
     }
@@ -214,12 +214,12 @@ class VatExtraTest : public QObject, private testing::ScreenBench {
         script("2025-12-15");
         service->onJson("GET", kExtra + "/oss/2025-12-15", Json::object());
         auto* page = openPage();
-        QTRY_VERIFY(page->errorText().has_value());
+        WAIT_VERIFY(page->errorText().has_value());
         QCOMPARE(*page->errorText(), QStringLiteral("Exception: Action failed (503)"));
         QVERIFY(!page->findChild<QWidget*>("icp"));
         QVERIFY(!page->findChild<QWidget*>("kor")); // nothing of a failed load is shown
         page->reload();
-        QTRY_VERIFY(page->findChild<QWidget*>("icp"));
+        WAIT_VERIFY(page->findChild<QWidget*>("icp"));
         QVERIFY(!page->errorText().has_value());
         QVERIFY(page->findChild<QWidget*>("kor"));
     }

@@ -85,7 +85,7 @@ class VatGuideTest : public QObject, private testing::ScreenBench {
     void chipCopiesTheNumberAlone() {
         auto* guide = open(Json::parse(R"({"boxes": {"1a": {"base": 1200, "vat": 252}}})"));
         const auto chips = guide->findChild<QWidget*>("box-1a")->findChildren<kwantel::vat::CopyChip*>();
-        QTRY_VERIFY(chips.at(1)->isVisible() && chips.at(1)->height() > 0);
+        WAIT_VERIFY(chips.at(1)->isVisible() && chips.at(1)->height() > 0);
         QTest::mouseClick(chips.at(0), Qt::LeftButton);
         QTest::mouseClick(chips.at(1), Qt::LeftButton);
         QCOMPARE(clipboard->copied, (QStringList{"1200", "252"}));
@@ -144,7 +144,7 @@ class VatGuideTest : public QObject, private testing::ScreenBench {
         auto* button = guide->findChild<QPushButton*>("submitted");
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::mouseClick(button, Qt::LeftButton); // a double click files once
-        QTRY_VERIFY(pushed.closed);
+        WAIT_VERIFY(pushed.closed);
         QCOMPARE(filed, 1);
         QCOMPARE(depthWhenFiled, 0);
         QVERIFY(!pushed.result.isValid());
@@ -156,7 +156,7 @@ class VatGuideTest : public QObject, private testing::ScreenBench {
         testing::Pushed pushed;
         auto task = testing::pushAndRecord(nav.get(), guide, &pushed);
         QVERIFY(nav->back());
-        QTRY_VERIFY(pushed.closed);
+        WAIT_VERIFY(pushed.closed);
         QCOMPARE(filed, 0);
     }
 };

@@ -118,7 +118,7 @@ class BooksScreensTest : public QObject {
     void purchasesForThePeriodWithTotals() {
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
         auto* book = open(new PurchasesBook(*bench.api, "7"));
-        QTRY_COMPARE(countText(book), QString("3 rows"));
+        WAIT_COMPARE(countText(book), QString("3 rows"));
         const auto sent = bench.service->requestsTo("GET", kOrg + "/books/purchase-invoices");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].query.queryItemValue("from"), QString("2026-03-01"));
@@ -136,7 +136,7 @@ class BooksScreensTest : public QObject {
 
         // The search narrows rows, count and totals.
         QTest::keyClicks(child<QLineEdit>(book, "bookSearch"), "ZUIVEL");
-        QTRY_COMPARE(countText(book), QString("1 rows"));
+        WAIT_COMPARE(countText(book), QString("1 rows"));
         QCOMPARE(totals->model()->index(0, 6).data().toString(), QString("€ 54,50"));
 
         // The chip "Paid" keeps the paid invoice only, with the search still on.
@@ -153,7 +153,7 @@ class BooksScreensTest : public QObject {
     void sortByHeaderAlternates() {
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
         auto* book = open(new PurchasesBook(*bench.api, "7"));
-        QTRY_COMPARE(countText(book), QString("3 rows"));
+        WAIT_COMPARE(countText(book), QString("3 rows"));
         auto* table = book->table();
         QHeaderView* header = table->view()->horizontalHeader();
         auto clickHeader = [&](int column) {
@@ -174,7 +174,7 @@ class BooksScreensTest : public QObject {
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
         bench.service->onJson("GET", kOrg + "/archive", archive());
         auto* book = open(new PurchasesBook(*bench.api, "7"));
-        QTRY_COMPARE(countText(book), QString("3 rows"));
+        WAIT_COMPARE(countText(book), QString("3 rows"));
         auto* table = book->table();
         table->clickHeader(1);
         table->clickHeader(1); // supplier descending: Molen, Bakkerij Noord, =Zuivel
@@ -182,14 +182,14 @@ class BooksScreensTest : public QObject {
         QTableView* view = table->view();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           view->visualRect(view->model()->index(2, 1)).center());
-        QTRY_COMPARE(bench.nav->depth(), 2);
+        WAIT_COMPARE(bench.nav->depth(), 2);
         auto* page = qobject_cast<Page*>(bench.nav->top());
         QVERIFY(page);
-        QTRY_COMPARE(page->title(), QString("Invoice Zuivel Zuid"));
+        WAIT_COMPARE(page->title(), QString("Invoice Zuivel Zuid"));
         QCOMPARE(bench.service->count("GET", kOrg + "/archive"), 1);
         page->close();
-        QTRY_COMPARE(bench.nav->depth(), 1);
-        QTRY_VERIFY(!book->busy());
+        WAIT_COMPARE(bench.nav->depth(), 1);
+        WAIT_VERIFY(!book->busy());
 
         // A row without a document asks nothing; Enter opens the current row.
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
@@ -197,7 +197,7 @@ class BooksScreensTest : public QObject {
         QCOMPARE(bench.service->count("GET", kOrg + "/archive"), 1);
         view->setCurrentIndex(view->model()->index(1, 1));
         QTest::keyClick(view, Qt::Key_Return);
-        QTRY_COMPARE(bench.nav->depth(), 2);
+        WAIT_COMPARE(bench.nav->depth(), 2);
         QCOMPARE(qobject_cast<Page*>(bench.nav->top())->title(), QString("Invoice Bakkerij Noord"));
         QCOMPARE(bench.service->count("GET", kOrg + "/archive"), 2);
     }
@@ -208,17 +208,17 @@ class BooksScreensTest : public QObject {
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
         bench.service->onJson("GET", kOrg + "/archive", archive());
         auto* book = open(new PurchasesBook(*bench.api, "7"));
-        QTRY_COMPARE(countText(book), QString("3 rows"));
+        WAIT_COMPARE(countText(book), QString("3 rows"));
         bench.service->hold("GET", kOrg + "/archive");
         QTableView* view = book->table()->view();
         const QPoint at = view->visualRect(view->model()->index(1, 1)).center();
         // A double click as the mouse makes it: a click, then the second press.
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTRY_COMPARE(bench.service->held("GET", kOrg + "/archive"), 1);
+        WAIT_COMPARE(bench.service->held("GET", kOrg + "/archive"), 1);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(testing::releaseAndRead(*bench.service, *bench.api, "GET", kOrg + "/archive"));
-        QTRY_COMPARE(bench.nav->depth(), 2);
+        WAIT_COMPARE(bench.nav->depth(), 2);
         QVERIFY(testing::settle());
         QCOMPARE(bench.nav->depth(), 2);
         QCOMPARE(bench.service->count("GET", kOrg + "/archive"), 1);
@@ -231,15 +231,15 @@ class BooksScreensTest : public QObject {
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", Json{{"message", "DOWN"}}, 503);
         bench.service->onJson("GET", kOrg + "/archive", Json{{"message", "DOWN"}}, 500);
         auto* book = open(new PurchasesBook(*bench.api, "7"));
-        QTRY_COMPARE(countText(book), QString("3 rows"));
+        WAIT_COMPARE(countText(book), QString("3 rows"));
         book->reload();
         auto* error = child<QLabel>(book, "bookError");
-        QTRY_COMPARE(error->text(), QString("Exception: Action failed (503)"));
+        WAIT_COMPARE(error->text(), QString("Exception: Action failed (503)"));
         QTableView* view = book->table()->view();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           view->visualRect(view->model()->index(0, 1)).center());
-        QTRY_COMPARE(messenger->lastText(), QString("Exception: Action failed (500)"));
-        QTRY_VERIFY(!book->busy());
+        WAIT_COMPARE(messenger->lastText(), QString("Exception: Action failed (500)"));
+        WAIT_VERIFY(!book->busy());
         QCOMPARE(error->text(), QString("Exception: Action failed (503)"));
         QCOMPARE(bench.nav->depth(), 1);
     }
@@ -247,7 +247,7 @@ class BooksScreensTest : public QObject {
     void exportWritesTheShownRows() {
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
         auto* book = open(new PurchasesBook(*bench.api, "7"));
-        QTRY_COMPARE(countText(book), QString("3 rows"));
+        WAIT_COMPARE(countText(book), QString("3 rows"));
         QTest::keyClicks(child<QLineEdit>(book, "bookSearch"), "zuivel");
         book->table()->applySearch();
         QTemporaryDir dir;
@@ -278,8 +278,8 @@ class BooksScreensTest : public QObject {
         l10n::appLanguage().set(AppLanguage::nl);
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
         auto* book = open(new PurchasesBook(*bench.api, "7"));
-        QTRY_VERIFY(book->hasData());
-        QTRY_COMPARE(book->table()->order().size(), 3);
+        WAIT_VERIFY(book->hasData());
+        WAIT_COMPARE(book->table()->order().size(), 3);
         QAbstractItemModel* model = book->table()->view()->model();
         auto headings = [&] {
             QStringList out;
@@ -295,7 +295,7 @@ class BooksScreensTest : public QObject {
         QCOMPARE(book->table()->order().size(), 1);
 
         l10n::appLanguage().set(AppLanguage::ar);
-        QTRY_COMPARE(headings(), (QStringList{QString::fromUtf8("التاريخ"), QString::fromUtf8("المورد"),
+        WAIT_COMPARE(headings(), (QStringList{QString::fromUtf8("التاريخ"), QString::fromUtf8("المورد"),
                                               QString::fromUtf8("الرقم")}));
         QCOMPARE(paid->text(), QString::fromUtf8("مدفوعة"));
         QCOMPARE(child<QLineEdit>(book, "bookSearch")->text(), QString("molen"));
@@ -374,17 +374,17 @@ class BooksScreensTest : public QObject {
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", Json{{"message", "BOOM"}}, 500);
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", Json::array());
         auto* book = open(new PurchasesBook(*bench.api, "7"));
-        QTRY_COMPARE(countText(book), QString("3 rows"));
+        WAIT_COMPARE(countText(book), QString("3 rows"));
         auto* stack = child<QStackedWidget>(book, "bookBody");
         setPeriod("2026-04-01", "2026-04-30");
-        QTRY_COMPARE(stack->currentWidget()->objectName(), QString("bookFailure"));
+        WAIT_COMPARE(stack->currentWidget()->objectName(), QString("bookFailure"));
         QVERIFY(child<QLabel>(book, "bookFailure")->text().startsWith("Exception: "));
         QVERIFY(!book->hasData());
         QCOMPARE(book->table()->order().size(), 0);
         QVERIFY(child<QLabel>(book, "bookError")->text().isEmpty());
         // The next period loads again and shows its own (empty) figures.
         setPeriod("2026-05-01", "2026-05-31");
-        QTRY_COMPARE(stack->currentWidget()->objectName(), QString("bookContent"));
+        WAIT_COMPARE(stack->currentWidget()->objectName(), QString("bookContent"));
         QCOMPARE(countText(book), QString("0 rows"));
         QVERIFY(child<QLabel>(book, "bookEmpty")->isVisible());
         QCOMPARE(bench.service->requestsTo("GET", kOrg + "/books/purchase-invoices")
@@ -397,7 +397,7 @@ class BooksScreensTest : public QObject {
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", Json{{"message", "BOOM"}}, 500);
         auto* book = open(new PurchasesBook(*bench.api, "7"));
-        QTRY_COMPARE(countText(book), QString("3 rows"));
+        WAIT_COMPARE(countText(book), QString("3 rows"));
         testing::runTask(book->reload());
         QCOMPARE(countText(book), QString("3 rows"));
         QCOMPARE(child<QStackedWidget>(book, "bookBody")->currentWidget()->objectName(),
@@ -408,7 +408,7 @@ class BooksScreensTest : public QObject {
     void firstLoadFailureStandsAlone() {
         bench.service->onJson("GET", kOrg + "/books/bank-lines", Json{{"message", "NOPE"}}, 503);
         auto* book = open(new BankBook(*bench.api, "7"));
-        QTRY_VERIFY(!child<QLabel>(book, "bookFailure")->text().isEmpty());
+        WAIT_VERIFY(!child<QLabel>(book, "bookFailure")->text().isEmpty());
         QCOMPARE(child<QStackedWidget>(book, "bookBody")->currentWidget()->objectName(),
                  QString("bookFailure"));
         QVERIFY(child<QPushButton>(book, "bookOpenLines")->isEnabled());
@@ -421,18 +421,18 @@ class BooksScreensTest : public QObject {
             {"booking_date": "2026-03-05", "counterparty": "Client", "amount_cents": 900, "status": "BOOKED",
              "booked_to": "8000"}])"));
         auto* book = open(new BankBook(*bench.api, "7"));
-        QTRY_COMPARE(countText(book), QString("2 rows"));
+        WAIT_COMPARE(countText(book), QString("2 rows"));
         QCOMPARE(cell(book->table(), 0, 4), QString("Duplicate?"));
         QCOMPARE(cell(book->table(), 0, 2), QString("a b"));
         QTest::mouseClick(child<QPushButton>(book, "chip_OPEN"), Qt::LeftButton);
         QCOMPARE(countText(book), QString("1 rows"));
         QTest::mouseClick(child<QPushButton>(book, "bookOpenLines"), Qt::LeftButton);
-        QTRY_COMPARE(bench.nav->depth(), 2);
+        WAIT_COMPARE(bench.nav->depth(), 2);
         QCOMPARE(bench.nav->top()->objectName(), QString("bankReview"));
         QCOMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 1);
         qobject_cast<Page*>(bench.nav->top())->close();
-        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 2);
-        QTRY_COMPARE(countText(book), QString("1 rows"));
+        WAIT_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 2);
+        WAIT_COMPARE(countText(book), QString("1 rows"));
         QCOMPARE(
             bench.service->requestsTo("GET", kOrg + "/books/bank-lines").last().query.queryItemValue("to"),
             QString("2026-03-31"));
@@ -442,12 +442,12 @@ class BooksScreensTest : public QObject {
         setPeriod("2027-10-01", "2027-10-31");
         bench.service->onJson("GET", kOrg + "/sales-days", Json::array());
         auto* book = open(new SalesBook(*bench.api, "7"));
-        QTRY_COMPARE(bench.service->count("GET", kOrg + "/sales-days"), 1);
+        WAIT_COMPARE(bench.service->count("GET", kOrg + "/sales-days"), 1);
         const auto r = bench.service->requestsTo("GET", kOrg + "/sales-days").first();
         QCOMPARE(r.query.queryItemValue("from"), QString("2027-10-01"));
         QCOMPARE(r.query.queryItemValue("to"), QString("2027-11-01"));
         // The empty answer is in (decoded on a worker), not only the first state.
-        QTRY_VERIFY(book->hasData());
+        WAIT_VERIFY(book->hasData());
         QCOMPARE(countText(book), QString("0 rows"));
         testing::picker().locations.clear();
         book->table()->exportCsv();
@@ -460,7 +460,7 @@ class BooksScreensTest : public QObject {
         setPeriod("2027-10-01", "2027-10-31");
         bench.service->onJson("GET", kOrg + "/sales-days", Json::array());
         auto* book = open(new SalesBook(*bench.api, "7"));
-        QTRY_VERIFY(book->hasData());
+        WAIT_VERIFY(book->hasData());
         QTemporaryDir dir;
         const QString target = dir.filePath("omzet.csv");
         {
@@ -473,7 +473,7 @@ class BooksScreensTest : public QObject {
             const testing::FileSizeLimit full{0};
             QVERIFY(full.ok());
             book->table()->exportCsv();
-            QTRY_COMPARE(messenger->lastText(), QString("Exception: The file could not be saved."));
+            WAIT_COMPARE(messenger->lastText(), QString("Exception: The file could not be saved."));
         }
         QFile kept(target);
         QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -491,16 +491,16 @@ class BooksScreensTest : public QObject {
             "closingCents": -5000, "lines": [{"date": "2026-02-01", "source": "PURCHASE_INVOICE",
             "debitCents": 5000, "creditCents": 0, "balanceCents": 5000}]})"));
         auto* ledger = open(new LedgerBook(*bench.api, "7"));
-        QTRY_COMPARE(countText(ledger), QString("2 rows"));
+        WAIT_COMPARE(countText(ledger), QString("2 rows"));
         QCOMPARE(cell(ledger->table(), 1, 6), QString("-€ 50,00"));
         QTableView* view = ledger->table()->view();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           view->visualRect(view->model()->index(1, 0)).center());
-        QTRY_COMPARE(bench.nav->depth(), 2);
+        WAIT_COMPARE(bench.nav->depth(), 2);
         auto* account = qobject_cast<AccountBook*>(bench.nav->top());
         QVERIFY(account);
         QCOMPARE(account->title(), QString("4000/x  Inkoop"));
-        QTRY_COMPARE(countText(account), QString("1 rows"));
+        WAIT_COMPARE(countText(account), QString("1 rows"));
         QCOMPARE(cell(account->table(), 0, 2), QString("Purchase"));
         QCOMPARE(child<StatCard>(account, "closingBalance")->amountText(), QString("-€ 50,00"));
         account->table()->exportCsv();
@@ -509,8 +509,8 @@ class BooksScreensTest : public QObject {
 
         // A period chosen on the account page reloads both.
         setPeriod("2026-02-01", "2026-02-28");
-        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/trial-balance"), 2);
-        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/accounts/4000/x"), 2);
+        WAIT_COMPARE(bench.service->count("GET", kOrg + "/books/trial-balance"), 2);
+        WAIT_COMPARE(bench.service->count("GET", kOrg + "/books/accounts/4000/x"), 2);
     }
 
     void statementsFromTheTrialBalance() {
@@ -525,7 +525,7 @@ class BooksScreensTest : public QObject {
             {"code": "4000", "name": "Inkoop", "kind": "EXPENSE", "closingCents": 100000},
             {"code": "1100", "name": "Bank", "kind": "ASSET", "closingCents": 30000}]})"));
         auto* pnl = open(new StatementBook(*bench.api, "7", StatementBook::Kind::profitAndLoss));
-        QTRY_VERIFY(pnl->hasData());
+        WAIT_VERIFY(pnl->hasData());
         QCOMPARE(pnl->title(), QString("Profit and loss"));
         auto totals = pnl->findChildren<QLabel*>("statementTotal");
         QCOMPARE(totals.size(), 1);
@@ -537,7 +537,7 @@ class BooksScreensTest : public QObject {
         QCOMPARE(sections[1]->text(), QString("€ 1.300,00"));
 
         auto* balance = open(new StatementBook(*bench.api, "7", StatementBook::Kind::balanceSheet));
-        QTRY_VERIFY(balance->hasData());
+        WAIT_VERIFY(balance->hasData());
         const auto asked = bench.service->requestsTo("GET", kOrg + "/books/trial-balance");
         QCOMPARE(asked.last().query.queryItemValue("from"), QString("2026-01-01"));
         QCOMPARE(asked.last().query.queryItemValue("to"), QString("2026-06-30"));
@@ -565,7 +565,7 @@ class BooksScreensTest : public QObject {
                                                               {"debitCents", 0},
                                                               {"creditCents", 100}}})}});
         auto* pnl = open(new StatementBook(*bench.api, "7", StatementBook::Kind::profitAndLoss));
-        QTRY_VERIFY(pnl->hasData());
+        WAIT_VERIFY(pnl->hasData());
         QVERIFY(testing::settle()); // laid out
         auto* view = child<StatementView>(pnl, "statement");
         QVERIFY(view->minimumSizeHint().width() < bench.nav->width());
@@ -597,7 +597,7 @@ class BooksScreensTest : public QObject {
                                             {"amount_cents", 1000},
                                             {"status", "OPEN"}}}));
         auto* bank = open(new BankBook(*bench.api, "7"));
-        QTRY_COMPARE(countText(bank), QString("1 rows"));
+        WAIT_COMPARE(countText(bank), QString("1 rows"));
         QVERIFY(testing::settle()); // laid out
         checkCutWhereDrawn(child<QTableView>(bank, "bookView")->viewport(),
                            QStringLiteral("Bakkerij De Gouden"));
@@ -613,7 +613,7 @@ class BooksScreensTest : public QObject {
                                                                     {"debitCents", 100},
                                                                     {"creditCents", 0}}})}}})}});
         auto* journal = open(new JournalBook(*bench.api, "7"));
-        QTRY_COMPARE(journal->view()->model()->rowCount(), 1);
+        WAIT_COMPARE(journal->view()->model()->rowCount(), 1);
         journal->view()->expandAll();
         QVERIFY(testing::settle()); // laid out
         checkCutWhereDrawn(journal->view()->viewport(), QStringLiteral("Bakkerij De Gouden"));
@@ -628,7 +628,7 @@ class BooksScreensTest : public QObject {
             {"booking_date": "2026-03-03", "counterparty": "Text", "amount_cents": "12,50", "status": "OPEN"},
             {"booking_date": "2026-03-04", "counterparty": "Client", "amount_cents": 500, "status": "OPEN"}])"));
         auto* book = open(new BankBook(*bench.api, "7"));
-        QTRY_COMPARE(countText(book), QString("4 rows"));
+        WAIT_COMPARE(countText(book), QString("4 rows"));
         auto* table = book->table();
         QCOMPARE(cell(table, 1, 3), QString::fromUtf8("\u2014"));
         QCOMPARE(cell(table, 2, 3), QString::fromUtf8("\u2014"));
@@ -659,7 +659,7 @@ class BooksScreensTest : public QObject {
         accounts.push_back({{"code", "4000"}, {"name", "Inkoop"}, {"kind", "EXPENSE"}, {"debitCents", 500}});
         bench.service->onJson("GET", kOrg + "/books/trial-balance", Json{{"accounts", accounts}});
         auto* pnl = open(new StatementBook(*bench.api, "7", StatementBook::Kind::profitAndLoss));
-        QTRY_VERIFY(pnl->hasData());
+        WAIT_VERIFY(pnl->hasData());
         QCOMPARE(pnl->findChildren<QLabel*>("lineAmount").size(), StatementView::kMaxStatementLines + 1);
         const auto more = pnl->findChildren<QLabel*>("statementMoreLines");
         QCOMPARE(more.size(), 1);
@@ -669,7 +669,7 @@ class BooksScreensTest : public QObject {
         QCOMPARE(sections[0]->text(), QString("€ 20.000,00"));
         testing::shoot(bench.nav.get(), QStringLiteral("statement-bounded"));
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
-        QTRY_COMPARE(pnl->findChildren<QLabel*>("statementMoreLines").value(0)->text(),
+        WAIT_COMPARE(pnl->findChildren<QLabel*>("statementMoreLines").value(0)->text(),
                      QString("En nog 19600 regels, die het totaal meetelt."));
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
     }
@@ -703,7 +703,7 @@ class BooksScreensTest : public QObject {
         l10n::appLanguage().set(language);
         const auto english = qScopeGuard([] { l10n::appLanguage().set(AppLanguage::en); });
         auto* pnl = open(new StatementBook(*bench.api, "7", StatementBook::Kind::profitAndLoss));
-        QTRY_VERIFY(pnl->hasData());
+        WAIT_VERIFY(pnl->hasData());
         const auto lines = pnl->findChildren<QLabel*>("statementMoreLines");
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0]->text(), text);
@@ -715,7 +715,7 @@ class BooksScreensTest : public QObject {
             {"code": "8100", "name": "Garbled", "kind": "REVENUE", "debitCents": 0, "creditCents": "1.100,00"},
             {"code": "4000", "name": "Inkoop", "kind": "EXPENSE", "debitCents": 30000, "creditCents": 0}]})"));
         auto* pnl = open(new StatementBook(*bench.api, "7", StatementBook::Kind::profitAndLoss));
-        QTRY_VERIFY(pnl->hasData());
+        WAIT_VERIFY(pnl->hasData());
         QStringList amounts;
         for (QLabel* label : pnl->findChildren<QLabel*>("lineAmount"))
             amounts << label->text();
@@ -737,7 +737,7 @@ class BooksScreensTest : public QObject {
              "creditCents": 12345}, {"code": "1600", "name": "Crediteuren", "debitCents": 12345,
              "creditCents": 0}]}]})"));
         auto* book = open(new JournalBook(*bench.api, "7"));
-        QTRY_COMPARE(book->view()->model()->rowCount(), 1);
+        WAIT_COMPARE(book->view()->model()->rowCount(), 1);
         const QModelIndex entry = book->view()->model()->index(0, 0);
         QCOMPARE(entry.data().toStringList(), (QStringList{"2026-03-02", "Purchase", "Molen", "€ 123,45"}));
         QCOMPARE(book->view()->model()->index(0, 0, entry).data().toStringList(),
@@ -758,7 +758,7 @@ class BooksScreensTest : public QObject {
         });
         bench.service->onJson("GET", kOrg + "/vat/2026-05-15", Json{{"message", "DOWN"}}, 500);
         auto* book = open(new VatBook(*bench.api, "7", QDate(2026, 2, 10)));
-        QTRY_COMPARE(child<QLabel>(book, "vatPeriod")->text(), QString("2026-01-01 – 2026-03-31"));
+        WAIT_COMPARE(child<QLabel>(book, "vatPeriod")->text(), QString("2026-01-01 – 2026-03-31"));
         QCOMPARE(child<QLabel>(book, "quarterName")->text(), QString("Q1 2026"));
         QCOMPARE(child<QLabel>(book, "vatDue")->text(), QString("Due 2026-04-30"));
         QCOMPARE(child<QLabel>(book, "vatStatus")->text(), QString("Filed"));
@@ -772,7 +772,7 @@ class BooksScreensTest : public QObject {
         QCOMPARE(book->day(), QDate(2026, 5, 15));
         QCOMPARE(child<QLabel>(book, "quarterName")->text(), QString("Q2 2026"));
         // Another quarter's failure stands alone: never the figures of Q1.
-        QTRY_COMPARE(child<QStackedWidget>(book, "bookBody")->currentWidget()->objectName(),
+        WAIT_COMPARE(child<QStackedWidget>(book, "bookBody")->currentWidget()->objectName(),
                      QString("bookFailure"));
         QVERIFY(!book->hasData());
         book->step(2);
@@ -787,9 +787,9 @@ class BooksScreensTest : public QObject {
         bench.service->onJson("GET", kOrg + "/vat/2026-01-31", Json::object());
         bench.service->onJson("GET", kOrg + "/vat/2025-10-15", Json::object());
         auto* book = open(new VatBook(*bench.api, "7", QDate(2026, 1, 31)));
-        QTRY_COMPARE(bench.service->count("GET", kOrg + "/vat/2026-01-31"), 1);
+        WAIT_COMPARE(bench.service->count("GET", kOrg + "/vat/2026-01-31"), 1);
         QTest::mouseClick(child<QToolButton>(book, "previousQuarter"), Qt::LeftButton);
-        QTRY_COMPARE(bench.service->count("GET", kOrg + "/vat/2025-10-15"), 1);
+        WAIT_COMPARE(bench.service->count("GET", kOrg + "/vat/2025-10-15"), 1);
         QCOMPARE(child<QLabel>(book, "quarterName")->text(), QString("Q4 2025"));
     }
 
@@ -809,7 +809,7 @@ class BooksScreensTest : public QObject {
         QFETCH(QString, period);
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
         auto* book = open(new PurchasesBook(*bench.api, "7"));
-        QTRY_COMPARE(countText(book), QString("3 rows"));
+        WAIT_COMPARE(countText(book), QString("3 rows"));
         // Resized as a user drags the window's edge: in steps.
         for (int w = 1300; w >= width; w -= 110) {
             bench.nav->resize(w, 800);
@@ -835,8 +835,8 @@ class BooksScreensTest : public QObject {
         bench.service->onJson("GET", kOrg + "/books/bank-lines", Json::array());
         auto* purchases = open(new PurchasesBook(*bench.api, "7"));
         auto* bank = open(new BankBook(*bench.api, "7"));
-        QTRY_COMPARE(countText(bank), QString("0 rows"));
-        QTRY_COMPARE(countText(purchases), QString("0 rows"));
+        WAIT_COMPARE(countText(bank), QString("0 rows"));
+        WAIT_COMPARE(countText(purchases), QString("0 rows"));
         auto* picker = child<PeriodPicker>(bank, "periodPicker");
         QCOMPARE(picker->text(), QString("Custom period  ·  2026-03-01 – 2026-03-31"));
         QCOMPARE(picker->toolTip(), QString("Period: 2026-03-01 – 2026-03-31"));
@@ -846,21 +846,21 @@ class BooksScreensTest : public QObject {
         // Choosing an entry, also the current one again, reloads both books.
         entries[5]->trigger();
         QCOMPARE(desktop_books::bookPeriod().value().key, QString("lastYear"));
-        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/purchase-invoices"), 2);
-        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 2);
+        WAIT_COMPARE(bench.service->count("GET", kOrg + "/books/purchase-invoices"), 2);
+        WAIT_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 2);
         entries[5]->trigger();
-        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 3);
+        WAIT_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 3);
         const QString lastYear = QString::number(QDate::currentDate().year() - 1);
         QCOMPARE(
             bench.service->requestsTo("GET", kOrg + "/books/bank-lines").last().query.queryItemValue("from"),
             lastYear + "-01-01");
-        QTRY_VERIFY(picker->text().startsWith("Last year  ·  "));
+        WAIT_VERIFY(picker->text().startsWith("Last year  ·  "));
     }
 
     void customRangeChosenOrCancelled() {
         bench.service->onJson("GET", kOrg + "/books/bank-lines", Json::array());
         auto* bank = open(new BankBook(*bench.api, "7"));
-        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 1);
+        WAIT_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 1);
         auto* picker = child<PeriodPicker>(bank, "periodPicker");
         picker->choose("custom");
         auto* dialog = bench.nav->window()->findChild<PeriodRangeDialog*>("periodRangeDialog");
@@ -872,10 +872,10 @@ class BooksScreensTest : public QObject {
         dialog->reject();
         QCOMPARE(desktop_books::bookPeriod().value().from, QString("2026-03-01"));
         QCOMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 1);
-        QTRY_VERIFY(!cancelled);
+        WAIT_VERIFY(!cancelled);
 
         picker->choose("custom");
-        QTRY_VERIFY(bench.nav->window()->findChild<PeriodRangeDialog*>("periodRangeDialog"));
+        WAIT_VERIFY(bench.nav->window()->findChild<PeriodRangeDialog*>("periodRangeDialog"));
         dialog = bench.nav->window()->findChild<PeriodRangeDialog*>("periodRangeDialog");
         // Typed dates; a last day before the first is refused on its field.
         const auto type = [](kwantel::DateField* field, const QString& text) {
@@ -902,7 +902,7 @@ class BooksScreensTest : public QObject {
         QCOMPARE(desktop_books::bookPeriod().value().from, QString("2026-02-03"));
         QCOMPARE(desktop_books::bookPeriod().value().to, QString("2026-02-20"));
         QCOMPARE(desktop_books::bookPeriod().value().key, QString("custom"));
-        QTRY_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 2);
+        WAIT_COMPARE(bench.service->count("GET", kOrg + "/books/bank-lines"), 2);
     }
 
     // The refusal of a last day before the first shows whole in every
@@ -924,7 +924,7 @@ class BooksScreensTest : public QObject {
         child<PeriodPicker>(bank, "periodPicker")->choose("custom");
         auto* dialog = bench.nav->window()->findChild<PeriodRangeDialog*>("periodRangeDialog");
         QVERIFY(dialog);
-        QTRY_VERIFY(dialog->isVisible());
+        WAIT_VERIFY(dialog->isVisible());
         for (const auto& [field, text] :
              {std::pair{dialog->fromField(), "2026-02-03"}, std::pair{dialog->toField(), "2026-02-01"}}) {
             field->edit()->selectAll();
@@ -934,8 +934,8 @@ class BooksScreensTest : public QObject {
         QCOMPARE(dialog->toField()->message(), refusal.arg(kwantel::main::isolateLtr("2026-02-03")));
         auto* line = dialog->findChild<QLabel*>("periodToError");
         QVERIFY(line);
-        QTRY_VERIFY(line->isVisible() && line->height() >= line->heightForWidth(line->width()));
-        QTRY_VERIFY2(testing::textFaults(dialog).isEmpty(),
+        WAIT_VERIFY(line->isVisible() && line->height() >= line->heightForWidth(line->width()));
+        WAIT_VERIFY2(testing::textFaults(dialog).isEmpty(),
                      qPrintable(testing::textFaults(dialog).join('\n')));
         if (language == AppLanguage::en)
             testing::shoot(dialog, QStringLiteral("period-refusal"));
@@ -1003,12 +1003,12 @@ class BooksScreensTest : public QObject {
         bench.service->onJson("GET", kOrg + "/books/purchase-invoices", purchases());
         bench.service->hold("GET", kOrg + "/books/purchase-invoices", 1);
         auto* book = open(new PurchasesBook(*bench.api, "7"));
-        QTRY_COMPARE(bench.service->held("GET", kOrg + "/books/purchase-invoices"), 1);
+        WAIT_COMPARE(bench.service->held("GET", kOrg + "/books/purchase-invoices"), 1);
         auto* bar = book->findChild<QProgressBar*>("loadingBar");
         QVERIFY(bar);
         QVERIFY(!bar->isVisible());
         bench.service->release("GET", kOrg + "/books/purchase-invoices");
-        QTRY_COMPARE(countText(book), QString("3 rows"));
+        WAIT_COMPARE(countText(book), QString("3 rows"));
         QVERIFY(!bar->isVisible());
         // The spinner's room goes on the next layout pass: measure after it.
         QVERIFY(testing::settle());
@@ -1017,7 +1017,7 @@ class BooksScreensTest : public QObject {
 
         bench.service->hold("GET", kOrg + "/books/purchase-invoices", 1);
         book->reload();
-        QTRY_COMPARE(bench.service->held("GET", kOrg + "/books/purchase-invoices"), 1);
+        WAIT_COMPARE(bench.service->held("GET", kOrg + "/books/purchase-invoices"), 1);
         QVERIFY(testing::settle());
         QVERIFY(bar->isVisible());
         QCOMPARE(bar->height(), 2);
@@ -1025,7 +1025,7 @@ class BooksScreensTest : public QObject {
         QCOMPARE(card->mapTo(book, QPoint(0, 0)), before);
         QCOMPARE(countText(book), QString("3 rows"));
         bench.service->release("GET", kOrg + "/books/purchase-invoices");
-        QTRY_VERIFY(!bar->isVisible());
+        WAIT_VERIFY(!bar->isVisible());
         QCOMPARE(card->mapTo(book, QPoint(0, 0)), before);
     }
 
@@ -1043,17 +1043,17 @@ class BooksScreensTest : public QObject {
                 {"booking_date": "2026-03-04", "counterparty": "Shop", "amount_cents": -500, "status": "OPEN"}])"));
         bench.service->hold("GET", kOrg + "/books/bank-lines");
         auto* book = open(new BankBook(*bench.api, "7"));
-        QTRY_COMPARE(bench.service->held("GET", kOrg + "/books/bank-lines"), 1);
+        WAIT_COMPARE(bench.service->held("GET", kOrg + "/books/bank-lines"), 1);
         QVERIFY(book->loading());
         QPointer<BankBook> gone(book);
         book->close();
-        QTRY_VERIFY(!gone);
+        WAIT_VERIFY(!gone);
         // The late answer arrives after the book has gone: it is read, and
         // it shows nowhere (no rows, no failure, no message).
         const int delivered = bench.service->delivered();
         QCOMPARE(bench.service->release("GET", kOrg + "/books/bank-lines"), 1);
-        QTRY_COMPARE(bench.service->delivered(), delivered + 1);
-        QTRY_VERIFY(testing::noRequestUnderWay(*bench.api));
+        WAIT_COMPARE(bench.service->delivered(), delivered + 1);
+        WAIT_VERIFY(testing::noRequestUnderWay(*bench.api));
         QVERIFY(testing::settle());
         QCOMPARE(bench.nav->depth(), 0);
         QVERIFY(!bench.nav->findChild<BankBook*>());

@@ -774,11 +774,11 @@ class ApiTest : public QObject {
         testing::detail::Outcome<Json> outcome;
         const int started = Api::parseCounts().onWorker;
         auto driver = testing::detail::drive(closing->request(QStringLiteral("/rows")), &outcome);
-        QTRY_VERIFY_WITH_TIMEOUT(Api::parseCounts().onWorker > started, 20000);
+        WAIT_VERIFY(Api::parseCounts().onWorker > started);
         QVERIFY(!outcome.done);
         delete closing;
         held.release();
-        QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 20000);
+        WAIT_VERIFY(outcome.done);
         pool->waitForDone();
         pool->setMaxThreadCount(threads);
         QVERIFY(outcome.error);
@@ -1167,13 +1167,13 @@ class ApiTest : public QObject {
         // and waited; the client keeps waiting for it.
         service->hold("GET", "/config");
         auto pending = api->request(QStringLiteral("/config"));
-        QTRY_COMPARE(service->held("GET", "/config"), 1);
+        WAIT_COMPARE(service->held("GET", "/config"), 1);
         QVERIFY(testing::settle());
         QCOMPARE(service->delivered(), 0);
         QCOMPARE(service->release("GET", "/config"), 1);
         QCOMPARE(runTask(std::move(pending)).at("ok"), true);
         QCOMPARE(service->count("GET", "/config"), 1);
-        QTRY_COMPARE(service->delivered(), 1);
+        WAIT_COMPARE(service->delivered(), 1);
     }
 
     void bodiesAreNeverSentTwice_data() {
@@ -1245,8 +1245,8 @@ class ApiTest : public QObject {
         service->onJson("POST", "/auth/login", {{"token", "t"}});
         testing::store().holding = true;
         auto signIn = api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"), Json::object());
-        QTRY_COMPARE(service->delivered(), 1);
-        QTRY_VERIFY(api->token());
+        WAIT_COMPARE(service->delivered(), 1);
+        WAIT_VERIFY(api->token());
         testing::store().holding = false;
         auto signOut = api->clearSession();
         runTask(std::move(signOut));

@@ -138,12 +138,12 @@ class FoundationTest : public QObject {
         ProbeScreen* screen = open();
         screen->loadClears = loadClears;
         answers[0].complete(QStringLiteral("loaded"));
-        if (!QTest::qWaitFor([screen] { return !screen->loading(); }))
+        if (!testing::waitFor([screen] { return !screen->loading(); }))
             qFatal("the first load did not end");
         Completer<QString> refused;
         auto failing = screen->go(refused);
         refused.complete(QStringLiteral("fail:refused"));
-        if (!QTest::qWaitFor([screen] { return !screen->busy(); }))
+        if (!testing::waitFor([screen] { return !screen->busy(); }))
             qFatal("the action did not end");
         if (screen->errorLine()->text() != QLatin1String("Exception: refused"))
             qFatal("the refusal is not shown");
@@ -643,7 +643,7 @@ class FoundationTest : public QObject {
         QCOMPARE(answers.size(), 1);
         QVERIFY(screen->loadingBar()->isVisible());
         answers[0].complete(QStringLiteral("first"));
-        QTRY_COMPARE(screen->value->text(), QStringLiteral("first"));
+        WAIT_COMPARE(screen->value->text(), QStringLiteral("first"));
         QVERIFY(!screen->loadingBar()->isVisible());
         QVERIFY(!screen->errorLine()->isVisible());
     }
@@ -653,12 +653,12 @@ class FoundationTest : public QObject {
         auto second = screen->reload();
         QCOMPARE(answers.size(), 2);
         answers[1].complete(QStringLiteral("new"));
-        QTRY_COMPARE(screen->value->text(), QStringLiteral("new"));
+        WAIT_COMPARE(screen->value->text(), QStringLiteral("new"));
         // The older answer arrives late and is dropped, also when it fails.
         answers[0].complete(QStringLiteral("fail:old failure"));
         bool done = false;
         QTimer::singleShot(0, [&] { done = true; });
-        QTRY_VERIFY(done);
+        WAIT_VERIFY(done);
         QCoreApplication::processEvents();
         QCOMPARE(screen->value->text(), QStringLiteral("new"));
         QVERIFY(!screen->errorLine()->isVisible());
@@ -668,7 +668,7 @@ class FoundationTest : public QObject {
     void failedLoadShowsTheFailure() {
         ProbeScreen* screen = open();
         answers[0].complete(QStringLiteral("fail:no connection"));
-        QTRY_VERIFY(screen->errorLine()->isVisible());
+        WAIT_VERIFY(screen->errorLine()->isVisible());
         QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: no connection"));
         QVERIFY(!screen->loadingBar()->isVisible());
     }
@@ -676,7 +676,7 @@ class FoundationTest : public QObject {
     void actionDisablesItsButtonAndReportsItsFailure() {
         ProbeScreen* screen = open();
         answers[0].complete(QStringLiteral("loaded"));
-        QTRY_VERIFY(!screen->loading());
+        WAIT_VERIFY(!screen->loading());
         Completer<QString> answer;
         bool ok = true;
         bool finished = false;
@@ -688,7 +688,7 @@ class FoundationTest : public QObject {
         QVERIFY(!screen->button->isEnabled());
         QVERIFY(screen->busy());
         answer.complete(QStringLiteral("fail:refused"));
-        QTRY_VERIFY(finished);
+        WAIT_VERIFY(finished);
         QVERIFY(!ok);
         QVERIFY(screen->button->isEnabled());
         QVERIFY(!screen->busy());
@@ -705,23 +705,23 @@ class FoundationTest : public QObject {
         QCOMPARE(answers.size(), 2);
         QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: refused"));
         answers[1].complete(QStringLiteral("again"));
-        QTRY_VERIFY(!screen->loading());
+        WAIT_VERIFY(!screen->loading());
         QCOMPARE(screen->value->text(), QStringLiteral("again"));
         QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: refused"));
 
         screen->reload();
         answers[2].complete(QStringLiteral("fail:down"));
-        QTRY_VERIFY(!screen->loading());
+        WAIT_VERIFY(!screen->loading());
         QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: down"));
         screen->reload();
         answers[3].complete(QStringLiteral("up"));
-        QTRY_VERIFY(!screen->loading());
+        WAIT_VERIFY(!screen->loading());
         QVERIFY(screen->errorLine()->text().isEmpty());
 
         Completer<QString> accepted;
         auto later = screen->go(accepted);
         accepted.complete(QStringLiteral("yes"));
-        QTRY_VERIFY(!screen->busy());
+        WAIT_VERIFY(!screen->busy());
         QVERIFY(screen->errorLine()->text().isEmpty());
     }
 
@@ -733,7 +733,7 @@ class FoundationTest : public QObject {
         screen->reload();
         QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: refused"));
         answers[1].complete(QStringLiteral("again"));
-        QTRY_VERIFY(!screen->loading());
+        WAIT_VERIFY(!screen->loading());
         QVERIFY(screen->errorLine()->text().isEmpty());
         QVERIFY(!screen->errorLine()->isVisible());
 
@@ -741,9 +741,9 @@ class FoundationTest : public QObject {
         Completer<QString> meanwhile;
         auto during = screen->go(meanwhile);
         meanwhile.complete(QStringLiteral("fail:meanwhile"));
-        QTRY_VERIFY(!screen->busy());
+        WAIT_VERIFY(!screen->busy());
         answers[2].complete(QStringLiteral("fresh"));
-        QTRY_VERIFY(!screen->loading());
+        WAIT_VERIFY(!screen->loading());
         QCOMPARE(screen->value->text(), QStringLiteral("fresh"));
         QCOMPARE(screen->errorLine()->text(), QStringLiteral("Exception: meanwhile"));
     }
@@ -770,7 +770,7 @@ class FoundationTest : public QObject {
         QFETCH(bool, userMoves);
         ProbeScreen* screen = open();
         answers[0].complete(QStringLiteral("loaded"));
-        QTRY_VERIFY(!screen->loading());
+        WAIT_VERIFY(!screen->loading());
         nav->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(nav.get()));
         screen->button->setFocus();
@@ -788,7 +788,7 @@ class FoundationTest : public QObject {
             QVERIFY(moved && moved != nav.get());
         }
         reply.complete(answer);
-        QTRY_VERIFY(!screen->busy());
+        WAIT_VERIFY(!screen->busy());
         QVERIFY(screen->button->isEnabled());
         QCOMPARE(QApplication::focusWidget(), userMoves ? moved : screen->button);
     }
@@ -813,7 +813,7 @@ class FoundationTest : public QObject {
         nav->show(page);
         auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("pageScroll"));
         QVERIFY(scroll);
-        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        WAIT_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
         QCOMPARE(scroll->verticalScrollBar()->value(), 0);
         const auto inSight = [scroll](QWidget* line) {
             const QRect box(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
@@ -836,7 +836,7 @@ class FoundationTest : public QObject {
     void actionOfAGoneScreenEndsQuietly() {
         ProbeScreen* screen = open();
         answers[0].complete(QStringLiteral("loaded"));
-        QTRY_VERIFY(!screen->loading());
+        WAIT_VERIFY(!screen->loading());
         Completer<QString> answer;
         bool ok = true;
         bool finished = false;
@@ -847,7 +847,7 @@ class FoundationTest : public QObject {
         auto task = run();
         delete screen;
         answer.complete(QStringLiteral("late"));
-        QTRY_VERIFY(finished);
+        WAIT_VERIFY(finished);
         QVERIFY(!ok);
     }
 
@@ -863,7 +863,7 @@ class FoundationTest : public QObject {
     void refreshShortcutReloads() {
         ProbeScreen* screen = open();
         answers[0].complete(QStringLiteral("one"));
-        QTRY_VERIFY(!screen->loading());
+        WAIT_VERIFY(!screen->loading());
         addRefreshShortcuts(screen, [screen] { screen->reload(); });
         screen->activateWindow();
         screen->value->setFocus();
@@ -946,10 +946,10 @@ class FoundationTest : public QObject {
         else if (way == QLatin1String("result"))
             page->close(true);
         else {
-            QTRY_VERIFY(qobject_cast<QDialog*>(QApplication::activeModalWidget()));
+            WAIT_VERIFY(qobject_cast<QDialog*>(QApplication::activeModalWidget()));
             qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject();
         }
-        QTRY_VERIFY(gone.result.has_value());
+        WAIT_VERIFY(gone.result.has_value());
         QCOMPARE(*gone.result, expected);
     }
 
@@ -975,12 +975,12 @@ class FoundationTest : public QObject {
         nav->show(page);
         page->freshContent()->addWidget(new QLabel(QStringLiteral("old")));
         QPointer<QWidget> old = page->content();
-        QTRY_VERIFY(old->isVisible());
+        WAIT_VERIFY(old->isVisible());
         page->freshContent()->addWidget(new QLabel(QStringLiteral("new")));
         QVERIFY(old && !old->isVisible());
         QVERIFY(page->content() != old);
-        QTRY_VERIFY(page->content()->isVisible());
-        QTRY_VERIFY(!old);
+        WAIT_VERIFY(page->content()->isVisible());
+        WAIT_VERIFY(!old);
         QStringList shown;
         for (auto* label : page->findChildren<QLabel*>())
             if (label->isVisible())
@@ -1000,10 +1000,10 @@ class FoundationTest : public QObject {
         nav->setBase(holder);
         auto* page = new Page;
         inner->show(page);
-        QTRY_VERIFY(page->isVisible());
+        WAIT_VERIFY(page->isVisible());
         nav->activateWindow();
         outside->setFocus();
-        QTRY_VERIFY(outside->hasFocus());
+        WAIT_VERIFY(outside->hasFocus());
         QTest::keyClick(outside, Qt::Key_Escape);
         QCOMPARE(inner->depth(), 0);
         // Nothing to close: the key does nothing.
@@ -1020,7 +1020,7 @@ class FoundationTest : public QObject {
         QSignalSpy clicked(button, &QPushButton::clicked);
         nav->activateWindow();
         button->setFocus();
-        QTRY_VERIFY(button->hasFocus());
+        WAIT_VERIFY(button->hasFocus());
         QTest::keyClick(button, Qt::Key_Return);
         QCOMPARE(clicked.count(), 1);
         QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
@@ -1102,7 +1102,7 @@ class FoundationTest : public QObject {
         [](QDialog* dialog, std::shared_ptr<std::optional<bool>> out) -> kwantel::Task<> {
             *out = co_await dialogs::run(dialog);
         }(sheet, done);
-        QTRY_VERIFY(sheet->isVisible());
+        WAIT_VERIFY(sheet->isVisible());
         auto* dimmer = nav->findChild<QWidget*>(QStringLiteral("dimmer"));
         QVERIFY(dimmer);
         QVERIFY(dimmer->isVisible());
@@ -1110,12 +1110,12 @@ class FoundationTest : public QObject {
         const QColor dimmed = nav->grab().toImage().pixelColor(5, 5);
         QVERIFY2(dimmed.lightness() < before.lightness() - 40, "the window behind is darker");
         nav->resize(900, 650);
-        QTRY_COMPARE(dimmer->geometry(), nav->rect());
+        WAIT_COMPARE(dimmer->geometry(), nav->rect());
         QPointer<QWidget> layer(dimmer);
         sheet->reject();
-        QTRY_VERIFY(done->has_value());
-        QTRY_VERIFY(!layer || !layer->isVisible());
-        QTRY_VERIFY(!layer);
+        WAIT_VERIFY(done->has_value());
+        WAIT_VERIFY(!layer || !layer->isVisible());
+        WAIT_VERIFY(!layer);
         QCOMPARE(nav->grab().toImage().pixelColor(5, 5), before);
     }
 
@@ -1151,7 +1151,7 @@ class FoundationTest : public QObject {
         [](QDialog* d, std::shared_ptr<std::optional<bool>> out) -> kwantel::Task<> {
             *out = co_await dialogs::run(d);
         }(dialog, done);
-        QTRY_VERIFY(dialog->isVisible());
+        WAIT_VERIFY(dialog->isVisible());
         // A button that comes later (a page built again after a load).
         auto* late = new QPushButton(QStringLiteral("Later"), dialog);
         layout->addWidget(late);
@@ -1159,9 +1159,9 @@ class FoundationTest : public QObject {
         QSignalSpy lateClicks(late, &QPushButton::clicked);
         dialog->activateWindow();
         other->setFocus();
-        QTRY_VERIFY(other->hasFocus());
+        WAIT_VERIFY(other->hasFocus());
         field->setFocus();
-        QTRY_VERIFY(field->hasFocus());
+        WAIT_VERIFY(field->hasFocus());
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
             QVERIFY2(!b->autoDefault(), qPrintable(b->text()));
         QTest::keyClick(field, Qt::Key_Return);
@@ -1169,7 +1169,7 @@ class FoundationTest : public QObject {
         QCOMPARE(todayClicks.count() + otherClicks.count() + lateClicks.count(), 0);
         QCOMPARE(primaryClicks.count(), primaryIsDefault ? 2 : 0);
         dialog->reject();
-        QTRY_VERIFY(done->has_value());
+        WAIT_VERIFY(done->has_value());
     }
 
     // Going back from a form that holds typed input asks first, in a
@@ -1219,22 +1219,22 @@ class FoundationTest : public QObject {
         Page* untouched = makeForm();
         open(untouched);
         auto* field = untouched->findChild<QLineEdit*>(QStringLiteral("formField"));
-        QTRY_VERIFY(field->isVisible());
+        WAIT_VERIFY(field->isVisible());
         field->window()->activateWindow();
         field->setFocus();
-        QTRY_VERIFY(field->hasFocus());
+        WAIT_VERIFY(field->hasFocus());
         back(field);
-        QTRY_COMPARE(*closed, 1);
+        WAIT_COMPARE(*closed, 1);
         QVERIFY(!qobject_cast<QDialog*>(QApplication::activeModalWidget()) ||
                 QApplication::activeModalWidget()->objectName() != QLatin1String("discardDialog"));
         // Typed: it asks; "Keep" keeps the text.
         Page* typed = makeForm();
         open(typed);
         field = typed->findChild<QLineEdit*>(QStringLiteral("formField"));
-        QTRY_VERIFY(field->isVisible());
+        WAIT_VERIFY(field->isVisible());
         field->window()->activateWindow();
         field->setFocus();
-        QTRY_VERIFY(field->hasFocus());
+        WAIT_VERIFY(field->hasFocus());
         QTest::keyClicks(field, QStringLiteral("7,5"));
         back(field);
         QDialog* ask = testing::waitForDialog(QStringLiteral("discardDialog"));
@@ -1242,7 +1242,7 @@ class FoundationTest : public QObject {
         QCOMPARE(ask->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
                  QStringLiteral("Discard what you typed?"));
         testing::buttonWithText(ask, QStringLiteral("Keep"))->click();
-        QTRY_VERIFY(!ask->isVisible() || QApplication::activeModalWidget() != ask);
+        WAIT_VERIFY(!ask->isVisible() || QApplication::activeModalWidget() != ask);
         QVERIFY(testing::settle());
         QCOMPARE(*closed, 1);
         QVERIFY(field->isVisible());
@@ -1250,12 +1250,12 @@ class FoundationTest : public QObject {
         // Asked again, "Discard" goes back.
         field->window()->activateWindow();
         field->setFocus();
-        QTRY_VERIFY(field->hasFocus());
+        WAIT_VERIFY(field->hasFocus());
         back(field);
         ask = testing::waitForDialog(QStringLiteral("discardDialog"));
         QVERIFY(ask);
         testing::buttonWithText(ask, QStringLiteral("Discard"))->click();
-        QTRY_COMPARE(*closed, 2);
+        WAIT_COMPARE(*closed, 2);
     }
 
     void errorLineStandsOnTheLeadingSide() {

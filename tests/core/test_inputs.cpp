@@ -387,7 +387,7 @@ class DateFieldTest : public QObject {
         QVERIFY(!calendar->isDateEditEnabled());
         calendar->setSelectedDate(QDate(2026, 3, 12));
         testing::child<QPushButton>(dialog, QStringLiteral("datePickerOk"))->click();
-        QTRY_COMPARE(chosen.count(), 1);
+        WAIT_COMPARE(chosen.count(), 1);
         QCOMPARE(chosen.at(0).at(0).toDate(), QDate(2026, 3, 12));
         QCOMPARE(field->edit()->text(), QStringLiteral("2026-03-12"));
     }
@@ -454,7 +454,7 @@ class DateFieldTest : public QObject {
         QPointer<QDialog> dialog = testing::waitForDialog(QStringLiteral("datePicker"));
         QVERIFY(dialog);
         delete field;
-        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        WAIT_VERIFY(!dialog || !dialog->isVisible());
         delete window;
     }
 };

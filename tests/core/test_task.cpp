@@ -237,7 +237,7 @@ class TaskTest : public QObject {
         Trail outcome;
         auto driver = record(owner->onAWorker(), &outcome);
         delete owner;
-        QTRY_VERIFY(outcome.abandoned || outcome.finished);
+        WAIT_VERIFY(outcome.abandoned || outcome.finished);
         QVERIFY(outcome.abandoned);
 
         Owner staying(&trail);

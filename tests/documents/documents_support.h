@@ -12,6 +12,7 @@
 #include "support/screens.h"
 
 #include "core/task.h"
+#include "support/wait.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QCoroTask>
@@ -203,7 +204,7 @@ struct ChatFixture : testing::ScreenBench {
     // sent after it has come back: whatever that late answer could have
     // started has reached the fake by then.
     void passLateAnswer(int delivered) {
-        QTRY_VERIFY(service->delivered() > delivered);
+        WAIT_VERIFY(service->delivered() > delivered);
         auto back = std::make_shared<bool>(false);
         [](kwantel::Api& client, std::shared_ptr<bool> done) -> kwantel::Task<> {
             try {
@@ -212,7 +213,7 @@ struct ChatFixture : testing::ScreenBench {
             }
             *done = true;
         }(*api, back);
-        QTRY_VERIFY(*back);
+        WAIT_VERIFY(*back);
     }
     QToolButton* button(const char* name) const { return chat->findChild<QToolButton*>(QLatin1String(name)); }
     QLineEdit* question() const { return chat->findChild<QLineEdit*>(QStringLiteral("question")); }

@@ -78,8 +78,8 @@ class ChatTest : public QObject {
     void usesTheConversationOfTheLanguage() {
         scriptConversation(*f.service, {Json::array()});
         f.open();
-        QTRY_COMPARE(f.chat->conversationId(), std::optional<QString>(QStringLiteral("7")));
-        QTRY_COMPARE(f.service->count("GET", kConversation), 1);
+        WAIT_COMPARE(f.chat->conversationId(), std::optional<QString>(QStringLiteral("7")));
+        WAIT_COMPARE(f.service->count("GET", kConversation), 1);
         QCOMPARE(f.service->count("POST", kRoot + QStringLiteral("/conversations")), 0);
         QVERIFY(f.chat->findChild<QPushButton*>(QStringLiteral("whatIsMissing"))->isEnabled());
     }
@@ -93,20 +93,20 @@ class ChatTest : public QObject {
         f.service->onJson("GET", kRoot + QStringLiteral("/conversations/9"),
                           Json{{"messages", Json::array()}});
         f.open();
-        QTRY_COMPARE(f.chat->conversationId(), std::optional<QString>(QStringLiteral("9")));
+        WAIT_COMPARE(f.chat->conversationId(), std::optional<QString>(QStringLiteral("9")));
         const auto posts = f.service->requestsTo("POST", kRoot + QStringLiteral("/conversations"));
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts.at(0).json, (Json{{"locale", "ar"}}));
         // The language is read once: a later change keeps this conversation.
         l10n::appLanguage().set(AppLanguage::en);
-        QTRY_COMPARE(f.service->count("GET", kRoot + QStringLiteral("/conversations/9")), 1);
+        WAIT_COMPARE(f.service->count("GET", kRoot + QStringLiteral("/conversations/9")), 1);
         QCOMPARE(f.chat->conversationId(), std::optional<QString>(QStringLiteral("9")));
     }
 
     void failedOpeningKeepsTheChatInert() {
         f.service->onJson("GET", kRoot + QStringLiteral("/conversations"), Json{{"message", "NOPE"}}, 500);
         f.open();
-        QTRY_COMPARE(f.chat->errorText(), QStringLiteral("Exception: Action failed (500)"));
+        WAIT_COMPARE(f.chat->errorText(), QStringLiteral("Exception: Action failed (500)"));
         QVERIFY(!f.chat->findChild<QPushButton*>(QStringLiteral("whatIsMissing"))->isEnabled());
         QTest::keyClicks(f.question(), QStringLiteral("Hello"));
         QTest::keyClick(f.question(), Qt::Key_Return);
@@ -129,7 +129,7 @@ class ChatTest : public QObject {
         f.service->onJson("POST", kConversation + QStringLiteral("/attachments"), Json{{"ok", true}});
         f.service->onJson("GET", reviewPath(), review(proposed()));
         f.open(organization(), ChatOptions{false, QStringLiteral("55"), std::nullopt});
-        QTRY_VERIFY(f.chat->review());
+        WAIT_VERIFY(f.chat->review());
         QCOMPARE(f.chat->review()->key(), QStringLiteral("55"));
         QStringList expected = {QStringLiteral("GET ") + kRoot + QStringLiteral("/conversations"),
                                 QStringLiteral("GET ") + kConversation};
@@ -156,9 +156,9 @@ class ChatTest : public QObject {
         f.service->on("GET", QStringLiteral("/config"), httpkit::Response::json(config));
         testing::picker().files.append(photo(f.dir));
         f.open();
-        QTRY_VERIFY(f.chat->conversationId());
+        WAIT_VERIFY(f.chat->conversationId());
         QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
-        QTRY_COMPARE(f.chat->errorText(), kUnavailable);
+        WAIT_COMPARE(f.chat->errorText(), kUnavailable);
         QVERIFY(!consentDialog(f.nav.get()));
         QVERIFY(testing::picker().imageRequests.isEmpty());
         QCOMPARE(f.service->count("POST", kRoot + QStringLiteral("/documents")), 0);
@@ -168,9 +168,9 @@ class ChatTest : public QObject {
         scriptConversation(*f.service, {Json::array()});
         f.service->onJson("GET", QStringLiteral("/config"), Json{{"message", "DOWN"}}, 503);
         f.open();
-        QTRY_VERIFY(f.chat->conversationId());
+        WAIT_VERIFY(f.chat->conversationId());
         QTest::mouseClick(f.button("galleryButton"), Qt::LeftButton);
-        QTRY_COMPARE(f.chat->errorText(), QStringLiteral("Exception: Action failed (503)"));
+        WAIT_COMPARE(f.chat->errorText(), QStringLiteral("Exception: Action failed (503)"));
         QVERIFY(testing::picker().imageRequests.isEmpty());
     }
 
@@ -178,10 +178,10 @@ class ChatTest : public QObject {
         scriptConversation(*f.service, {Json::array()});
         f.service->onJson("GET", QStringLiteral("/config"), readerOn());
         f.open();
-        QTRY_VERIFY(f.chat->conversationId());
+        WAIT_VERIFY(f.chat->conversationId());
         QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
         QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Cancel")));
-        QTRY_VERIFY(!consentDialog(f.nav.get()));
+        WAIT_VERIFY(!consentDialog(f.nav.get()));
         settle();
         QVERIFY(testing::picker().imageRequests.isEmpty());
         QVERIFY(f.chat->errorText().isEmpty());
@@ -189,16 +189,16 @@ class ChatTest : public QObject {
 
         // Dismissed with Esc: the same.
         QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
-        QTRY_VERIFY(consentDialog(f.nav.get()));
+        WAIT_VERIFY(consentDialog(f.nav.get()));
         QTest::keyClick(consentDialog(f.nav.get()), Qt::Key_Escape);
-        QTRY_VERIFY(!consentDialog(f.nav.get()));
+        WAIT_VERIFY(!consentDialog(f.nav.get()));
         settle();
         QVERIFY(testing::picker().imageRequests.isEmpty());
 
         // Asked again, and a yes opens the picker (nothing picked: no message).
         QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
         QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Agree and continue")));
-        QTRY_COMPARE(testing::picker().imageRequests.size(), 1);
+        WAIT_COMPARE(testing::picker().imageRequests.size(), 1);
         QCOMPARE(testing::picker().imageRequests.at(0), std::make_pair(2200, 85));
         settle();
         QVERIFY(f.chat->errorText().isEmpty());
@@ -222,20 +222,20 @@ class ChatTest : public QObject {
         f.service->onJson("GET", reviewPath(), review());
         testing::picker().files.append(photo(f.dir, size));
         f.open();
-        QTRY_VERIFY(f.chat->conversationId());
+        WAIT_VERIFY(f.chat->conversationId());
         QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
         QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Agree and continue")));
         if (sent) {
-            QTRY_VERIFY_WITH_TIMEOUT(f.chat->review(), 20000);
+            WAIT_VERIFY(f.chat->review());
             const auto uploads = f.service->requestsTo("POST", kRoot + QStringLiteral("/documents"));
             QCOMPARE(uploads.size(), 1);
             QCOMPARE(uploads.at(0).part("file")->body.size(), size);
             QVERIFY(f.chat->errorText().isEmpty());
         } else {
-            QTRY_COMPARE(f.chat->errorText(), QStringLiteral("Exception: The image is larger than 10 MB"));
+            WAIT_COMPARE(f.chat->errorText(), QStringLiteral("Exception: The image is larger than 10 MB"));
             QCOMPARE(f.service->count("POST", kRoot + QStringLiteral("/documents")), 0);
         }
-        QTRY_VERIFY(!f.chat->busy());
+        WAIT_VERIFY(!f.chat->busy());
         QVERIFY(f.button("cameraButton")->isEnabled());
     }
 
@@ -245,10 +245,10 @@ class ChatTest : public QObject {
         f.service->onJson("POST", kRoot + QStringLiteral("/documents"), Json{{"message", "X"}}, 500);
         testing::picker().files.append(photo(f.dir));
         f.open();
-        QTRY_VERIFY(f.chat->conversationId());
+        WAIT_VERIFY(f.chat->conversationId());
         QTest::mouseClick(f.button("galleryButton"), Qt::LeftButton);
         QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Agree and continue")));
-        QTRY_COMPARE(f.chat->errorText(), QStringLiteral("Exception: Invoice upload failed (500)"));
+        WAIT_COMPARE(f.chat->errorText(), QStringLiteral("Exception: Invoice upload failed (500)"));
         QCOMPARE(f.service->count("POST", kConversation + QStringLiteral("/attachments")), 0);
         QVERIFY(!f.chat->busy());
     }
@@ -257,8 +257,8 @@ class ChatTest : public QObject {
         scriptConversation(*f.service, {Json::array()});
         f.service->onJson("POST", kConversation + QStringLiteral("/messages"), Json{{"ok", true}});
         f.open();
-        QTRY_VERIFY(f.chat->conversationId());
-        QTRY_COMPARE(f.service->count("GET", kConversation), 1);
+        WAIT_VERIFY(f.chat->conversationId());
+        WAIT_COMPARE(f.service->count("GET", kConversation), 1);
         QTest::keyClicks(f.question(), QStringLiteral("   "));
         QTest::keyClick(f.question(), Qt::Key_Return);
         QTest::mouseClick(f.button("sendButton"), Qt::LeftButton);
@@ -267,16 +267,16 @@ class ChatTest : public QObject {
 
         f.question()->setText(QStringLiteral("  What is my profit?  "));
         QTest::keyClick(f.question(), Qt::Key_Return);
-        QTRY_COMPARE(f.service->count("GET", kConversation), 2);
+        WAIT_COMPARE(f.service->count("GET", kConversation), 2);
         QCOMPARE(f.service->requestsTo("POST", kConversation + QStringLiteral("/messages")).at(0).json,
                  (Json{{"message", "What is my profit?"}}));
         QVERIFY(f.question()->text().isEmpty());
 
         // The first question's reload has ended before the next is asked.
         auto* whatIsMissing = f.chat->findChild<QPushButton*>(QStringLiteral("whatIsMissing"));
-        QTRY_VERIFY(whatIsMissing->isEnabled());
+        WAIT_VERIFY(whatIsMissing->isEnabled());
         QTest::mouseClick(whatIsMissing, Qt::LeftButton);
-        QTRY_COMPARE(f.service->count("POST", kConversation + QStringLiteral("/messages")), 2);
+        WAIT_COMPARE(f.service->count("POST", kConversation + QStringLiteral("/messages")), 2);
         QCOMPARE(f.service->requestsTo("POST", kConversation + QStringLiteral("/messages")).at(1).json,
                  (Json{{"message", "What is missing?"}}));
     }
@@ -286,13 +286,13 @@ class ChatTest : public QObject {
         f.service->onJson("POST", kConversation + QStringLiteral("/messages"), Json{{"message", "X"}}, 500);
         f.service->onJson("POST", kConversation + QStringLiteral("/messages"), Json{{"ok", true}});
         f.open();
-        QTRY_VERIFY(f.chat->conversationId());
+        WAIT_VERIFY(f.chat->conversationId());
         f.question()->setText(QStringLiteral("First"));
         QTest::keyClick(f.question(), Qt::Key_Return);
-        QTRY_COMPARE(f.chat->errorText(), QStringLiteral("Exception: Action failed (500)"));
+        WAIT_COMPARE(f.chat->errorText(), QStringLiteral("Exception: Action failed (500)"));
         QCOMPARE(f.question()->text(), QStringLiteral("First"));
         QTest::keyClick(f.question(), Qt::Key_Return);
-        QTRY_COMPARE(f.service->count("GET", kConversation), 2);
+        WAIT_COMPARE(f.service->count("GET", kConversation), 2);
         QVERIFY(f.question()->text().isEmpty());
         QCOMPARE(f.chat->errorText(), QStringLiteral("Exception: Action failed (500)"));
     }
@@ -318,7 +318,7 @@ class ChatTest : public QObject {
         QFETCH(bool, askOwner);
         scriptConversation(*f.service, {Json::array({stepMessage(code.constData())})});
         f.open(organization(role.constData()));
-        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
+        WAIT_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
         const QList<Piece::Kind> kinds = f.kinds(0);
         QVERIFY(kinds.contains(Piece::Kind::stepHeading));
         QCOMPARE(f.pieceText(0, Piece::Kind::stepHeading), QStringLiteral("Next step"));
@@ -347,9 +347,9 @@ class ChatTest : public QObject {
         QFETCH(QString, kind);
         scriptConversation(*f.service, {Json::array({stepMessage(code.constData())})});
         f.open();
-        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
+        WAIT_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
         f.clickPainted(0, documents::ChatList::Button::nextAction);
-        QTRY_VERIFY(qobject_cast<Handover*>(f.nav->top()));
+        WAIT_VERIFY(qobject_cast<Handover*>(f.nav->top()));
         auto* page = qobject_cast<Handover*>(f.nav->top());
         QCOMPARE(page->startKind(), kind.isEmpty() ? std::nullopt : std::optional<QString>(kind));
         QCOMPARE(page->orgId(), QStringLiteral("101"));
@@ -357,7 +357,7 @@ class ChatTest : public QObject {
         QVERIFY(!page->isDemo());
         // The chat waits for nothing and does not reload when it closes.
         QVERIFY(f.nav->back());
-        QTRY_COMPARE(f.nav->top(), static_cast<QWidget*>(f.chat.data()));
+        WAIT_COMPARE(f.nav->top(), static_cast<QWidget*>(f.chat.data()));
         settle();
         QCOMPARE(f.service->count("GET", kConversation), 1);
     }
@@ -366,7 +366,7 @@ class ChatTest : public QObject {
         scriptConversation(*f.service, {Json::array({stepMessage("PHOTO_FIRST_INVOICE")})});
         f.service->onJson("GET", QStringLiteral("/config"), readerOn());
         f.open();
-        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
+        WAIT_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
         QCOMPARE(f.pieceText(0, Piece::Kind::stepButton), QStringLiteral("Take a photo"));
         f.clickPainted(0, documents::ChatList::Button::nextAction);
         QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Cancel")));
@@ -377,12 +377,12 @@ class ChatTest : public QObject {
     void keyboardTakesTheStepOfTheCurrentMessage() {
         scriptConversation(*f.service, {Json::array({stepMessage("SEND_BANK_STATEMENT")})});
         f.open();
-        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
+        WAIT_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
         documents::ChatList* list = f.chat->list();
         list->setFocus();
         list->setCurrentIndex(list->chatModel()->index(list->chatModel()->rowOfMessage(0), 0));
         QTest::keyClick(list, Qt::Key_Return);
-        QTRY_VERIFY(qobject_cast<Handover*>(f.nav->top()));
+        WAIT_VERIFY(qobject_cast<Handover*>(f.nav->top()));
         QCOMPARE(qobject_cast<Handover*>(f.nav->top())->startKind(),
                  std::optional<QString>(QStringLiteral("BANK_STATEMENT")));
     }
@@ -405,7 +405,7 @@ class ChatTest : public QObject {
                           Json::array({Json{{"id", 7}, {"locale", "nl"}}}));
         f.service->onJson("GET", kConversation, Json{{"messages", messages}});
         f.open();
-        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 5);
+        WAIT_COMPARE(f.chat->list()->chatModel()->messageCount(), 5);
         QCOMPARE(f.pieceText(0, Piece::Kind::body), QStringLiteral("<b>Uw winst</b>"));
         QCOMPARE(f.pieceText(0, Piece::Kind::figureBox),
                  QStringLiteral("Winst: €1234,56\n2026-01-01 → 2026-03-31 · Bronnen: 37 · INCOMPLETE"));
@@ -455,9 +455,9 @@ class ChatTest : public QObject {
                 {Json{{"role", "assistant"}, {"body", ""}, {"payload", {{"cards", Json::array({card})}}}}}));
         useLanguage(f.nav.get(), opened);
         f.open();
-        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
+        WAIT_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
         useLanguage(f.nav.get(), shown);
-        QTRY_COMPARE(f.chat->list()->layoutDirection(),
+        WAIT_COMPARE(f.chat->list()->layoutDirection(),
                      shown == AppLanguage::ar ? Qt::RightToLeft : Qt::LeftToRight);
         QCOMPARE(f.pieceText(0, Piece::Kind::figureBox), line);
         const QTextLayout* box = f.shaped(0, Piece::Kind::figureBox);
@@ -504,7 +504,7 @@ class ChatTest : public QObject {
                                               Json{{"role", "assistant"}, {"body", json::utf8(text)}}}));
         useLanguage(f.nav.get(), language);
         f.open();
-        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 2);
+        WAIT_COMPARE(f.chat->list()->chatModel()->messageCount(), 2);
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(f.pieceText(i, Piece::Kind::body), text);
             const QTextLayout* body = f.shaped(i, Piece::Kind::body);
@@ -526,7 +526,7 @@ class ChatTest : public QObject {
                           Json::array({Json{{"id", 7}, {"locale", "en"}}}));
         f.service->onJson("GET", kConversation, Json{{"messages", messages}});
         f.open();
-        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
+        WAIT_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
         documents::ChatList* list = f.chat->list();
         const int row = list->chatModel()->rowOfMessage(0);
         const auto shaped = [&](Piece::Kind kind) -> std::pair<QTextLayout*, QRect> {
@@ -546,7 +546,7 @@ class ChatTest : public QObject {
         QCOMPARE(shaped(Piece::Kind::body).first, body);
 
         f.nav->resize(f.nav->width() - 200, f.nav->height());
-        QTRY_VERIFY(shaped(Piece::Kind::body).first != body);
+        WAIT_VERIFY(shaped(Piece::Kind::body).first != body);
         const auto [narrow, narrowRect] = shaped(Piece::Kind::body);
         QVERIFY(narrow->boundingRect().width() <= narrowRect.width());
     }
@@ -559,15 +559,15 @@ class ChatTest : public QObject {
         f.service->onJson("GET", reviewPath(), review(proposed()));
         f.service->onJson("GET", reviewPath(QStringLiteral("66")), Json{{"message", "GONE"}}, 404);
         f.open();
-        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 2);
+        WAIT_COMPARE(f.chat->list()->chatModel()->messageCount(), 2);
         QCOMPARE(f.pieceText(0, Piece::Kind::reviewLink), QStringLiteral("Review invoice"));
         f.clickPainted(1, documents::ChatList::Button::review);
-        QTRY_COMPARE(f.service->count("GET", reviewPath(QStringLiteral("66"))), 1);
+        WAIT_COMPARE(f.service->count("GET", reviewPath(QStringLiteral("66"))), 1);
         f.passLateAnswer(f.service->delivered() - 1);
         QVERIFY(!f.chat->review());
         QVERIFY(f.chat->errorText().isEmpty());
         f.clickPainted(0, documents::ChatList::Button::review);
-        QTRY_VERIFY(f.chat->review());
+        WAIT_VERIFY(f.chat->review());
         QCOMPARE(f.chat->review()->key(), QStringLiteral("55"));
     }
 
@@ -575,11 +575,11 @@ class ChatTest : public QObject {
         scriptConversation(*f.service, {Json::array()});
         f.service->onJson("POST", kConversation + QStringLiteral("/messages"), Json{{"ok", true}});
         f.open();
-        QTRY_COMPARE(f.service->count("GET", kConversation), 1);
+        WAIT_COMPARE(f.service->count("GET", kConversation), 1);
         f.service->hold();
         f.question()->setText(QStringLiteral("Profit?"));
         QTest::keyClick(f.question(), Qt::Key_Return);
-        QTRY_COMPARE(f.service->count("POST", kConversation + QStringLiteral("/messages")), 1);
+        WAIT_COMPARE(f.service->count("POST", kConversation + QStringLiteral("/messages")), 1);
         f.nav.reset();
         QVERIFY(!f.chat);
         // The late answer comes after the chat has gone.
@@ -621,13 +621,13 @@ class ChatTest : public QObject {
                  (QStringList{QStringLiteral("GET ") + kRoot + QStringLiteral("/conversations"),
                               QStringLiteral("GET ") + kConversation, QStringLiteral("GET /config")}));
         if (uploaded) {
-            QTRY_VERIFY(f.chat->review());
+            WAIT_VERIFY(f.chat->review());
             QCOMPARE(f.chat->review()->key(), QStringLiteral("55"));
             QCOMPARE(testing::picker().imageRequests, (QList<std::pair<int, int>>{{2200, 85}}));
             QCOMPARE(f.service->requestsTo("POST", kRoot + QStringLiteral("/documents")).size(), 1);
-            QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
+            WAIT_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
         } else {
-            QTRY_VERIFY(!f.chat->busy());
+            WAIT_VERIFY(!f.chat->busy());
             f.passLateAnswer(f.service->delivered() - 1);
             QVERIFY(testing::picker().imageRequests.isEmpty());
             QCOMPARE(f.service->count("POST", kRoot + QStringLiteral("/documents")), 0);
@@ -664,12 +664,12 @@ class ChatTest : public QObject {
         testing::picker().files.append(photo(f.dir, 4096));
         f.nav->resize(900, 560);
         f.open();
-        QTRY_COMPARE(f.chat->list()->chatModel()->messageCount(), 12);
+        WAIT_COMPARE(f.chat->list()->chatModel()->messageCount(), 12);
         QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
         QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Agree and continue")));
-        QTRY_VERIFY(f.chat->review());
+        WAIT_VERIFY(f.chat->review());
         Review* card = f.chat->review();
-        QTRY_VERIFY(!card->starting());
+        WAIT_VERIFY(!card->starting());
         auto* confirm = card->findChild<QPushButton*>(QStringLiteral("confirmProposal"));
         QVERIFY(confirm && confirm->isVisible());
         QWidget* viewport = f.chat->list()->viewport();
@@ -677,7 +677,7 @@ class ChatTest : public QObject {
             const QRect r(confirm->mapTo(viewport, QPoint(0, 0)), confirm->size());
             return viewport->rect().contains(r);
         };
-        QTRY_VERIFY(shown());
+        WAIT_VERIFY(shown());
     }
 
     void closedWhileTheCaptureIsUnderWay() {
@@ -686,11 +686,11 @@ class ChatTest : public QObject {
         f.service->onJson("POST", kRoot + QStringLiteral("/documents"), Json{{"id", 55}}, 201);
         testing::picker().files.append(photo(f.dir));
         f.open();
-        QTRY_VERIFY(f.chat->conversationId());
+        WAIT_VERIFY(f.chat->conversationId());
         QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
         QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Agree and continue")));
         f.service->hold();
-        QTRY_COMPARE(f.service->count("POST", kRoot + QStringLiteral("/documents")), 1);
+        WAIT_COMPARE(f.service->count("POST", kRoot + QStringLiteral("/documents")), 1);
         f.nav.reset();
         // The late answer comes after the chat has gone.
         QVERIFY(testing::releaseAndRead(*f.service, *f.api));
@@ -702,9 +702,9 @@ class ChatTest : public QObject {
         f.service->onJson("GET", QStringLiteral("/config"), readerOn());
         testing::picker().files.append(photo(f.dir));
         f.open();
-        QTRY_VERIFY(f.chat->conversationId());
+        WAIT_VERIFY(f.chat->conversationId());
         QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
-        QTRY_VERIFY(consentDialog(f.nav.get()));
+        WAIT_VERIFY(consentDialog(f.nav.get()));
         f.nav.reset();
         settle();
         QVERIFY(testing::picker().imageRequests.isEmpty());
@@ -719,13 +719,13 @@ class ChatTest : public QObject {
         f.service->onJson("GET", QStringLiteral("/config"), readerOn());
         f.service->onJson("POST", kRoot + QStringLiteral("/invoices"), Json{{"id", 77}}, 201);
         f.open(organization(), ChatOptions{false, QStringLiteral("55"), std::nullopt});
-        QTRY_VERIFY(f.chat->review());
-        QTRY_VERIFY(
+        WAIT_VERIFY(f.chat->review());
+        WAIT_VERIFY(
             f.chat->review()->findChild<QPushButton*>(QStringLiteral("confirmProposal"))->isVisible());
         f.service->hold();
         QTest::mouseClick(f.chat->review()->findChild<QPushButton*>(QStringLiteral("confirmProposal")),
                           Qt::LeftButton);
-        QTRY_COMPARE(f.service->count("POST", kRoot + QStringLiteral("/invoices")), 1);
+        WAIT_COMPARE(f.service->count("POST", kRoot + QStringLiteral("/invoices")), 1);
         f.nav.reset();
         // The late answer comes after the chat has gone.
         QVERIFY(testing::releaseAndRead(*f.service, *f.api));
@@ -777,17 +777,17 @@ class ChatRoadTest : public QObject {
         testing::picker().files.append(photo(f.dir, 4096));
 
         f.open();
-        QTRY_VERIFY(f.chat->conversationId());
-        QTRY_COMPARE(f.service->count("GET", kConversation), 1);
+        WAIT_VERIFY(f.chat->conversationId());
+        WAIT_COMPARE(f.service->count("GET", kConversation), 1);
         const int captureStart = int(f.service->requests().size());
         QTest::mouseClick(f.button("cameraButton"), Qt::LeftButton);
         QVERIFY(answerConsent(f.nav.get(), QStringLiteral("Agree and continue")));
-        QTRY_VERIFY(f.chat->review());
+        WAIT_VERIFY(f.chat->review());
         Review* card = f.chat->review();
         auto* confirm = card->findChild<QPushButton*>(QStringLiteral("confirmProposal"));
-        QTRY_VERIFY(confirm->isVisible());
-        QTRY_COMPARE(f.service->count("GET", kRoot + QStringLiteral("/accounts")), 1);
-        QTRY_VERIFY(!f.chat->busy());
+        WAIT_VERIFY(confirm->isVisible());
+        WAIT_COMPARE(f.service->count("GET", kRoot + QStringLiteral("/accounts")), 1);
+        WAIT_VERIFY(!f.chat->busy());
 
         // The capture: reader check, upload, attachment, reload, review.
         QStringList capture = f.service->log().mid(captureStart);
@@ -812,8 +812,8 @@ class ChatRoadTest : public QObject {
 
         const int bookingStart = int(f.service->requests().size());
         QTest::mouseClick(confirm, Qt::LeftButton);
-        QTRY_VERIFY(card->findChild<QLabel*>(QStringLiteral("postedText"))->isVisible());
-        QTRY_VERIFY(!card->busy());
+        WAIT_VERIFY(card->findChild<QLabel*>(QStringLiteral("postedText"))->isVisible());
+        WAIT_VERIFY(!card->busy());
         QCOMPARE(
             bookingLog(*f.service, bookingStart),
             (QStringList{QStringLiteral("POST ") + kRoot + QStringLiteral("/invoices"),

@@ -149,7 +149,7 @@ class DocumentViewerTest : public QObject {
                       httpkit::Response::bytes(testing::twoPagePdf(), "application/pdf"));
         auto* viewer = b.show(
             new DocumentViewer(*b.api, "101", {"/documents/9", "application/pdf", "scan.pdf", "Scan"}));
-        QTRY_COMPARE(viewer->pageCount(), 2);
+        WAIT_COMPARE(viewer->pageCount(), 2);
         QVERIFY(viewer->file());
         QVERIFY(!viewer->error());
         QCOMPARE(viewer->title(), QStringLiteral("Scan"));
@@ -157,7 +157,7 @@ class DocumentViewerTest : public QObject {
         QCOMPARE(testing::child<QStackedWidget>(viewer, "viewerBody")->currentWidget()->objectName(),
                  QStringLiteral("viewerPages"));
         // Each page is drawn onto white at about 110 dots per inch.
-        QTRY_VERIFY(!viewer->page(0).isNull());
+        WAIT_VERIFY(!viewer->page(0).isNull());
         const QImage first = viewer->page(0);
         QCOMPARE(first.width(), 909);
         QCOMPARE(first.pixelColor(2, 2), QColor(Qt::white));
@@ -176,12 +176,12 @@ class DocumentViewerTest : public QObject {
             const QString id = blue ? "2" : "1";
             auto* viewer = b.show(
                 new DocumentViewer(*b.api, "101", {"/documents/" + id, "application/pdf", "x.pdf", "X"}));
-            QTRY_VERIFY(!viewer->page(0).isNull());
+            WAIT_VERIFY(!viewer->page(0).isNull());
             const QColor corner = viewer->page(0).pixelColor(100, 100);
             QCOMPARE(corner == QColor(Qt::white), !blue);
             QPointer<DocumentViewer> gone(viewer);
             b.nav->setBase(new QWidget);
-            QTRY_VERIFY(gone.isNull());
+            WAIT_VERIFY(gone.isNull());
         }
     }
 
@@ -192,8 +192,8 @@ class DocumentViewerTest : public QObject {
                       httpkit::Response::bytes(testing::longPdf(300), "application/pdf"));
         auto* viewer = b.show(
             new DocumentViewer(*b.api, "101", {"/documents/9", "application/pdf", "long.pdf", "Long"}));
-        QTRY_COMPARE_WITH_TIMEOUT(viewer->pageCount(), 300, 20'000);
-        QTRY_VERIFY(!viewer->page(0).isNull());
+        WAIT_COMPARE(viewer->pageCount(), 300);
+        WAIT_VERIFY(!viewer->page(0).isNull());
         auto* list = testing::child<QListView>(viewer, "viewerPages");
         const auto held = [&] {
             int n = 0;
@@ -205,10 +205,10 @@ class DocumentViewerTest : public QObject {
             list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() * step / 6);
             const int shown = list->indexAt(QPoint(list->viewport()->width() / 2, 10)).row();
             QVERIFY(shown > 0);
-            QTRY_VERIFY_WITH_TIMEOUT(!viewer->page(shown).isNull(), 20'000);
+            WAIT_VERIFY(!viewer->page(shown).isNull());
             QVERIFY2(held() <= 12, qPrintable(QString::number(held())));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer->page(299).isNull(), 20'000);
+        WAIT_VERIFY(!viewer->page(299).isNull());
         QVERIFY(!viewer->pageFailed(299));
         QFile status(QStringLiteral("/proc/self/status"));
         if (status.open(QIODevice::ReadOnly))
@@ -225,7 +225,7 @@ class DocumentViewerTest : public QObject {
         b.service->on("GET", kRoot + "/documents/9", httpkit::Response::bytes(cut, "application/pdf"));
         auto* viewer = b.show(
             new DocumentViewer(*b.api, "101", {"/documents/9", "application/pdf", "scan.pdf", "Scan"}));
-        QTRY_VERIFY(viewer->unreadable());
+        WAIT_VERIFY(viewer->unreadable());
         QVERIFY(!viewer->error());
         QVERIFY(viewer->file());
         QCOMPARE(viewer->pageCount(), 0);
@@ -241,7 +241,7 @@ class DocumentViewerTest : public QObject {
     void refusedDownload() {
         b.service->onJson("GET", kRoot + "/documents/9", Json{{"message", "NOT_FOUND"}}, 404);
         auto* viewer = b.show(new DocumentViewer(*b.api, "101", {"/documents/9", "image/png", "a.png", "A"}));
-        QTRY_VERIFY(viewer->error().has_value());
+        WAIT_VERIFY(viewer->error().has_value());
         QCOMPARE(*viewer->error(), QStringLiteral("Exception: Download failed (404)"));
     }
 
@@ -266,7 +266,7 @@ class DocumentViewerTest : public QObject {
         QFETCH(QString, path);
         QFETCH(QString, org);
         auto* viewer = b.show(new DocumentViewer(*b.api, org, {path, "application/pdf", "x.pdf", "X"}));
-        QTRY_VERIFY(viewer->error().has_value());
+        WAIT_VERIFY(viewer->error().has_value());
         QCOMPARE(*viewer->error(), QStringLiteral("Exception: This document cannot be opened"));
         QVERIFY(b.service->requests().isEmpty());
     }
@@ -289,12 +289,14 @@ class DocumentViewerTest : public QObject {
         QFETCH(QString, shown);
         b.service->on("GET", kRoot + "/documents/9", httpkit::Response::bytes(pngBytes(), "image/png"));
         auto* viewer = b.show(new DocumentViewer(*b.api, "101", {"/documents/9", mime, "bon.png", "Bon"}));
-        QTRY_VERIFY(viewer->file() || viewer->error());
+        WAIT_VERIFY(viewer->file() || viewer->error());
         if (shown == QLatin1String("viewerError")) {
             QVERIFY(testing::child<QLabel>(viewer, "viewerError")->isVisible());
             return;
         }
-        QCOMPARE(testing::child<QStackedWidget>(viewer, "viewerBody")->currentWidget()->objectName(), shown);
+        // A picture is decoded on a worker: its body shows once that is done.
+        WAIT_COMPARE(testing::child<QStackedWidget>(viewer, "viewerBody")->currentWidget()->objectName(),
+                     shown);
         if (shown == QLatin1String("viewerFile"))
             QCOMPARE(testing::child<QLabel>(viewer, "viewerFileName")->text(), QStringLiteral("bon.png"));
     }
@@ -324,7 +326,7 @@ class DocumentViewerTest : public QObject {
         QFETCH(QString, fileName);
         b.service->on("GET", kRoot + "/documents/9", httpkit::Response::bytes(body, mime.toLatin1()));
         auto* viewer = b.show(new DocumentViewer(*b.api, "101", {"/documents/9", mime, fileName, "Jaar"}));
-        QTRY_VERIFY(viewer->error().has_value());
+        WAIT_VERIFY(viewer->error().has_value());
         QCOMPARE(*viewer->error(), QStringLiteral("Exception: The service did not send a PDF file."));
         QCOMPARE(testing::child<QLabel>(viewer, "viewerError")->text(), *viewer->error());
         QVERIFY(!viewer->file());
@@ -337,7 +339,7 @@ class DocumentViewerTest : public QObject {
                       httpkit::Response::bytes("%PDF-not-really", "text/plain"));
         auto* viewer = b.show(
             new DocumentViewer(*b.api, "101", {"/documents/9", "text/plain", "../../a:b.txt", "Note"}));
-        QTRY_VERIFY(viewer->file().has_value());
+        WAIT_VERIFY(viewer->file().has_value());
         QTemporaryDir dir;
         // Cancelled: nothing written, nothing shared.
         testing::runTask(viewer->save());
@@ -362,7 +364,7 @@ class DocumentViewerTest : public QObject {
         QVERIFY(QFile::exists(shared.path));
         QPointer<DocumentViewer> gone(viewer);
         viewer->deleteLater();
-        QTRY_VERIFY(gone.isNull());
+        WAIT_VERIFY(gone.isNull());
         QVERIFY(QFile::exists(shared.path));
     }
 };
@@ -407,7 +409,7 @@ class ArchivePageTest : public QObject {
         b.service->onJson("GET", kRoot + "/archive", answer());
         b.service->on("GET", kRoot + "/documents/2", httpkit::Response::bytes(pngBytes(), "image/png"));
         auto* page = b.show(new ArchivePage(*b.api, "101"));
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         QCOMPARE(page->title(), QStringLiteral("Archive"));
         QCOMPARE(page->model()->headings(), (QStringList{"March 2024", "February 2024"}));
         QCOMPARE(testing::child<QPushButton>(page, "chip-ALL")->text(), QStringLiteral("All (3)"));
@@ -420,7 +422,7 @@ class ArchivePageTest : public QObject {
         // Searching does not change the counts.
         QTest::mouseClick(testing::child<QPushButton>(page, "chip-ALL"), Qt::LeftButton);
         QTest::keyClicks(testing::child<QLineEdit>(page, "archiveSearch"), "makro");
-        QTRY_COMPARE(page->model()->rowCount(), 1);
+        WAIT_COMPARE(page->model()->rowCount(), 1);
         QCOMPARE(testing::child<QPushButton>(page, "chip-ALL")->text(), QStringLiteral("All (3)"));
         page->setQuery("shell");
         QCOMPARE(
@@ -430,10 +432,10 @@ class ArchivePageTest : public QObject {
         QListView* list = page->list();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(page->model()->index(0)).center());
-        QTRY_VERIFY(qobject_cast<DocumentViewer*>(b.nav->top()));
+        WAIT_VERIFY(qobject_cast<DocumentViewer*>(b.nav->top()));
         auto* viewer = qobject_cast<DocumentViewer*>(b.nav->top());
         QCOMPARE(viewer->document().path, QStringLiteral("/documents/2"));
-        QTRY_VERIFY(viewer->file().has_value());
+        WAIT_VERIFY(viewer->file().has_value());
     }
 
     // A double click (and Enter after it) on a row opens one viewer, which
@@ -442,30 +444,30 @@ class ArchivePageTest : public QObject {
         b.service->onJson("GET", kRoot + "/archive", answer());
         b.service->on("GET", kRoot + "/documents/2", httpkit::Response::bytes(pngBytes(), "image/png"));
         auto* page = b.show(new ArchivePage(*b.api, "101"));
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         page->setQuery("shell");
         QListView* list = page->list();
         const QModelIndex row = page->model()->index(0);
         list->setCurrentIndex(row);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
         QTest::keyClick(list, Qt::Key_Return);
-        QTRY_VERIFY(qobject_cast<DocumentViewer*>(b.nav->top()));
+        WAIT_VERIFY(qobject_cast<DocumentViewer*>(b.nav->top()));
         auto* viewer = qobject_cast<DocumentViewer*>(b.nav->top());
-        QTRY_VERIFY(viewer->file().has_value());
+        WAIT_VERIFY(viewer->file().has_value());
         QCOMPARE(b.nav->depth(), 1);
         QCOMPARE(b.service->count("GET", kRoot + "/documents/2"), 1);
         // Once it is closed, the next click opens again.
         viewer->close();
-        QTRY_COMPARE(b.nav->depth(), 0);
+        WAIT_COMPARE(b.nav->depth(), 0);
         QVERIFY(testing::settle()); // the opening hears that its viewer closed
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
-        QTRY_COMPARE(b.nav->depth(), 1);
+        WAIT_COMPARE(b.nav->depth(), 1);
     }
 
     void openedOnAnEmptyGroup() {
         b.service->onJson("GET", kRoot + "/archive", answer());
         auto* page = b.show(new ArchivePage(*b.api, "101", QStringLiteral("PAYROLL")));
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         QVERIFY(!page->findChild<QPushButton*>("chip-PAYROLL"));
         for (QPushButton* chip : page->findChildren<QPushButton*>())
             QVERIFY2(!chip->isChecked(), qPrintable(chip->objectName()));
@@ -477,7 +479,7 @@ class ArchivePageTest : public QObject {
         b.service->onJson("GET", kRoot + "/archive", answer());
         b.service->onJson("GET", kRoot + "/archive", Json{{"message", "DOWN"}}, 503);
         auto* page = b.show(new ArchivePage(*b.api, "101"));
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         QVERIFY(testing::runTask(page->reload()) == false);
         QCOMPARE(page->error().value_or(QString()), QStringLiteral("Exception: Action failed (503)"));
         QCOMPARE(page->model()->rowCount(), 3);
@@ -519,7 +521,7 @@ class DocumentsPageTest : public QObject {
                                                           : Json::array({statement(6, "NEEDS_REVIEW")})));
         });
         auto* page = b.show(new DocumentsPage(*b.api, "101"));
-        QTRY_COMPARE(page->statements().size(), std::size_t(2));
+        WAIT_COMPARE(page->statements().size(), std::size_t(2));
         QCOMPARE(testing::child<QLabel>(page, "kindCount-TAX_LETTER")->text(), QStringLiteral("1 received"));
         QCOMPARE(testing::child<QLabel>(page, "kindCount-ACCOUNTANT_EXPORT")->text(),
                  QStringLiteral("1 received"));
@@ -542,7 +544,7 @@ class DocumentsPageTest : public QObject {
         b.service->onJson("GET", kRoot + "/handover-evidence", Json{{"message", "X"}}, 500);
         b.service->onJson("GET", kRoot + "/sales-statements", Json::array({statement(5, "PROPOSED")}));
         auto* page = b.show(new DocumentsPage(*b.api, "101"));
-        QTRY_VERIFY(!page->statements().empty());
+        WAIT_VERIFY(!page->statements().empty());
         QCOMPARE(testing::child<QLabel>(page, "kindCount-TAX_LETTER")->text(),
                  QStringLiteral("Nothing received yet"));
     }
@@ -552,17 +554,17 @@ class DocumentsPageTest : public QObject {
         b.service->onJson("GET", kRoot + "/sales-statements", Json::array());
         b.service->onJson("POST", kRoot + "/handover-evidence", Json{{"id", 9}, {"duplicate", false}});
         auto* page = b.show(new DocumentsPage(*b.api, "101"));
-        QTRY_COMPARE(b.service->count("GET", kRoot + "/sales-statements"), 2);
+        WAIT_COMPARE(b.service->count("GET", kRoot + "/sales-statements"), 2);
         testing::picker().files << pdfFile(dir, "export.pdf");
         auto* guide = testing::child<QWidget>(page, "kind-ACCOUNTANT_EXPORT");
         testing::child<QPushButton>(guide, "sourceUpload")->click();
-        QTRY_COMPARE(b.service->count("POST", kRoot + "/handover-evidence"), 1);
+        WAIT_COMPARE(b.service->count("POST", kRoot + "/handover-evidence"), 1);
         const testing::Recorded post = b.service->requestsTo("POST", kRoot + "/handover-evidence").first();
         QCOMPARE(post.part("kind")->body, QByteArray("OTHER"));
         QCOMPARE(post.part("status")->body, QByteArray("UNKNOWN"));
         QCOMPARE(post.part("file")->fileName, QByteArray("export.pdf"));
         // The page loads again after the upload.
-        QTRY_COMPARE(b.service->count("GET", kRoot + "/handover-evidence"), 2);
+        WAIT_COMPARE(b.service->count("GET", kRoot + "/handover-evidence"), 2);
     }
 
     // Each row's file choice offers PDF and images, and CSV only on the bank
@@ -572,7 +574,7 @@ class DocumentsPageTest : public QObject {
         b.service->onJson("GET", kRoot + "/sales-statements", Json::array());
         b.service->onJson("POST", kRoot + "/handover-evidence", Json{{"id", 9}, {"duplicate", false}});
         auto* page = b.show(new DocumentsPage(*b.api, "101"));
-        QTRY_COMPARE(b.service->count("GET", kRoot + "/sales-statements"), 2);
+        WAIT_COMPARE(b.service->count("GET", kRoot + "/sales-statements"), 2);
         testing::child<QToolButton>(page, "documentsAdvanced")->click();
         testing::child<QToolButton>(page, "kindHeader-BANK_STATEMENT")->click();
         testing::child<QToolButton>(page, "kindHeader-OTHER")->click();
@@ -601,9 +603,9 @@ class DocumentsPageTest : public QObject {
         for (const auto& [code, name] : photos) {
             pickers.photos->photos << doctest::photo(dir);
             testing::child<QPushButton>(page, "kindPhoto-" + code)->click();
-            QTRY_COMPARE(pickers.photos->photos.size(), 0);
+            WAIT_COMPARE(pickers.photos->photos.size(), 0);
         }
-        QTRY_COMPARE(b.service->count("POST", kRoot + "/handover-evidence"), 3);
+        WAIT_COMPARE(b.service->count("POST", kRoot + "/handover-evidence"), 3);
         const auto posts = b.service->requestsTo("POST", kRoot + "/handover-evidence");
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(posts[i].part("file")->fileName, photos[i].second);
@@ -634,10 +636,10 @@ class DocumentsPageTest : public QObject {
                           status == 200 ? Json{{"id", 9}, {"duplicate", duplicate}} : Json{{"message", "X"}},
                           status);
         auto* page = b.show(new DocumentsPage(*b.api, "101"));
-        QTRY_COMPARE(b.service->count("GET", kRoot + "/sales-statements"), 2);
+        WAIT_COMPARE(b.service->count("GET", kRoot + "/sales-statements"), 2);
         testing::picker().files << pdfFile(dir, "letter.pdf");
         testing::child<QPushButton>(page, "kindUpload-OTHER")->click();
-        QTRY_COMPARE(messenger->lastText(), said);
+        WAIT_COMPARE(messenger->lastText(), said);
         QVERIFY(testing::settle());
         QCOMPARE(b.service->count("GET", kRoot + "/handover-evidence"), reloads ? 2 : 1);
     }
@@ -654,7 +656,7 @@ class DocumentsPageTest : public QObject {
             return httpkit::Response::json(json::dump(proposed ? many : Json::array()));
         });
         auto* page = b.show(new DocumentsPage(*b.api, "101"));
-        QTRY_COMPARE(page->statements().size(), std::size_t(45));
+        WAIT_COMPARE(page->statements().size(), std::size_t(45));
         QCOMPARE(page->findChildren<SalesStatementCard*>().size(), DocumentsPage::kMaxStatementCards);
         QVERIFY(page->findChild<SalesStatementCard*>("statement-1"));
         QVERIFY(page->findChild<SalesStatementCard*>("statement-20"));
@@ -668,12 +670,12 @@ class DocumentsPageTest : public QObject {
         b.service->onJson("GET", kRoot + "/handover-evidence", Json{{"items", Json::array()}});
         b.service->onJson("GET", kRoot + "/sales-statements", Json::array());
         auto* page = b.show(new DocumentsPage(*b.api, "101"));
-        QTRY_COMPARE(b.service->count("GET", kRoot + "/sales-statements"), 2);
+        WAIT_COMPARE(b.service->count("GET", kRoot + "/sales-statements"), 2);
         // Said to be larger than the limit: the file is never opened.
         testing::picker().files << platform::PickedFile{dir.filePath("absent.pdf"), "huge.pdf",
                                                         main::kMaxEvidenceBytes + 1};
         testing::child<QPushButton>(page, "kindUpload-OTHER")->click();
-        QTRY_VERIFY(testing::picker().files.isEmpty());
+        WAIT_VERIFY(testing::picker().files.isEmpty());
         QVERIFY(testing::settle());
         QCOMPARE(b.service->count("POST", kRoot + "/handover-evidence"), 0);
         QCOMPARE(b.service->count("GET", kRoot + "/handover-evidence"), 1);
@@ -713,16 +715,16 @@ class SalesStatementCardTest : public QObject {
         QVERIFY(!testing::child<QPushButton>(card, "statementBook")->isVisibleTo(card));
         QTest::mouseClick(testing::child<QPushButton>(card, "statementCorrect"), Qt::LeftButton);
         QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = b.nav->window()->findChild<QDialog*>("correctAmounts")));
+        WAIT_VERIFY((dialog = b.nav->window()->findChild<QDialog*>("correctAmounts")));
         QCOMPARE(testing::child<QLineEdit>(dialog, "correct_grossTotal")->text(), QStringLiteral("1200,5"));
         QCOMPARE(dialog->findChildren<QLineEdit*>().size(), 3);
         testing::child<QLineEdit>(dialog, "correct_grossTotal")->setText(" 1250,00 ");
         testing::child<QLineEdit>(dialog, "correct_gross9")->clear();
         QTest::mouseClick(testing::child<QPushButton>(dialog, "correctCheck"), Qt::LeftButton);
-        QTRY_COMPARE(b.service->count("POST", base + "/correct"), 1);
+        WAIT_COMPARE(b.service->count("POST", base + "/correct"), 1);
         QCOMPARE(b.service->requestsTo("POST", base + "/correct").first().json,
                  (Json{{"grossTotal", "1250.00"}, {"gross9", nullptr}, {"gross21", nullptr}}));
-        QTRY_COMPARE(card->state(), QStringLiteral("PROPOSED"));
+        WAIT_COMPARE(card->state(), QStringLiteral("PROPOSED"));
         QCOMPARE(changed, 0);
         // The 9% box must be ticked before booking.
         auto* book = testing::child<QPushButton>(card, "statementBook");
@@ -731,7 +733,7 @@ class SalesStatementCardTest : public QObject {
         testing::child<QCheckBox>(card, "statementAll9")->click();
         QVERIFY(book->isEnabled());
         QTest::mouseClick(book, Qt::LeftButton);
-        QTRY_COMPARE(changed, 1);
+        WAIT_COMPARE(changed, 1);
         QCOMPARE(b.service->requestsTo("POST", base + "/book").first().json, (Json{{"confirmAll9", true}}));
         QCOMPARE(card->state(), QStringLiteral("POSTED"));
         QVERIFY(testing::child<QLabel>(card, "statementBooked")->isVisibleTo(card));
@@ -745,7 +747,7 @@ class SalesStatementCardTest : public QObject {
                                             [&changed] { ++changed; });
         b.nav->setBase(card);
         QTest::mouseClick(testing::child<QPushButton>(card, "statementBook"), Qt::LeftButton);
-        QTRY_COMPARE(testing::child<QLabel>(card, "statementError")->text(),
+        WAIT_COMPARE(testing::child<QLabel>(card, "statementError")->text(),
                      QStringLiteral("Exception: Action failed (409)"));
         QCOMPARE(b.service->requestsTo("POST", kRoot + "/sales-statements/5/book").first().json,
                  (Json{{"confirmAll9", false}}));
@@ -775,7 +777,7 @@ class SmartUploadTest : public QObject {
                                 << pdfFile(dir, "huge.pdf", main::kMaxEvidenceBytes + 1)
                                 << pdfFile(dir, "c.pdf");
         QTest::mouseClick(testing::child<QPushButton>(card, "uploadFiles"), Qt::LeftButton);
-        QTRY_COMPARE(done, 1);
+        WAIT_COMPARE(done, 1);
         // Every file goes, the large one too (streamed from disk, whole): the
         // service decides what it takes.
         QCOMPARE(b.service->count("POST", path), 4);
@@ -788,7 +790,7 @@ class SmartUploadTest : public QObject {
         QVERIFY(posts[2].part("file")->body.startsWith("%PDF-1.4\n"));
         QCOMPARE(posts[3].part("file")->fileName, QByteArray("c.pdf"));
         // New rows show on the event loop's next turn.
-        QTRY_COMPARE(texts(card, "uploadResultPlace"),
+        WAIT_COMPARE(texts(card, "uploadResultPlace"),
                      (QStringList{"Purchase invoice: ready to check and book.",
                                   "Purchase invoice: ready to check and book.",
                                   "Exception: This file could not be saved (500).",
@@ -819,13 +821,13 @@ class SmartUploadTest : public QObject {
         b.nav->setBase(card);
         testing::picker().files << pdfFile(dir, "a.pdf") << pdfFile(dir, "b.pdf") << pdfFile(dir, "c.pdf");
         QTest::mouseClick(testing::child<QPushButton>(card, "uploadFiles"), Qt::LeftButton);
-        QTRY_COMPARE(b.service->held("POST", path), 1);
+        WAIT_COMPARE(b.service->held("POST", path), 1);
         QVERIFY(card->busy());
         QVERIFY(!testing::child<QPushButton>(card, "uploadFiles")->isEnabled());
         b.nav->setBase(new QWidget);
-        QTRY_VERIFY(!card);
+        WAIT_VERIFY(!card);
         QVERIFY(testing::releaseAndRead(*b.service, *b.api, "POST", path));
-        QTRY_COMPARE(done, 1);
+        WAIT_COMPARE(done, 1);
         const auto posts = b.service->requestsTo("POST", path);
         QCOMPARE(posts.size(), 3);
         QCOMPARE(posts[2].part("file")->fileName, QByteArray("c.pdf"));
@@ -859,7 +861,7 @@ class SmartUploadTest : public QObject {
             testing::picker().files << pdfFile(dir, QStringLiteral("f%1.pdf").arg(i));
         testing::runTask(card->addAnything());
         QCOMPARE(card->results().size(), 12);
-        QTRY_COMPARE(texts(card, "uploadResultName").size(), 10);
+        WAIT_COMPARE(texts(card, "uploadResultName").size(), 10);
         QCOMPARE(texts(card, "uploadResultName").first(), QStringLiteral("f11.pdf"));
     }
 };
@@ -896,7 +898,7 @@ class RentDepositTest : public QObject {
                             Json{{"id", 5}, {"status", "OPEN"}, {"reviewCode", "OTHER"}}}));
         b.service->onJson("POST", kRoot + "/bank/transactions/3/book", Json{{"ok", true}});
         auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         QCOMPARE(page->movements().size(), std::size_t(1));
         QCOMPARE(page->selectedId().value_or(QString()), QStringLiteral("3"));
         auto* lines = testing::child<kwantel::CardList>(page, "depositLines");
@@ -921,12 +923,12 @@ class RentDepositTest : public QObject {
         confirm->click();
         QVERIFY(book->isEnabled());
         QTest::mouseClick(book, Qt::LeftButton);
-        QTRY_COMPARE(b.service->count("GET", kRoot + "/bank/transactions"), 2);
+        WAIT_COMPARE(b.service->count("GET", kRoot + "/bank/transactions"), 2);
         QCOMPARE(b.service->requestsTo("POST", kRoot + "/bank/transactions/3/book").first().json,
                  (Json{{"category", "RENT_DEPOSIT_PAYMENT"},
                        {"leaseEvidenceId", "8"},
                        {"confirmRefundableDeposit", true}}));
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         QVERIFY(!page->decision().confirmed);
         QVERIFY(!page->decision().leaseId);
     }
@@ -935,7 +937,7 @@ class RentDepositTest : public QObject {
         script(Json::array({movement(7, 150000)}));
         b.service->onJson("POST", kRoot + "/bank/transactions/7/book", Json{{"message", "NOPE"}}, 422);
         auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         auto* box = testing::child<QComboBox>(page, "depositLeaseBox");
         box->setCurrentIndex(0);
         Q_EMIT box->activated(0);
@@ -955,7 +957,7 @@ class RentDepositTest : public QObject {
         QTest::keyClicks(amount, "1500");
         QVERIFY(book->isEnabled());
         QTest::mouseClick(book, Qt::LeftButton);
-        QTRY_VERIFY(!page->message().isEmpty());
+        WAIT_VERIFY(!page->message().isEmpty());
         QCOMPARE(b.service->requestsTo("POST", kRoot + "/bank/transactions/7/book").first().json,
                  (Json{{"category", "RENT_DEPOSIT_REFUND"},
                        {"leaseEvidenceId", "8"},
@@ -987,16 +989,16 @@ class RentDepositTest : public QObject {
         script(Json::array({movement(3, -100)}));
         b.service->on("GET", kRoot + "/handover-evidence/8", httpkit::Response::bytes(body, type));
         auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         auto* box = testing::child<QComboBox>(page, "depositLeaseBox");
         Q_EMIT box->activated(0);
         QTest::mouseClick(testing::child<QPushButton>(page, "depositOpenLease"), Qt::LeftButton);
         if (!shared) {
-            QTRY_COMPARE(page->message(), QStringLiteral("Could not open the lease."));
+            WAIT_COMPARE(page->message(), QStringLiteral("Could not open the lease."));
             QVERIFY(testing::shareSheet().files.isEmpty());
             return;
         }
-        QTRY_COMPARE(testing::shareSheet().files.size(), 1);
+        WAIT_COMPARE(testing::shareSheet().files.size(), 1);
         QCOMPARE(testing::shareSheet().files.first().subject, QStringLiteral("huur_contract_2024.pdf"));
         QCOMPARE(testing::shareSheet().files.first().mimeType, QStringLiteral("application/pdf"));
     }
@@ -1010,7 +1012,7 @@ class RentDepositTest : public QObject {
         script(Json::array({movement(3, -150000), arabic}));
         b.service->on("POST", kRoot + "/bank/transactions/3/book", testing::FakeService::silence());
         auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         auto* lines = testing::child<kwantel::CardList>(page, "depositLines");
         const QModelIndex first = lines->model()->index(0, 0);
         QVERIFY(first.data(kwantel::CardListModel::SelectedRole).toBool());
@@ -1029,7 +1031,7 @@ class RentDepositTest : public QObject {
         Q_EMIT testing::child<QComboBox>(page, "depositLeaseBox")->activated(0);
         testing::child<QCheckBox>(page, "depositConfirm")->click();
         QTest::mouseClick(testing::child<QPushButton>(page, "confirm-deposit"), Qt::LeftButton);
-        QTRY_COMPARE(b.service->count("POST", kRoot + "/bank/transactions/3/book"), 1);
+        WAIT_COMPARE(b.service->count("POST", kRoot + "/bank/transactions/3/book"), 1);
         QVERIFY(page->busy());
         QVERIFY(bar->isVisibleTo(page));
         // Another movement cannot be chosen meanwhile.
@@ -1049,12 +1051,12 @@ class RentDepositTest : public QObject {
         script(movements);
         b.service->onJson("POST", kRoot + "/bank/transactions/4999/book", Json{{"ok", true}});
         auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         auto* lines = testing::child<kwantel::CardList>(page, "depositLines");
         QCOMPARE(lines->model()->rowCount(), 5000);
         // The page scrolls the whole list, laid out and painted.
         auto* scroll = testing::child<QScrollArea>(page, "pageScroll");
-        QTRY_VERIFY(scroll->widget()->height() > lines->height());
+        WAIT_VERIFY(scroll->widget()->height() > lines->height());
         const QImage shown = page->grab().toImage();
         QVERIFY(!shown.isNull());
         QCOMPARE(lines->findChildren<QAbstractButton*>().size(), 0);
@@ -1080,7 +1082,7 @@ class RentDepositTest : public QObject {
         auto* book = testing::child<QPushButton>(page, "confirm-deposit");
         QCOMPARE(book->text(), QStringLiteral("Confirm deposit payment"));
         QTest::mouseClick(book, Qt::LeftButton);
-        QTRY_COMPARE(b.service->count("POST", kRoot + "/bank/transactions/4999/book"), 1);
+        WAIT_COMPARE(b.service->count("POST", kRoot + "/bank/transactions/4999/book"), 1);
         QCOMPARE(b.service->requestsTo("POST", kRoot + "/bank/transactions/4999/book").first().json,
                  (Json{{"category", "RENT_DEPOSIT_PAYMENT"},
                        {"leaseEvidenceId", "8"},
@@ -1105,7 +1107,7 @@ class RentDepositTest : public QObject {
                   Json::array({Json{{"id", 8}, {"kind", "LEASE_CONTRACT"}, {"originalName", "a.pdf"}},
                                Json{{"id", 12}, {"kind", "LEASE_CONTRACT"}, {"originalName", "b.pdf"}}})}});
         auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         const Pickers pickers = installOfferedPickers();
         QTemporaryDir dir;
         if (photo)
@@ -1118,7 +1120,7 @@ class RentDepositTest : public QObject {
             testing::child<QPushButton>(sheet, photo ? "leasePhoto" : "leaseFile")->click();
         });
         QTest::mouseClick(testing::child<QPushButton>(page, "depositAddLease"), Qt::LeftButton);
-        QTRY_COMPARE(b.service->held("GET", kRoot + "/bank/transactions"), 1);
+        WAIT_COMPARE(b.service->held("GET", kRoot + "/bank/transactions"), 1);
         QVERIFY(page->busy());
         QVERIFY(!testing::child<QPushButton>(page, "depositAddLease")->isEnabled());
         const testing::Recorded post = b.service->requestsTo("POST", kRoot + "/handover-evidence").first();
@@ -1132,7 +1134,7 @@ class RentDepositTest : public QObject {
             QCOMPARE(pickers.files->offered, QStringList{"Documents (*.pdf *.jpg *.jpeg *.png)"});
         }
         QVERIFY(testing::releaseAndRead(*b.service, *b.api, "GET", kRoot + "/bank/transactions"));
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         QCOMPARE(page->decision().leaseId.value_or(QString()), QStringLiteral("12"));
         QVERIFY(!page->decision().confirmed);
         QCOMPARE(page->leases().size(), std::size_t(2));
@@ -1153,7 +1155,7 @@ class RentDepositTest : public QObject {
         script(Json::array({movement(3, -150000)}));
         b.service->onJson("POST", kRoot + "/handover-evidence", Json{{"message", "NO"}}, 422);
         auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         const Pickers pickers = installOfferedPickers();
         QTemporaryDir dir;
         pickers.files->files << (tooLarge ? platform::PickedFile{dir.filePath("absent.pdf"), "huge.pdf",
@@ -1178,16 +1180,16 @@ class RentDepositTest : public QObject {
         b.service->onJson("POST", kRoot + "/handover-evidence", Json{{"id", 12}});
         b.service->hold("POST", kRoot + "/handover-evidence");
         QPointer<RentDepositReview> page = b.show(new RentDepositReview(*b.api, "101", true, false));
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         const Pickers pickers = installOfferedPickers();
         QTemporaryDir dir;
         pickers.files->files << pdfFile(dir, "huur.pdf");
         testing::whenDialog(page, "leaseChoice",
                             [](QDialog* sheet) { testing::child<QPushButton>(sheet, "leaseFile")->click(); });
         QTest::mouseClick(testing::child<QPushButton>(page, "depositAddLease"), Qt::LeftButton);
-        QTRY_COMPARE(b.service->held("POST", kRoot + "/handover-evidence"), 1);
+        WAIT_COMPARE(b.service->held("POST", kRoot + "/handover-evidence"), 1);
         b.nav->setBase(new QWidget);
-        QTRY_VERIFY(!page);
+        WAIT_VERIFY(!page);
         QVERIFY(testing::releaseAndRead(*b.service, *b.api, "POST", kRoot + "/handover-evidence"));
         QVERIFY(testing::settle());
         QCOMPARE(b.service->count("GET", kRoot + "/bank/transactions"), 1);
@@ -1198,7 +1200,7 @@ class RentDepositTest : public QObject {
         b.service->onJson("GET", kRoot + "/bank/transactions", Json{{"message", "X"}}, 500);
         b.service->onJson("GET", kRoot + "/handover-evidence", Json{{"items", Json::array()}});
         auto* page = b.show(new RentDepositReview(*b.api, "101", true, false));
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         QCOMPARE(page->message(), QStringLiteral("Could not load bank movements. Try again."));
         QVERIFY(testing::child<QLabel>(page, "depositEmpty")->isVisibleTo(page));
         QVERIFY(testing::child<QPushButton>(page, "depositRetry")->isVisibleTo(page));
@@ -1271,7 +1273,7 @@ class DocumentsStandInTest : public QObject {
         }
         auto* archive = new ArchivePage(*api, "101");
         nav->setBase(archive);
-        QTRY_VERIFY(!archive->loading());
+        WAIT_VERIFY(!archive->loading());
         QVERIFY(!archive->error());
         QVERIFY(archive->model()->rowCount() > 80);
         QVERIFY(archive->model()->headings().size() >= 18);
@@ -1284,24 +1286,24 @@ class DocumentsStandInTest : public QObject {
         const ArchiveItem& payslip = archive->model()->itemAt(0);
         auto* viewer = new DocumentViewer(*api, "101", DocumentRef::fromJson(payslip.json));
         nav->show(viewer);
-        QTRY_COMPARE(viewer->pageCount(), 2);
-        QTRY_VERIFY(!viewer->page(0).isNull());
+        WAIT_COMPARE(viewer->pageCount(), 2);
+        WAIT_VERIFY(!viewer->page(0).isNull());
         shot("viewer-pdf-" + tag);
         nav->back();
         archive->setGroup(QStringLiteral("RECEIPTS"));
         auto* image =
             new DocumentViewer(*api, "101", DocumentRef::fromJson(archive->model()->itemAt(0).json));
         nav->show(image);
-        QTRY_VERIFY(image->file().has_value());
+        WAIT_VERIFY(image->file().has_value());
         // The picture is decoded on a worker after the download.
-        QTRY_COMPARE(testing::child<QStackedWidget>(image, "viewerBody")->currentWidget()->objectName(),
+        WAIT_COMPARE(testing::child<QStackedWidget>(image, "viewerBody")->currentWidget()->objectName(),
                      QStringLiteral("viewerImage"));
         nav->back();
 
         auto* documents = new DocumentsPage(*api, "101");
         nav->show(documents);
-        QTRY_COMPARE(documents->statements().size(), std::size_t(4));
-        QTRY_COMPARE(testing::child<QLabel>(documents, "kindCount-TAX_LETTER")->text(),
+        WAIT_COMPARE(documents->statements().size(), std::size_t(4));
+        WAIT_COMPARE(testing::child<QLabel>(documents, "kindCount-TAX_LETTER")->text(),
                      l10n::tr("%1 ontvangen", "%1 received", "تم استلام %1").arg(2));
         testing::child<QToolButton>(documents, "documentsAdvanced")->click();
         testing::child<QToolButton>(documents, "kindHeader-BANK_STATEMENT")->click();
@@ -1310,7 +1312,7 @@ class DocumentsStandInTest : public QObject {
 
         auto* deposit = new RentDepositReview(*api, "101", true, false);
         nav->show(deposit);
-        QTRY_VERIFY(!deposit->loading());
+        WAIT_VERIFY(!deposit->loading());
         QCOMPARE(deposit->movements().size(), std::size_t(3));
         QCOMPARE(deposit->leases().size(), std::size_t(1));
         shot("deposit-" + tag);

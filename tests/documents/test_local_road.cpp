@@ -79,22 +79,22 @@ class LocalRoadTest : public QObject {
         auto* chat = new Chat(*api, organization);
         nav->setBase(chat);
         nav->QWidget::show();
-        QTRY_VERIFY(chat->conversationId());
+        WAIT_VERIFY(chat->conversationId());
         QTest::mouseClick(chat->findChild<QToolButton*>(QStringLiteral("cameraButton")), Qt::LeftButton);
         QVERIFY(answerConsent(nav.get(), QStringLiteral("Agree and continue")));
-        QTRY_VERIFY_WITH_TIMEOUT(chat->review(), 5000);
+        WAIT_VERIFY(chat->review());
         Review* card = chat->review();
         auto* confirm = card->findChild<QPushButton*>(QStringLiteral("confirmProposal"));
-        QTRY_VERIFY(confirm->isVisible());
-        QTRY_VERIFY(!chat->busy());
+        WAIT_VERIFY(confirm->isVisible());
+        WAIT_VERIFY(!chat->busy());
         QCOMPARE(plain(card->findChild<QLabel*>(QStringLiteral("proposalAmount"))->text()),
                  QStringLiteral("€ 100,00 + VAT 21% € 21,00 = € 121,00"));
         QCOMPARE(plain(card->findChild<QLabel*>(QStringLiteral("readingStatus"))->text()),
                  QStringLiteral("Synthetic simulation; not AI reading"));
-        QTRY_VERIFY(card->findChild<QComboBox*>(QStringLiteral("accountChoice"))->count() > 0);
+        WAIT_VERIFY(card->findChild<QComboBox*>(QStringLiteral("accountChoice"))->count() > 0);
 
         QTest::mouseClick(confirm, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(card->findChild<QLabel*>(QStringLiteral("postedText"))->isVisible(), 5000);
+        WAIT_VERIFY(card->findChild<QLabel*>(QStringLiteral("postedText"))->isVisible());
         QVERIFY2(card->errorText().isEmpty(), qPrintable(card->errorText()));
         QCOMPARE(int(state->invoices(101).size()), 1);
         QCOMPARE(int(state->journals(101).size()), 1);
@@ -104,7 +104,7 @@ class LocalRoadTest : public QObject {
         const Json conversation = runTask(
             api->request(QStringLiteral("/organizations/101/conversations/") + *chat->conversationId()));
         QCOMPARE(int(conversation.at("messages").size()), 5);
-        QTRY_COMPARE(chat->list()->chatModel()->messageCount(), 5);
+        WAIT_COMPARE(chat->list()->chatModel()->messageCount(), 5);
         QCOMPARE(conversation.at("messages").back().value("body", ""),
                  "Posted: Groothandel Van Dijk B.V. · €121,00");
     }

@@ -101,9 +101,9 @@ class ReviewTest : public QObject {
                    f.service->count("GET", kRoot + QStringLiteral("/accounts")) == 1;
         }));
         // Their answers have all been applied (the accounts may come last).
-        QTRY_VERIFY(!card()->starting());
+        WAIT_VERIFY(!card()->starting());
     }
-    void waitIdle() { QTRY_VERIFY(!card()->busy()); }
+    void waitIdle() { WAIT_VERIFY(!card()->busy()); }
 
   private Q_SLOTS:
     void init() { f.setUp(); }
@@ -143,7 +143,7 @@ class ReviewTest : public QObject {
             QVERIFY(!card()->findChild<QLabel*>(QStringLiteral("proposalTotal")));
         }
         click("confirmProposal");
-        QTRY_COMPARE(invoicePosts().size(), 1);
+        WAIT_COMPARE(invoicePosts().size(), 1);
         waitIdle();
         QVERIFY2(card()->errorText().isEmpty(), qPrintable(card()->errorText()));
         const Json lines = invoicePosts().at(0).json.at("lines");
@@ -175,7 +175,7 @@ class ReviewTest : public QObject {
         openCard(review(proposed(p)));
         const int before = int(f.service->requests().size());
         click("confirmProposal");
-        QTRY_COMPARE(card()->errorText(), kCheck);
+        WAIT_COMPARE(card()->errorText(), kCheck);
         QCOMPARE(int(f.service->requests().size()), before);
         QVERIFY(shown("proposalCard"));
         click("editProposal");
@@ -332,7 +332,7 @@ class ReviewTest : public QObject {
         openCard(review(proposed(p)));
         const int before = int(f.service->requests().size());
         click("confirmProposal");
-        QTRY_COMPARE(card()->errorText(), kCheck);
+        WAIT_COMPARE(card()->errorText(), kCheck);
         waitIdle();
         QCOMPARE(int(f.service->requests().size()), before);
         click("editProposal");
@@ -405,7 +405,7 @@ class ReviewTest : public QObject {
             setField("monthsField", months);
         }
         click("saveDraft");
-        QTRY_COMPARE(invoicePosts().size(), 1);
+        WAIT_COMPARE(invoicePosts().size(), 1);
         waitIdle();
         const Json line = invoicePosts().at(0).json.at("lines").at(0);
         QCOMPARE(line.contains("deductiblePercent"), sentPart >= 0);
@@ -435,12 +435,12 @@ class ReviewTest : public QObject {
         });
         QVERIFY(card()->idempotencyKey() == std::nullopt);
         click("approveEntry");
-        QTRY_COMPARE(card()->errorText(), QStringLiteral("Exception: Action failed (503)"));
+        WAIT_COMPARE(card()->errorText(), QStringLiteral("Exception: Action failed (503)"));
         waitIdle();
         QVERIFY(shown("approveEntry"));
         QVERIFY(find<QPushButton>("approveEntry")->isEnabled());
         click("approveEntry");
-        QTRY_VERIFY(shown("postedText"));
+        WAIT_VERIFY(shown("postedText"));
         waitIdle();
         const auto approvals = f.service->requestsTo("POST", path);
         QCOMPARE(approvals.size(), 2);
@@ -479,7 +479,7 @@ class ReviewTest : public QObject {
         f.service->onJson("POST", kConversation + QStringLiteral("/journals/88/link"), Json{{"ok", true}});
 
         click("confirmProposal");
-        QTRY_COMPARE(card()->errorText(), QStringLiteral("Exception: Action failed (502)"));
+        WAIT_COMPARE(card()->errorText(), QStringLiteral("Exception: Action failed (502)"));
         waitIdle();
         // The invoice exists now: its line and "Save and create draft" show.
         QVERIFY(!shown("proposalCard"));
@@ -490,7 +490,7 @@ class ReviewTest : public QObject {
 
         const int before = int(f.service->requests().size());
         click("saveDraft");
-        QTRY_VERIFY(shown("approveEntry"));
+        WAIT_VERIFY(shown("approveEntry"));
         waitIdle();
         QCOMPARE(invoicePosts().size(), 1);
         QCOMPARE(
@@ -510,7 +510,7 @@ class ReviewTest : public QObject {
         QVERIFY(shown("postedText"));
         f.service->onJson("POST", kRoot + QStringLiteral("/documents/55/proposal/undo"), Json{{"ok", true}});
         click("undoAutoPost");
-        QTRY_VERIFY(!shown("autoPosted"));
+        WAIT_VERIFY(!shown("autoPosted"));
         waitIdle();
         QCOMPARE(
             f.service->requestsTo("POST", kRoot + QStringLiteral("/documents/55/proposal/undo")).at(0).json,
@@ -523,7 +523,7 @@ class ReviewTest : public QObject {
         f.service->onJson("POST", kRoot + QStringLiteral("/documents/55/proposal/reject"),
                           Json{{"ok", true}});
         click("rejectProposal");
-        QTRY_VERIFY(shown("reviewForm"));
+        WAIT_VERIFY(shown("reviewForm"));
         waitIdle();
         QVERIFY(!shown("proposalCard"));
         QVERIFY(shown("saveDraft"));
@@ -622,11 +622,11 @@ class ReviewTest : public QObject {
         fresh["result"]["invoiceDate"] = "12 mei 2026";
         f.service->onJson("POST", kRoot + QStringLiteral("/documents/55/analyze"), fresh);
         openCard(review(Json(), Json(), Json(), 1, "FAILED"));
-        QTRY_COMPARE(card()->errorText(), QStringLiteral("Exception: Could not open the original invoice"));
+        WAIT_COMPARE(card()->errorText(), QStringLiteral("Exception: Could not open the original invoice"));
         QVERIFY(shown("retryReading"));
         QVERIFY(shown("reviewForm"));
         click("retryReading");
-        QTRY_VERIFY(shown("proposalCard"));
+        WAIT_VERIFY(shown("proposalCard"));
         waitIdle();
         QVERIFY(f.service->requestsTo("POST", kRoot + QStringLiteral("/documents/55/analyze"))
                     .at(0)
@@ -674,13 +674,13 @@ class ReviewTest : public QObject {
         openCard(review(proposed(), Json(), Json(), 1, "UNAVAILABLE"), readerOn(), accounts(),
                  "PERSONAL_PILOT", png);
         auto* box = find<documents::ImageBox>("invoiceImage");
-        QTRY_VERIFY(box->isVisible() && box->hasImage());
+        WAIT_VERIFY(box->isVisible() && box->hasImage());
         // The box grows once the layout has taken the picture in.
-        QTRY_VERIFY(box->height() > 220);
-        QTRY_COMPARE(box->shownSize().width(), std::min(box->viewport()->width(), 800));
+        WAIT_VERIFY(box->height() > 220);
+        WAIT_COMPARE(box->shownSize().width(), std::min(box->viewport()->width(), 800));
         const QSize shown = box->shownSize();
         QVERIFY2(shown.width() > 400, "as wide as the card, not a thumbnail");
-        QTRY_VERIFY(box->verticalScrollBar()->maximum() > 0);
+        WAIT_VERIFY(box->verticalScrollBar()->maximum() > 0);
         const QImage drawn = box->findChild<QWidget*>(QStringLiteral("invoicePicture"))->grab().toImage();
         QCOMPARE(drawn.size(), shown);
         QCOMPARE(drawn.pixelColor(5, 5), QColor(Qt::white));
@@ -701,11 +701,11 @@ class ReviewTest : public QObject {
         openCard(review(proposed(), Json(), Json(), 1, "UNAVAILABLE"), readerOn(), accounts(),
                  "PERSONAL_PILOT", png);
         auto* box = find<documents::ImageBox>("invoiceImage");
-        QTRY_VERIFY(box->isVisible() && box->hasImage());
+        WAIT_VERIFY(box->isVisible() && box->hasImage());
         QCOMPARE(box->pictureSize(), QSize(documents::ImageBox::kMaxPictureWidth, 1600));
-        QTRY_COMPARE(box->shownSize().width(), box->viewport()->width());
+        WAIT_COMPARE(box->shownSize().width(), box->viewport()->width());
         box->window()->resize(box->window()->width() - 120, box->window()->height());
-        QTRY_COMPARE(box->shownSize().width(), box->viewport()->width());
+        WAIT_COMPARE(box->shownSize().width(), box->viewport()->width());
         auto* picture = box->findChild<QWidget*>(QStringLiteral("invoicePicture"));
         QCOMPARE(picture->size(), box->shownSize());
         QCOMPARE(picture->grab().toImage().pixelColor(10, 10), QColor(200, 200, 200));
@@ -720,7 +720,7 @@ class ReviewTest : public QObject {
         openCard(review(proposed(), Json(), Json(), 1, "UNAVAILABLE"), readerOn(), accounts(),
                  "PERSONAL_PILOT", png);
         auto* box = find<documents::ImageBox>("invoiceImage");
-        QTRY_VERIFY(box->isVisible() && box->hasImage());
+        WAIT_VERIFY(box->isVisible() && box->hasImage());
         QCOMPARE(box->pictureSize(), QSize(400, 300));
         QVERIFY2(card()->errorText().isEmpty(), qPrintable(card()->errorText()));
         QCOMPARE(f.service->requestsTo("GET", kRoot + QStringLiteral("/documents/55"))
@@ -747,7 +747,7 @@ class ReviewTest : public QObject {
         setField("supplierField", QStringLiteral("Typed by hand"));
         current["revision"] = 2;
         f.chat->openReview(QStringLiteral("55"));
-        QTRY_COMPARE(card()->review().at("revision"), Json(2));
+        WAIT_COMPARE(card()->review().at("revision"), Json(2));
         QCOMPARE(card(), first);
         QCOMPARE(find<QLineEdit>("supplierField")->text(), QStringLiteral("Typed by hand"));
         QVERIFY(shown("reviewForm"));

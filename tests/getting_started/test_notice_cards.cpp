@@ -109,7 +109,7 @@ class AccountRemindersTest : public CardTest {
         Harness h;
         auto* card = h.put(new AccountReminders(*api));
         QVERIFY(!shown(card)); // nothing before the answer
-        QTRY_COMPARE(service->count("GET", "/auth/profile"), 1);
+        WAIT_COMPARE(service->count("GET", "/auth/profile"), 1);
         QVERIFY(testing::answered(*api));
         QCOMPARE(shown(card->findChild<QFrame*>("emailNotice")), email);
         QCOMPARE(shown(card->findChild<QFrame*>("securityNotice")), security);
@@ -123,7 +123,7 @@ class AccountRemindersTest : public CardTest {
         Harness h;
         auto* card = h.put(new AccountReminders(*api));
         auto* text = card->findChild<QLabel*>("emailNoticeText");
-        QTRY_VERIFY(shown(card->findChild<QFrame*>("emailNotice")));
+        WAIT_VERIFY(shown(card->findChild<QFrame*>("emailNotice")));
         QCOMPARE(card->findChild<QLabel*>("emailNoticeTitle")->text(),
                  QStringLiteral("Confirm your email address"));
         QCOMPARE(text->text(),
@@ -132,9 +132,9 @@ class AccountRemindersTest : public CardTest {
         auto* resend = card->findChild<QPushButton*>("resendEmail");
         QCOMPARE(resend->text(), QStringLiteral("Send again"));
         QTest::mouseClick(resend, Qt::LeftButton);
-        QTRY_COMPARE(service->count("POST", "/auth/email/resend-mine"), 1);
+        WAIT_COMPARE(service->count("POST", "/auth/email/resend-mine"), 1);
         QCOMPARE(service->requestsTo("POST", "/auth/email/resend-mine").at(0).json, Json({{"lang", "en"}}));
-        QTRY_COMPARE(text->text(), QStringLiteral("New email sent to %1.").arg(isolated("noor@example.nl")));
+        WAIT_COMPARE(text->text(), QStringLiteral("New email sent to %1.").arg(isolated("noor@example.nl")));
         QVERIFY(!shown(resend));
     }
 
@@ -144,9 +144,9 @@ class AccountRemindersTest : public CardTest {
         Harness h;
         auto* card = h.put(new AccountReminders(*api));
         auto* resend = card->findChild<QPushButton*>("resendEmail");
-        QTRY_VERIFY(shown(resend));
+        WAIT_VERIFY(shown(resend));
         QTest::mouseClick(resend, Qt::LeftButton);
-        QTRY_COMPARE(h.messenger->lastText(), QStringLiteral("Exception: Action failed (429)"));
+        WAIT_COMPARE(h.messenger->lastText(), QStringLiteral("Exception: Action failed (429)"));
         QVERIFY(shown(resend));
         QVERIFY(card->findChild<QLabel*>("emailNoticeText")->text().startsWith("We emailed"));
     }
@@ -157,10 +157,10 @@ class AccountRemindersTest : public CardTest {
         service->onJson("GET", "/auth/profile", {{"email", "noor@example.nl"}, {"emailVerified", true}});
         Harness h;
         auto* card = h.put(new AccountReminders(*api));
-        QTRY_VERIFY(shown(card->findChild<QFrame*>("emailNotice")));
+        WAIT_VERIFY(shown(card->findChild<QFrame*>("emailNotice")));
         kwantel::onboarding::accountChanged().raise();
-        QTRY_COMPARE(service->count("GET", "/auth/profile"), 2);
-        QTRY_VERIFY(!shown(card));
+        WAIT_COMPARE(service->count("GET", "/auth/profile"), 2);
+        WAIT_VERIFY(!shown(card));
     }
 
     void laterHidesSecurityForTheCardsLife() {
@@ -169,7 +169,7 @@ class AccountRemindersTest : public CardTest {
         Harness h;
         auto* card = h.put(new AccountReminders(*api));
         auto* security = card->findChild<QFrame*>("securityNotice");
-        QTRY_VERIFY(shown(security));
+        WAIT_VERIFY(shown(security));
         QTest::mouseClick(card->findChild<QPushButton*>("securityLater"), Qt::LeftButton);
         QVERIFY(!shown(security));
         QVERIFY(!shown(card));
@@ -177,13 +177,13 @@ class AccountRemindersTest : public CardTest {
         const int before = service->count("GET", "/auth/profile");
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-        QTRY_COMPARE(service->count("GET", "/auth/profile"), before + 1);
+        WAIT_COMPARE(service->count("GET", "/auth/profile"), before + 1);
         QVERIFY(testing::answered(*api));
         QVERIFY(!shown(security));
         // A card made anew asks again.
         Harness again;
         auto* fresh = again.put(new AccountReminders(*api));
-        QTRY_VERIFY(shown(fresh->findChild<QFrame*>("securityNotice")));
+        WAIT_VERIFY(shown(fresh->findChild<QFrame*>("securityNotice")));
     }
 
     void turnOnOpensSetUpAndReloadsWhenItCloses() {
@@ -193,14 +193,14 @@ class AccountRemindersTest : public CardTest {
                         {{"emailVerified", true}, {"security", {{"recommended", false}}}});
         Harness h;
         auto* card = h.put(new AccountReminders(*api));
-        QTRY_VERIFY(shown(card->findChild<QFrame*>("securityNotice")));
+        WAIT_VERIFY(shown(card->findChild<QFrame*>("securityNotice")));
         QTest::mouseClick(card->findChild<QPushButton*>("turnOnSecurity"), Qt::LeftButton);
-        QTRY_COMPARE(h.navigator->depth(), 1);
+        WAIT_COMPARE(h.navigator->depth(), 1);
         QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("securitySetup"));
         QCOMPARE(service->count("GET", "/auth/profile"), 1);
         QVERIFY(h.navigator->back());
-        QTRY_COMPARE(service->count("GET", "/auth/profile"), 2);
-        QTRY_VERIFY(!shown(card));
+        WAIT_COMPARE(service->count("GET", "/auth/profile"), 2);
+        WAIT_VERIFY(!shown(card));
     }
 
     void failedLoadKeepsWhatIsShown() {
@@ -208,7 +208,7 @@ class AccountRemindersTest : public CardTest {
         service->onJson("GET", "/auth/profile", {{"message", "BROKEN"}}, 500);
         Harness h;
         auto* card = h.put(new AccountReminders(*api));
-        QTRY_VERIFY(shown(card->findChild<QFrame*>("emailNotice")));
+        WAIT_VERIFY(shown(card->findChild<QFrame*>("emailNotice")));
         testing::runTask(card->load());
         QVERIFY(shown(card->findChild<QFrame*>("emailNotice")));
         QCOMPARE(h.messenger->lastText(), QString());
@@ -231,11 +231,11 @@ class AccountRemindersTest : public CardTest {
         service->onJson("POST", "/auth/email/resend-mine", {{"ok", true}});
         Harness h;
         auto* card = h.put(new AccountReminders(*api));
-        QTRY_VERIFY(shown(card->findChild<QFrame*>("emailNotice")));
+        WAIT_VERIFY(shown(card->findChild<QFrame*>("emailNotice")));
         kwantel::l10n::appLanguage().set(language);
         QCOMPARE(card->findChild<QLabel*>("emailNoticeTitle")->text(), title);
         QTest::mouseClick(card->findChild<QPushButton*>("resendEmail"), Qt::LeftButton);
-        QTRY_COMPARE(service->count("POST", "/auth/email/resend-mine"), 1);
+        WAIT_COMPARE(service->count("POST", "/auth/email/resend-mine"), 1);
         QCOMPARE(service->requestsTo("POST", "/auth/email/resend-mine").at(0).json,
                  Json({{"lang", lang.toStdString()}}));
     }
@@ -252,7 +252,7 @@ class DpaConsentCardTest : public CardTest {
         service->onJson("POST", "/organizations/107/agreements/dpa/accept", {{"dpa", {{"accepted", true}}}});
         Harness h;
         auto* card = h.put(new DpaConsentCard(*api, QStringLiteral("107")));
-        QTRY_VERIFY(shown(card));
+        WAIT_VERIFY(shown(card));
         QCOMPARE(card->findChild<QLabel*>("dpaNoticeTitle")->text(),
                  QStringLiteral("One agreement, then we handle the rest"));
         QCOMPARE(
@@ -261,10 +261,10 @@ class DpaConsentCardTest : public CardTest {
         auto* agree = card->findChild<QPushButton*>("dpaAgree");
         QCOMPARE(agree->text(), QStringLiteral("I agree"));
         QTest::mouseClick(agree, Qt::LeftButton);
-        QTRY_COMPARE(service->count("POST", "/organizations/107/agreements/dpa/accept"), 1);
+        WAIT_COMPARE(service->count("POST", "/organizations/107/agreements/dpa/accept"), 1);
         QCOMPARE(service->requestsTo("POST", "/organizations/107/agreements/dpa/accept").at(0).json,
                  Json({{"version", "2026-01"}, {"confirm", true}}));
-        QTRY_VERIFY(!shown(card));
+        WAIT_VERIFY(!shown(card));
         QCOMPARE(service->count("GET", "/organizations/107/agreements"), 1);
     }
 
@@ -274,9 +274,9 @@ class DpaConsentCardTest : public CardTest {
         service->onJson("POST", "/organizations/7/agreements/dpa/accept", {{"ok", true}});
         Harness h;
         auto* card = h.put(new DpaConsentCard(*api, QStringLiteral("7")));
-        QTRY_VERIFY(shown(card));
+        WAIT_VERIFY(shown(card));
         QTest::mouseClick(card->findChild<QPushButton*>("dpaAgree"), Qt::LeftButton);
-        QTRY_COMPARE(service->count("POST", "/organizations/7/agreements/dpa/accept"), 1);
+        WAIT_COMPARE(service->count("POST", "/organizations/7/agreements/dpa/accept"), 1);
         QCOMPARE(service->requestsTo("POST", "/organizations/7/agreements/dpa/accept").at(0).json,
                  Json({{"version", 3}, {"confirm", true}}));
     }
@@ -289,11 +289,11 @@ class DpaConsentCardTest : public CardTest {
         Harness h;
         auto* card = h.put(new DpaConsentCard(*api, QStringLiteral("107")));
         auto* agree = card->findChild<QPushButton*>("dpaAgree");
-        QTRY_VERIFY(shown(agree));
+        WAIT_VERIFY(shown(agree));
         const QString accept = QStringLiteral("/organizations/107/agreements/dpa/accept");
         service->hold("POST", accept);
         QTest::mouseClick(agree, Qt::LeftButton);
-        QTRY_COMPARE(service->held("POST", accept), 1);
+        WAIT_COMPARE(service->held("POST", accept), 1);
         // Busy while sending: a second click sends nothing.
         QVERIFY(!agree->isEnabled());
         QTest::mouseClick(agree, Qt::LeftButton);
@@ -301,7 +301,7 @@ class DpaConsentCardTest : public CardTest {
         QCOMPARE(service->count("POST", accept), 1);
         QCOMPARE(h.messenger->lastText(), QString());
         service->release("POST", accept);
-        QTRY_COMPARE(h.messenger->lastText(), QStringLiteral("Exception: Action failed (409)"));
+        WAIT_COMPARE(h.messenger->lastText(), QStringLiteral("Exception: Action failed (409)"));
         QVERIFY(shown(card));
         QVERIFY(agree->isEnabled());
         QCOMPARE(service->count("POST", "/organizations/107/agreements/dpa/accept"), 1);
@@ -322,7 +322,7 @@ class DpaConsentCardTest : public CardTest {
                         status);
         Harness h;
         auto* card = h.put(new DpaConsentCard(*api, QStringLiteral("107")));
-        QTRY_COMPARE(service->count("GET", "/organizations/107/agreements"), 1);
+        WAIT_COMPARE(service->count("GET", "/organizations/107/agreements"), 1);
         QVERIFY(testing::answered(*api));
         QVERIFY(!shown(card));
         QCOMPARE(h.messenger->lastText(), QString());
@@ -333,7 +333,7 @@ class DpaConsentCardTest : public CardTest {
                         {{"dpa", {{"version", "2026-01"}, {"accepted", false}}}});
         Harness h;
         auto* card = h.put(new DpaConsentCard(*api, QStringLiteral("107")));
-        QTRY_VERIFY(shown(card));
+        WAIT_VERIFY(shown(card));
         QTest::mouseClick(card->findChild<QPushButton*>("dpaRead"), Qt::LeftButton);
         QCOMPARE(testing::launcher().opened.size(), 1);
         QCOMPARE(testing::launcher().opened.at(0).first, QUrl(kOrigin + "/verwerkersovereenkomst/"));

@@ -59,18 +59,18 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         QCoreApplication::processEvents(); // lays the flow out
     }
     void chooseKind(const char* card) {
-        QTRY_VERIFY(find<QAbstractButton>(card)->height() > 0);
+        WAIT_VERIFY(find<QAbstractButton>(card)->height() > 0);
         QTest::mouseClick(find<QAbstractButton>(card), Qt::LeftButton);
         QVERIFY(stepButton()->isEnabled());
         QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(flow->step(), 1);
+        WAIT_COMPARE(flow->step(), 1);
     }
     void typeSearch(const QString& text) {
         search()->clear();
         QTest::keyClicks(search(), text);
     }
     void pickResult(int row) {
-        QTRY_VERIFY(results()->isVisible());
+        WAIT_VERIFY(results()->isVisible());
         const QRect rect = results()->visualItemRect(results()->item(row));
         QTest::mouseClick(results()->viewport(), Qt::LeftButton, {}, rect.center());
     }
@@ -87,7 +87,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         find<QCheckBox>("notFinished")->setChecked(true);
         typeSearch(name);
         QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(flow->step(), 2);
+        WAIT_COMPARE(flow->step(), 2);
     }
 
   private Q_SLOTS:
@@ -109,7 +109,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
                         {{"results", Json::array({hit(huge.c_str(), "69599084", huge.c_str())})}});
         chooseKind("ownerCard");
         typeSearch(QStringLiteral("bakkerij"));
-        QTRY_COMPARE(results()->count(), 1);
+        WAIT_COMPARE(results()->count(), 1);
         QVERIFY(testing::laidOut(results()));
         const QStringList runs = testing::drawnTexts(results()->viewport());
         int cut = 0;
@@ -151,20 +151,20 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         QCOMPARE(find<QLabel>("stepCounter")->text(), QStringLiteral("\u20661 / 3\u2069"));
         chooseKind("ownerCard");
         QCOMPARE(find<QLabel>("stepTitle")->text(), QStringLiteral("Your business"));
-        QTRY_COMPARE(QApplication::focusWidget(), search());
+        WAIT_COMPARE(QApplication::focusWidget(), search());
 
         typeSearch(QStringLiteral("bakkerij"));
-        QTRY_COMPARE(service->count("GET", "/kvk/search"), 1);
+        WAIT_COMPARE(service->count("GET", "/kvk/search"), 1);
         QCOMPARE(service->requestsTo("GET", "/kvk/search").value(0).query.queryItemValue("q"),
                  QStringLiteral("bakkerij"));
-        QTRY_COMPARE(results()->count(), 2);
+        WAIT_COMPARE(results()->count(), 2);
         QCOMPARE(results()->item(0)->text(), QStringLiteral("Bakkerij Jansen"));
         QCOMPARE(results()->item(0)->toolTip(), QStringLiteral("KVK 69599084 · Utrecht"));
         QCOMPARE(results()->item(1)->text(), QStringLiteral("Bakkerij Zoet"));
         QCOMPARE(results()->item(1)->toolTip(), QStringLiteral("KVK 70000001"));
         QVERIFY(!stepButton()->isEnabled());
         pickResult(0);
-        QTRY_VERIFY(find<QLabel>("kvkChosen")->isVisible());
+        WAIT_VERIFY(find<QLabel>("kvkChosen")->isVisible());
         QCOMPARE(find<QLabel>("kvkChosen")->text(), QStringLiteral("Found at KVK: 69599084"));
         QCOMPARE(search()->text(), QStringLiteral("Bakkerij Jansen"));
         QVERIFY(!results()->isVisible());
@@ -174,7 +174,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         QCOMPARE(service->count("GET", "/kvk/search"), 1);
         QVERIFY(stepButton()->isEnabled());
         QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(flow->step(), 2);
+        WAIT_COMPARE(flow->step(), 2);
 
         QCOMPARE(find<QLabel>("consentText")->text(),
                  QStringLiteral(
@@ -185,7 +185,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         QVERIFY(stepButton()->isEnabled());
         QCOMPARE(stepButton()->text(), QStringLiteral("Start now"));
         QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(done, 1);
+        WAIT_COMPARE(done, 1);
 
         QCOMPARE(service->log(), QStringList({"POST /auth/profile", "GET /kvk/search", "GET /organizations",
                                               "GET /kvk/profile/69599084", "POST /organizations/request",
@@ -219,7 +219,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         QTest::keyClicks(search(), QStringLiteral("n "));
         QVERIFY(stepButton()->isEnabled());
         QTest::keyClick(search(), Qt::Key_Return); // Enter is "Next"
-        QTRY_COMPARE(flow->step(), 2);
+        WAIT_COMPARE(flow->step(), 2);
         QCOMPARE(service->requestsTo("POST", "/organizations/request").value(0).json,
                  Json({{"name", "Zon"}, {"legalForm", "EENMANSZAAK"}}));
         QCOMPARE(service->count("POST", "/organizations/12/business-registry/check"), 0);
@@ -246,7 +246,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         typeSearch(QStringLiteral("71234567"));
         pickResult(0);
         QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(error(),
+        WAIT_COMPARE(error(),
                      QStringLiteral("Exception: We do not support this legal form (Besloten vennootschap) "
                                     "yet. Kwantel works for sole traders and partnerships (vof) now."));
         QCOMPARE(flow->step(), 1);
@@ -266,7 +266,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         typeSearch(QStringLiteral("studio maas"));
         pickResult(0);
         QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(flow->step(), 2);
+        WAIT_COMPARE(flow->step(), 2);
         QCOMPARE(error(), QString());
         QCOMPARE(service->requestsTo("POST", "/organizations/request").value(0).json,
                  Json({{"name", "Studio Maas"}, {"legalForm", "MAATSCHAP"}}));
@@ -295,7 +295,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
             typeSearch(QStringLiteral(" Kantoor Smit "));
         }
         QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(flow->step(), 2);
+        WAIT_COMPARE(flow->step(), 2);
         QCOMPARE(service->requestsTo("POST", "/auth/profile").value(1).json, body);
 
         QCOMPARE(find<QLabel>("consentText")->text(),
@@ -304,7 +304,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         QVERIFY(find<QPushButton>("termsLink")->isVisible());
         fillPerson(QStringLiteral("+31 6 1234 5678"));
         QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(done, 1);
+        WAIT_COMPARE(done, 1);
         // No organisation list and no agreement for a bookkeeper.
         QCOMPARE(service->count("GET", "/organizations"), 0);
         QCOMPARE(service->requestsTo("POST", "/auth/profile").size(), 3);
@@ -350,7 +350,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         search()->insert(query);
         QCOMPARE(service->count("GET", "/kvk/search"), 0); // not before the pause
         if (sent)
-            QTRY_VERIFY(results()->isVisible());
+            WAIT_VERIFY(results()->isVisible());
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         QCOMPARE(service->count("GET", "/kvk/search"), sent ? 1 : 0);
@@ -362,7 +362,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", "/kvk/search", {{"results", Json::array()}});
         chooseKind("ownerCard");
         typeSearch(QStringLiteral("bak"));
-        QTRY_VERIFY(hint()->isVisible());
+        WAIT_VERIFY(hint()->isVisible());
         QCOMPARE(hint()->text(),
                  QStringLiteral("Nothing found yet. KVK searches whole words: finish typing the word, "
                                 "or use the KVK number."));
@@ -381,11 +381,11 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         chooseKind("ownerCard");
         service->hold("GET", "/kvk/search"); // the answer for "bak" comes late
         typeSearch(QStringLiteral("bak"));
-        QTRY_COMPARE(service->held("GET", "/kvk/search"), 1);
+        WAIT_COMPARE(service->held("GET", "/kvk/search"), 1);
         service->stopHolding("GET", "/kvk/search");
         QTest::keyClicks(search(), QStringLiteral("ker"));
-        QTRY_COMPARE(service->count("GET", "/kvk/search"), 2);
-        QTRY_COMPARE(results()->count(), 1);
+        WAIT_COMPARE(service->count("GET", "/kvk/search"), 2);
+        WAIT_COMPARE(results()->count(), 1);
         QCOMPARE(results()->item(0)->text(), QStringLiteral("Bakker Jansen"));
         // the late answer arrives and changes nothing
         QVERIFY(testing::releaseAndRead(*service, *api, "GET", "/kvk/search"));
@@ -400,7 +400,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         chooseKind("ownerCard");
         service->hold("GET", "/kvk/search");
         typeSearch(QStringLiteral("bakker"));
-        QTRY_COMPARE(service->held("GET", "/kvk/search"), 1);
+        WAIT_COMPARE(service->held("GET", "/kvk/search"), 1);
         QVERIFY(find<QWidget>("kvkSearching")->isVisible());
         search()->setText(QStringLiteral("b"));
         QVERIFY(testing::releaseAndRead(*service, *api, "GET", "/kvk/search"));
@@ -415,10 +415,10 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", "/kvk/search", {{"message", "DOWN"}}, 503);
         chooseKind("ownerCard");
         typeSearch(QStringLiteral("bakker"));
-        QTRY_COMPARE(results()->count(), 1);
+        WAIT_COMPARE(results()->count(), 1);
         QTest::keyClicks(search(), QStringLiteral("s"));
-        QTRY_COMPARE(service->count("GET", "/kvk/search"), 2);
-        QTRY_COMPARE(results()->count(), 0);
+        WAIT_COMPARE(service->count("GET", "/kvk/search"), 2);
+        WAIT_COMPARE(results()->count(), 0);
         QCOMPARE(error(), QString()); // search failures are not shown
     }
 
@@ -428,7 +428,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         chooseKind("ownerCard");
         typeSearch(QStringLiteral("bakker"));
         pickResult(0);
-        QTRY_VERIFY(stepButton()->isEnabled());
+        WAIT_VERIFY(stepButton()->isEnabled());
         QTest::keyClick(search(), Qt::Key_Backspace);
         QVERIFY(!find<QLabel>("kvkChosen")->isVisible());
         QVERIFY(!stepButton()->isEnabled());
@@ -437,7 +437,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         QVERIFY(stepButton()->isEnabled());
         // Ticking after choosing clears the choice.
         pickResult(0);
-        QTRY_VERIFY(find<QLabel>("kvkChosen")->isVisible());
+        WAIT_VERIFY(find<QLabel>("kvkChosen")->isVisible());
         QVERIFY(!find<QCheckBox>("notFinished")->isChecked());
         find<QCheckBox>("notFinished")->setChecked(true);
         QVERIFY(!find<QLabel>("kvkChosen")->isVisible());
@@ -486,7 +486,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         service->onJson("POST", "/auth/profile", {{"message", "INVALID_USER_KIND"}}, 400);
         QTest::mouseClick(find<QAbstractButton>("ownerCard"), Qt::LeftButton);
         QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(error(), QStringLiteral("Exception: Action failed (400)"));
+        WAIT_COMPARE(error(), QStringLiteral("Exception: Action failed (400)"));
         QCOMPARE(flow->step(), 0);
         QVERIFY(stepButton()->isEnabled());
     }
@@ -498,7 +498,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         typedBusiness("ownerCard", QStringLiteral("Zon"));
         fillPerson();
         QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(error(), QStringLiteral("Exception: Action failed (500)"));
+        WAIT_COMPARE(error(), QStringLiteral("Exception: Action failed (500)"));
         QCOMPARE(done, 0);
         QCOMPARE(service->requestsTo("POST", "/auth/profile").size(), 1); // the profile is not completed
     }
@@ -511,7 +511,7 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         find<QCheckBox>("notFinished")->setChecked(true);
         typeSearch(QStringLiteral("Kantoor"));
         QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(flow->step(), 2);
+        WAIT_COMPARE(flow->step(), 2);
         QTest::keyClicks(find<QLineEdit>("firstName"), QStringLiteral("Ali"));
         QTest::mouseClick(back, Qt::LeftButton);
         QCOMPARE(flow->step(), 1);
@@ -543,10 +543,10 @@ class OnboardingFlowTest : public QObject, public testing::ScreenBench {
         find<QCheckBox>("notFinished")->setChecked(true);
         typeSearch(QStringLiteral("Zon"));
         QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_COMPARE(flow->step(), 2);
+        WAIT_COMPARE(flow->step(), 2);
         fillPerson();
         QTest::mouseClick(stepButton(), Qt::LeftButton);
-        QTRY_VERIFY(record.closed);
+        WAIT_VERIFY(record.closed);
         QCOMPARE(record.result, QVariant(true));
         // The demo organisation's agreement is not asked for.
         QCOMPARE(service->count("GET", "/organizations/3/agreements"), 0);

@@ -69,20 +69,20 @@ class BackKeysTest : public QObject {
         }
         auto* list = payroll->findChild<kwantel::CardList*>(what == QLatin1String("employee") ? "employeeList"
                                                                                               : "runList");
-        if (!list || !QTest::qWaitFor([list] { return !list->rows().isEmpty(); }))
+        if (!list || !testing::waitFor([list] { return !list->rows().isEmpty(); }))
             return nullptr;
         Q_EMIT list->chosen(0);
         if (what == QLatin1String("filing")) {
             // The payroll return's guide, from a posted month's run page.
             QPushButton* file = nullptr;
-            if (!QTest::qWaitFor([&] {
+            if (!testing::waitFor([&] {
                     return staff->depth() == 1 &&
                            (file = staff->top()->findChild<QPushButton*>("fileReturn")) &&
                            file->isVisible() && file->isEnabled();
                 }))
                 return nullptr;
             file->click();
-            if (!QTest::qWaitFor([staff] { return staff->depth() == 2; }))
+            if (!testing::waitFor([staff] { return staff->depth() == 2; }))
                 return nullptr;
         }
         return staff;
@@ -105,23 +105,23 @@ class BackKeysTest : public QObject {
         QFETCH(bool, escape);
         Navigator* section = openPage(what);
         QVERIFY(section);
-        QTRY_VERIFY(section->depth() >= 1);
+        WAIT_VERIFY(section->depth() >= 1);
         const int depth = section->depth();
         QWidget* page = section->top();
-        QTRY_VERIFY(page->isVisible());
+        WAIT_VERIFY(page->isVisible());
         // The focus somewhere inside the page, not on its back arrow.
         // (once the page has loaded what it shows)
         QWidget* inside = nullptr;
-        QTRY_VERIFY((inside = somethingFocusable(page)));
+        WAIT_VERIFY((inside = somethingFocusable(page)));
         inside->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), inside);
+        WAIT_COMPARE(QApplication::focusWidget(), inside);
         if (escape)
             QTest::keyClick(inside, Qt::Key_Escape);
         else
             QTest::keyClick(inside, Qt::Key_Left, Qt::AltModifier);
-        QTRY_COMPARE(section->depth(), depth - 1);
+        WAIT_COMPARE(section->depth(), depth - 1);
         section->popToBase();
-        QTRY_COMPARE(section->depth(), 0);
+        WAIT_COMPARE(section->depth(), 0);
         // The home screen and its section stay.
         QCOMPARE(wide.root->depth(), 0);
         QVERIFY(wide.shell()->isVisible());
@@ -137,16 +137,16 @@ class BackKeysTest : public QObject {
     void backspaceInAFieldEditsIt() {
         Navigator* section = openPage(QStringLiteral("settings"));
         QVERIFY(section);
-        QTRY_COMPARE(section->depth(), 1);
+        WAIT_COMPARE(section->depth(), 1);
         QLineEdit* field = nullptr;
-        QTRY_VERIFY((field = [&]() -> QLineEdit* {
+        WAIT_VERIFY((field = [&]() -> QLineEdit* {
             for (auto* e : section->top()->findChildren<QLineEdit*>())
                 if (e->isVisible() && e->isEnabled() && !e->isReadOnly())
                     return e;
             return nullptr;
         }()));
         field->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), field);
+        WAIT_COMPARE(QApplication::focusWidget(), field);
         field->setText(QStringLiteral("12"));
         field->end(false);
         QTest::keyClick(field, Qt::Key_Backspace);
@@ -168,12 +168,12 @@ class BackKeysTest : public QObject {
     void closeFromTheSidebar() {
         Navigator* section = openPage(QStringLiteral("run"));
         QVERIFY(section);
-        QTRY_COMPARE(section->depth(), 1);
+        WAIT_COMPARE(section->depth(), 1);
         QWidget* entry = wide.shell()->navItem(wide.shell()->selected());
         entry->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), entry);
+        WAIT_COMPARE(QApplication::focusWidget(), entry);
         QTest::keyClick(entry, Qt::Key_Escape);
-        QTRY_COMPARE(section->depth(), 0);
+        WAIT_COMPARE(section->depth(), 0);
     }
 };
 

@@ -31,7 +31,7 @@ namespace {
 // The sheet's scrim: the dimmed picture of the window behind it.
 QWidget* scrimOf(QDialog* sheet) {
     QWidget* scrim = sheet->findChild<QWidget*>(QStringLiteral("sheetScrim"));
-    return scrim && QTest::qWaitFor([scrim] { return scrim->isVisible(); }) ? scrim : nullptr;
+    return scrim && testing::waitFor([scrim] { return scrim->isVisible(); }) ? scrim : nullptr;
 }
 
 // Whether the keyboard is on `widget` (or inside it).
@@ -75,10 +75,10 @@ class SheetsTest : public QObject {
         QVERIFY(menu);
         auto* first = menu->findChild<QWidget*>(QStringLiteral("menu-account"));
         QVERIFY(first);
-        QTRY_VERIFY(hasKeyboard(first));
+        WAIT_VERIFY(hasKeyboard(first));
         QSignalSpy finished(menu, &QDialog::finished);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QTRY_COMPARE(finished.count(), 1);
+        WAIT_COMPARE(finished.count(), 1);
     }
 
     // The account menu's entries take the arrows: Down moves to the next
@@ -97,7 +97,7 @@ class SheetsTest : public QObject {
                 entries.append(tile);
         QVERIFY(entries.size() >= 4);
         QCOMPARE(entries.first()->objectName(), QStringLiteral("menu-account"));
-        QTRY_VERIFY(hasKeyboard(entries.first()));
+        WAIT_VERIFY(hasKeyboard(entries.first()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
         QVERIFY(hasKeyboard(entries.last()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
@@ -116,7 +116,7 @@ class SheetsTest : public QObject {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QCOMPARE(third.count(), 1);
         QCOMPARE(first.count(), 0);
-        QTRY_COMPARE(finished.count(), 1);
+        WAIT_COMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
     }
 
@@ -141,11 +141,11 @@ class SheetsTest : public QObject {
         const bool activated = QTest::qWaitFor([&activations] { return activations.count > 0; }, 2000);
         if (QGuiApplication::platformName() == QLatin1String("offscreen"))
             QVERIFY(activated);
-        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        WAIT_COMPARE(QApplication::activeWindow(), dialog);
         QVERIFY(hasKeyboard(dialog));
         // A key from the desktop goes to the window that has the keyboard.
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
-        QTRY_COMPARE(finished.count(), 1);
+        WAIT_COMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
         QVERIFY(wide.home);
     }
@@ -159,13 +159,13 @@ class SheetsTest : public QObject {
         QVERIFY(payroll);
         auto* calculate = payroll->findChild<QPushButton*>(QStringLiteral("calculateMonth"));
         QVERIFY(calculate);
-        QTRY_VERIFY(calculate->isEnabled());
+        WAIT_VERIFY(calculate->isEnabled());
         calculate->click();
         QDialog* sheet = waitForDialog(QStringLiteral("monthSheet"));
         QVERIFY(sheet);
         QSignalSpy finished(sheet, &QDialog::finished);
         auto* list = sheet->findChild<QListWidget*>(QStringLiteral("monthList"));
-        QTRY_VERIFY(hasKeyboard(list));
+        WAIT_VERIFY(hasKeyboard(list));
         const int before = list->currentRow();
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(list->currentRow(), before + 1);
@@ -173,7 +173,7 @@ class SheetsTest : public QObject {
         QTest::keyClick(list, Qt::Key_Up);
         QCOMPARE(list->currentRow(), std::max(0, before - 1));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-        QTRY_COMPARE(finished.count(), 1);
+        WAIT_COMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
     }
 
@@ -185,13 +185,13 @@ class SheetsTest : public QObject {
         // The card's "Change" (or "Another sector" while it asks to confirm).
         auto* card = payroll->findChild<kwantel::SectorAgreementCard*>();
         QVERIFY(card);
-        QTRY_VERIFY(card->info().has_value() && !card->busy());
+        WAIT_VERIFY(card->info().has_value() && !card->busy());
         card->choose();
         QDialog* sheet = waitForDialog(QStringLiteral("caoSheet"));
         QVERIFY(sheet);
         QSignalSpy finished(sheet, &QDialog::finished);
         auto* tree = sheet->findChild<QTreeWidget*>(QStringLiteral("caoChoices"));
-        QTRY_VERIFY(hasKeyboard(tree));
+        WAIT_VERIFY(hasKeyboard(tree));
         QTest::keyClick(tree, Qt::Key_Home);
         QTreeWidgetItem* top = tree->currentItem();
         QVERIFY(top);
@@ -212,7 +212,7 @@ class SheetsTest : public QObject {
             QCOMPARE(finished.count(), 0);
         }
         QTest::keyClick(tree, Qt::Key_Escape);
-        QTRY_COMPARE(finished.count(), 1);
+        WAIT_COMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
     }
 
@@ -234,7 +234,7 @@ class SheetsTest : public QObject {
         QVERIFY(testing::settle());
         QCOMPARE(finished.count(), 0);
         QTest::mouseClick(scrim->windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
-        QTRY_COMPARE(finished.count(), 1);
+        WAIT_COMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
         // Nothing of the menu was chosen: no page opened.
         QVERIFY(testing::settle());
@@ -249,11 +249,11 @@ class SheetsTest : public QObject {
         QWidget* scrim = scrimOf(menu);
         QVERIFY(scrim);
         const int bottom = wide.window->mapToGlobal(QPoint(0, wide.window->height())).y();
-        QTRY_COMPARE(menu->geometry().bottom() + 1, bottom);
+        WAIT_COMPARE(menu->geometry().bottom() + 1, bottom);
         menu->resize(menu->width(), menu->height() - 40);
-        QTRY_COMPARE(menu->geometry().bottom() + 1, bottom);
+        WAIT_COMPARE(menu->geometry().bottom() + 1, bottom);
         const QRect hole(menu->geometry().topLeft() - scrim->geometry().topLeft(), menu->size());
-        QTRY_VERIFY(!scrim->mask().contains(hole.topLeft() + QPoint(2, 2)));
+        WAIT_VERIFY(!scrim->mask().contains(hole.topLeft() + QPoint(2, 2)));
         QVERIFY(scrim->mask().contains(hole.topLeft() + QPoint(2, -4)));
         menu->reject();
     }
@@ -265,12 +265,12 @@ class SheetsTest : public QObject {
         QVERIFY(staff);
         auto* employees = staff->base()->findChild<kwantel::CardList*>(QStringLiteral("employeeList"));
         QVERIFY(employees);
-        QTRY_VERIFY(!employees->rows().isEmpty());
+        WAIT_VERIFY(!employees->rows().isEmpty());
         Q_EMIT employees->chosen(0);
-        QTRY_COMPARE(staff->depth(), 1);
+        WAIT_COMPARE(staff->depth(), 1);
         QWidget* page = staff->top();
         QPushButton* sick = nullptr;
-        QTRY_VERIFY((sick = page->findChild<QPushButton*>(QStringLiteral("reportSick"))) &&
+        WAIT_VERIFY((sick = page->findChild<QPushButton*>(QStringLiteral("reportSick"))) &&
                     sick->isVisible() && sick->isEnabled());
         const QString path =
             kwantel::Api::organizationPath(wide.home->id()) + QStringLiteral("/payroll/sick-cases");
@@ -278,7 +278,7 @@ class SheetsTest : public QObject {
         // The first sick day is typed (today's date stands there): Enter takes it.
         QDialog* day = waitForDialog(QStringLiteral("dayDialog"));
         QVERIFY(day);
-        QTRY_VERIFY(hasKeyboard(day->findChild<QLineEdit*>(QStringLiteral("dayDialogDateEdit"))));
+        WAIT_VERIFY(hasKeyboard(day->findChild<QLineEdit*>(QStringLiteral("dayDialogDateEdit"))));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QDialog* cause = waitForDialog(QStringLiteral("causeDialog"));
         QVERIFY(cause);
@@ -286,13 +286,13 @@ class SheetsTest : public QObject {
         QVERIFY(accident);
         QSignalSpy finished(cause, &QDialog::finished);
         accident->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(accident->hasFocus());
+        WAIT_VERIFY(accident->hasFocus());
         QTest::keyClick(accident, Qt::Key_Return);
-        QTRY_COMPARE(finished.count(), 1);
+        WAIT_COMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
         // The case is reported with the cause that had the keyboard.
         auto* messenger = kwantel::Messenger::of(wide.window.get());
-        QTRY_COMPARE(messenger->lastText(),
+        WAIT_COMPARE(messenger->lastText(),
                      QStringLiteral("Sickness saved. Pay is calculated automatically."));
         bool found = false;
         for (const Json& c : testing::runTask(wide.local.api->request(path)))

@@ -52,13 +52,13 @@ class WheelTest : public QObject {
         QVERIFY(settings);
         QVERIFY(testing::laidOut(settings));
         settings->click();
-        QTRY_COMPARE(staff->depth(), 1);
+        WAIT_COMPARE(staff->depth(), 1);
         QWidget* page = staff->top();
         QComboBox* month = nullptr;
-        QTRY_VERIFY((month = page->findChild<QComboBox*>()) && month->isVisible() && month->count() > 1);
+        WAIT_VERIFY((month = page->findChild<QComboBox*>()) && month->isVisible() && month->count() > 1);
         QScrollBar* bar = pageScrollBar(page);
         QVERIFY(bar);
-        QTRY_VERIFY(bar->maximum() > 0);
+        WAIT_VERIFY(bar->maximum() > 0);
         // The wheel never gives these controls the focus.
         QCOMPARE(month->focusPolicy(), Qt::StrongFocus);
 
@@ -70,7 +70,7 @@ class WheelTest : public QObject {
         QVERIFY(!month->hasFocus());
 
         month->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(month->hasFocus());
+        WAIT_VERIFY(month->hasFocus());
         const int scrolled = bar->value();
         wheelDown(month);
         QVERIFY(month->currentIndex() != chosen);
@@ -107,9 +107,9 @@ class WheelTest : public QObject {
         column->insertWidget(0, control);
         column->addSpacing(900);
         staff->show(page);
-        QTRY_VERIFY(control->isVisible());
+        WAIT_VERIFY(control->isVisible());
         QScrollBar* bar = pageScrollBar(page);
-        QTRY_VERIFY(bar->maximum() > 0);
+        WAIT_VERIFY(bar->maximum() > 0);
         bar->setValue(0);
         const int before = value();
         // The part under the pointer: the spin box's text, the calendar's days.

@@ -101,30 +101,30 @@ class WindowHabitsTest : public QObject {
         if (!staff)
             return nullptr;
         QPushButton* add = nullptr;
-        if (!QTest::qWaitFor([&] {
+        if (!testing::waitFor([&] {
                 add = staff->base()->findChild<QPushButton*>(QStringLiteral("addEmployee"));
                 return add && add->isVisible() && add->isEnabled();
             }))
             return nullptr;
         add->click();
         kwantel::SimpleAddEmployeePage* page = nullptr;
-        if (!QTest::qWaitFor(
+        if (!testing::waitFor(
                 [&] { return (page = qobject_cast<kwantel::SimpleAddEmployeePage*>(staff->top())); }))
             return nullptr;
         auto* action = page->findChild<QPushButton*>(QStringLiteral("wizardAction"));
-        (void)QTest::qWaitFor([this] { return testing::noRequestUnderWay(*wide.local.api); });
+        (void)testing::waitFor([this] { return testing::noRequestUnderWay(*wide.local.api); });
         testing::picker().images.append(kHabitsIdPhoto);
         page->findChild<QPushButton*>(QStringLiteral("idFront"))->click();
         QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("employeeName")),
                          QStringLiteral("Sanne de Wit"));
         page->setBirthDate(QDate(2000, 5, 1));
-        if (!QTest::qWaitFor([action] { return action->isEnabled(); }))
+        if (!testing::waitFor([action] { return action->isEnabled(); }))
             return nullptr;
         action->click();
         QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("bsn")), QStringLiteral("111 222 333"));
         page->findChild<kwantel::AddressField*>(QStringLiteral("homeAddress"))
             ->set(QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
-        if (!QTest::qWaitFor([action] { return action->isEnabled(); }))
+        if (!testing::waitFor([action] { return action->isEnabled(); }))
             return nullptr;
         action->click();
         return page->step() == 2 ? page : nullptr;
@@ -268,16 +268,16 @@ class WindowHabitsTest : public QObject {
         Navigator* staff = wide.openSection(QStringLiteral("staff"));
         QVERIFY(staff);
         QPushButton* add = nullptr;
-        QTRY_VERIFY((add = staff->base()->findChild<QPushButton*>(QStringLiteral("addEmployee"))) &&
+        WAIT_VERIFY((add = staff->base()->findChild<QPushButton*>(QStringLiteral("addEmployee"))) &&
                     add->isVisible() && add->isEnabled());
         add->click();
         kwantel::SimpleAddEmployeePage* page = nullptr;
-        QTRY_VERIFY((page = qobject_cast<kwantel::SimpleAddEmployeePage*>(staff->top())));
+        WAIT_VERIFY((page = qobject_cast<kwantel::SimpleAddEmployeePage*>(staff->top())));
         auto* front = page->findChild<QPushButton*>(QStringLiteral("idFront"));
         QVERIFY(front);
         front->click();
         QFileDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())));
+        WAIT_VERIFY((dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())));
         const QString expected =
             home.filePath(pictures ? QStringLiteral("Pictures") : QStringLiteral("Documents"));
         QCOMPARE(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),

@@ -192,7 +192,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         page = new Handover(*api, QStringLiteral("101"), demo, std::move(startKind));
         nav->show(page);
     }
-    void loaded() { QTRY_VERIFY(!page->loading() && !find<QWidget>("loading")); }
+    void loaded() { WAIT_VERIFY(!page->loading() && !find<QWidget>("loading")); }
     QStringList cardNames() const {
         QStringList out;
         for (auto* w : page->findChildren<QWidget*>())
@@ -258,7 +258,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         serve(profile(path, stage));
         open();
         loaded();
-        QTRY_COMPARE(cardNames(), cards);
+        WAIT_COMPARE(cardNames(), cards);
         QCOMPARE(bool(visible("cutoverCard")), cutover);
         QCOMPARE(bool(visible("extraFiles")), extra);
         QVERIFY(!visible("pathChoices"));
@@ -283,7 +283,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         service->onJson("POST", kOrg + "/onboarding/choose", {{"ok", true}});
         open();
         loaded();
-        QTRY_VERIFY(visible("pathChoices"));
+        WAIT_VERIFY(visible("pathChoices"));
         QVERIFY(!visible("sendSection"));
         QCOMPARE(find<QLabel>("headerTitle")->text(), QStringLiteral("Choose your start"));
         serve(profile("NO_PRIOR_ACCOUNTANT", "EXISTING"));
@@ -291,7 +291,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         QDialog* sheet = testing::waitForDialog("stageSheet");
         QVERIFY(sheet);
         testing::buttonWithText(sheet, "Already operating")->click();
-        QTRY_COMPARE(cardNames().size(), 3);
+        WAIT_COMPARE(cardNames().size(), 3);
         QCOMPARE(service->requestsTo("POST", kOrg + "/onboarding/choose").value(0).json,
                  Json({{"path", "NO_PRIOR_ACCOUNTANT"}, {"businessStage", "EXISTING"}}));
         QCOMPARE(find<QLabel>("headerTitle")->text(), QStringLiteral("Send what you already have"));
@@ -312,16 +312,16 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         service->onJson("POST", kOrg + "/onboarding/choose", {{"message", "CONFLICT"}}, 409);
         open();
         loaded();
-        QTRY_VERIFY(visible("pathChoices"));
+        WAIT_VERIFY(visible("pathChoices"));
         find<QAbstractButton>(choice)->click();
         if (choice == "chooseNoPrior") {
             QDialog* sheet = testing::waitForDialog("stageSheet");
             QVERIFY(sheet);
             testing::buttonWithText(sheet, "Already operating")->click();
         }
-        QTRY_COMPARE(service->count("POST", kOrg + "/onboarding/choose"), 1);
-        QTRY_VERIFY(!page->busy());
-        QTRY_VERIFY(visible("tryAgain"));
+        WAIT_COMPARE(service->count("POST", kOrg + "/onboarding/choose"), 1);
+        WAIT_VERIFY(!page->busy());
+        WAIT_VERIFY(visible("tryAgain"));
         const QString refusal = error();
         QVERIFY(refusal.startsWith(QStringLiteral("Exception: ")));
         QVERIFY(!visible("pathChoices"));
@@ -329,7 +329,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         const int loads = service->count("GET", kOrg + "/onboarding");
         service->hold("GET", kOrg + "/onboarding");
         find<QPushButton>("tryAgain")->click();
-        QTRY_COMPARE(service->held("GET", kOrg + "/onboarding"), 1);
+        WAIT_COMPARE(service->held("GET", kOrg + "/onboarding"), 1);
         QVERIFY(testing::settle());
         QVERIFY(page->loading());
         QCOMPARE(error(), refusal);
@@ -337,7 +337,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         QVERIFY(!visible("pathChoices"));
 
         QVERIFY(testing::releaseAndRead(*service, *api, "GET", kOrg + "/onboarding"));
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         QVERIFY(testing::settle());
         QCOMPARE(error(), QString());
         QVERIFY(!visible("tryAgain"));
@@ -377,17 +377,17 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         find<QToolButton>("add-BANK_STATEMENT")->click();
         chooseFile();
         if (failure.isEmpty()) {
-            QTRY_COMPARE(service->count("POST", kOrg + "/handover-evidence"), 1);
+            WAIT_COMPARE(service->count("POST", kOrg + "/handover-evidence"), 1);
             const auto sent = service->requestsTo("POST", kOrg + "/handover-evidence").value(0);
             QCOMPARE(sent.part("kind")->body, QByteArray("BANK_STATEMENT"));
             QCOMPARE(sent.part("status")->body, QByteArray("UNKNOWN"));
             QCOMPARE(sent.part("file")->body.size(), size);
-            QTRY_COMPARE(service->count("GET", kOrg + "/handover-evidence"), 2);
+            WAIT_COMPARE(service->count("GET", kOrg + "/handover-evidence"), 2);
         } else {
-            QTRY_COMPARE(error(), failure);
+            WAIT_COMPARE(error(), failure);
             QCOMPARE(service->count("POST", kOrg + "/handover-evidence"), 0);
         }
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         QVERIFY(find<QToolButton>("add-BANK_STATEMENT")->isEnabled());
     }
 
@@ -395,17 +395,17 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", kOrg + "/onboarding", {{"message", "DOWN"}}, 500);
         service->onJson("GET", kOrg + "/handover-evidence", {{"items", Json::array()}});
         open(QStringLiteral("SALES_EXPORT"));
-        QTRY_VERIFY(!error().isEmpty());
+        WAIT_VERIFY(!error().isEmpty());
         // A failed load starts nothing.
         QVERIFY(!qobject_cast<QDialog*>(QApplication::activeModalWidget()));
-        QTRY_VERIFY(visible("tryAgain"));
+        WAIT_VERIFY(visible("tryAgain"));
         serve(profile("NO_PRIOR_ACCOUNTANT", "EXISTING"));
         find<QPushButton>("tryAgain")->click();
         // The sales export has a row in the register: its guide opens first.
         QDialog* guide = nullptr;
-        QTRY_VERIFY((guide = qobject_cast<QDialog*>(QApplication::activeModalWidget())));
+        WAIT_VERIFY((guide = qobject_cast<QDialog*>(QApplication::activeModalWidget())));
         guide->reject();
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        WAIT_VERIFY(!QApplication::activeModalWidget());
         // Reloading does not start it again.
         QVERIFY(testing::answered(*api));
         runTaskReload();
@@ -418,7 +418,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         testing::picker().files.append(file("ontvangst.pdf", 2000, "%PDF-1.7\n"));
         open(QStringLiteral("VAT_RECEIPT"));
         QDialog* guide = nullptr;
-        QTRY_VERIFY((guide = qobject_cast<QDialog*>(QApplication::activeModalWidget())));
+        WAIT_VERIFY((guide = qobject_cast<QDialog*>(QApplication::activeModalWidget())));
         QPushButton* upload = nullptr;
         for (auto* b : guide->findChildren<QPushButton*>())
             if (b->text().contains("Upload"))
@@ -426,7 +426,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         QVERIFY(upload);
         upload->click();
         chooseFile();
-        QTRY_COMPARE(service->count("POST", kOrg + "/handover-evidence"), 1);
+        WAIT_COMPARE(service->count("POST", kOrg + "/handover-evidence"), 1);
         QCOMPARE(service->requestsTo("POST", kOrg + "/handover-evidence").value(0).part("status")->body,
                  QByteArray("FILED"));
     }
@@ -442,19 +442,19 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         page->pickCutoverDate("2025-07-01");
         // A picked date survives a reload; the status still shows the saved one.
         runTaskReload();
-        QTRY_COMPARE(find<kwantel::DateField>("cutoverDate")->date(),
+        WAIT_COMPARE(find<kwantel::DateField>("cutoverDate")->date(),
                      std::optional<QDate>(QDate(2025, 7, 1)));
         QVERIFY(find<QLabel>("cutoverStatus")->text().contains("2025-06-01"));
         find<QPushButton>("saveAndCopy")->click();
-        QTRY_COMPARE(page->savedDate(), std::optional<QString>("2025-07-01"));
+        WAIT_COMPARE(page->savedDate(), std::optional<QString>("2025-07-01"));
         QCOMPARE(service->requestsTo("PUT", kOrg + "/onboarding/cutover-date").value(0).json,
                  Json({{"cutoverDate", "2025-07-01"}}));
         QCOMPARE(kwantel::platform::registry().clipboard().text(), letter("2025-07-01", AppLanguage::en));
         // Sharing hands the letter in the language of the moment.
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         kwantel::l10n::appLanguage().set(AppLanguage::nl);
         find<QPushButton>("saveAndShare")->click();
-        QTRY_COMPARE(testing::shareSheet().texts.size(), 1);
+        WAIT_COMPARE(testing::shareSheet().texts.size(), 1);
         QCOMPARE(testing::shareSheet().texts.value(0).first, letter("2025-07-01", AppLanguage::nl));
     }
 
@@ -465,7 +465,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         loaded();
         page->pickCutoverDate("2025-07-01");
         find<QPushButton>("saveAndCopy")->click();
-        QTRY_COMPARE(error(), QStringLiteral("Bad state: Cutover date was not confirmed"));
+        WAIT_COMPARE(error(), QStringLiteral("Bad state: Cutover date was not confirmed"));
         QCOMPARE(page->savedDate(), std::nullopt);
         QCOMPARE(kwantel::platform::registry().clipboard().text(), QString());
     }
@@ -537,7 +537,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
             QCOMPARE(kwantel::platform::registry().clipboard().text(), QString());
             return;
         }
-        QTRY_COMPARE(page->savedDate(), std::optional<QString>(saved));
+        WAIT_COMPARE(page->savedDate(), std::optional<QString>(saved));
         QCOMPARE(service->requestsTo("PUT", kOrg + "/onboarding/cutover-date").value(0).json,
                  Json({{"cutoverDate", saved.toStdString()}}));
         QCOMPARE(kwantel::platform::registry().clipboard().text(),
@@ -555,13 +555,13 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         auto* scroll = page->findChild<QScrollArea*>("pageScroll");
         QVERIFY(scroll);
         nav->resize(900, 500);
-        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        WAIT_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
         QPointer<QPushButton> save = find<QPushButton>("saveAndCopy");
         scroll->ensureWidgetVisible(save);
         const int at = scroll->verticalScrollBar()->value();
         QVERIFY(at > 0);
         save->click();
-        QTRY_COMPARE(page->savedDate(), std::optional<QString>("2026-07-01"));
+        WAIT_COMPARE(page->savedDate(), std::optional<QString>("2026-07-01"));
         QVERIFY(testing::settle());
         QVERIFY(save); // the same button: the page was not built again
         QCOMPARE(scroll->verticalScrollBar()->value(), at);
@@ -583,7 +583,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         QVERIFY(sheet);
         QCOMPARE(sheet->findChild<QLabel*>()->text().isEmpty(), false);
         sheet->reject();
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        WAIT_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(service->count("POST", kOrg + "/handover-evidence"), 0);
     }
 
@@ -597,23 +597,23 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         testing::picker().files.append(file("afschrift.pdf", 300, "%PDF-1.7\n"));
         find<QToolButton>("add-BANK_STATEMENT")->click();
         chooseFile();
-        QTRY_COMPARE(service->count("POST", kOrg + "/handover-evidence"), 1);
-        QTRY_VERIFY(!page->busy());
-        QTRY_VERIFY(visible("tryAgain"));
+        WAIT_COMPARE(service->count("POST", kOrg + "/handover-evidence"), 1);
+        WAIT_VERIFY(!page->busy());
+        WAIT_VERIFY(visible("tryAgain"));
         QVERIFY(page->canRetryUpload());
         // F5 keeps the refusal and the way to send the file again.
         runTaskReload();
-        QTRY_VERIFY(visible("tryAgain"));
+        WAIT_VERIFY(visible("tryAgain"));
         QVERIFY(!error().isEmpty());
         service->onJson("POST", kOrg + "/handover-evidence", {{"id", "e1"}, {"duplicate", false}});
         find<QPushButton>("tryAgain")->click();
-        QTRY_COMPARE(service->count("POST", kOrg + "/handover-evidence"), 2);
+        WAIT_COMPARE(service->count("POST", kOrg + "/handover-evidence"), 2);
         const auto requests = service->requestsTo("POST", kOrg + "/handover-evidence");
         QCOMPARE(requests.value(1).part("file")->body, requests.value(0).part("file")->body);
         QCOMPARE(requests.value(1).part("file")->fileName, QByteArray("afschrift.pdf"));
         QCOMPARE(requests.value(1).part("kind")->body, QByteArray("BANK_STATEMENT"));
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("File received securely"));
-        QTRY_VERIFY(!visible("tryAgain"));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("File received securely"));
+        WAIT_VERIFY(!visible("tryAgain"));
         QVERIFY(!page->canRetryUpload());
     }
 
@@ -642,14 +642,14 @@ class HandoverTest : public QObject, public testing::ScreenBench {
                     httpkit::Response{200, {{"Content-Type", type}}, body});
         open();
         loaded();
-        QTRY_VERIFY(visible("received-0"));
+        WAIT_VERIFY(visible("received-0"));
         find<QToolButton>("open")->click();
         if (!shared) {
-            QTRY_COMPARE(error(), QStringLiteral("Exception: The service did not send a PDF file."));
+            WAIT_COMPARE(error(), QStringLiteral("Exception: The service did not send a PDF file."));
             QVERIFY(testing::shareSheet().files.isEmpty());
             return;
         }
-        QTRY_COMPARE(testing::shareSheet().files.size(), 1);
+        WAIT_COMPARE(testing::shareSheet().files.size(), 1);
         QCOMPARE(testing::shareSheet().files.value(0).subject, QStringLiteral("2023_Q4_btw.pdf"));
         QCOMPARE(testing::shareSheet().files.value(0).mimeType, QStringLiteral("application/pdf"));
     }
@@ -672,7 +672,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         loaded();
         QVERIFY(find<QToolButton>("extraToggle")->text().startsWith(closed));
         find<QToolButton>("extraToggle")->click();
-        QTRY_VERIFY(find<QToolButton>("extraToggle")->text().startsWith(QStringLiteral("▾ ")));
+        WAIT_VERIFY(find<QToolButton>("extraToggle")->text().startsWith(QStringLiteral("▾ ")));
     }
 
     void duplicateUploadSaysSo() {
@@ -683,10 +683,10 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         find<QToolButton>("extraToggle")->click();
         testing::picker().files.append(file("balans.csv", 40, "rekening;saldo\n"));
         find<QPushButton>("extra-trialBalance")->click();
-        QTRY_COMPARE(service->count("POST", kOrg + "/handover-evidence"), 1);
+        WAIT_COMPARE(service->count("POST", kOrg + "/handover-evidence"), 1);
         const auto sent = service->requestsTo("POST", kOrg + "/handover-evidence").value(0);
         QCOMPARE(sent.part("kind")->body, QByteArray("TRIAL_BALANCE"));
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("This file was already received"));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("This file was already received"));
     }
 
     // The screen closed while the share sheet shows: once the sheet closes,
@@ -700,7 +700,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         testing::shareSheet().holding = true;
         QSignalSpy showing(&testing::shareSheet().gate, &testing::Gate::waiting);
         find<QPushButton>("saveAndShare")->click();
-        QTRY_COMPARE(showing.count(), 1);
+        WAIT_COMPARE(showing.count(), 1);
         QCOMPARE(testing::shareSheet().showing, 1);
         QCOMPARE(testing::shareSheet().texts.value(0).first, letter("2025-07-01", AppLanguage::en));
         QVERIFY(page->busy());
@@ -732,7 +732,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
                 photo = b;
         QVERIFY(photo);
         photo->click();
-        QTRY_COMPARE(showing.count(), 1);
+        WAIT_COMPARE(showing.count(), 1);
         QCOMPARE(testing::picker().showing, 1);
         const QString said = messenger->lastText();
         const int loads = service->count("GET", kOrg + "/handover-evidence");
@@ -752,7 +752,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         QPointer<Handover> shown(page);
         page = nullptr;
         QVERIFY(nav->back());
-        QTRY_VERIFY(!shown);
+        WAIT_VERIFY(!shown);
     }
     void runTaskReload() { testing::runTask(reloadPage()); }
     kwantel::Task<> reloadPage() { co_await page->reload(); }

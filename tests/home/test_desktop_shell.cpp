@@ -97,7 +97,7 @@ class DesktopShellTest : public QObject {
         DesktopShell shell(QStringLiteral("Bakkerij De Zon"), QString(), sections, {}, {});
         shell.resize(1320, 800);
         shell.show();
-        QTRY_VERIFY(shell.isVisible());
+        WAIT_VERIFY(shell.isVisible());
         for (int i = 0; i < 2; ++i) {
             auto* item = qobject_cast<QPushButton*>(shell.navItem(i));
             QCOMPARE(item->text(), sections.at(i).label);
@@ -143,7 +143,7 @@ class DesktopShellTest : public QObject {
 
         // The section that is already shown goes back to its first page.
         shell->open("purchases");
-        QTRY_COMPARE(purchases->depth(), 0);
+        WAIT_COMPARE(purchases->depth(), 0);
         QCOMPARE(purchases->top(), first);
         QCOMPARE(refreshes, 1);
     }
@@ -155,7 +155,7 @@ class DesktopShellTest : public QObject {
         QCOMPARE(overview->depth(), 1);
         shell->open("overview");
         QCOMPARE(refreshes, 1);
-        QTRY_COMPARE(overview->depth(), 0);
+        WAIT_COMPARE(overview->depth(), 0);
         shell->open("sales");
         shell->open("overview");
         QCOMPARE(refreshes, 2);
@@ -258,12 +258,12 @@ class DesktopShellTest : public QObject {
             return scroll->viewport()->rect().contains(shown);
         };
         shell.open(QStringLiteral("s22"));
-        QTRY_VERIFY(inSight());
+        WAIT_VERIFY(inSight());
         for (DesktopSection& s : list)
             s.label = QStringLiteral("عنوان ") + s.id;
         shell.setSections(list);
         QCOMPARE(shell.selectedId(), QStringLiteral("s22"));
-        QTRY_VERIFY(inSight());
+        WAIT_VERIFY(inSight());
     }
 
     void countsAsAWideLayoutWhileItLives() {
@@ -281,7 +281,7 @@ class DesktopShellTest : public QObject {
         auto shell = make();
         auto* sidebar = shell->findChild<QWidget*>("sidebar");
         auto* content = shell->findChild<QWidget*>("shellContent");
-        QTRY_VERIFY(sidebar->geometry().x() > content->geometry().x());
+        WAIT_VERIFY(sidebar->geometry().x() > content->geometry().x());
         QCOMPARE(sidebar->width(), 248);
         QCOMPARE(shell->findChild<QPushButton*>("shellAccount")->toolTip(),
                  QStringLiteral("الحساب والإعدادات"));
@@ -313,14 +313,14 @@ class WideSignInTest : public QObject {
         kwantel::DesktopSignIn signIn(login);
         signIn.resize(999, 700);
         signIn.show();
-        QTRY_VERIFY(signIn.isVisible());
+        WAIT_VERIFY(signIn.isVisible());
         QVERIFY(testing::settle());
         QVERIFY(!signIn.wide());
         QCOMPARE(wideCount(), 0);
         QCOMPARE(login->parentWidget(), &signIn);
 
         signIn.resize(1000, 700);
-        QTRY_VERIFY(signIn.wide());
+        WAIT_VERIFY(signIn.wide());
         QCOMPARE(wideCount(), 1);
         QVERIFY(signIn.findChild<QWidget*>("brandPane"));
         QVERIFY(login->parentWidget() != &signIn);
@@ -328,7 +328,7 @@ class WideSignInTest : public QObject {
         QCOMPARE(signIn.login(), login);
 
         signIn.resize(999, 700);
-        QTRY_VERIFY(!signIn.wide());
+        WAIT_VERIFY(!signIn.wide());
         QCOMPARE(wideCount(), 0);
         QCOMPARE(login->parentWidget(), &signIn);
         QVERIFY(login->isVisible());
@@ -350,13 +350,13 @@ class WideSignInTest : public QObject {
         kwantel::DesktopSignIn signIn(new kwantel::Login(*api, std::nullopt, {}, {}));
         signIn.resize(1200, 700);
         signIn.show();
-        QTRY_VERIFY(signIn.wide());
+        WAIT_VERIFY(signIn.wide());
         QCOMPARE(signIn.findChild<QLabel*>("brandHeadline")->text(), headline);
         QCOMPARE(signIn.findChildren<QWidget*>("brandPoint").size(), 4);
         auto* brand = signIn.findChild<QWidget*>("brandPane");
         auto* pane = signIn.findChild<QWidget*>("signInPane");
         // The brand pane leads: left, or right in Arabic.
-        QTRY_COMPARE(brand->geometry().x() > pane->geometry().x(), language == AppLanguage::ar);
+        WAIT_COMPARE(brand->geometry().x() > pane->geometry().x(), language == AppLanguage::ar);
         QVERIFY(signIn.login()->width() <= 520);
     }
 };
@@ -395,12 +395,12 @@ class WideRootTest : public QObject {
         auto* column = root.findChild<QWidget*>("rootColumn");
         root.resize(1280, 800);
         root.show();
-        QTRY_COMPARE(root.screen(), kwantel::Kwantel::Screen::login);
+        WAIT_COMPARE(root.screen(), kwantel::Kwantel::Screen::login);
         auto* signIn = qobject_cast<kwantel::DesktopSignIn*>(root.navigator()->base());
         QVERIFY(signIn);
-        QTRY_VERIFY(signIn->wide());
+        WAIT_VERIFY(signIn->wide());
         QCOMPARE(wideCount(), 1);
-        QTRY_COMPARE(column->maximumWidth(), QWIDGETSIZE_MAX);
+        WAIT_COMPARE(column->maximumWidth(), QWIDGETSIZE_MAX);
 
         QList<int> counts;
         QList<int> limits;
@@ -419,8 +419,8 @@ class WideRootTest : public QObject {
         auto* home = qobject_cast<kwantel::Home*>(root.navigator()->base());
         QVERIFY(home);
         QVERIFY(home->shell()); // made before the sign-in went
-        QTRY_VERIFY(!root.findChild<kwantel::DesktopSignIn*>());
-        QTRY_VERIFY(limits.size() >= 2);
+        WAIT_VERIFY(!root.findChild<kwantel::DesktopSignIn*>());
+        WAIT_VERIFY(limits.size() >= 2);
         QVERIFY(testing::settle());
         disconnect(watch);
         poll.stop();
@@ -438,7 +438,7 @@ class WideRootTest : public QObject {
         QVERIFY(!home->shell());
         QCOMPARE(wideCount(), 0);
         QCOMPARE(column->maximumWidth(), QWIDGETSIZE_MAX);
-        QTRY_COMPARE(column->maximumWidth(), 820);
+        WAIT_COMPARE(column->maximumWidth(), 820);
         QVERIFY(home->findChild<QWidget*>("homeNarrow"));
     }
 };

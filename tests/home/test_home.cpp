@@ -150,7 +150,7 @@ class HomeTest : public QObject {
         service->onJson("GET", "/organizations/101/documents", Json::array());
         Harness h(width);
         Home* home = h.show(*api, organization(101, "OWNER", form.toLatin1().constData()));
-        QTRY_VERIFY(home->findChild<QWidget*>("homeNarrow") || home->shell());
+        WAIT_VERIFY(home->findChild<QWidget*>("homeNarrow") || home->shell());
         QCOMPARE(bool(home->shell()), wide);
         QCOMPARE(bool(home->findChild<QWidget*>("homeNarrow")), !wide);
         QCOMPARE(kwantel::desktop_shell::wideShell().value(), wide ? 1 : 0);
@@ -160,8 +160,8 @@ class HomeTest : public QObject {
         script(Json::array({organization(101)}));
         Harness h(1200);
         Home* home = h.show(*api, organization(101));
-        QTRY_VERIFY(home->shell());
-        QTRY_VERIFY(home->overview().has_value());
+        WAIT_VERIFY(home->shell());
+        WAIT_VERIFY(home->overview().has_value());
         home->shell()->open("purchases");
         const int loads = service->count("GET", "/organizations/101/owner-overview");
 
@@ -195,11 +195,11 @@ class HomeTest : public QObject {
         script(Json::array({organization(101, r.constData())}));
         Harness h;
         Home* home = h.show(*api, organization(101, r.constData()));
-        QTRY_VERIFY(home->overview().has_value());
-        QTRY_COMPARE(service->count("GET", "/auth/security"), 1);
-        QTRY_COMPARE(service->count("GET", "/admin/me"), 1);
-        QTRY_COMPARE(service->count("GET", "/organizations"), 1);
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_VERIFY(home->overview().has_value());
+        WAIT_COMPARE(service->count("GET", "/auth/security"), 1);
+        WAIT_COMPARE(service->count("GET", "/admin/me"), 1);
+        WAIT_COMPARE(service->count("GET", "/organizations"), 1);
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         QCOMPARE(service->count("GET", "/organizations/101/connections"), connections ? 1 : 0);
         QCOMPARE(home->hasBankProviders(), connections);
         QCOMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
@@ -220,7 +220,7 @@ class HomeTest : public QObject {
         service->onJson("GET", "/organizations/105/documents", documents);
         Harness h(1400);
         Home* home = h.show(*api, organization(105, "OWNER", "PERSONAL_PILOT"));
-        QTRY_VERIFY(home->findChild<QWidget*>("document-4"));
+        WAIT_VERIFY(home->findChild<QWidget*>("document-4"));
         QVERIFY(!home->findChild<QWidget*>("document-5"));
         QCOMPARE(home->findChild<QLabel*>("document-0Title")->text(), QStringLiteral("bon-1.jpg"));
         QCOMPARE(home->findChild<QLabel*>("document-0Subtitle")->text(),
@@ -233,11 +233,11 @@ class HomeTest : public QObject {
         QVERIFY(!home->findChild<kwantel::AccountReminders*>());
         // A tap opens the chat for that document, and Home reloads after it.
         QTest::mouseClick(home->findChild<QWidget*>("document-2"), Qt::LeftButton);
-        QTRY_COMPARE(h.navigator->depth(), 1);
+        WAIT_COMPARE(h.navigator->depth(), 1);
         QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("chatPage"));
         QCOMPARE(h.navigator->top()->property("documentId").toString(), QStringLiteral("3"));
         h.navigator->back();
-        QTRY_COMPARE(service->count("GET", "/organizations/105/documents"), 2);
+        WAIT_COMPARE(service->count("GET", "/organizations/105/documents"), 2);
     }
 
     void documentNamesInTooltipsAreText_data() {
@@ -254,7 +254,7 @@ class HomeTest : public QObject {
             Json::array({{{"id", 1}, {"original_name", name.toStdString()}, {"ai_state", "PROCESSING"}}}));
         Harness h(1400);
         Home* home = h.show(*api, organization(105, "OWNER", "PERSONAL_PILOT"));
-        QTRY_VERIFY(home->findChild<QLabel*>("document-0Title"));
+        WAIT_VERIFY(home->findChild<QLabel*>("document-0Title"));
         // What the tooltip shows: its text read the way a tooltip reads it.
         const QString tip = home->findChild<QLabel*>("document-0Title")->toolTip();
         QTextDocument shown;
@@ -271,7 +271,7 @@ class HomeTest : public QObject {
         service->onJson("GET", "/organizations/105/documents", Json::array());
         Harness h;
         Home* home = h.show(*api, organization(105, "OWNER", "PERSONAL_PILOT"));
-        QTRY_VERIFY(shown(home->findChild<QLabel*>("noDocuments")));
+        WAIT_VERIFY(shown(home->findChild<QLabel*>("noDocuments")));
         QCOMPARE(home->findChild<QLabel*>("noDocuments")->text(),
                  QStringLiteral("No documents yet. Start with a photo."));
     }
@@ -282,29 +282,29 @@ class HomeTest : public QObject {
             Harness h;
             Home* home = h.show(*api, organization(101));
             auto* card = home->findChild<QWidget*>("welcomeCard");
-            QTRY_VERIFY(shown(card));
+            WAIT_VERIFY(shown(card));
             QCOMPARE(home->findChild<QLabel*>("welcomeTitle")->text(), QStringLiteral("You are all set!"));
             QTest::mouseClick(home->findChild<QPushButton*>("welcomeClose"), Qt::LeftButton);
             QVERIFY(!shown(card));
-            QTRY_COMPARE(testing::store().entries.value("welcome-done:101"), QStringLiteral("1"));
+            WAIT_COMPARE(testing::store().entries.value("welcome-done:101"), QStringLiteral("1"));
             // A reload does not bring it back.
             testing::runTask(home->reload());
-            QTRY_COMPARE(service->count("GET", "/organizations"), 2);
-            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            WAIT_COMPARE(service->count("GET", "/organizations"), 2);
+            WAIT_VERIFY(testing::noRequestUnderWay(*api));
             QVERIFY(!shown(card));
         }
         {
             Harness h;
             Home* home = h.show(*api, organization(101));
-            QTRY_COMPARE(service->count("GET", "/organizations"), 3);
-            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            WAIT_COMPARE(service->count("GET", "/organizations"), 3);
+            WAIT_VERIFY(testing::noRequestUnderWay(*api));
             QVERIFY(!home->showWelcome());
             QVERIFY(!shown(home->findChild<QWidget*>("welcomeCard")));
         }
         {
             Harness h;
             Home* home = h.show(*api, organization(102));
-            QTRY_VERIFY(shown(home->findChild<QWidget*>("welcomeCard")));
+            WAIT_VERIFY(shown(home->findChild<QWidget*>("welcomeCard")));
         }
     }
 
@@ -324,12 +324,12 @@ class HomeTest : public QObject {
         org.erase("activation_status");
         Harness h;
         Home* home = h.show(*api, org);
-        QTRY_COMPARE(service->count("GET", "/organizations"), 1);
+        WAIT_COMPARE(service->count("GET", "/organizations"), 1);
         // A record without a status counts as active until the list says otherwise.
         const QString expected =
             entry.at("id") == 101 ? kwantel::json::display(kwantel::json::member(entry, "activation_status"))
                                   : QStringLiteral("ACTIVE");
-        QTRY_COMPARE(home->activationStatus(), expected); // the list's answer has been applied
+        WAIT_COMPARE(home->activationStatus(), expected); // the list's answer has been applied
         QVERIFY(testing::settle());
         QVERIFY(!home->showWelcome());
         QCOMPARE(home->activationStatus(), expected);
@@ -342,8 +342,8 @@ class HomeTest : public QObject {
         Harness h;
         Home* home = h.show(*api, organization(101));
         auto* cash = home->findChild<QLabel*>("cashAmount");
-        QTRY_VERIFY(home->overview().has_value());
-        QTRY_COMPARE(cash->text(), QChar(0x2066) + QStringLiteral("€18645,20") + QChar(0x2069));
+        WAIT_VERIFY(home->overview().has_value());
+        WAIT_COMPARE(cash->text(), QChar(0x2066) + QStringLiteral("€18645,20") + QChar(0x2069));
         auto* error = home->findChild<QLabel*>("homeError");
         QVERIFY(!shown(error));
 
@@ -365,7 +365,7 @@ class HomeTest : public QObject {
         script(Json::array({organization(101)}));
         Harness h;
         Home* home = h.show(*api, organization(101));
-        QTRY_VERIFY(home->errorText().has_value());
+        WAIT_VERIFY(home->errorText().has_value());
         QVERIFY(home->errorText()->startsWith("Exception: "));
         QVERIFY(!home->overview());
     }
@@ -375,9 +375,9 @@ class HomeTest : public QObject {
         script(Json::array({organization(101)}));
         Harness h;
         Home* home = h.show(*api, organization(101));
-        QTRY_COMPARE(h.navigator->depth(), 1);
+        WAIT_COMPARE(h.navigator->depth(), 1);
         QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("securitySetup"));
-        QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
+        WAIT_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
         // A second check while the page is open opens nothing more.
         testing::runTask(home->checkSecurity());
         QCOMPARE(h.navigator->depth(), 1);
@@ -386,7 +386,7 @@ class HomeTest : public QObject {
         QCOMPARE(h.navigator->depth(), 1);
         // ... only by making the account strong; then home reloads.
         qobject_cast<kwantel::Page*>(h.navigator->top())->close(true);
-        QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 2);
+        WAIT_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 2);
     }
 
     void strongOrFailingSecurityOpensNothing_data() {
@@ -404,8 +404,8 @@ class HomeTest : public QObject {
         script(Json::array({organization(101)}));
         Harness h;
         h.show(*api, organization(101));
-        QTRY_COMPARE(service->count("GET", "/auth/security"), 1);
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_COMPARE(service->count("GET", "/auth/security"), 1);
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         QCOMPARE(h.navigator->depth(), 0);
     }
 
@@ -413,8 +413,8 @@ class HomeTest : public QObject {
         script(Json::array({organization(101)}));
         Harness h;
         Home* home = h.show(*api, organization(101));
-        QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
-        QTRY_VERIFY(shown(home->findChild<QWidget*>("bankConnections")));
+        WAIT_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
+        WAIT_VERIFY(shown(home->findChild<QWidget*>("bankConnections")));
         const QList<std::pair<QString, bool>> openings{
             {"viewRecords", true}, {"employeesTile", false},  {"askAccountant", true}, {"handover", false},
             {"rentDeposit", true}, {"bankConnections", true}, {"documentsTile", true}, {"cashHalf", true}};
@@ -423,7 +423,7 @@ class HomeTest : public QObject {
             auto* target = home->findChild<QWidget*>(name);
             QVERIFY2(target, qPrintable(name));
             QTest::mouseClick(target, Qt::LeftButton);
-            QTRY_COMPARE(h.navigator->depth(), 1);
+            WAIT_COMPARE(h.navigator->depth(), 1);
             if (name == QLatin1String("askAccountant")) {
                 QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("chatPage"));
             } else if (name == QLatin1String("bankConnections")) {
@@ -443,11 +443,11 @@ class HomeTest : public QObject {
                 QFAIL(qPrintable(name + QStringLiteral(" opened ") + h.navigator->top()->objectName()));
             }
             h.navigator->back();
-            QTRY_COMPARE(h.navigator->depth(), 0);
+            WAIT_COMPARE(h.navigator->depth(), 0);
             if (reload)
                 ++loads;
-            QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), loads);
-            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            WAIT_COMPARE(service->count("GET", "/organizations/101/owner-overview"), loads);
+            WAIT_VERIFY(testing::noRequestUnderWay(*api));
             QCOMPARE(service->count("GET", "/organizations/101/owner-overview"), loads);
         }
     }
@@ -475,8 +475,8 @@ class HomeTest : public QObject {
         for (int width : {800, 1200}) {
             Harness h(width);
             Home* home = h.show(*api, org);
-            QTRY_COMPARE(service->count("GET", "/organizations"), width == 800 ? 1 : 2);
-            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            WAIT_COMPARE(service->count("GET", "/organizations"), width == 800 ? 1 : 2);
+            WAIT_VERIFY(testing::noRequestUnderWay(*api));
             if (width == 800) {
                 QCOMPARE(bool(home->findChild<kwantel::AccountReminders*>()), reminders);
                 QCOMPARE(bool(home->findChild<kwantel::DpaConsentCard*>()), consent);
@@ -498,27 +498,27 @@ class HomeTest : public QObject {
         service->hold("GET", "/organizations");
         Harness h;
         Home* home = h.show(*api, org);
-        QTRY_VERIFY(home->findChild<kwantel::DpaConsentCard*>());
-        QTRY_COMPARE(service->held("GET", "/organizations"), 1);
+        WAIT_VERIFY(home->findChild<kwantel::DpaConsentCard*>());
+        WAIT_COMPARE(service->held("GET", "/organizations"), 1);
         QCOMPARE(home->activationStatus(), QStringLiteral("PENDING_VERIFICATION"));
         QVERIFY(home->findChild<kwantel::DpaConsentCard*>());
         service->release("GET", "/organizations");
-        QTRY_COMPARE(home->activationStatus(), QStringLiteral("ACTIVE"));
-        QTRY_VERIFY(!home->findChild<kwantel::DpaConsentCard*>());
+        WAIT_COMPARE(home->activationStatus(), QStringLiteral("ACTIVE"));
+        WAIT_VERIFY(!home->findChild<kwantel::DpaConsentCard*>());
     }
 
     void overviewSectionReloads() {
         script(Json::array({organization(101)}));
         Harness h(1280);
         Home* home = h.show(*api, organization(101));
-        QTRY_VERIFY(home->shell());
-        QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
+        WAIT_VERIFY(home->shell());
+        WAIT_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
         home->shell()->open("purchases");
         QCOMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
         home->shell()->open("overview");
-        QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 2);
+        WAIT_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 2);
         home->shell()->open("overview");
-        QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 3);
+        WAIT_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 3);
         // A section's first page is the feature registered under its id.
         home->shell()->open("books");
         Navigator* books = home->shell()->builtNavigator("books");
@@ -548,10 +548,10 @@ class HomeTest : public QObject {
         script(Json::array({organization(101, r.constData(), f.constData())}));
         Harness h(1280);
         Home* home = h.show(*api, organization(101, r.constData(), f.constData()));
-        QTRY_VERIFY(home->shell());
+        WAIT_VERIFY(home->shell());
         if (role == "OWNER")
-            QTRY_VERIFY(home->hasBankProviders());
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            WAIT_VERIFY(home->hasBankProviders());
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         QStringList ids;
         for (const auto& s : home->shell()->sections())
             ids << s.id;
@@ -596,9 +596,9 @@ class HomeTest : public QObject {
         service->onJson("GET", "/organizations/101/documents", Json::array());
         Harness h;
         Home* home = h.show(*api, org, officeMode);
-        QTRY_VERIFY(home->findChild<QToolButton*>("homeAccount"));
-        QTRY_COMPARE(service->count("GET", "/admin/me"), 1);
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_VERIFY(home->findChild<QToolButton*>("homeAccount"));
+        WAIT_COMPARE(service->count("GET", "/admin/me"), 1);
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         QTest::mouseClick(home->findChild<QToolButton*>("homeAccount"), Qt::LeftButton);
         QDialog* menu = waitForDialog("accountMenu");
         QVERIFY(menu);
@@ -613,13 +613,13 @@ class HomeTest : public QObject {
         QCOMPARE(menu->findChild<QLabel*>("menu-organizationSubtitle")->text(), kind);
         if (officeMode) {
             QTest::mouseClick(menu->findChild<QWidget*>("menu-office"), Qt::LeftButton);
-            QTRY_COMPARE(h.office, 1);
+            WAIT_COMPARE(h.office, 1);
         } else {
             // Esc reaches the sheet, not the page under it.
-            QTRY_COMPARE(QApplication::activeWindow(), menu);
+            WAIT_COMPARE(QApplication::activeWindow(), menu);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         }
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        WAIT_VERIFY(!QApplication::activeModalWidget());
     }
 
     void controlPanelOnlyForOperators() {
@@ -627,12 +627,12 @@ class HomeTest : public QObject {
         script(Json::array({organization(101)}));
         Harness h;
         Home* home = h.show(*api, organization(101));
-        QTRY_VERIFY(home->isAdmin());
+        WAIT_VERIFY(home->isAdmin());
         QTest::mouseClick(home->findChild<QToolButton*>("homeAccount"), Qt::LeftButton);
         QDialog* menu = waitForDialog("accountMenu");
         QVERIFY(menu->findChild<QWidget*>("menu-admin"));
         QTest::mouseClick(menu->findChild<QWidget*>("menu-admin"), Qt::LeftButton);
-        QTRY_COMPARE(h.navigator->depth(), 1);
+        WAIT_COMPARE(h.navigator->depth(), 1);
         QCOMPARE(h.navigator->top()->objectName(), QStringLiteral("adminPanel"));
     }
 
@@ -641,8 +641,8 @@ class HomeTest : public QObject {
         script(Json::array({organization(101)}));
         Harness h;
         Home* home = h.show(*api, organization(101));
-        QTRY_COMPARE(service->count("GET", "/admin/me"), 1);
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_COMPARE(service->count("GET", "/admin/me"), 1);
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         QVERIFY(!home->isAdmin());
         QTest::mouseClick(home->findChild<QToolButton*>("homeAccount"), Qt::LeftButton);
         QDialog* menu = waitForDialog("accountMenu");
@@ -650,7 +650,7 @@ class HomeTest : public QObject {
         QVERIFY(!menu->findChild<QWidget*>("menu-admin"));
         QVERIFY(menu->findChild<QWidget*>("menu-twostep"));
         menu->reject();
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        WAIT_VERIFY(!QApplication::activeModalWidget());
     }
 
     void signOutPostsLogoutForgetsSessionAndLeaves() {
@@ -662,14 +662,14 @@ class HomeTest : public QObject {
         QVERIFY(api->token());
         Harness h;
         Home* home = h.show(*api, organization(101));
-        QTRY_VERIFY(home->findChild<QToolButton*>("homeAccount"));
+        WAIT_VERIFY(home->findChild<QToolButton*>("homeAccount"));
         QTest::mouseClick(home->findChild<QToolButton*>("homeAccount"), Qt::LeftButton);
         QDialog* menu = waitForDialog("accountMenu");
         QTest::mouseClick(menu->findChild<QWidget*>("menu-signout"), Qt::LeftButton);
         QDialog* confirm = waitForDialog("signOutDialog");
         QCOMPARE(confirm->findChild<QLabel*>("dialogTitle")->text(), QStringLiteral("Sign out?"));
         QTest::mouseClick(buttonWithText(confirm, "Sign out"), Qt::LeftButton);
-        QTRY_COMPARE(h.signedOut, 1);
+        WAIT_COMPARE(h.signedOut, 1);
         QCOMPARE(service->count("POST", "/auth/logout"), 1);
         QVERIFY(!api->token());
         QVERIFY(!api->cookie());
@@ -679,11 +679,11 @@ class HomeTest : public QObject {
         script(Json::array({organization(101)}));
         Harness h;
         Home* home = h.show(*api, organization(101));
-        QTRY_VERIFY(home->findChild<QToolButton*>("homeAccount"));
+        WAIT_VERIFY(home->findChild<QToolButton*>("homeAccount"));
         auto task = home->confirmLogout();
         QDialog* confirm = waitForDialog("signOutDialog");
         QTest::keyClick(confirm, Qt::Key_Escape);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        WAIT_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/logout"), 0);
         QCOMPARE(h.signedOut, 0);
@@ -697,7 +697,7 @@ class HomeTest : public QObject {
         auto task = home->requestDeletion();
         QDialog* confirm = waitForDialog("deleteDialog");
         QTest::mouseClick(buttonWithText(confirm, "Submit request"), Qt::LeftButton);
-        QTRY_COMPARE(h.messenger->lastText(), QStringLiteral("Request received: DEL-42"));
+        WAIT_COMPARE(h.messenger->lastText(), QStringLiteral("Request received: DEL-42"));
         QCOMPARE(service->requestsTo("POST", "/auth/account-deletion-requests").at(0).json,
                  Json({{"confirm", true}}));
         QCOMPARE(h.signedOut, 0);
@@ -707,7 +707,7 @@ class HomeTest : public QObject {
         script(Json::array({organization(101)}));
         Harness h;
         Home* home = h.show(*api, organization(101));
-        QTRY_VERIFY(home->findChild<QLabel*>("overviewKicker"));
+        WAIT_VERIFY(home->findChild<QLabel*>("overviewKicker"));
         kwantel::l10n::appLanguage().set(AppLanguage::nl);
         QCOMPARE(home->findChild<QLabel*>("overviewKicker")->text(), QStringLiteral("UW OVERZICHT"));
         QCOMPARE(home->findChild<QLabel*>("askAccountantTitle")->text(),
@@ -796,7 +796,7 @@ class HomeTilesTest : public QObject {
         QTest::mouseClick(tiles->findChild<QWidget*>("withdrawableHalf"), Qt::LeftButton);
         QDialog* sheet = waitForDialog("withdrawableSheet");
         QVERIFY(sheet);
-        QTRY_VERIFY(sheet->isVisible());
+        WAIT_VERIFY(sheet->isVisible());
         for (const char* name : {"sheetBankAndCash", "sheetKnownDue", "sheetTaxReserve"}) {
             auto* amount = sheet->findChild<QLabel*>(name);
             QLabel* text = nullptr;
@@ -810,7 +810,7 @@ class HomeTilesTest : public QObject {
             QVERIFY2(std::abs(textTop(amount) - textTop(text)) <= 3, name);
         }
         sheet->reject();
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        WAIT_VERIFY(!QApplication::activeModalWidget());
     }
 
     void amountsThatDoNotFitShowADash() {
@@ -876,7 +876,7 @@ class HomeTilesTest : public QObject {
                  QChar(0x2066) + QString(QChar(0x2212)) + QStringLiteral(" €3,00") + QChar(0x2069));
         QCOMPARE(bool(sheet->findChild<QLabel*>("sheetWarning")), warning);
         sheet->reject();
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        WAIT_VERIFY(!QApplication::activeModalWidget());
     }
 };
 

@@ -150,7 +150,7 @@ class HomeHubTest : public QObject {
         api = std::make_unique<kwantel::Api>(service->baseUrl(), QStringLiteral("http://127.0.0.1:9"));
     }
     void cleanup() {
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        WAIT_VERIFY(!QApplication::activeModalWidget());
         api.reset();
         service.reset();
         kwantel::l10n::appLanguage().set(AppLanguage::nl);
@@ -260,13 +260,13 @@ class HomeHubTest : public QObject {
         script(org, admin, knownOverview());
         HubWindow h(width);
         Home* home = h.show(*api, org);
-        QTRY_COMPARE(service->count("GET", "/admin/me"), 1);
-        QTRY_VERIFY(home->isAdmin() == admin);
+        WAIT_COMPARE(service->count("GET", "/admin/me"), 1);
+        WAIT_VERIFY(home->isAdmin() == admin);
         if (role == "OWNER")
-            QTRY_VERIFY(home->hasBankProviders());
-        QTRY_VERIFY(home->overview().has_value() || form == "PERSONAL_PILOT");
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
-        QTRY_VERIFY(home->findChild<QWidget*>("homeNarrow") || home->shell());
+            WAIT_VERIFY(home->hasBankProviders());
+        WAIT_VERIFY(home->overview().has_value() || form == "PERSONAL_PILOT");
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_VERIFY(home->findChild<QWidget*>("homeNarrow") || home->shell());
 
         for (const QString& line : entries) {
             const QString entry = line.section('>', 0, 0);
@@ -276,25 +276,26 @@ class HomeHubTest : public QObject {
             if (entry.startsWith("menu-")) {
                 menu = openMenu(home);
                 QVERIFY2(menu, qPrintable(entry));
-                control = menu->findChild<QWidget*>(entry);
-            } else {
-                if (home->shell())
-                    home->shell()->open("overview");
-                control = home->findChild<QWidget*>(entry);
+            } else if (home->shell()) {
+                home->shell()->open("overview");
             }
-            QVERIFY2(control && control->isVisible(), qPrintable(entry));
+            // An entry that a load makes (a document of the list) is there
+            // once that load has been laid out.
+            QWidget* scope = menu ? static_cast<QWidget*>(menu.data()) : home;
+            WAIT_VERIFY2((control = scope->findChild<QWidget*>(entry)) && control->isVisible(),
+                         qPrintable(entry));
             const int shared = int(testing::shareSheet().files.size());
             QTest::mouseClick(control, Qt::LeftButton);
             if (entry.startsWith("menu-"))
-                QTRY_VERIFY(!menu || !menu->isVisible());
+                WAIT_VERIFY(!menu || !menu->isVisible());
 
             if (target.startsWith("page:")) {
-                QTRY_COMPARE(h.navigator->depth(), 1);
+                WAIT_COMPARE(h.navigator->depth(), 1);
                 QCOMPARE(h.navigator->top()->objectName(), target.mid(5));
                 if (entry == "document-0")
                     QCOMPARE(h.navigator->top()->property("documentId").toString(), QStringLiteral("9"));
                 h.navigator->back();
-                QTRY_COMPARE(h.navigator->depth(), 0);
+                WAIT_COMPARE(h.navigator->depth(), 0);
             } else if (target.startsWith("section:")) {
                 const QString id = target.mid(8);
                 // A section opens in its own stack beside the sidebar; nothing
@@ -310,12 +311,12 @@ class HomeHubTest : public QObject {
                 QDialog* dialog = waitForDialog(target.mid(7));
                 QVERIFY2(dialog, qPrintable(entry));
                 dialog->reject();
-                QTRY_VERIFY(!QApplication::activeModalWidget());
+                WAIT_VERIFY(!QApplication::activeModalWidget());
             } else if (target == "share") {
-                QTRY_COMPARE(int(testing::shareSheet().files.size()), shared + 1);
+                WAIT_COMPARE(int(testing::shareSheet().files.size()), shared + 1);
                 QVERIFY(testing::shareSheet().files.last().subject.startsWith("kwantel-export-"));
             }
-            QTRY_VERIFY(!QApplication::activeModalWidget());
+            WAIT_VERIFY(!QApplication::activeModalWidget());
         }
         // Cancelled dialogs sent nothing.
         QCOMPARE(service->count("POST", "/auth/logout"), 0);
@@ -329,7 +330,7 @@ class HomeHubTest : public QObject {
                 QVERIFY(menu);
                 QVERIFY2(!menu->findChild<QWidget*>(entry), qPrintable(entry));
                 menu->reject();
-                QTRY_VERIFY(!QApplication::activeModalWidget());
+                WAIT_VERIFY(!QApplication::activeModalWidget());
             } else {
                 auto* control = home->findChild<QWidget*>(entry);
                 QVERIFY2(!control || !control->isVisible(), qPrintable(entry));
@@ -349,7 +350,7 @@ class HomeHubTest : public QObject {
         QVERIFY(api->token());
         HubWindow h(1280);
         Home* home = h.show(*api, org);
-        QTRY_VERIFY(home->shell());
+        WAIT_VERIFY(home->shell());
         QDialog* menu = openMenu(home);
         QCOMPARE(menu->findChild<QLabel*>("menu-passkeysTitle")->text(),
                  QStringLiteral("Sign in with fingerprint"));
@@ -359,7 +360,7 @@ class HomeHubTest : public QObject {
         QVERIFY(confirm);
         QCOMPARE(confirm->findChild<QLabel*>("dialogTitle")->text(), QStringLiteral("Sign out?"));
         QTest::mouseClick(buttonWithText(confirm, "Sign out"), Qt::LeftButton);
-        QTRY_COMPARE(h.signedOut, 1);
+        WAIT_COMPARE(h.signedOut, 1);
         QCOMPARE(service->count("POST", "/auth/logout"), 1);
         QVERIFY(service->requestsTo("POST", "/auth/logout").at(0).body.isEmpty());
         QVERIFY(!api->token());
@@ -374,8 +375,8 @@ class HomeHubTest : public QObject {
         script(org, false, knownOverview());
         HubWindow h(1400);
         Home* home = h.show(*api, org);
-        QTRY_VERIFY(home->dashboard());
-        QTRY_VERIFY(home->overview().has_value());
+        WAIT_VERIFY(home->dashboard());
+        WAIT_VERIFY(home->overview().has_value());
         kwantel::DesktopDashboard* d = home->dashboard();
         const auto figure = [d](const char* key, const char* part) {
             return d->findChild<QWidget*>(QStringLiteral("figure-") + key)->findChild<QLabel*>(part)->text();
@@ -428,7 +429,7 @@ class HomeHubTest : public QObject {
         kwantel::l10n::appLanguage().set(AppLanguage::ar);
         QCOMPARE(figure("bankAndCash", "figureAmount"), euroText("€18645,20"));
         // The rows of what is owed are made again in the new language.
-        QTRY_COMPARE(d->findChild<QLabel*>("due-0Title")->text(), QStringLiteral("ضريبة القيمة المضافة"));
+        WAIT_COMPARE(d->findChild<QLabel*>("due-0Title")->text(), QStringLiteral("ضريبة القيمة المضافة"));
     }
 
     // The withdrawable figure's label, colour and tap by the estimate.
@@ -479,8 +480,8 @@ class HomeHubTest : public QObject {
         script(org, false, overview);
         HubWindow h(1280);
         Home* home = h.show(*api, org);
-        QTRY_VERIFY(home->dashboard());
-        QTRY_VERIFY(home->overview().has_value());
+        WAIT_VERIFY(home->dashboard());
+        WAIT_VERIFY(home->overview().has_value());
         auto* card = home->dashboard()->findChild<kwantel::Tile*>("figure-withdrawable");
         QCOMPARE(card->findChild<QLabel*>("figureLabel")->text(), label);
         QCOMPARE(card->findChild<QLabel*>("figureAmount")->text(), euroText(amount.toUtf8().constData()));
@@ -507,9 +508,9 @@ class HomeHubTest : public QObject {
         service->hold("GET", "/organizations/101/owner-overview");
         HubWindow h(1280);
         Home* home = h.show(*api, org);
-        QTRY_VERIFY(home->dashboard());
+        WAIT_VERIFY(home->dashboard());
         kwantel::DesktopDashboard* d = home->dashboard();
-        QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
+        WAIT_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 1);
         QVERIFY(d->findChild<kwantel::Spinner*>("refreshing")->isVisible());
         for (const char* key : {"bankAndCash", "withdrawable", "knownDue", "profit"})
             QCOMPARE(d->findChild<QWidget*>(QStringLiteral("figure-") + key)
@@ -526,12 +527,12 @@ class HomeHubTest : public QObject {
         QVERIFY(!d->findChild<QLabel*>("overviewAsOf")->isVisible());
 
         QCOMPARE(service->release("GET", "/organizations/101/owner-overview"), 1);
-        QTRY_VERIFY(home->overview().has_value());
-        QTRY_VERIFY(!d->findChild<QLabel*>("oweLoading"));
-        QTRY_VERIFY(!d->findChild<kwantel::Spinner*>("refreshing")->isVisible());
+        WAIT_VERIFY(home->overview().has_value());
+        WAIT_VERIFY(!d->findChild<QLabel*>("oweLoading"));
+        WAIT_VERIFY(!d->findChild<kwantel::Spinner*>("refreshing")->isVisible());
         service->onJson("GET", "/organizations/101/owner-overview", {{"message", "BROKEN"}}, 500);
         QTest::mouseClick(d->findChild<QPushButton*>("dashboardRefresh"), Qt::LeftButton);
-        QTRY_VERIFY(!d->findChild<QLabel*>("homeError")->text().isEmpty());
+        WAIT_VERIFY(!d->findChild<QLabel*>("homeError")->text().isEmpty());
         QVERIFY(d->findChild<QLabel*>("homeError")->isVisible());
         QCOMPARE(d->findChild<QWidget*>("figure-bankAndCash")->findChild<QLabel*>("figureAmount")->text(),
                  euroText("€18645,20"));
@@ -567,30 +568,30 @@ class HomeHubTest : public QObject {
         service->onJson("GET", "/organizations/101/questions", questions(17));
         HubWindow h(1280);
         Home* home = h.show(*api, org);
-        QTRY_VERIFY(home->dashboard());
+        WAIT_VERIFY(home->dashboard());
         kwantel::DesktopDashboard* d = home->dashboard();
         const auto booksLine = [d] { return d->findChild<QLabel*>("booksBannerText")->text(); };
         const auto questionsTitle = [d] {
             return d->findChild<QWidget*>("questionsBanner")->findChild<QLabel*>("bannerTitle")->text();
         };
-        QTRY_COMPARE(booksLine(), QStringLiteral("17 questions · 3 things needed from you"));
-        QTRY_COMPARE(questionsTitle(), QStringLiteral("17 questions about your books"));
+        WAIT_COMPARE(booksLine(), QStringLiteral("17 questions · 3 things needed from you"));
+        WAIT_COMPARE(questionsTitle(), QStringLiteral("17 questions about your books"));
 
         // Three answers elsewhere, then Refresh.
         service->onJson("GET", "/organizations/101/autopilot/status", status(14, 0));
         service->onJson("GET", "/organizations/101/questions", questions(14));
         const int statusLoads = service->count("GET", "/organizations/101/autopilot/status");
         QTest::mouseClick(d->findChild<QPushButton*>("dashboardRefresh"), Qt::LeftButton);
-        QTRY_COMPARE(booksLine(), QStringLiteral("14 questions · 1 things needed from you"));
-        QTRY_COMPARE(questionsTitle(), QStringLiteral("14 questions about your books"));
+        WAIT_COMPARE(booksLine(), QStringLiteral("14 questions · 1 things needed from you"));
+        WAIT_COMPARE(questionsTitle(), QStringLiteral("14 questions about your books"));
         QCOMPARE(service->count("GET", "/organizations/101/autopilot/status"), statusLoads + 1);
 
         // A reload that fails leaves the cards as they were.
         service->onJson("GET", "/organizations/101/owner-overview", {{"message", "BROKEN"}}, 500);
         service->onJson("GET", "/organizations/101/autopilot/status", status(2, 0));
         QTest::mouseClick(d->findChild<QPushButton*>("dashboardRefresh"), Qt::LeftButton);
-        QTRY_VERIFY(!d->findChild<QLabel*>("homeError")->text().isEmpty());
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_VERIFY(!d->findChild<QLabel*>("homeError")->text().isEmpty());
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         QCOMPARE(booksLine(), QStringLiteral("14 questions · 1 things needed from you"));
     }
 
@@ -603,11 +604,11 @@ class HomeHubTest : public QObject {
         script(org, false, knownOverview());
         HubWindow h(1280);
         Home* home = h.show(*api, org);
-        QTRY_VERIFY(home->dashboard());
+        WAIT_VERIFY(home->dashboard());
         kwantel::DesktopDashboard* d = home->dashboard();
-        QTRY_VERIFY(!d->findChild<QLabel*>("homeError")->text().isEmpty());
+        WAIT_VERIFY(!d->findChild<QLabel*>("homeError")->text().isEmpty());
         QVERIFY(!home->overview().has_value());
-        QTRY_VERIFY(!d->findChild<QLabel*>("oweLoading"));
+        WAIT_VERIFY(!d->findChild<QLabel*>("oweLoading"));
         QVERIFY(!d->findChild<QLabel*>("nothingOwed"));
         auto* unknown = d->findChild<QLabel*>("oweUnknown");
         auto* retry = d->findChild<QPushButton*>("oweRetry");
@@ -625,19 +626,19 @@ class HomeHubTest : public QObject {
         // one is looked up again afterwards.
         testing::shoot(&h.window, QStringLiteral("dashboard-first-overview-failed"));
         h.window.resize(1280, 820);
-        QTRY_VERIFY(home->dashboard() && home->dashboard()->isVisible());
+        WAIT_VERIFY(home->dashboard() && home->dashboard()->isVisible());
         d = home->dashboard();
         unknown = d->findChild<QLabel*>("oweUnknown");
         retry = d->findChild<QPushButton*>("oweRetry");
         QVERIFY(retry->isVisible());
 
         QTest::mouseClick(retry, Qt::LeftButton);
-        QTRY_VERIFY(home->overview().has_value());
+        WAIT_VERIFY(home->overview().has_value());
         QCOMPARE(service->count("GET", "/organizations/101/owner-overview"), 2);
-        QTRY_VERIFY(d->findChild<QWidget*>("due-0"));
+        WAIT_VERIFY(d->findChild<QWidget*>("due-0"));
         QVERIFY(!unknown->isVisible());
         QVERIFY(!retry->isVisible());
-        QTRY_VERIFY(d->findChild<QLabel*>("homeError")->text().isEmpty());
+        WAIT_VERIFY(d->findChild<QLabel*>("homeError")->text().isEmpty());
     }
 
     // The buttons that reload the overview wait for the reload they start:
@@ -665,10 +666,10 @@ class HomeHubTest : public QObject {
         script(org, false, knownOverview());
         HubWindow h(width);
         Home* home = h.show(*api, org);
-        QTRY_COMPARE(service->count("GET", overview), 1);
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_COMPARE(service->count("GET", overview), 1);
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         QAbstractButton* button = nullptr;
-        QTRY_VERIFY((button = [home, name]() -> QAbstractButton* {
+        WAIT_VERIFY((button = [home, name]() -> QAbstractButton* {
             for (QAbstractButton* b : home->findChildren<QAbstractButton*>(name))
                 if (b->isVisible())
                     return b;
@@ -682,7 +683,7 @@ class HomeHubTest : public QObject {
 
         service->hold("GET", overview);
         QTest::keyClick(button, Qt::Key_Space);
-        QTRY_COMPARE(service->count("GET", overview), 2);
+        WAIT_COMPARE(service->count("GET", overview), 2);
         QVERIFY(!button->isEnabled());
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(!focused || focused == &h.window);
@@ -692,10 +693,10 @@ class HomeHubTest : public QObject {
         QCOMPARE(service->count("GET", overview), 2);
 
         QCOMPARE(service->release("GET", overview), 1);
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
-        QTRY_VERIFY(button->isEnabled());
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_VERIFY(button->isEnabled());
         QVERIFY(button->isVisible());
-        QTRY_VERIFY(button->hasFocus());
+        WAIT_VERIFY(button->hasFocus());
         QCOMPARE(home->overview().has_value(), !failing);
     }
 
@@ -721,9 +722,9 @@ class HomeHubTest : public QObject {
         script(org, false, knownOverview());
         HubWindow h(800);
         Home* home = h.show(*api, org);
-        QTRY_VERIFY(home->overview().has_value());
+        WAIT_VERIFY(home->overview().has_value());
         auto* tiles = home->findChild<kwantel::HomeTiles*>();
-        QTRY_VERIFY(tiles->booksBanner());
+        WAIT_VERIFY(tiles->booksBanner());
         QCOMPARE(made, 2); // before the overview, and for its date
         QCOMPARE(tiles->booksBanner()->property("bannerKey").toString(),
                  QStringLiteral("books-101-2026-03-02"));
@@ -733,14 +734,14 @@ class HomeHubTest : public QObject {
 
         // The same date: the card stays; a closed "My books" reloads Home.
         QTest::mouseClick(tiles->booksBanner(), Qt::LeftButton);
-        QTRY_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 2);
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_COMPARE(service->count("GET", "/organizations/101/owner-overview"), 2);
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         QCOMPARE(made, 2);
         Json next = knownOverview();
         next["asOf"] = "2026-03-03";
         service->onJson("GET", "/organizations/101/owner-overview", next);
         QTest::mouseClick(home->findChild<QToolButton*>("homeRefresh"), Qt::LeftButton);
-        QTRY_COMPARE(made, 3);
+        WAIT_COMPARE(made, 3);
         QCOMPARE(tiles->booksBanner()->property("bannerKey").toString(),
                  QStringLiteral("books-101-2026-03-03"));
     }
@@ -796,7 +797,7 @@ class HomeHubTest : public QObject {
         script(org, false, knownOverview());
         HubWindow h(800);
         Home* home = h.show(*api, org);
-        QTRY_VERIFY(home->overview().has_value());
+        WAIT_VERIFY(home->overview().has_value());
         const QString before = Home::exportFileName(QDateTime::currentDateTime());
         testing::runTask(home->exportBooks());
         const QString after = Home::exportFileName(QDateTime::currentDateTime());
@@ -838,17 +839,17 @@ class HomeHubTest : public QObject {
         service->hold("GET", "/organizations/101/export.zip");
         HubWindow h(800);
         Home* home = h.show(*api, org);
-        QTRY_VERIFY(home->overview().has_value());
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_VERIFY(home->overview().has_value());
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         QDialog* menu = openMenu(home);
         QTest::mouseClick(menu->findChild<QWidget*>("menu-export"), Qt::LeftButton);
-        QTRY_COMPARE(service->count("GET", "/organizations/101/export.zip"), 1);
+        WAIT_COMPARE(service->count("GET", "/organizations/101/export.zip"), 1);
         auto* status = home->findChild<QLabel*>("exportStatus");
-        QTRY_VERIFY(status->isVisible());
+        WAIT_VERIFY(status->isVisible());
         QVERIFY(status->toolTip().startsWith("Downloading your books"));
         QVERIFY(home->findChild<kwantel::Spinner*>("refreshing")->isVisible());
         QCOMPARE(service->release("GET", "/organizations/101/export.zip"), 1);
-        QTRY_COMPARE(h.messenger->lastText(), QStringLiteral("Exception: Download failed (403)"));
+        WAIT_COMPARE(h.messenger->lastText(), QStringLiteral("Exception: Download failed (403)"));
         QVERIFY(!status->isVisible());
         QCOMPARE(testing::shareSheet().files.size(), 0);
         QCOMPARE(folderEntries(kwantel::temp_files::runFolder()), QStringList());
@@ -863,13 +864,13 @@ class HomeHubTest : public QObject {
         service->hold("GET", "/organizations/101/export.zip");
         auto h = std::make_unique<HubWindow>(800);
         Home* home = h->show(*api, org);
-        QTRY_VERIFY(home->overview().has_value());
+        WAIT_VERIFY(home->overview().has_value());
         auto task = home->exportBooks();
-        QTRY_COMPARE(service->count("GET", "/organizations/101/export.zip"), 1);
+        WAIT_COMPARE(service->count("GET", "/organizations/101/export.zip"), 1);
         h.reset();
         QCOMPARE(service->release("GET", "/organizations/101/export.zip"), 1);
         QVERIFY(testing::settle());
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         QCOMPARE(testing::shareSheet().files.size(), 0);
         QCOMPARE(folderEntries(kwantel::temp_files::runFolder()), QStringList());
     }
@@ -890,8 +891,8 @@ class HomeHubTest : public QObject {
         script(org, false, knownOverview());
         HubWindow h(width);
         Home* home = h.show(*api, org);
-        QTRY_VERIFY(home->dashboard());
-        QTRY_VERIFY(home->overview().has_value());
+        WAIT_VERIFY(home->dashboard());
+        WAIT_VERIFY(home->overview().has_value());
         QVERIFY(testing::settle());
         kwantel::DesktopDashboard* d = home->dashboard();
         QWidget* first = d->findChild<QWidget*>("figure-bankAndCash");

@@ -256,7 +256,7 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", "/office/clients", overview());
         makePage();
         QVERIFY(find<QWidget>("loadingBar")->isVisible());
-        QTRY_VERIFY(list()->isVisible());
+        WAIT_VERIFY(list()->isVisible());
         QVERIFY(!find<QWidget>("loadingBar")->isVisible());
         QCOMPARE(find<QLabel>("totalsLine")->text(),
                  QStringLiteral("4 clients · as of \u20662026-03-02 09:00\u2069"));
@@ -294,7 +294,7 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
                                        {"tasks", Json::array({{{"type", huge}, {"count", huge}},
                                                               {{"type", "VAT_DUE"}, {"count", 2}}})}}})}});
         makePage();
-        QTRY_COMPARE(shown(), 1);
+        WAIT_COMPARE(shown(), 1);
         const QStringList runs = testing::drawnTexts(list()->viewport());
         qsizetype drawn = 0;
         int cut = 0;
@@ -324,15 +324,15 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         nav->resize(760, height);
         service->onJson("GET", "/office/clients", overview());
         makePage();
-        QTRY_COMPARE(shown(), 4);
+        WAIT_COMPARE(shown(), 4);
         auto* note = find<QLabel>("officeNote");
-        QTRY_VERIFY(note->isVisible());
+        WAIT_VERIFY(note->isVisible());
         QCOMPARE(note->property("role").toString(), QStringLiteral("small"));
         const auto gap = [&] {
             const int listBottom = list()->mapTo(page, QPoint(0, list()->height())).y();
             return note->mapTo(page, QPoint(0, 0)).y() - listBottom;
         };
-        QTRY_VERIFY(gap() >= 0 && gap() <= 16);
+        WAIT_VERIFY(gap() >= 0 && gap() <= 16);
         QVERIFY(note->mapTo(page, QPoint(0, note->height())).y() <= page->height());
         const QRect last = list()->visualRect(list()->model()->index(shown() - 1, 0));
         if (height > 600)
@@ -358,8 +358,8 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
             "GET", "/office/clients",
             {{"totals", {{"clients", kClients}}}, {"asOf", "2026-03-02 09:00"}, {"clients", clients}});
         makePage();
-        QTRY_COMPARE(shown(), kClients);
-        QTRY_VERIFY(list()->isVisible());
+        WAIT_COMPARE(shown(), kClients);
+        WAIT_VERIFY(list()->isVisible());
         auto* counting = new CountingDelegate(list()->itemDelegate(), list());
         list()->setItemDelegate(counting);
         list()->doItemsLayout();
@@ -368,12 +368,12 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
                  qPrintable(QString::number(counting->measured)));
 
         const QModelIndex last = list()->model()->index(kClients - 1, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(list()->visualRect(last).isValid(), 60000);
+        WAIT_VERIFY(list()->visualRect(last).isValid());
         list()->setFocus();
         list()->setCurrentIndex(list()->model()->index(0, 0));
         QTest::keyClick(list(), Qt::Key_End);
         QCOMPARE(list()->currentIndex().row(), kClients - 1);
-        QTRY_VERIFY(list()->viewport()->rect().contains(list()->visualRect(last)));
+        WAIT_VERIFY(list()->viewport()->rect().contains(list()->visualRect(last)));
         // The note stays below the list, in the window.
         auto* note = find<QLabel>("officeNote");
         QVERIFY(note->isVisible());
@@ -383,7 +383,7 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
     void tilesFilterTheList() {
         service->onJson("GET", "/office/clients", overview());
         makePage();
-        QTRY_COMPARE(shown(), 4);
+        WAIT_COMPARE(shown(), 4);
         tap("tileVatOverdue");
         QCOMPARE(page->filter(), office::Filter::vat);
         QCOMPARE(shownNames(), QStringList({"Bakkerij De Zon", "Kapsalon"}));
@@ -406,7 +406,7 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         answer["clients"] = Json::array({answer["clients"][1]});
         service->onJson("GET", "/office/clients", answer);
         makePage();
-        QTRY_COMPARE(shown(), 1);
+        WAIT_COMPARE(shown(), 1);
         tap("tileOpenTasks");
         QCOMPARE(shown(), 0);
         QVERIFY(find<QLabel>("emptyNote")->isVisible());
@@ -419,13 +419,13 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
     void reloadKeepsTheFilter() {
         service->onJson("GET", "/office/clients", overview());
         makePage();
-        QTRY_COMPARE(shown(), 4);
+        WAIT_COMPARE(shown(), 4);
         tap("tileSetup");
         QTest::keyClick(list(), Qt::Key_F5);
-        QTRY_COMPARE(service->count("GET", "/office/clients"), 2);
+        WAIT_COMPARE(service->count("GET", "/office/clients"), 2);
         QTest::mouseClick(find<QToolButton>("refresh"), Qt::LeftButton);
-        QTRY_COMPARE(service->count("GET", "/office/clients"), 3);
-        QTRY_VERIFY(!find<QWidget>("loadingBar")->isVisible());
+        WAIT_COMPARE(service->count("GET", "/office/clients"), 3);
+        WAIT_VERIFY(!find<QWidget>("loadingBar")->isVisible());
         QCOMPARE(page->filter(), office::Filter::setup);
         QCOMPARE(shown(), 2);
     }
@@ -434,9 +434,9 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", "/office/clients", overview());
         service->onJson("GET", "/office/clients", {{"message", "DOWN"}}, 503);
         makePage();
-        QTRY_COMPARE(shown(), 4);
+        WAIT_COMPARE(shown(), 4);
         page->reload();
-        QTRY_VERIFY(find<QLabel>("officeError")->isVisible());
+        WAIT_VERIFY(find<QLabel>("officeError")->isVisible());
         QCOMPARE(find<QLabel>("officeError")->text(), QStringLiteral("Could not load the overview"));
         QCOMPARE(shown(), 4);
         QVERIFY(list()->isVisible());
@@ -445,7 +445,7 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
     void firstLoadFailureShowsOnlyTheError() {
         service->onJson("GET", "/office/clients", Json::array());
         makePage();
-        QTRY_VERIFY(find<QLabel>("officeError")->isVisible());
+        WAIT_VERIFY(find<QLabel>("officeError")->isVisible());
         QCOMPARE(find<QLabel>("officeError")->text(), QStringLiteral("Could not load the overview"));
         QVERIFY(!find<QWidget>("loadingBar")->isVisible());
         QVERIFY(!find<QWidget>("totalsLine")->isVisible());
@@ -457,7 +457,7 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         answer.erase("totals");
         service->onJson("GET", "/office/clients", answer);
         makePage();
-        QTRY_VERIFY(!find<QWidget>("loadingBar")->isVisible());
+        WAIT_VERIFY(!find<QWidget>("loadingBar")->isVisible());
         QVERIFY(!find<QWidget>("tileSetup")->isVisible());
         QVERIFY(!list()->isVisible());
         QVERIFY(!find<QLabel>("officeNote")->isVisible());
@@ -470,10 +470,10 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", "/office/clients", overview());
         service->hold("GET", "/office/clients");
         makePage();
-        QTRY_COMPARE(service->held("GET", "/office/clients"), 1);
+        WAIT_COMPARE(service->held("GET", "/office/clients"), 1);
         service->stopHolding("GET", "/office/clients");
         page->reload();
-        QTRY_VERIFY(find<QLabel>("totalsLine")->isVisible());
+        WAIT_VERIFY(find<QLabel>("totalsLine")->isVisible());
         // The late first answer arrives after the newer one and changes nothing.
         QVERIFY(testing::releaseAndRead(*service, *api, "GET", "/office/clients"));
         QVERIFY(find<QLabel>("totalsLine")->text().startsWith("4 clients"));
@@ -496,10 +496,10 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
                                      {{"id", "101"}, {"name", "Bakkerij De Zon"}, {"role", "MANAGER"}},
                                      {{"id", 102}, {"name", "De Vries VOF"}, {"role", "OWNER"}}}));
         makePage();
-        QTRY_COMPARE(shown(), 4);
+        WAIT_COMPARE(shown(), 4);
         clickRow(row);
-        QTRY_COMPARE(service->count("GET", "/organizations"), 1);
-        QTRY_VERIFY(!page->busy());
+        WAIT_COMPARE(service->count("GET", "/organizations"), 1);
+        WAIT_VERIFY(!page->busy());
         if (name.isEmpty()) {
             QCOMPARE(opened.size(), 0);
             QVERIFY(!find<QLabel>("officeError")->isVisible());
@@ -513,20 +513,20 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", "/office/clients", overview());
         service->onJson("GET", "/organizations", Json::array({{{"id", 101}, {"name", "Bakkerij De Zon"}}}));
         makePage();
-        QTRY_COMPARE(shown(), 4);
+        WAIT_COMPARE(shown(), 4);
         list()->setFocus();
         list()->setCurrentIndex(list()->model()->index(0, 0));
         QTest::keyClick(list(), Qt::Key_Return);
-        QTRY_COMPARE(opened.size(), 1);
+        WAIT_COMPARE(opened.size(), 1);
     }
 
     void openingFailureShowsItsText() {
         service->onJson("GET", "/office/clients", overview());
         service->onJson("GET", "/organizations", {{"message", "DOWN"}}, 500);
         makePage();
-        QTRY_COMPARE(shown(), 4);
+        WAIT_COMPARE(shown(), 4);
         clickRow(0);
-        QTRY_VERIFY(find<QLabel>("officeError")->isVisible());
+        WAIT_VERIFY(find<QLabel>("officeError")->isVisible());
         QCOMPARE(find<QLabel>("officeError")->text(), QStringLiteral("Exception: Action failed (500)"));
         QCOMPARE(shown(), 4);
         QCOMPARE(opened.size(), 0);
@@ -543,8 +543,8 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         service->onJson("POST", "/auth/logout", {{"ok", status == 200}}, status);
         makePage();
         QTest::mouseClick(find<QToolButton>("signOut"), Qt::LeftButton);
-        QTRY_COMPARE(signedOut, 1);
-        QTRY_COMPARE(service->count("POST", "/auth/logout"), 1);
+        WAIT_COMPARE(signedOut, 1);
+        WAIT_COMPARE(service->count("POST", "/auth/logout"), 1);
     }
 
     void signOutDoesNotWaitForTheService() {
@@ -554,7 +554,7 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         QTest::mouseClick(find<QToolButton>("signOut"), Qt::LeftButton);
         // Gone at once, while the service has not answered.
         QCOMPARE(signedOut, 1);
-        QTRY_COMPARE(service->count("POST", "/auth/logout"), 1);
+        WAIT_COMPARE(service->count("POST", "/auth/logout"), 1);
     }
 
     void myAccountOpensTheAccountPage() {
@@ -567,13 +567,13 @@ class OfficePageTest : public QObject, public testing::ScreenBench {
         QCOMPARE(top->objectName(), QStringLiteral("accountPage"));
         QCOMPARE(top->title(), QStringLiteral("My account"));
         QVERIFY(nav->back());
-        QTRY_COMPARE(nav->top(), page);
+        WAIT_COMPARE(nav->top(), page);
     }
 
     void followsTheLanguage() {
         service->onJson("GET", "/office/clients", overview());
         makePage();
-        QTRY_COMPARE(shown(), 4);
+        WAIT_COMPARE(shown(), 4);
         kwantel::l10n::appLanguage().set(AppLanguage::nl);
         QCOMPARE(page->title(), QStringLiteral("Mijn kantoor"));
         QCOMPARE(find<QLabel>("tileOpenTasksLabel")->text(), QStringLiteral("Open taken"));

@@ -134,7 +134,7 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
         makePage();
         QCOMPARE(page->title(), QStringLiteral("Team and bookkeeper"));
         QVERIFY(find<QWidget>("loadingBar")->isVisible());
-        QTRY_COMPARE(texts("memberEmail").size(), 5);
+        WAIT_COMPARE(texts("memberEmail").size(), 5);
         QVERIFY(!find<QWidget>("loadingBar")->isVisible());
         QCOMPARE(texts("memberEmail"), QStringList({"sanne@zon.nl", "fatima@kantoor.nl", "eigen@zon.nl",
                                                     "ik@zon.nl", "kassa@zon.nl"}));
@@ -152,7 +152,7 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
     void answerWithoutListsShowsOnlyTheForm() {
         service->onJson("GET", "/organizations/101/members", Json::object());
         makePage();
-        QTRY_VERIFY(!find<QWidget>("loadingBar")->isVisible());
+        WAIT_VERIFY(!find<QWidget>("loadingBar")->isVisible());
         QCOMPARE(texts("memberEmail").size(), 0);
         QCOMPARE(texts("invitationEmail").size(), 0);
         QVERIFY(email()->isVisible());
@@ -162,7 +162,7 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
     void loadFailureSaysSo() {
         service->onJson("GET", "/organizations/101/members", {{"message", "FORBIDDEN"}}, 403);
         makePage();
-        QTRY_COMPARE(error(), QStringLiteral("Could not load the team"));
+        WAIT_COMPARE(error(), QStringLiteral("Could not load the team"));
         QVERIFY(!find<QWidget>("loadingBar")->isVisible());
     }
 
@@ -170,7 +170,7 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", "/organizations/101/members", team());
         service->onJson("POST", "/organizations/101/invitations", {{"ok", true}}, 201);
         makePage();
-        QTRY_COMPARE(texts("memberEmail").size(), 5);
+        WAIT_COMPARE(texts("memberEmail").size(), 5);
         QVERIFY(find<QRadioButton>("role-MANAGER")->isChecked());
         QVERIFY(!send()->isEnabled());
         QTest::keyClicks(email(), QStringLiteral("  nieuw"));
@@ -179,7 +179,7 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
         QVERIFY(send()->isEnabled());
         find<QRadioButton>("role-DATA_ENTRY")->click();
         QTest::mouseClick(send(), Qt::LeftButton);
-        QTRY_COMPARE(success(), QStringLiteral("Invitation sent."));
+        WAIT_COMPARE(success(), QStringLiteral("Invitation sent."));
         QCOMPARE(service->requestsTo("POST", "/organizations/101/invitations").value(0).json,
                  Json({{"email", "nieuw@kantoor.nl"}, {"role", "DATA_ENTRY"}, {"lang", "en"}}));
         QCOMPARE(service->log(),
@@ -194,10 +194,10 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", "/organizations/101/members", team());
         service->onJson("POST", "/organizations/101/invitations", {{"message", "ALREADY_MEMBER"}}, 409);
         makePage();
-        QTRY_COMPARE(texts("memberEmail").size(), 5);
+        WAIT_COMPARE(texts("memberEmail").size(), 5);
         QTest::keyClicks(email(), QStringLiteral("fatima@kantoor.nl"));
         QTest::keyClick(email(), Qt::Key_Return);
-        QTRY_COMPARE(error(), QStringLiteral("Exception: Action failed (409)"));
+        WAIT_COMPARE(error(), QStringLiteral("Exception: Action failed (409)"));
         QCOMPARE(email()->text(), QStringLiteral("fatima@kantoor.nl"));
         QCOMPARE(success(), QString());
         QCOMPARE(service->count("GET", "/organizations/101/members"), 1); // no reload
@@ -208,11 +208,11 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", "/organizations/101/members", team());
         service->onJson("POST", "/organizations/101/invitations", {{"ok", true}});
         makePage();
-        QTRY_COMPARE(texts("memberEmail").size(), 5);
+        WAIT_COMPARE(texts("memberEmail").size(), 5);
         service->hold("POST", "/organizations/101/invitations");
         QTest::keyClicks(email(), QStringLiteral("a@b.nl"));
         QTest::mouseClick(send(), Qt::LeftButton);
-        QTRY_COMPARE(service->held("POST", "/organizations/101/invitations"), 1);
+        WAIT_COMPARE(service->held("POST", "/organizations/101/invitations"), 1);
         QVERIFY(!send()->isEnabled());
         QVERIFY(!removeButton("kassa@zon.nl").isEnabled());
         QTest::keyClick(email(), Qt::Key_Return); // ignored while the invitation is under way
@@ -220,9 +220,9 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
         QCOMPARE(service->count("POST", "/organizations/101/invitations"), 1);
         QCOMPARE(success(), QString());
         service->release("POST", "/organizations/101/invitations");
-        QTRY_COMPARE(success(), QStringLiteral("Invitation sent."));
+        WAIT_COMPARE(success(), QStringLiteral("Invitation sent."));
         QCOMPARE(service->count("POST", "/organizations/101/invitations"), 1);
-        QTRY_VERIFY(removeButton("kassa@zon.nl").isEnabled());
+        WAIT_VERIFY(removeButton("kassa@zon.nl").isEnabled());
     }
 
     void removingAsksFirst_data() {
@@ -238,16 +238,16 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", "/organizations/101/members", team());
         service->onJson("POST", "/organizations/101/members/u7", {{"ok", true}});
         makePage();
-        QTRY_COMPARE(texts("memberEmail").size(), 5);
+        WAIT_COMPARE(texts("memberEmail").size(), 5);
         answerDialog(answer);
         clickRemove("kassa@zon.nl");
         if (sent) {
-            QTRY_COMPARE(success(), QStringLiteral("Access removed."));
+            WAIT_COMPARE(success(), QStringLiteral("Access removed."));
             QCOMPARE(service->requestsTo("POST", "/organizations/101/members/u7").value(0).json,
                      Json({{"role", nullptr}}));
             QCOMPARE(service->count("GET", "/organizations/101/members"), 2);
         } else {
-            QTRY_VERIFY(!QApplication::activeModalWidget());
+            WAIT_VERIFY(!QApplication::activeModalWidget());
             for (int i = 0; i < 5; ++i) // the dialog's answer is handled
                 QCoreApplication::processEvents();
             QCOMPARE(service->count("POST", "/organizations/101/members/u7"), 0);
@@ -259,7 +259,7 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
     void dialogShowsTheAddress() {
         service->onJson("GET", "/organizations/101/members", team());
         makePage();
-        QTRY_COMPARE(texts("memberEmail").size(), 5);
+        WAIT_COMPARE(texts("memberEmail").size(), 5);
         QString title, text;
         testing::whenDialog(this, QStringLiteral("removeDialog"), [&](QDialog* dialog) {
             title = dialog->findChild<QLabel*>("dialogTitle")->text();
@@ -267,7 +267,7 @@ class TeamPageTest : public QObject, public testing::ScreenBench {
             answerDialogNow(dialog, "Cancel");
         });
         clickRemove("fatima@kantoor.nl");
-        QTRY_COMPARE(title, QStringLiteral("Remove access?"));
+        WAIT_COMPARE(title, QStringLiteral("Remove access?"));
         QCOMPARE(text, QStringLiteral("fatima@kantoor.nl"));
     }
 };

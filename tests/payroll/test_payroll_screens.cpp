@@ -75,7 +75,7 @@ QString plainText(QString text) {
 
 template <typename T> T* waitFor(QWidget* root, const QString& name) {
     T* found = nullptr;
-    [[maybe_unused]] const bool shown = QTest::qWaitFor([&] {
+    [[maybe_unused]] const bool shown = testing::waitFor([&] {
         found = root->findChild<T*>(name);
         return found && found->isVisible();
     });
@@ -112,7 +112,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         auto* page = new kwantel::PayrollPage(*api, Json{{"id", 101}, {"role", role}});
         nav->show(page);
         [[maybe_unused]] const bool loaded =
-            QTest::qWaitFor([this] { return service->count("GET", kOrg + "/staff/hour-submissions") > 0; });
+            testing::waitFor([this] { return service->count("GET", kOrg + "/staff/hour-submissions") > 0; });
         testing::answered(*api);
         return page;
     }
@@ -199,10 +199,10 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         QCOMPARE(list->count(), 12);
         QCOMPARE(list->item(0)->data(Qt::UserRole).toString(), QStringLiteral("2026-12"));
         Q_EMIT list->itemClicked(list->item(9)); // 2026-03
-        QTRY_COMPARE(service->count("POST", kOrg + "/payroll/runs"), 1);
+        WAIT_COMPARE(service->count("POST", kOrg + "/payroll/runs"), 1);
         QCOMPARE(service->requestsTo("POST", kOrg + "/payroll/runs").first().json,
                  (Json{{"month", "2026-03"}}));
-        QTRY_VERIFY(qobject_cast<kwantel::PayrollRunPage*>(nav->top()));
+        WAIT_VERIFY(qobject_cast<kwantel::PayrollRunPage*>(nav->top()));
         QVERIFY(service->count("GET", kOrg + "/staff/employees") >= 2); // refreshed before
     }
 
@@ -214,7 +214,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         auto* sheet = waitFor<QDialog>(nav.get(), "monthSheet");
         QVERIFY(sheet);
         sheet->reject();
-        QTRY_VERIFY(!nav->findChild<QDialog*>("monthSheet"));
+        WAIT_VERIFY(!nav->findChild<QDialog*>("monthSheet"));
         testing::answered(*api);
         QCOMPARE(service->count("POST", kOrg + "/payroll/runs"), 0);
     }
@@ -247,7 +247,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         auto* sheet = waitFor<QDialog>(nav.get(), "monthSheet");
         auto* list = testing::child<QListWidget>(sheet, "monthList");
         Q_EMIT list->itemActivated(list->item(0));
-        QTRY_COMPARE(messenger->lastText(), shown.last());
+        WAIT_COMPARE(messenger->lastText(), shown.last());
         QCOMPARE(nav->top(), static_cast<QWidget*>(page));
         // One after the other, in this order.
         QStringList seen{messenger->shownText()};
@@ -271,7 +271,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
                         Json{{"id", "MVT"}, {"confirmNeeded", false}, {"short", {{"en", "Motor trade"}}}});
         const int asked = service->count("GET", kOrg + "/payroll/cao");
         page->reload();
-        QTRY_COMPARE(service->count("GET", kOrg + "/payroll/cao"), asked + 1);
+        WAIT_COMPARE(service->count("GET", kOrg + "/payroll/cao"), asked + 1);
         QVERIFY(testing::answered(*api));
         QVERIFY(!page->findChild<QLabel*>("caoQuestion") ||
                 !page->findChild<QLabel*>("caoQuestion")->isVisible());
@@ -323,7 +323,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         auto* dialog = waitFor<QDialog>(nav.get(), "postDialog");
         QVERIFY(dialog);
         buttonIn(dialog, "Post")->click();
-        QTRY_COMPARE(service->count("POST", kOrg + "/payroll/runs/r1/post"), 1);
+        WAIT_COMPARE(service->count("POST", kOrg + "/payroll/runs/r1/post"), 1);
         QVERIFY(service->requestsTo("POST", kOrg + "/payroll/runs/r1/post").first().body.isEmpty());
         QVERIFY(waitFor<QPushButton>(page, "reverseRun"));
         QVERIFY(page->findChild<QPushButton*>("fileReturn"));
@@ -378,12 +378,12 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         auto* post = waitFor<QPushButton>(page, "postRun");
         QTest::mouseClick(post, Qt::LeftButton);
         buttonIn(waitFor<QDialog>(nav.get(), "postDialog"), "Post")->click();
-        QTRY_COMPARE(service->count("POST", kOrg + "/payroll/runs/r1/post"), 1);
+        WAIT_COMPARE(service->count("POST", kOrg + "/payroll/runs/r1/post"), 1);
         QVERIFY(!post->isEnabled());
         QTest::mouseClick(post, Qt::LeftButton); // a second click does nothing
         QVERIFY(!nav->findChild<QDialog*>("postDialog"));
         QVERIFY(service->releaseHeld(httpkit::Response::json(R"({"message":"NOT_DRAFT"})", 409)));
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Exception: Action failed (409)"));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Exception: Action failed (409)"));
         QVERIFY(post->isEnabled());
         QCOMPARE(service->count("POST", kOrg + "/payroll/runs/r1/post"), 1);
     }
@@ -399,7 +399,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         QVERIFY(dialog);
         testing::child<QLineEdit>(dialog, "reverseReason")->setText(QStringLiteral("  Wrong hours"));
         testing::child<QPushButton>(dialog, "reverseConfirm")->click();
-        QTRY_VERIFY(pushed.closed);
+        WAIT_VERIFY(pushed.closed);
         QCOMPARE(service->requestsTo("POST", kOrg + "/payroll/runs/r1/reverse").first().json,
                  (Json{{"reason", "  Wrong hours"}}));
     }
@@ -413,7 +413,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         QTest::mouseClick(waitFor<QPushButton>(page, "reverseRun"), Qt::LeftButton);
         auto* dialog = waitFor<QDialog>(nav.get(), "reverseDialog");
         testing::child<QPushButton>(dialog, "reverseConfirm")->click();
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Exception: Action failed (400)"));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Exception: Action failed (400)"));
         QCOMPARE(service->requestsTo("POST", kOrg + "/payroll/runs/r1/reverse").first().json,
                  (Json{{"reason", ""}}));
         QVERIFY(!pushed.closed);
@@ -440,7 +440,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         nav->show(page);
         auto* list = waitFor<QListView>(page, "payslipList");
         Q_EMIT list->clicked(list->model()->index(0, 0));
-        QTRY_VERIFY(qobject_cast<kwantel::DocumentViewer*>(nav->top()));
+        WAIT_VERIFY(qobject_cast<kwantel::DocumentViewer*>(nav->top()));
         auto* viewer = qobject_cast<kwantel::DocumentViewer*>(nav->top());
         QCOMPARE(viewer->document().fileName, QStringLiteral("loonstrook-2026-03-A. de Vries.pdf"));
         QCOMPARE(viewer->document().path, QStringLiteral("/payroll/slips/s1/pdf"));
@@ -496,7 +496,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         auto* page = new kwantel::PayrollSettingsPage(*api, "101", settings);
         testing::pushAndRecord(nav.get(), page, pushed);
         [[maybe_unused]] const bool asked =
-            QTest::qWaitFor([this] { return service->count("GET", kOrg + "/payroll/cao") > 0; });
+            testing::waitFor([this] { return service->count("GET", kOrg + "/payroll/cao") > 0; });
         testing::answered(*api);
         return page;
     }
@@ -531,7 +531,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         testing::child<QAbstractButton>(page, "payoutMonthly")->click();
         QVERIFY(!testing::child<QWidget>(page, "payoutMonth")->isVisible());
         QTest::mouseClick(testing::child<QPushButton>(page, "saveSettings"), Qt::LeftButton);
-        QTRY_VERIFY(pushed.closed);
+        WAIT_VERIFY(pushed.closed);
         QCOMPARE(pushed.result.toBool(), true);
         QCOMPARE(service->requestsTo("PUT", kOrg + "/payroll/settings").first().json,
                  (Json{{"wageTaxNumber", "123456789L01"},
@@ -559,7 +559,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         QCOMPARE(testing::child<QLineEdit>(page, "travelRate")->text(), QStringLiteral("21"));
         testing::child<QCheckBox>(page, "largeEmployer")->click();
         QTest::mouseClick(testing::child<QPushButton>(page, "saveSettings"), Qt::LeftButton);
-        QTRY_VERIFY(pushed.closed);
+        WAIT_VERIFY(pushed.closed);
         const Json sent = service->requestsTo("PUT", kOrg + "/payroll/settings").first().json;
         QCOMPARE(sent.value("whkBp", 0), 177);
         QCOMPARE(sent.value("holidayPayoutMonth", 0), 6);
@@ -613,7 +613,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         auto* page = openSettings(Json::object(), &pushed);
         testing::child<QLineEdit>(page, "taxNumber")->setText(QStringLiteral("12"));
         QTest::mouseClick(testing::child<QPushButton>(page, "saveSettings"), Qt::LeftButton);
-        QTRY_VERIFY(!messenger->lastText().isEmpty());
+        WAIT_VERIFY(!messenger->lastText().isEmpty());
         const QString sentence = QStringLiteral("The payroll tax number looks like 123456789L01.");
         if (refused) {
             QCOMPARE(plainText(messenger->lastText()), sentence);
@@ -648,10 +648,10 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         QVERIFY(dialog->isVisible());
         testing::child<QLineEdit>(dialog, "allowanceValue")->setText(QStringLiteral("12,50"));
         testing::child<QPushButton>(dialog, "allowanceSave")->click();
-        QTRY_COMPARE(service->count("POST", kOrg + "/payroll/allowances"), 1);
+        WAIT_COMPARE(service->count("POST", kOrg + "/payroll/allowances"), 1);
         QCOMPARE(service->requestsTo("POST", kOrg + "/payroll/allowances").first().json,
                  (Json{{"name", "Gereedschap"}, {"kind", "PER_MONTH_AMOUNT"}, {"value", "12,50"}}));
-        QTRY_COMPARE(service->count("GET", kOrg + "/payroll/allowances"), 2);
+        WAIT_COMPARE(service->count("GET", kOrg + "/payroll/allowances"), 2);
     }
 
     // --- the sector agreement ---
@@ -671,7 +671,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
                  QStringLiteral("No, only export or to businesses"));
         QCOMPARE(testing::child<QPushButton>(card, "caoOther")->text(), QStringLiteral("Another sector"));
         testing::child<QPushButton>(card, "caoNo")->click();
-        QTRY_COMPARE(changed, 1);
+        WAIT_COMPARE(changed, 1);
         QCOMPARE(service->requestsTo("POST", kOrg + "/payroll/cao").first().json, (Json{{"cao", "NONE"}}));
         QCOMPARE(service->count("GET", kOrg + "/payroll/cao"), 2);
     }
@@ -687,7 +687,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         QCOMPARE(yes->text(), QStringLiteral("Correct"));
         QVERIFY(!card->findChild<QPushButton*>("caoNo"));
         yes->click();
-        QTRY_COMPARE(service->count("POST", kOrg + "/payroll/cao/confirm"), 1);
+        WAIT_COMPARE(service->count("POST", kOrg + "/payroll/cao/confirm"), 1);
         QVERIFY(service->requestsTo("POST", kOrg + "/payroll/cao/confirm").first().body.isEmpty());
     }
 
@@ -703,7 +703,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         auto* layout = new QVBoxLayout(base);
         layout->addWidget(quiet);
         nav->setBase(base);
-        QTRY_VERIFY(quiet->info().has_value());
+        WAIT_VERIFY(quiet->info().has_value());
         QVERIFY(!quiet->isVisible());
         auto* expired = new kwantel::SectorAgreementCard(*api, "101", {}, true);
         layout->addWidget(expired);
@@ -719,7 +719,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         auto* card = new kwantel::SectorAgreementCard(*api, "101", {}, false);
         nav->setBase(card);
         waitFor<QPushButton>(card, "caoYes")->click();
-        QTRY_VERIFY(card->findChild<QLabel*>("caoError") &&
+        WAIT_VERIFY(card->findChild<QLabel*>("caoError") &&
                     card->findChild<QLabel*>("caoError")->text() ==
                         QStringLiteral("Exception: Action failed (500)"));
         QVERIFY(testing::child<QPushButton>(card, "caoYes")->isEnabled());
@@ -740,11 +740,11 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         auto* cao = testing::child<QComboBox>(picker, "hirerCao");
         cao->setCurrentIndex(0);
         Q_EMIT cao->activated(0);
-        QTRY_COMPARE(service->count("GET", kOrg + "/payroll/cao/jobs"), 1);
+        WAIT_COMPARE(service->count("GET", kOrg + "/payroll/cao/jobs"), 1);
         cao->setCurrentIndex(1);
         Q_EMIT cao->activated(1);
         auto* jobs = testing::child<QComboBox>(picker, "hirerJob");
-        QTRY_COMPARE(jobs->count(), 1);
+        WAIT_COMPARE(jobs->count(), 1);
         QCOMPARE(reported.last().value("hirerCao", std::string()), "B");
         const qsizetype before = reported.size();
         // The late answer for A arrives and is dropped.
@@ -772,7 +772,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         testing::Pushed& pushed = pushes().emplace_back();
         testing::pushAndRecord(nav.get(), page, &pushed);
         auto* save = testing::child<QPushButton>(page, "saveHirer");
-        QTRY_VERIFY(save->isEnabled()); // A, with no jobs to choose
+        WAIT_VERIFY(save->isEnabled()); // A, with no jobs to choose
         service->on("GET", kOrg + "/payroll/cao/jobs", testing::FakeService::silence());
         auto* cao = waitFor<QComboBox>(page, "hirerCao");
         cao->setCurrentIndex(1);
@@ -781,7 +781,7 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         QCOMPARE(page->current().value("hirerCao", std::string()), "B");
         QVERIFY(!page->current().value("complete", true));
         // The list fails: still incomplete, and the picker says so.
-        QTRY_COMPARE(service->count("GET", kOrg + "/payroll/cao/jobs"), 2);
+        WAIT_COMPARE(service->count("GET", kOrg + "/payroll/cao/jobs"), 2);
         QVERIFY(service->releaseHeld(httpkit::Response::json(R"({"message":"BOOM"})", 500)));
         testing::answered(*api);
         QVERIFY(!save->isEnabled());
@@ -809,10 +809,10 @@ class PayrollScreensTest : public QObject, public testing::ScreenBench {
         testing::Pushed& pushed = pushes().emplace_back();
         testing::pushAndRecord(nav.get(), page, &pushed);
         auto* save = testing::child<QPushButton>(page, "saveHirer");
-        QTRY_VERIFY(save->isEnabled());
+        WAIT_VERIFY(save->isEnabled());
         QVERIFY(waitFor<QLineEdit>(page, "hirerPrior"));
         save->click();
-        QTRY_VERIFY(pushed.closed);
+        WAIT_VERIFY(pushed.closed);
         QCOMPARE(service->requestsTo("POST", kOrg + "/payroll/employees/e-2/profile").first().json,
                  (Json{{"caoJob", "Kok"},
                        {"hirerName", "Hotel Zeezicht"},

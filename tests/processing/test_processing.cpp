@@ -290,11 +290,11 @@ class ProcessingScreenTest : public QObject {
         kwantel::l10n::appLanguage().set(AppLanguage::nl);
     }
     bool requested(const QByteArray& method, const QString& path, int n = 1) {
-        return QTest::qWaitFor([&] { return service->count(method, path) >= n; });
+        return testing::waitFor([&] { return service->count(method, path) >= n; });
     }
     // Waits until every request seen so far is answered and handled.
     bool handled() {
-        const bool done = QTest::qWaitFor([&] { return testing::noRequestUnderWay(*api); });
+        const bool done = testing::waitFor([&] { return testing::noRequestUnderWay(*api); });
         testing::settle();
         return done;
     }
@@ -494,7 +494,7 @@ class BooksPageTest : public ProcessingScreenTest {
         button("processEverything")->click();
         QVERIFY(requested("POST", kRun));
         page->close();
-        QVERIFY(QTest::qWaitFor([&] { return page.isNull(); }));
+        QVERIFY(testing::waitFor([&] { return page.isNull(); }));
         QVERIFY(testing::releaseAndRead(*service, *api, "POST", kRun));
         QVERIFY(testing::settle());
         QCOMPARE(service->count("GET", kStatus), 1);
@@ -661,7 +661,7 @@ class BooksPageTest : public ProcessingScreenTest {
         auto* row = testing::child<kwantel::Tile>(page, "suppliersRow");
         QVERIFY(testing::laidOut(row));
         QTest::mouseClick(row, Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return window->findChild<MissingInvoicesPage*>() != nullptr; }));
+        QVERIFY(testing::waitFor([&] { return window->findChild<MissingInvoicesPage*>() != nullptr; }));
         auto* missing = window->findChild<MissingInvoicesPage*>();
         QCOMPARE(missing->suppliers().size(), size_t(2));
         missing->close();
@@ -703,13 +703,13 @@ class BooksBannerTest : public ProcessingScreenTest {
         QCOMPARE(banner->line(), QStringLiteral("Everything is up to date."));
         QVERIFY(testing::laidOut(banner));
         QTest::mouseClick(banner, Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return window->findChild<BooksPage*>() != nullptr; }));
+        QVERIFY(testing::waitFor([&] { return window->findChild<BooksPage*>() != nullptr; }));
         QVERIFY(requested("GET", kStatus, 2)); // the page's own load
         QVERIFY(handled());
         QCOMPARE(changed, 0);
         window->findChild<BooksPage*>()->close();
         QVERIFY(requested("GET", kStatus, 3));
-        QVERIFY(QTest::qWaitFor([&] { return changed == 1; }));
+        QVERIFY(testing::waitFor([&] { return changed == 1; }));
     }
 };
 
@@ -889,7 +889,7 @@ class StaffDetailsTest : public ProcessingScreenTest {
         }(page, &done);
         QVERIFY(requested("POST", path));
         page->close();
-        QVERIFY(QTest::qWaitFor([&] { return page.isNull(); }));
+        QVERIFY(testing::waitFor([&] { return page.isNull(); }));
         QVERIFY(testing::releaseAndRead(*service, *api, "POST", path));
         QVERIFY(done);
         // Nobody is there to pass the link on.
@@ -976,7 +976,7 @@ class MissingInvoicesTest : public ProcessingScreenTest {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(1, 0)).center());
         QVERIFY(testing::releaseAndRead(*service, *api, "GET", kQuestions));
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(testing::waitFor(
             [&] { return window->findChild<kwantel::Page*>("supplierQuestionPage") != nullptr; }));
         auto* supplierPage = window->findChild<kwantel::Page*>("supplierQuestionPage");
         QCOMPARE(supplierPage->title(), QStringLiteral("KPN"));
@@ -987,7 +987,7 @@ class MissingInvoicesTest : public ProcessingScreenTest {
         // An answer taken closes the supplier's page.
         service->onJson("POST", kRoot + QStringLiteral("/questions/answer"), Json{{"ok", true}});
         QVERIFY(testing::runTask(card->send(QStringLiteral("NO_INVOICE"))));
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(testing::waitFor(
             [&] { return window->findChild<kwantel::Page*>("supplierQuestionPage") == nullptr; }));
     }
 
@@ -1006,7 +1006,7 @@ class MissingInvoicesTest : public ProcessingScreenTest {
                           list->visualRect(list->model()->index(1, 0)).center());
         QVERIFY(requested("GET", kQuestions));
         page->close();
-        QVERIFY(QTest::qWaitFor([&] { return page.isNull(); }));
+        QVERIFY(testing::waitFor([&] { return page.isNull(); }));
         QVERIFY(testing::releaseAndRead(*service, *api, "GET", kQuestions));
         QVERIFY(testing::settle());
         QVERIFY(!window->findChild<kwantel::Page*>("supplierQuestionPage"));

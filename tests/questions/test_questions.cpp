@@ -408,7 +408,7 @@ class QuestionCardTest : public QuestionsTest {
         QCOMPARE(c->findChild<QLabel*>("hintConfidence")->text(), QStringLiteral("fairly sure"));
         QCOMPARE(c->findChild<QLabel*>("hintText")->text(), QStringLiteral("Office"));
         QTest::mouseClick(c->findChild<QPushButton*>("applyHint"), Qt::LeftButton);
-        QTRY_COMPARE(done, 1);
+        WAIT_COMPARE(done, 1);
         QString option;
         QCOMPARE(lastAnswer(&option), Json({{"expenseCode", "6300"}}));
         QCOMPARE(option, QStringLiteral("NO_INVOICE"));
@@ -435,11 +435,11 @@ class QuestionCardTest : public QuestionsTest {
                                QStringLiteral(R"({"hintable":true})"));
         QTest::mouseClick(c->findChild<QPushButton*>("askHint"), Qt::LeftButton);
         QVERIFY(c->hintLoading());
-        QTRY_VERIFY(!c->hintLoading());
+        WAIT_VERIFY(!c->hintLoading());
         QCOMPARE(service->requestsTo("POST", kRoot + "/questions/hint").last().json, Json({{"key", "k1"}}));
         QCOMPARE(c->error().value_or(QString()), error);
         // A rebuilt part is shown by the next pass of the event loop.
-        QTRY_COMPARE(shown(c->findChild<QFrame*>("hintBox")), box);
+        WAIT_COMPARE(shown(c->findChild<QFrame*>("hintBox")), box);
         QCOMPARE(c->findChild<QLabel*>("cardError")->text(), error);
     }
 
@@ -652,7 +652,7 @@ class QuestionCardTest : public QuestionsTest {
         // so a second click sends nothing.
         QVERIFY(!b->isEnabled());
         b->click();
-        QTRY_COMPARE(done, 1);
+        WAIT_COMPARE(done, 1);
         QString sent;
         QCOMPARE(lastAnswer(&sent), parse(members));
         QCOMPARE(sent, option);
@@ -835,7 +835,7 @@ class QuestionCardTest : public QuestionsTest {
             QCOMPARE(service->count("POST", kRoot + "/questions/answer"), 0);
             return;
         }
-        QTRY_COMPARE(done, 1);
+        WAIT_COMPARE(done, 1);
         QCOMPARE(lastAnswer().value("birthDate", Json()), Json(sent.toStdString()));
     }
 
@@ -853,9 +853,9 @@ class QuestionCardTest : public QuestionsTest {
         QCOMPARE(calendar->selectedDate(), QDate(1995, 1, 1));
         calendar->setSelectedDate(QDate(1990, 4, 2));
         dialog->accept();
-        QTRY_COMPARE(field->edit()->text(), QStringLiteral("1990-04-02"));
+        WAIT_COMPARE(field->edit()->text(), QStringLiteral("1990-04-02"));
         QTest::mouseClick(c->findChild<QPushButton*>("option-SAVE"), Qt::LeftButton);
-        QTRY_COMPARE(service->count("POST", kRoot + "/questions/answer"), 1);
+        WAIT_COMPARE(service->count("POST", kRoot + "/questions/answer"), 1);
         QCOMPARE(lastAnswer().value("birthDate", Json()), Json("1990-04-02"));
 
         QuestionCard* other =
@@ -864,8 +864,8 @@ class QuestionCardTest : public QuestionsTest {
         QPointer<QDialog> open = testing::waitForDialog(QStringLiteral("datePicker"));
         QVERIFY(open);
         delete other;
-        QTRY_VERIFY(!open || !open->isVisible());
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        WAIT_VERIFY(!open || !open->isVisible());
+        WAIT_VERIFY(!QApplication::activeModalWidget());
     }
 
     // Every booking field has a visible label: filled in, the fields of a
@@ -909,7 +909,7 @@ class QuestionCardTest : public QuestionsTest {
         date->clear();
         QTest::keyClicks(date, QStringLiteral("20240229"));
         QTest::mouseClick(c->findChild<QPushButton*>("option-BOOK"), Qt::LeftButton);
-        QTRY_COMPARE(done, 1);
+        WAIT_COMPARE(done, 1);
         QCOMPARE(lastAnswer().value("invoiceDate", Json()), Json("2024-02-29"));
     }
 
@@ -946,7 +946,7 @@ class QuestionCardTest : public QuestionsTest {
             QCOMPARE(date->text(), typed);
             return;
         }
-        QTRY_COMPARE(done, 1);
+        WAIT_COMPARE(done, 1);
         QCOMPARE(lastAnswer().value("invoiceDate", Json()), Json(typed.toStdString()));
         QVERIFY(c->findChild<kwantel::DateField*>("date-date")->message().isEmpty());
     }
@@ -994,8 +994,8 @@ class QuestionCardTest : public QuestionsTest {
         auto* save = c->findChild<QPushButton*>("option-AMOUNT");
         save->setFocus();
         QTest::keyClick(save, Qt::Key_Space);
-        QTRY_VERIFY(c->error().has_value());
-        QTRY_VERIFY(!c->busy());
+        WAIT_VERIFY(c->error().has_value());
+        WAIT_VERIFY(!c->busy());
         QCOMPARE(lastAnswer().value("amount", Json()), Json("1.234,56"));
         QCOMPARE(c->findChild<QLabel*>("cardError")->text(),
                  QStringLiteral("Enter an amount such as 1234,56"));
@@ -1012,9 +1012,9 @@ class QuestionCardTest : public QuestionsTest {
         QuestionCard* c = card(QStringLiteral("PARTNER_COSTS"), R"({"partner":"S"})");
         QTest::mouseClick(c->findChild<QPushButton*>("option-RECEIPT"), Qt::LeftButton);
         QDialog* sheet = nullptr;
-        QTRY_VERIFY((sheet = window->findChild<QDialog*>("photoOrFile")) && sheet->isVisible());
+        WAIT_VERIFY((sheet = window->findChild<QDialog*>("photoOrFile")) && sheet->isVisible());
         sheet->findChild<QPushButton*>("takePhoto")->click();
-        QTRY_COMPARE(c->findChild<QLabel*>("cardError")->text(),
+        WAIT_COMPARE(c->findChild<QLabel*>("cardError")->text(),
                      QStringLiteral("Exception: Choose a PNG or JPEG image"));
         QCOMPARE(service->count("POST", kRoot + "/smart-upload"), 0);
         QCOMPARE(service->count("POST", kRoot + "/questions/answer"), 0);
@@ -1030,10 +1030,10 @@ class QuestionCardTest : public QuestionsTest {
                                R"("reading":{"supplier":"Bakkerij Noord"},"checks":[]})",
                                R"(["NOT_PURCHASE"])");
         c->findChild<QPushButton*>("viewDocument")->click();
-        QTRY_COMPARE(nav->depth(), 1);
+        WAIT_COMPARE(nav->depth(), 1);
         QCOMPARE(nav->top()->objectName(), QStringLiteral("documentViewer"));
         QCOMPARE(qobject_cast<kwantel::Page*>(nav->top())->title(), QStringLiteral("Bakkerij Noord"));
-        QTRY_COMPARE(service->count("GET", kRoot + "/documents/d1"), 1);
+        WAIT_COMPARE(service->count("GET", kRoot + "/documents/d1"), 1);
     }
 
     void incomingFillsOnlyTheFirstOption() {
@@ -1108,7 +1108,7 @@ class QuestionCardTest : public QuestionsTest {
         answerScripted = true;
         QuestionCard* c = card(QStringLiteral("EMPLOYEE_DETAILS"), R"({"missing":["BSN"]})");
         QTest::mouseClick(c->findChild<QPushButton*>("option-SAVE"), Qt::LeftButton);
-        QTRY_VERIFY(!c->busy());
+        WAIT_VERIFY(!c->busy());
         QCOMPARE(c->error().value_or(QString()), shown);
         QCOMPARE(c->findChild<QLabel*>("cardError")->text(), shown);
         QCOMPARE(done, 0);
@@ -1126,7 +1126,7 @@ class QuestionCardTest : public QuestionsTest {
         column->addWidget(c);
         window->show();
         QTest::mouseClick(c->findChild<QPushButton*>("option-YES"), Qt::LeftButton);
-        QTRY_VERIFY(!c->busy());
+        WAIT_VERIFY(!c->busy());
         QCOMPARE(service->count("POST", kRoot + "/questions/answer"), 1);
         QCOMPARE(c->error().value_or(QString()), QStringLiteral("Exception: reload failed"));
     }
@@ -1192,9 +1192,9 @@ class QuestionCardTest : public QuestionsTest {
         QuestionCard* c = card(QStringLiteral("MISSING_INVOICES"), R"({"supplier":"x"})");
         QTest::mouseClick(c->findChild<QPushButton*>("option-UPLOAD"), Qt::LeftButton);
         QDialog* sheet = nullptr;
-        QTRY_VERIFY((sheet = window->findChild<QDialog*>("photoOrFile")) && sheet->isVisible());
+        WAIT_VERIFY((sheet = window->findChild<QDialog*>("photoOrFile")) && sheet->isVisible());
         sheet->findChild<QPushButton*>("chooseFile")->click();
-        QTRY_COMPARE(done, 1);
+        WAIT_COMPARE(done, 1);
         QCOMPARE(service->requestsTo("POST", kRoot + "/smart-upload").first().part("file")->fileName,
                  QByteArray("factuur.pdf"));
         QString option;
@@ -1206,9 +1206,9 @@ class QuestionCardTest : public QuestionsTest {
         QuestionCard* c = card(QStringLiteral("PARTNER_COSTS"), R"({"partner":"S"})");
         QTest::mouseClick(c->findChild<QPushButton*>("option-RECEIPT"), Qt::LeftButton);
         QDialog* sheet = nullptr;
-        QTRY_VERIFY((sheet = window->findChild<QDialog*>("photoOrFile")) && sheet->isVisible());
+        WAIT_VERIFY((sheet = window->findChild<QDialog*>("photoOrFile")) && sheet->isVisible());
         sheet->reject();
-        QTRY_VERIFY(!sheet || !sheet->isVisible());
+        WAIT_VERIFY(!sheet || !sheet->isVisible());
         QVERIFY(testing::answered(*api));
         QCOMPARE(service->count("POST", kRoot + "/smart-upload"), 0);
         QCOMPARE(service->count("POST", kRoot + "/questions/answer"), 0);
@@ -1232,14 +1232,14 @@ class QuestionsPageTest : public QuestionsTest {
         service->onJson("GET", kRoot + "/questions", three());
         auto* banner = new kwantel::QuestionsBanner(*api, QStringLiteral("7"), [] {});
         column->addWidget(banner);
-        QTRY_COMPARE(banner->count(), 3);
+        WAIT_COMPARE(banner->count(), 3);
         QVERIFY(banner->isVisible());
         QCOMPARE(banner->findChild<QLabel*>("bannerTitle")->text(),
                  QStringLiteral("3 questions about your books"));
 
         auto* page = new kwantel::QuestionsPage(*api, QStringLiteral("7"));
         nav->show(page);
-        QTRY_COMPARE(page->cards().size(), 2);
+        WAIT_COMPARE(page->cards().size(), 2);
         QCOMPARE(page->cards().first()->question().value("key", ""), "a");
         QVERIFY(!page->findChild<QLabel*>("noQuestions")->isVisible());
     }
@@ -1261,7 +1261,7 @@ class QuestionsPageTest : public QuestionsTest {
         QCOMPARE(banner->isVisible(), count > 0);
         auto* page = new kwantel::QuestionsPage(*api, QStringLiteral("7"));
         nav->show(page);
-        QTRY_VERIFY(page->findChild<QLabel*>("noQuestions")->isVisible());
+        WAIT_VERIFY(page->findChild<QLabel*>("noQuestions")->isVisible());
         QCOMPARE(page->findChild<QLabel*>("noQuestions")->text(), QStringLiteral("No open questions."));
         QVERIFY(page->cards().isEmpty());
     }
@@ -1270,7 +1270,7 @@ class QuestionsPageTest : public QuestionsTest {
         service->onJson("GET", kRoot + "/questions", parse(R"([{"key":"a","kind":"VEHICLE","facts":{}}])"));
         auto* banner = new kwantel::QuestionsBanner(*api, QStringLiteral("7"), [] {});
         column->addWidget(banner);
-        QTRY_COMPARE(banner->count(), 1);
+        WAIT_COMPARE(banner->count(), 1);
         QCOMPARE(banner->findChild<QLabel*>("bannerTitle")->text(),
                  QStringLiteral("1 questions about your books"));
         // The Dutch and Arabic words count one as one.
@@ -1287,16 +1287,16 @@ class QuestionsPageTest : public QuestionsTest {
         auto* banner = new kwantel::QuestionsBanner(*api, QStringLiteral("7"), [&changed] { ++changed; });
         column->addWidget(banner);
         window->show();
-        QTRY_COMPARE(banner->count(), 3);
+        WAIT_COMPARE(banner->count(), 3);
         service->onJson("GET", kRoot + "/questions", parse("[]"));
         QTest::keyClick(banner, Qt::Key_Return);
-        QTRY_COMPARE(nav->depth(), 1);
+        WAIT_COMPARE(nav->depth(), 1);
         auto* page = qobject_cast<kwantel::QuestionsPage*>(nav->top());
         QVERIFY(page);
-        QTRY_VERIFY(page->findChild<QLabel*>("noQuestions")->isVisible());
+        WAIT_VERIFY(page->findChild<QLabel*>("noQuestions")->isVisible());
         QCOMPARE(changed, 0);
         page->close();
-        QTRY_COMPARE(changed, 1);
+        WAIT_COMPARE(changed, 1);
         QCOMPARE(banner->count(), 0);
         QVERIFY(!banner->isVisible());
     }
@@ -1316,7 +1316,7 @@ class QuestionsPageTest : public QuestionsTest {
         service->onJson("GET", kRoot + "/questions", all);
         auto* page = new kwantel::QuestionsPage(*api, QStringLiteral("7"));
         nav->show(page);
-        QTRY_VERIFY(!page->cards().isEmpty() && !page->placing());
+        WAIT_VERIFY(!page->cards().isEmpty() && !page->placing());
         const auto keys = [page] {
             QStringList out;
             for (QuestionCard* c : page->cards())
@@ -1374,8 +1374,8 @@ class QuestionsPageTest : public QuestionsTest {
         // To the end of the list: its last card comes, the untouched card
         // goes, the typed one stays.
         QScrollBar* bar = page->findChild<QScrollArea*>(QStringLiteral("pageScroll"))->verticalScrollBar();
-        QTRY_VERIFY((bar->setValue(bar->maximum()), page->card(QStringLiteral("q119")) && !page->placing()));
-        QTRY_VERIFY(!untouched);
+        WAIT_VERIFY((bar->setValue(bar->maximum()), page->card(QStringLiteral("q119")) && !page->placing()));
+        WAIT_VERIFY(!untouched);
         QVERIFY(typed);
         QCOMPARE(typed->findChild<QLineEdit*>("field-amount")->text(), QStringLiteral("1234,56"));
         QVERIFY(keys().size() < kCount);
@@ -1383,7 +1383,7 @@ class QuestionsPageTest : public QuestionsTest {
         testing::shoot(window.get(), QStringLiteral("questions-long-list-end"));
         // Back at the top, the card of q2 is there again.
         bar->setValue(0);
-        QTRY_VERIFY(page->card(QStringLiteral("q2")) && !page->placing());
+        WAIT_VERIFY(page->card(QStringLiteral("q2")) && !page->placing());
         QVERIFY(inOrder());
 
         Json next = all;
@@ -1392,14 +1392,14 @@ class QuestionsPageTest : public QuestionsTest {
         all = next;
         service->onJson("GET", kRoot + "/questions", next);
         QVERIFY(testing::runTask(page->reload()));
-        QTRY_VERIFY(!page->card(QStringLiteral("q0")) && !page->placing());
+        WAIT_VERIFY(!page->card(QStringLiteral("q0")) && !page->placing());
         QCOMPARE(page->card(QStringLiteral("q1")), typed.data());
         QCOMPARE(typed->findChild<QLineEdit*>("field-amount")->text(), QStringLiteral("1234,56"));
         QCOMPARE(keys().first(), QStringLiteral("q1"));
         // A card far down is made when asked for, in its place.
         QuestionCard* added = page->reveal(QStringLiteral("new"));
         QVERIFY(added);
-        QTRY_VERIFY(!page->placing());
+        WAIT_VERIFY(!page->placing());
         QCOMPARE(page->card(QStringLiteral("new")), added);
         QVERIFY(inOrder());
     }
@@ -1411,7 +1411,7 @@ class QuestionsPageTest : public QuestionsTest {
         service->onJson("GET", kRoot + "/questions", three());
         auto* page = new kwantel::QuestionsPage(*api, QStringLiteral("7"));
         nav->show(page);
-        QTRY_COMPARE(page->cards().size(), 2);
+        WAIT_COMPARE(page->cards().size(), 2);
         QuestionCard* bank = page->card(QStringLiteral("b"));
         QLineEdit* amount = bank->findChild<QLineEdit*>("field-amount");
         amount->setText(QStringLiteral("1234,56"));
@@ -1420,8 +1420,8 @@ class QuestionsPageTest : public QuestionsTest {
                         parse(R"([{"key":"b","kind":"OPENING_BANK","facts":{"firstDate":"2025-01-02"}}])"));
         QPointer<QuestionCard> vehicle = page->card(QStringLiteral("a"));
         QTest::mouseClick(vehicle->findChild<QPushButton*>("option-NO"), Qt::LeftButton);
-        QTRY_COMPARE(page->cards().size(), 1);
-        QTRY_VERIFY(!vehicle);
+        WAIT_COMPARE(page->cards().size(), 1);
+        WAIT_VERIFY(!vehicle);
         QCOMPARE(page->cards().first(), bank);
         QCOMPARE(bank->findChild<QLineEdit*>("field-amount")->text(), QStringLiteral("1234,56"));
         QCOMPARE(service->count("GET", kRoot + "/questions"), 2);
@@ -1434,8 +1434,8 @@ class QuestionsPageTest : public QuestionsTest {
         service->onJson("GET", kRoot + "/questions", three());
         auto* page = new kwantel::QuestionsPage(*api, QStringLiteral("7"));
         nav->show(page);
-        QTRY_COMPARE(page->cards().size(), 2);
-        QTRY_VERIFY(page->card(QStringLiteral("a"))->findChild<QLabel*>("cardTitle")->isVisible());
+        WAIT_COMPARE(page->cards().size(), 2);
+        WAIT_VERIFY(page->card(QStringLiteral("a"))->findChild<QLabel*>("cardTitle")->isVisible());
         const QString english = page->card(QStringLiteral("a"))->findChild<QLabel*>("cardTitle")->text();
         kwantel::l10n::appLanguage().set(AppLanguage::nl);
         for (QuestionCard* c : page->cards()) {
@@ -1459,11 +1459,11 @@ class QuestionsPageTest : public QuestionsTest {
         service->onJson("GET", kRoot + "/questions", three());
         auto* page = new kwantel::QuestionsPage(*api, QStringLiteral("7"));
         nav->show(page);
-        QTRY_COMPARE(page->cards().size(), 2);
+        WAIT_COMPARE(page->cards().size(), 2);
         service->onJson("GET", kRoot + "/questions", {{"message", "DOWN"}}, 503);
         QTest::mouseClick(page->card(QStringLiteral("a"))->findChild<QPushButton*>("option-YES"),
                           Qt::LeftButton);
-        QTRY_VERIFY(!page->errorText().isEmpty());
+        WAIT_VERIFY(!page->errorText().isEmpty());
         QCOMPARE(page->errorText(), QStringLiteral("Exception: Action failed (503)"));
         QCOMPARE(page->cards().size(), 2);
         QVERIFY(!page->findChild<QLabel*>("noQuestions")->isVisible());
@@ -1477,13 +1477,13 @@ class QuestionsPageTest : public QuestionsTest {
         service->onJson("GET", kRoot + "/questions", parse(R"([{"key":"new","kind":"VEHICLE","facts":{}}])"));
         auto* page = new kwantel::QuestionsPage(*api, QStringLiteral("7"));
         nav->show(page);
-        QTRY_COMPARE(page->cards().size(), 2);
+        WAIT_COMPARE(page->cards().size(), 2);
         bool older = true;
         auto held = [](kwantel::QuestionsPage* p, bool* out) -> kwantel::Task<> {
             *out = co_await p->reload();
         };
         held(page, &older);
-        QTRY_COMPARE(service->count("GET", kRoot + "/questions"), 2);
+        WAIT_COMPARE(service->count("GET", kRoot + "/questions"), 2);
         QVERIFY(testing::runTask(page->reload()));
         QCOMPARE(page->cards().size(), 1);
         QCOMPARE(page->cards().first()->question().value("key", ""), "new");
@@ -1512,7 +1512,7 @@ class AiAutonomyTest : public QuestionsTest {
     void rowsAndBars() {
         service->onJson("GET", kRoot + "/ai-accuracy", report());
         auto* page = open();
-        QTRY_VERIFY(page->report().has_value());
+        WAIT_VERIFY(page->report().has_value());
         const auto headings = page->findChildren<QLabel*>("rowHeading");
         QStringList texts;
         for (QLabel* l : headings)
@@ -1571,14 +1571,14 @@ class AiAutonomyTest : public QuestionsTest {
         kwantel::l10n::appLanguage().set(language);
         service->onJson("GET", kRoot + "/ai-accuracy", parse(report));
         auto* page = open();
-        QTRY_VERIFY(page->findChild<QLabel*>("intro"));
+        WAIT_VERIFY(page->findChild<QLabel*>("intro"));
         QCOMPARE(plain(page->findChild<QLabel*>("intro")->text()), intro);
     }
 
     void noRowsSaysSo() {
         service->onJson("GET", kRoot + "/ai-accuracy", parse(R"({"minDecisions":0,"rows":[]})"));
         auto* page = open();
-        QTRY_VERIFY(page->findChild<QLabel*>("noRows"));
+        WAIT_VERIFY(page->findChild<QLabel*>("noRows"));
         QVERIFY(page->findChild<QLabel*>("intro"));
         QVERIFY(page->findChild<QLabel*>("unavailable"));
     }
@@ -1586,7 +1586,7 @@ class AiAutonomyTest : public QuestionsTest {
     void notOwnerSeesEveryThingDisabled() {
         service->onJson("GET", kRoot + "/ai-accuracy", report());
         auto* page = open("MANAGER");
-        QTRY_VERIFY(page->findChild<QCheckBox*>("autonomy-FOOD"));
+        WAIT_VERIFY(page->findChild<QCheckBox*>("autonomy-FOOD"));
         QVERIFY(!page->findChild<QCheckBox*>("autonomy-FOOD")->isEnabled());
     }
 
@@ -1594,27 +1594,27 @@ class AiAutonomyTest : public QuestionsTest {
         service->onJson("GET", kRoot + "/ai-accuracy", report());
         service->onJson("POST", kRoot + "/ai-autonomy", {{"ok", true}});
         auto* page = open();
-        QTRY_VERIFY(page->findChild<QCheckBox*>("autonomy-FOOD"));
+        WAIT_VERIFY(page->findChild<QCheckBox*>("autonomy-FOOD"));
         page->findChild<QCheckBox*>("autonomy-FOOD")->click();
         QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = window->findChild<QDialog*>("confirmAutonomy")) && dialog->isVisible());
+        WAIT_VERIFY((dialog = window->findChild<QDialog*>("confirmAutonomy")) && dialog->isVisible());
         dialog->reject(); // Cancel sends nothing
         QVERIFY(testing::answered(*api));
         QCOMPARE(service->count("POST", kRoot + "/ai-autonomy"), 0);
         QVERIFY(!page->findChild<QCheckBox*>("autonomy-FOOD")->isChecked());
 
         page->findChild<QCheckBox*>("autonomy-FOOD")->click();
-        QTRY_VERIFY((dialog = window->findChild<QDialog*>("confirmAutonomy")) && dialog->isVisible());
+        WAIT_VERIFY((dialog = window->findChild<QDialog*>("confirmAutonomy")) && dialog->isVisible());
         QPushButton* on = nullptr;
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
             if (b->text() == QLatin1String("Switch on"))
                 on = b;
         QVERIFY(on);
         on->click();
-        QTRY_COMPARE(service->count("POST", kRoot + "/ai-autonomy"), 1);
+        WAIT_COMPARE(service->count("POST", kRoot + "/ai-autonomy"), 1);
         QCOMPARE(service->requestsTo("POST", kRoot + "/ai-autonomy").first().json,
                  Json({{"category", "FOOD"}, {"enabled", true}}));
-        QTRY_COMPARE(service->count("GET", kRoot + "/ai-accuracy"), 2);
+        WAIT_COMPARE(service->count("GET", kRoot + "/ai-accuracy"), 2);
     }
 
     void switchingOffAsksNothing() {
@@ -1623,13 +1623,13 @@ class AiAutonomyTest : public QuestionsTest {
         service->onJson("GET", kRoot + "/ai-accuracy", r);
         service->onJson("POST", kRoot + "/ai-autonomy", {{"message", "NOPE"}}, 409);
         auto* page = open();
-        QTRY_VERIFY(page->findChild<QCheckBox*>("autonomy-FOOD"));
+        WAIT_VERIFY(page->findChild<QCheckBox*>("autonomy-FOOD"));
         QVERIFY(page->findChild<QCheckBox*>("autonomy-FOOD")->isChecked());
         page->findChild<QCheckBox*>("autonomy-FOOD")->click();
-        QTRY_COMPARE(service->count("POST", kRoot + "/ai-autonomy"), 1);
+        WAIT_COMPARE(service->count("POST", kRoot + "/ai-autonomy"), 1);
         QCOMPARE(service->requestsTo("POST", kRoot + "/ai-autonomy").first().json,
                  Json({{"category", "FOOD"}, {"enabled", false}}));
-        QTRY_VERIFY(!page->busy());
+        WAIT_VERIFY(!page->busy());
         // Refused: the switch keeps the last report's state, the snack bar says why.
         QVERIFY(page->findChild<QCheckBox*>("autonomy-FOOD")->isChecked());
         QCOMPARE(kwantel::Messenger::of(page)->lastText(), QStringLiteral("Exception: Action failed (409)"));
@@ -1638,7 +1638,7 @@ class AiAutonomyTest : public QuestionsTest {
     void failedFirstLoadShowsTheFailure() {
         service->onJson("GET", kRoot + "/ai-accuracy", {{"message", "DOWN"}}, 500);
         auto* page = open();
-        QTRY_VERIFY(page->findChild<QLabel*>("loadError"));
+        WAIT_VERIFY(page->findChild<QLabel*>("loadError"));
         QCOMPARE(page->findChild<QLabel*>("loadError")->text(),
                  QStringLiteral("Exception: Action failed (500)"));
     }
@@ -1746,7 +1746,7 @@ class QuestionsStandInTest : public QObject {
         layout->addWidget(c);
         window.show();
         QTest::mouseClick(c->findChild<QPushButton*>("option-SET"), Qt::LeftButton);
-        QTRY_VERIFY(!c->busy());
+        WAIT_VERIFY(!c->busy());
         QCOMPARE(c->error().value_or(QString()), QString());
         QCOMPARE(done, 1);
         QVERIFY(find(questions(), "PARTNER_SHARES").is_null());

@@ -239,8 +239,8 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
     // Opens the page and waits until its first refresh has ended.
     BusinessRecords* openLoaded(Json organization = rectest::organization()) {
         open(std::move(organization));
-        if (!QTest::qWaitFor([this] { return service->count("GET", rectest::route("vat")) > 0; }) ||
-            !QTest::qWaitFor([this] { return !page->loading() && testing::noRequestUnderWay(*api); }))
+        if (!testing::waitFor([this] { return service->count("GET", rectest::route("vat")) > 0; }) ||
+            !testing::waitFor([this] { return !page->loading() && testing::noRequestUnderWay(*api); }))
             return nullptr;
         return page;
     }
@@ -288,7 +288,7 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         QCOMPARE(records->title(), QStringLiteral("My records"));
         rectest::scriptAll(*service);
         nav->show(built.release());
-        QTRY_COMPARE(service->count("GET", kRoot + "/archive"), 1);
+        WAIT_COMPARE(service->count("GET", kRoot + "/archive"), 1);
     }
 
     void nineLoadsAtOnceOneFailing() {
@@ -298,7 +298,7 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         open();
         // All start at once: as many as the client sends to one host at a
         // time are under way together, and nothing shows before all answered.
-        QTRY_COMPARE(service->held(), kRecordsConnections);
+        WAIT_COMPARE(service->held(), kRecordsConnections);
         QVERIFY(page->loading());
         QVERIFY(testing::releaseAndRead(*service, *api));
         QCOMPARE(int(service->requests().size()), 9);
@@ -309,7 +309,7 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         QCOMPARE(pnl[0].query.queryItemValue("date"), today);
         QCOMPARE(service->requestsTo("GET", rectest::route("bank"))[0].query.queryItemValue("status"),
                  QStringLiteral("OPEN"));
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         QVERIFY(!page->loadingBar()->isVisible());
 
         QCOMPARE(page->failures().size(), size_t(1));
@@ -351,10 +351,10 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         service->onJson("GET", rectest::route("archive"), rectest::archive(4));
         service->hold("GET", rectest::route("archive"), 1);
         open();
-        QTRY_COMPARE(service->held(), 1);
+        WAIT_COMPARE(service->held(), 1);
         page->reload();
         // The newest refresh ends the loading state although the older one still waits.
-        QTRY_VERIFY(!page->loading());
+        WAIT_VERIFY(!page->loading());
         QVERIFY(!page->loadingBar()->isVisible());
         QCOMPARE(section("archive")->title(), QStringLiteral("Documents (4)"));
         QCOMPARE(service->held(), 1);
@@ -370,9 +370,9 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         rectest::scriptAll(*service);
         service->hold();
         open();
-        QTRY_COMPARE(service->held(), kRecordsConnections);
+        WAIT_COMPARE(service->held(), kRecordsConnections);
         QVERIFY(nav->back());
-        QTRY_VERIFY(page.isNull());
+        WAIT_VERIFY(page.isNull());
         QVERIFY(testing::releaseAndRead(*service, *api));
         QVERIFY(testing::settle());
     }
@@ -416,7 +416,7 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         QVERIFY(openLoaded(rectest::organization("MANAGER", "VOF")));
         auto* card = testing::child<QWidget>(page, "partnersCard");
         QTest::mouseClick(card, Qt::LeftButton);
-        QTRY_COMPARE(nav->depth(), 2);
+        WAIT_COMPARE(nav->depth(), 2);
         auto* partners = qobject_cast<kwantel::PartnersPage*>(nav->top());
         QVERIFY(partners);
         QVERIFY(!partners->canEdit());
@@ -431,7 +431,7 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         const QRect first = list->visualRect(list->model()->index(0, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
-        QTRY_COMPARE(nav->depth(), 2);
+        WAIT_COMPARE(nav->depth(), 2);
         QVERIFY(testing::settle());
         QCOMPARE(nav->depth(), 2); // a double click opens one page
         QCOMPARE(nav->top()->objectName(), QStringLiteral("archivePage"));
@@ -472,7 +472,7 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         QVERIFY(openLoaded());
         section("vat")->setExpanded(true);
         QTest::mouseClick(button("filedPrevious"), Qt::LeftButton);
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("This return is already recorded."));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("This return is already recorded."));
         QVERIFY(!page->filing());
         QCOMPARE(service->count("POST", kRoot + "/vat-filings"), 0);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
@@ -504,11 +504,11 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         if (!enabled) {
             QVERIFY(dialog->isVisible());
             QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
-            QTRY_VERIFY(!page->filing());
+            WAIT_VERIFY(!page->filing());
             QCOMPARE(service->count("POST", kRoot + "/vat-filings"), 0);
             return;
         }
-        QTRY_COMPARE(service->count("POST", kRoot + "/vat-filings"), 1);
+        WAIT_COMPARE(service->count("POST", kRoot + "/vat-filings"), 1);
     }
 
     void theDialogShowsTheReturn() {
@@ -524,7 +524,7 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
                  QStringLiteral("Record return Q3 2026"));
         QCOMPARE(plainText(dialog->findChild<QLabel*>("toPay")->text()), QString::fromUtf8("To pay (5g): —"));
         dialog->reject();
-        QTRY_VERIFY(!page->filing());
+        WAIT_VERIFY(!page->filing());
     }
 
     // A return with a refund: box 5g below zero is to reclaim, not to pay.
@@ -539,7 +539,7 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         QCOMPARE(plainText(dialog->findChild<QLabel*>("toPay")->text()),
                  QString::fromUtf8("To reclaim (5g): €871,50"));
         dialog->reject();
-        QTRY_VERIFY(!page->filing());
+        WAIT_VERIFY(!page->filing());
     }
 
     void aDoubleClickPostsOnce() {
@@ -552,7 +552,7 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         QTest::mouseClick(button("filedPrevious"), Qt::LeftButton);
         QTest::mouseClick(button("filedPrevious"), Qt::LeftButton);
         QTest::mouseClick(button("fileStepByStep"), Qt::LeftButton);
-        QTRY_COMPARE(service->held("GET", previousDay()), 1);
+        WAIT_COMPARE(service->held("GET", previousDay()), 1);
         // One filing at a time: both ways in are off.
         QVERIFY(page->filing());
         QVERIFY(!button("filedPrevious")->isEnabled());
@@ -568,15 +568,15 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         auto* record = dialog->findChild<QPushButton*>("record");
         QTest::mouseClick(record, Qt::LeftButton);
         QTest::mouseClick(record, Qt::LeftButton);
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Recorded. The period is closed."));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Recorded. The period is closed."));
         QVERIFY(testing::settle());
         const auto posts = service->requestsTo("POST", kRoot + "/vat-filings");
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].json,
                  (Json{{"date", "2026-09-30"}, {"reference", "AB-12345"}, {"confirmSubmitted", true}}));
         // The overview refreshes after the recording.
-        QTRY_COMPARE(service->count("GET", rectest::route("vat")), 2);
-        QTRY_VERIFY(!page->filing());
+        WAIT_COMPARE(service->count("GET", rectest::route("vat")), 2);
+        WAIT_VERIFY(!page->filing());
         QVERIFY(button("filedPrevious")->isEnabled());
     }
 
@@ -586,7 +586,7 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         QVERIFY(openLoaded());
         section("vat")->setExpanded(true);
         QTest::mouseClick(button("filedPrevious"), Qt::LeftButton);
-        QTRY_VERIFY(!page->filing());
+        WAIT_VERIFY(!page->filing());
         QVERIFY(messenger->lastText().startsWith("Exception: "));
         QVERIFY(messenger->lastText().size() > QStringLiteral("Exception: ").size());
         QVERIFY(QApplication::activeModalWidget() == nullptr);
@@ -602,7 +602,7 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         QVERIFY(dialog);
         fill(dialog, "REF-1", true);
         QTest::mouseClick(dialog->findChild<QPushButton*>("record"), Qt::LeftButton);
-        QTRY_VERIFY(!page->filing());
+        WAIT_VERIFY(!page->filing());
         QVERIFY(messenger->lastText().startsWith("Exception: "));
         QVERIFY(testing::settle());
         QCOMPARE(service->count("GET", rectest::route("vat")), 1);
@@ -629,7 +629,7 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         QVERIFY(openLoaded());
         section("vat")->setExpanded(true);
         QTest::mouseClick(button("fileStepByStep"), Qt::LeftButton);
-        QTRY_COMPARE(nav->depth(), 2);
+        WAIT_COMPARE(nav->depth(), 2);
         QCOMPARE(nav->top()->objectName(), QStringLiteral("vatFilingGuide"));
         QVERIFY(!page->filing());
         auto* submitted = testing::child<QPushButton>(nav->top(), "submitted");
@@ -640,7 +640,7 @@ class RecordsScreenTest : public QObject, private testing::ScreenBench {
         QCOMPARE(service->count("GET", previousDay()), 2);
         fill(dialog, "XYZ", true);
         QTest::mouseClick(dialog->findChild<QPushButton*>("record"), Qt::LeftButton);
-        QTRY_COMPARE(service->count("POST", kRoot + "/vat-filings"), 1);
+        WAIT_COMPARE(service->count("POST", kRoot + "/vat-filings"), 1);
     }
 };
 KWANTEL_TEST(RecordsScreenTest)
@@ -687,7 +687,7 @@ class RecordsStandInTest : public QObject {
         organization["is_demo"] = true;
         QPointer<BusinessRecords> page = new BusinessRecords(*standIn.api, organization);
         nav->show(page);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->loading() && page->answers().size() == 9, 20000);
+        WAIT_VERIFY(!page->loading() && page->answers().size() == 9);
         const QStringList lists{"archive", "bank", "customerInvoices"};
         const QStringList figures{"supplierRefunds", "pnl", "vat"};
         for (const QString state : {"closed", "lists", "figures"}) {
@@ -726,7 +726,7 @@ class RecordsStandInTest : public QObject {
             QCoreApplication::processEvents();
             dialog->grab().save(QStringLiteral("%1/records-dialog-%2.png").arg(dir, QLatin1String(code)));
             dialog->reject();
-            QTRY_VERIFY(!page->filing());
+            WAIT_VERIFY(!page->filing());
         }
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
@@ -774,8 +774,7 @@ class RecordsStandInTest : public QObject {
         organization["role"] = "OWNER";
         QPointer<BusinessRecords> page = new BusinessRecords(*standIn.api, organization);
         nav->show(page);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->loading() && page->answers().size() + page->failures().size() == 9,
-                                 20000);
+        WAIT_VERIFY(!page->loading() && page->answers().size() + page->failures().size() == 9);
         QVERIFY2(page->failures().empty(),
                  qPrintable(page->failures().empty() ? QString() : page->failures().begin()->second));
         for (const char* key : {"customerInvoices", "supplierRefunds", "customerRefunds", "sales"})
@@ -790,15 +789,15 @@ class RecordsStandInTest : public QObject {
         QTest::keyClicks(dialog->findChild<QLineEdit*>("reference"), "  BD-2026-0042 ");
         dialog->findChild<QCheckBox*>("submittedTick")->setChecked(true);
         QTest::mouseClick(dialog->findChild<QPushButton*>("record"), Qt::LeftButton);
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Recorded. The period is closed."));
-        QTRY_VERIFY(!page->filing());
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Recorded. The period is closed."));
+        WAIT_VERIFY(!page->filing());
         // The previous quarter is filed now: it is not recorded twice.
         const QString day = rv::previousQuarterDay(start).value();
         const Json filed = testing::runTask(standIn.api->request(
             kwantel::Api::organizationPath(kwantel::json::display(organization["id"])) + "/vat/" + day));
         QCOMPARE(kwantel::json::text(filed, "status"), QStringLiteral("FILED"));
         QTest::mouseClick(testing::child<QPushButton>(page, "filedPrevious"), Qt::LeftButton);
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("This return is already recorded."));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("This return is already recorded."));
     }
 };
 KWANTEL_TEST(RecordsStandInTest)

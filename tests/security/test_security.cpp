@@ -195,15 +195,15 @@ class SecurityTest : public QObject {
         kwantel::TwoStepPage page(*api);
         page.resize(700, 1000);
         page.show();
-        QTRY_VERIFY(page.findChild<QPushButton*>("turnOn") &&
+        WAIT_VERIFY(page.findChild<QPushButton*>("turnOn") &&
                     page.findChild<QPushButton*>("turnOn")->isVisible());
         QTest::mouseClick(page.findChild<QPushButton*>("turnOn"), Qt::LeftButton);
-        QTRY_COMPARE(page.findChild<QLabel*>("setupSecret")->text(), QString::fromLatin1(kTwoStepSecret));
+        WAIT_COMPARE(page.findChild<QLabel*>("setupSecret")->text(), QString::fromLatin1(kTwoStepSecret));
         QTest::keyClicks(page.findChild<QLineEdit*>("setupCode"), QStringLiteral("123456"));
         QTest::mouseClick(page.findChild<QPushButton*>("confirmCode"), Qt::LeftButton);
-        QTRY_VERIFY(
+        WAIT_VERIFY(
             page.findChild<QLabel*>("recoveryCodes")->text().contains(QString::fromLatin1(kRecoveryCode)));
-        QTRY_COMPARE(service->count("GET", "/auth/mfa"), 2);
+        WAIT_COMPARE(service->count("GET", "/auth/mfa"), 2);
     }
 
   private Q_SLOTS:

@@ -107,10 +107,10 @@ class LoginTest : public QObject {
     QString heading() const { return find<QLabel>("heading")->text(); }
     // Waits until the start answers are in (the main button tells the mode).
     void waitForMode(bool registration) {
-        QTRY_COMPARE(service->count("GET", "/config"), 1);
-        QTRY_COMPARE(button("submit")->text(),
+        WAIT_COMPARE(service->count("GET", "/config"), 1);
+        WAIT_COMPARE(button("submit")->text(),
                      registration ? QStringLiteral("Continue") : QStringLiteral("Sign in"));
-        QTRY_VERIFY(!login->loading());
+        WAIT_VERIFY(!login->loading());
         QVERIFY(testing::settle());
     }
     // Types as the user does; text beyond ASCII is inserted whole.
@@ -185,7 +185,7 @@ class LoginTest : public QObject {
 
         type(QStringLiteral("  sanne@example.nl  "), QStringLiteral(" secret pw "));
         signIn();
-        QTRY_COMPARE(opened.size(), 1);
+        WAIT_COMPARE(opened.size(), 1);
         QCOMPARE(opened.at(0).at("id"), 101);
         const auto sent = service->requestsTo("POST", "/auth/login");
         QCOMPARE(sent.size(), 1);
@@ -193,7 +193,7 @@ class LoginTest : public QObject {
         QCOMPARE(service->count("POST", "/auth/continue"), 0);
         QCOMPARE(service->count("GET", "/auth/profile"), 0); // the plain road skips the sign-up check
         QCOMPARE(officeCalls, 0);
-        QTRY_VERIFY(idle());
+        WAIT_VERIFY(idle());
         QCOMPARE(errorText(), QString());
         QCOMPARE(api->token(), std::optional<QString>(QStringLiteral("t-1")));
     }
@@ -212,7 +212,7 @@ class LoginTest : public QObject {
 
         type(QStringLiteral(" owner@kwantel.test"), QStringLiteral("kwantel-demo-2026 "));
         signIn();
-        QTRY_COMPARE(opened.size(), 1);
+        WAIT_COMPARE(opened.size(), 1);
         QCOMPARE(opened.at(0).at("id"), "o-1");
         const auto sent = service->requestsTo("POST", "/auth/continue");
         QCOMPARE(sent.size(), 1);
@@ -238,9 +238,9 @@ class LoginTest : public QObject {
         service->onJson("GET", "/config", parsed(config), status);
         service->onJson("GET", "/auth/federated/providers", Json::array(), 500);
         make();
-        QTRY_COMPARE(service->count("GET", "/config"), 1);
-        QTRY_COMPARE(service->count("GET", "/auth/federated/providers"), 1);
-        QTRY_VERIFY(!login->loading());
+        WAIT_COMPARE(service->count("GET", "/config"), 1);
+        WAIT_COMPARE(service->count("GET", "/auth/federated/providers"), 1);
+        WAIT_VERIFY(!login->loading());
         QVERIFY(testing::settle());
         QCOMPARE(heading(), QStringLiteral("Sign in to your account"));
         QCOMPARE(button("submit")->text(), QStringLiteral("Sign in"));
@@ -275,9 +275,9 @@ class LoginTest : public QObject {
             type(QStringLiteral("a@b.nl"), QStringLiteral("long enough password"));
             signIn();
         }
-        QTRY_COMPARE(errorText(),
+        WAIT_COMPARE(errorText(),
                      QStringLiteral("Exception: This app cannot yet be used with real business records."));
-        QTRY_VERIFY(idle());
+        WAIT_VERIFY(idle());
         QCOMPARE(service->count("POST", "/auth/login"), 0);
         QCOMPARE(service->count("POST", "/auth/continue"), 0);
         QCOMPARE(service->count("GET", "/organizations"), 0);
@@ -303,16 +303,16 @@ class LoginTest : public QObject {
         service->onJson("POST", registration ? "/auth/continue" : "/auth/login", Json{{"message", "NO"}},
                         status);
         signInWith(registration, QStringLiteral("a@b.nl"), QStringLiteral("wrong password"));
-        QTRY_COMPARE(errorText(), expected);
-        QTRY_VERIFY(idle());
+        WAIT_COMPARE(errorText(), expected);
+        WAIT_VERIFY(idle());
         QCOMPARE(field("password")->text(), QStringLiteral("wrong password"));
         QCOMPARE(service->count("GET", "/organizations"), 0);
         // The next try starts without the old error.
         service->onJson("POST", registration ? "/auth/continue" : "/auth/login", Json{{"mfaRequired", true}});
         login->setCodeAsker([](QWidget*) { return answerCode(std::nullopt); });
         signIn();
-        QTRY_VERIFY(idle());
-        QTRY_COMPARE(service->count("POST", registration ? "/auth/continue" : "/auth/login"), 2);
+        WAIT_VERIFY(idle());
+        WAIT_COMPARE(service->count("POST", registration ? "/auth/continue" : "/auth/login"), 2);
         QCOMPARE(errorText(), QString());
     }
 
@@ -329,7 +329,7 @@ class LoginTest : public QObject {
         service->onJson("POST", "/auth/continue", Json{{"exists", false}});
         signInWith(true, QStringLiteral("  nieuw@example.nl "), QStringLiteral("a long password 1"));
         QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openDialog(QStringLiteral("confirmNewAccount"))));
+        WAIT_VERIFY((dialog = openDialog(QStringLiteral("confirmNewAccount"))));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Create a new account?"));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogText"))->text(),
                  QStringLiteral("There is no account with nieuw@example.nl yet. Create one now with this "
@@ -339,7 +339,7 @@ class LoginTest : public QObject {
             QTest::keyClick(dialog, Qt::Key_Escape);
         else
             buttonLabelled(dialog, QStringLiteral("Fix email"))->click();
-        QTRY_VERIFY(idle());
+        WAIT_VERIFY(idle());
         QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/continue"), 1);
         QCOMPARE(service->requests().last().path, QStringLiteral("/auth/continue"));
@@ -366,9 +366,9 @@ class LoginTest : public QObject {
         service->onJson("GET", "/organizations", Json::array({{{"id", 9}}}));
         signInWith(true, QStringLiteral("nieuw@example.nl"), password);
         QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openDialog(QStringLiteral("confirmNewAccount"))));
+        WAIT_VERIFY((dialog = openDialog(QStringLiteral("confirmNewAccount"))));
         buttonLabelled(dialog, QStringLiteral("Create account"))->click();
-        QTRY_VERIFY(idle());
+        WAIT_VERIFY(idle());
         if (!created) {
             QCOMPARE(errorText(), QStringLiteral("Exception: Choose a password of at least 12 characters."));
             QCOMPARE(service->count("POST", "/auth/continue"), 1);
@@ -377,7 +377,7 @@ class LoginTest : public QObject {
             QVERIFY(opened.isEmpty());
             return;
         }
-        QTRY_COMPARE(opened.size(), 1);
+        WAIT_COMPARE(opened.size(), 1);
         const auto sent = service->requestsTo("POST", "/auth/continue");
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.at(1).json, (Json{{"email", "nieuw@example.nl"},
@@ -401,15 +401,15 @@ class LoginTest : public QObject {
         scriptProfile(completed);
         service->onJson("GET", "/organizations", Json::array({{{"id", 5}}}));
         signInWith(true, QStringLiteral("new@kwantel.test"), QStringLiteral("kwantel-demo-2026"));
-        QTRY_COMPARE(nav->depth(), 1);
+        WAIT_COMPARE(nav->depth(), 1);
         auto* flow = qobject_cast<kwantel::OnboardingFlow*>(nav->top());
         QVERIFY(flow);
         QVERIFY(testing::settle());
         QCOMPARE(service->count("GET", "/organizations"), 0);
         QVERIFY(!idle());
         flow->close(completed ? QVariant(true) : QVariant());
-        QTRY_VERIFY(idle());
-        QTRY_COMPARE(service->count("GET", "/auth/profile"), 2);
+        WAIT_VERIFY(idle());
+        WAIT_COMPARE(service->count("GET", "/auth/profile"), 2);
         QVERIFY(testing::settle());
         QCOMPARE(nav->depth(), 0);
         QCOMPARE(opened.size(), completed ? 1 : 0);
@@ -438,7 +438,7 @@ class LoginTest : public QObject {
         });
         type(QStringLiteral("mfa@kwantel.test"), QStringLiteral("kwantel-demo-2026"));
         signIn();
-        QTRY_VERIFY(idle());
+        WAIT_VERIFY(idle());
         QVERIFY(testing::settle());
         QCOMPARE(asked, 1);
         QCOMPARE(service->count("POST", "/auth/login/mfa"), 0);
@@ -457,8 +457,8 @@ class LoginTest : public QObject {
         login->setCodeAsker([](QWidget*) { return answerCode(QStringLiteral("000000")); });
         type(QStringLiteral("mfa@kwantel.test"), QStringLiteral("kwantel-demo-2026"));
         signIn();
-        QTRY_COMPARE(errorText(), QStringLiteral("Exception: Invalid credentials"));
-        QTRY_VERIFY(idle());
+        WAIT_COMPARE(errorText(), QStringLiteral("Exception: Invalid credentials"));
+        WAIT_VERIFY(idle());
         QCOMPARE(service->count("GET", "/organizations"), 0);
         QVERIFY(opened.isEmpty());
     }
@@ -483,7 +483,7 @@ class LoginTest : public QObject {
         login->setCodeAsker([](QWidget*) { return answerCode(QStringLiteral(" 7f3a-91c2 ")); });
         type(QStringLiteral("mfa@kwantel.test"), QStringLiteral("kwantel-demo-2026"));
         signIn();
-        QTRY_COMPARE(officeCalls, 1);
+        WAIT_COMPARE(officeCalls, 1);
         const auto sent = service->requestsTo("POST", "/auth/login/mfa");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.at(0).json, (Json{{"challenge", first.at("challenge")}, {"code", "7f3a-91c2"}}));
@@ -501,7 +501,7 @@ class LoginTest : public QObject {
         type(QStringLiteral("mfa@kwantel.test"), QStringLiteral("kwantel-demo-2026"));
         QTest::keyClick(field("password"), Qt::Key_Return);
         QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openDialog(QStringLiteral("twoStepCodeDialog"))));
+        WAIT_VERIFY((dialog = openDialog(QStringLiteral("twoStepCodeDialog"))));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Code from your app"));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogText"))->text(),
                  QStringLiteral("Open your codes app (such as Passwords on iPhone) and type the 6 digits. No "
@@ -511,7 +511,7 @@ class LoginTest : public QObject {
         QTest::keyClicks(code, QStringLiteral("  12 34 56 "));
         QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->text(), QStringLiteral("Cancel"));
         dialog->findChild<QPushButton*>(QStringLiteral("continue"))->click();
-        QTRY_COMPARE(opened.size(), 1);
+        WAIT_COMPARE(opened.size(), 1);
         QCOMPARE(service->requestsTo("POST", "/auth/login/mfa").value(0).json.at("code"), "12 34 56");
     }
 
@@ -520,10 +520,10 @@ class LoginTest : public QObject {
         service->onJson("POST", "/auth/login", Json{{"mfaRequired", true}, {"challenge", "c-4"}});
         signInWith(false, QStringLiteral("mfa@kwantel.test"), QStringLiteral("kwantel-demo-2026"));
         QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openDialog(QStringLiteral("twoStepCodeDialog"))));
+        WAIT_VERIFY((dialog = openDialog(QStringLiteral("twoStepCodeDialog"))));
         QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("code")), QStringLiteral("123456"));
         dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
-        QTRY_VERIFY(idle());
+        WAIT_VERIFY(idle());
         QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/login/mfa"), 0);
         QCOMPARE(errorText(), QString());
@@ -568,8 +568,8 @@ class LoginTest : public QObject {
         scriptProfile(true, kind.toUtf8().constData());
         service->onJson("GET", "/organizations", parsed(organizations));
         signInWith(registration, QStringLiteral("user@example.nl"), QStringLiteral("kwantel-demo-2026"));
-        QTRY_VERIFY(service->count("GET", "/organizations") == 1);
-        QTRY_VERIFY(idle());
+        WAIT_VERIFY(service->count("GET", "/organizations") == 1);
+        WAIT_VERIFY(idle());
         QVERIFY(testing::settle());
         QCOMPARE(opened.size(), openedCount);
         QCOMPARE(officeCalls, office);
@@ -595,8 +595,8 @@ class LoginTest : public QObject {
         service->onJson("POST", "/auth/login", Json{{"token", "t"}});
         service->onJson("GET", "/organizations", parsed(organizations));
         signInWith(false, QStringLiteral("user@example.nl"), QStringLiteral("kwantel-demo-2026"));
-        QTRY_COMPARE(errorText(), QStringLiteral("Exception: The list of organizations could not be read."));
-        QTRY_VERIFY(idle());
+        WAIT_COMPARE(errorText(), QStringLiteral("Exception: The list of organizations could not be read."));
+        WAIT_VERIFY(idle());
         QVERIFY(opened.isEmpty());
         QCOMPARE(officeCalls, 0);
     }
@@ -609,8 +609,8 @@ class LoginTest : public QObject {
         scriptProfile(true);
         service->onJson("GET", "/organizations", Json::array());
         signInWith(true, QStringLiteral("owner@example.nl"), QStringLiteral("kwantel-demo-2026"));
-        QTRY_VERIFY(find<QWidget>("businessForm")->isVisible());
-        QTRY_VERIFY(idle());
+        WAIT_VERIFY(find<QWidget>("businessForm")->isVisible());
+        WAIT_VERIFY(idle());
     }
 
     void businessRequestForm() {
@@ -638,7 +638,7 @@ class LoginTest : public QObject {
         QTest::keyClicks(name, QStringLiteral("  Zon  "));
         legal->setCurrentIndex(1);
         button("requestBusiness")->click();
-        QTRY_COMPARE(opened.size(), 1);
+        WAIT_COMPARE(opened.size(), 1);
         QCOMPARE(opened.at(0).at("id"), 77);
         const auto sent = service->requestsTo("POST", "/organizations/request");
         QCOMPARE(sent.size(), 1);
@@ -665,8 +665,8 @@ class LoginTest : public QObject {
         service->onJson("POST", "/organizations/request", parsed(answer), status);
         QTest::keyClicks(field("businessName"), QStringLiteral("Zon"));
         QTest::keyClick(field("businessName"), Qt::Key_Return);
-        QTRY_COMPARE(errorText(), expected);
-        QTRY_VERIFY(button("requestBusiness")->isEnabled());
+        WAIT_COMPARE(errorText(), expected);
+        WAIT_VERIFY(button("requestBusiness")->isEnabled());
         QCOMPARE(service->requestsTo("POST", "/organizations/request").value(0).json,
                  (Json{{"name", "Zon"}, {"legalForm", "EENMANSZAAK"}}));
         QVERIFY(opened.isEmpty());
@@ -703,7 +703,7 @@ class LoginTest : public QObject {
         field("email")->clear();
         QTest::keyClicks(field("email"), QStringLiteral(" sanne@example.nl "));
         QTest::keyClick(field("email"), Qt::Key_Return);
-        QTRY_COMPARE(
+        WAIT_COMPARE(
             infoText(),
             QStringLiteral("If this account exists, you will receive a reset link shortly. Check spam too."));
         QCOMPARE(errorText(), QString());
@@ -727,9 +727,9 @@ class LoginTest : public QObject {
         button("toggleReset")->click();
         QTest::keyClicks(field("email"), QStringLiteral("a@b"));
         signIn();
-        QTRY_COMPARE(errorText(), QStringLiteral("Exception: Action failed (422)"));
+        WAIT_COMPARE(errorText(), QStringLiteral("Exception: Action failed (422)"));
         QCOMPARE(infoText(), QString());
-        QTRY_VERIFY(idle());
+        WAIT_VERIFY(idle());
     }
 
     // --- Busy state, keys and controls ---
@@ -750,7 +750,7 @@ class LoginTest : public QObject {
         type(QStringLiteral("a@b.nl"), QStringLiteral("pw"));
         service->hold();
         signIn();
-        QTRY_COMPARE(service->held(), 1);
+        WAIT_COMPARE(service->held(), 1);
         QCOMPARE(button("submit")->text(), QStringLiteral("Signing in…"));
         QVERIFY(!button("submit")->isEnabled());
         QVERIFY(!button("toggleReset")->isEnabled());
@@ -761,7 +761,7 @@ class LoginTest : public QObject {
         QVERIFY(testing::settle());
         QCOMPARE(service->held(), 1);
         service->release();
-        QTRY_VERIFY_WITH_TIMEOUT(idle(), 5000);
+        WAIT_VERIFY(idle());
         QCOMPARE(button("submit")->text(),
                  reset ? QStringLiteral("Send reset link") : QStringLiteral("Sign in"));
         QVERIFY(!field("email")->isReadOnly());
@@ -778,7 +778,7 @@ class LoginTest : public QObject {
         QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/login"), 0);
         QTest::keyClick(field("password"), Qt::Key_Enter);
-        QTRY_COMPARE(opened.size(), 1);
+        WAIT_COMPARE(opened.size(), 1);
         QCOMPARE(service->count("POST", "/auth/login"), 1);
     }
 
@@ -816,7 +816,7 @@ class LoginTest : public QObject {
         QCOMPARE(box->isChecked(), remember);
         type(QStringLiteral("a@b.nl"), QStringLiteral("pw"));
         signIn();
-        QTRY_COMPARE(opened.size(), 1);
+        WAIT_COMPARE(opened.size(), 1);
         QCOMPARE(api->remember(), remember);
         QCOMPARE(api->token(), std::optional<QString>(QStringLiteral("t-keep")));
         QCOMPARE(testing::store().entries.contains(api->sessionKey()), remember);
@@ -842,7 +842,7 @@ class LoginTest : public QObject {
         make(prefill);
         QCOMPARE(field("email")->text(), QStringLiteral("sanne@example.nl"));
         QCOMPARE(field("password")->text(), withPassword ? QStringLiteral("a new password!") : QString());
-        QTRY_COMPARE(opened.size(), 1);
+        WAIT_COMPARE(opened.size(), 1);
         const auto sent = service->requestsTo("POST", "/auth/login");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.at(0).json, (Json{{"identifier", "sanne@example.nl"},
@@ -853,8 +853,8 @@ class LoginTest : public QObject {
         scriptStart(false);
         make(kwantel::Prefill{{QStringLiteral("email"), QString()},
                               {QStringLiteral("password"), QStringLiteral("pw")}});
-        QTRY_COMPARE(service->count("GET", "/config"), 1);
-        QTRY_VERIFY(!login->loading());
+        WAIT_COMPARE(service->count("GET", "/config"), 1);
+        WAIT_VERIFY(!login->loading());
         QVERIFY(testing::settle());
         QCOMPARE(service->count("GET", "/config"), 1);
         QCOMPARE(service->count("POST", "/auth/login"), 0);
@@ -871,10 +871,10 @@ class LoginTest : public QObject {
         kwantel::Kwantel root(service->baseUrl(), kLoginOrigin);
         root.resize(900, 800);
         root.show();
-        QTRY_COMPARE(root.screen(), kwantel::Kwantel::Screen::login);
+        WAIT_COMPARE(root.screen(), kwantel::Kwantel::Screen::login);
         login = root.findChild<Login*>(); // inside the wide sign-in's wrapper
         QVERIFY(login);
-        QTRY_COMPARE(service->count("GET", "/config"), 1);
+        WAIT_COMPARE(service->count("GET", "/config"), 1);
         QCOMPARE(heading(), QStringLiteral("Inloggen op uw account"));
         QCOMPARE(button("submit")->text(), QStringLiteral("Inloggen"));
         QCOMPARE(find<QLabel>("brandTagline")->text(), QStringLiteral("Boekhouden zonder gedoe"));
@@ -882,7 +882,7 @@ class LoginTest : public QObject {
         QTest::keyClicks(field("password"), QStringLiteral("geheim"));
         QVERIFY(!login->isRightToLeft());
         auto* picker = find<QToolButton>("languagePicker");
-        QTRY_VERIFY(picker->mapTo(login, QPoint(0, 0)).x() > login->width() / 2);
+        WAIT_VERIFY(picker->mapTo(login, QPoint(0, 0)).x() > login->width() / 2);
 
         QAction* arabic = picker->menu()->findChild<QAction*>(QStringLiteral("language-ar"));
         QVERIFY(arabic);
@@ -900,11 +900,11 @@ class LoginTest : public QObject {
         QCOMPARE(field("email")->layoutDirection(), Qt::LeftToRight);
         QVERIFY(field("password")->isRightToLeft());
         // The language menu stands at the end of its line: on the left now.
-        QTRY_VERIFY(picker->mapTo(login, QPoint(0, 0)).x() < login->width() / 2);
+        WAIT_VERIFY(picker->mapTo(login, QPoint(0, 0)).x() < login->width() / 2);
 
         picker->menu()->findChild<QAction*>(QStringLiteral("language-en"))->trigger();
         QVERIFY(!login->isRightToLeft());
-        QTRY_VERIFY(picker->mapTo(login, QPoint(0, 0)).x() > login->width() / 2);
+        WAIT_VERIFY(picker->mapTo(login, QPoint(0, 0)).x() > login->width() / 2);
         QCOMPARE(heading(), QStringLiteral("Sign in to your account"));
         QCOMPARE(field("email")->text(), QStringLiteral("sanne@example.nl"));
         login = nullptr;
@@ -915,18 +915,18 @@ class LoginTest : public QObject {
         scriptStart(true);
         service->onJson("POST", "/auth/continue", Json{{"exists", false}});
         make();
-        QTRY_COMPARE(button("submit")->text(), QString::fromUtf8("متابعة"));
+        WAIT_COMPARE(button("submit")->text(), QString::fromUtf8("متابعة"));
         type(QStringLiteral("new@example.nl"), QStringLiteral("a long password 1"));
         signIn();
         QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openDialog(QStringLiteral("confirmNewAccount"))));
+        WAIT_VERIFY((dialog = openDialog(QStringLiteral("confirmNewAccount"))));
         // The address is isolated left to right inside the Arabic sentence.
         QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("dialogText"))
                     ->text()
                     .contains(QChar(0x2066) + QStringLiteral("new@example.nl") + QChar(0x2069)));
         QCOMPARE(service->requestsTo("POST", "/auth/continue").value(0).json.at("lang"), "ar");
         QTest::keyClick(dialog, Qt::Key_Escape);
-        QTRY_VERIFY(idle());
+        WAIT_VERIFY(idle());
     }
 
     void screenGoneWhileWaiting() {
@@ -936,7 +936,7 @@ class LoginTest : public QObject {
         type(QStringLiteral("a@b.nl"), QStringLiteral("pw"));
         service->hold("POST", "/auth/login");
         signIn();
-        QTRY_COMPARE(service->held("POST", "/auth/login"), 1);
+        WAIT_COMPARE(service->held("POST", "/auth/login"), 1);
         delete login.data();
         // The sign-in's answer comes after the screen has gone and is dropped.
         QVERIFY(testing::releaseAndRead(*service, *api, "POST", "/auth/login"));

@@ -222,11 +222,11 @@ class TwoStepCodeDialogTest : public QObject {
         auto result = std::make_shared<std::optional<std::optional<QString>>>();
         auto task = askInto(window.get(), result);
         QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = window->findChild<QDialog*>(QStringLiteral("twoStepCodeDialog"))) &&
+        WAIT_VERIFY((dialog = window->findChild<QDialog*>(QStringLiteral("twoStepCodeDialog"))) &&
                     dialog->isVisible());
         auto* field = child<QLineEdit>(dialog, "code");
         QVERIFY(field);
-        QTRY_COMPARE(dialog->focusWidget(), static_cast<QWidget*>(field));
+        WAIT_COMPARE(dialog->focusWidget(), static_cast<QWidget*>(field));
         QCOMPARE(textOf(dialog, "dialogTitle"), QStringLiteral("Code from your app"));
         QCOMPARE(textOf(dialog, "dialogText"),
                  QStringLiteral("Open your codes app (such as Passwords on iPhone) and type the 6 digits. "
@@ -243,7 +243,7 @@ class TwoStepCodeDialogTest : public QObject {
             QTest::mouseClick(child<QPushButton>(dialog, "cancel"), Qt::LeftButton);
         else
             QTest::keyClick(dialog, Qt::Key_Escape);
-        QTRY_VERIFY(result->has_value());
+        WAIT_VERIFY(result->has_value());
         QCOMPARE((*result)->has_value(), gives);
         if (gives)
             QCOMPARE(***result, expected);
@@ -253,13 +253,13 @@ class TwoStepCodeDialogTest : public QObject {
         auto result = std::make_shared<std::optional<std::optional<QString>>>();
         auto task = askInto(window.get(), result);
         QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = window->findChild<QDialog*>(QStringLiteral("twoStepCodeDialog"))));
+        WAIT_VERIFY((dialog = window->findChild<QDialog*>(QStringLiteral("twoStepCodeDialog"))));
         QVERIFY(child<QPushButton>(dialog, "continue")->isDefault());
         QCOMPARE(child<QPushButton>(dialog, "continue")->text(), QStringLiteral("Continue"));
         QCOMPARE(child<QPushButton>(dialog, "cancel")->text(), QStringLiteral("Cancel"));
         QVERIFY(dialog->isModal() || dialog->windowModality() != Qt::NonModal);
         QTest::mouseClick(child<QPushButton>(dialog, "cancel"), Qt::LeftButton);
-        QTRY_VERIFY(result->has_value());
+        WAIT_VERIFY(result->has_value());
     }
 };
 KWANTEL_TEST(TwoStepCodeDialogTest)
@@ -280,11 +280,11 @@ class TwoStepPageTest : public QObject, private WithPage<TwoStepPage> {
         service->hold("GET", "/auth/mfa");
         auto* p = open();
         QCOMPARE(p->title(), QStringLiteral("Two-step sign-in"));
-        QTRY_COMPARE(service->held("GET", "/auth/mfa"), 1);
+        WAIT_COMPARE(service->held("GET", "/auth/mfa"), 1);
         QVERIFY(shown(p, "twoStepProgress"));
         QVERIFY(!shown(p, "turnOn"));
         service->release();
-        QTRY_VERIFY(shown(p, "turnOn"));
+        WAIT_VERIFY(shown(p, "turnOn"));
         QVERIFY(!shown(p, "twoStepProgress"));
         QVERIFY(!shown(p, "setupBox"));
         QVERIFY(!shown(p, "turnOffBox"));
@@ -293,7 +293,7 @@ class TwoStepPageTest : public QObject, private WithPage<TwoStepPage> {
     void unavailableShowsOnlyTheIntroduction() {
         service->onJson("GET", "/auth/mfa", mfaStatus(false, false, 0));
         auto* p = open();
-        QTRY_VERIFY(shown(p, "twoStepNotAvailable"));
+        WAIT_VERIFY(shown(p, "twoStepNotAvailable"));
         QCOMPARE(visibleContent(p),
                  QStringList(
                      {QStringLiteral("Besides your password we ask for a code from an app on your phone, so "
@@ -304,7 +304,7 @@ class TwoStepPageTest : public QObject, private WithPage<TwoStepPage> {
     void loadFailureShowsItsTextAndNoButtons() {
         service->onJson("GET", "/auth/mfa", serviceError("BOOM"), 500);
         auto* p = open();
-        QTRY_VERIFY(shown(p, "errorText"));
+        WAIT_VERIFY(shown(p, "errorText"));
         QCOMPARE(textOf(p, "errorText"), QStringLiteral("Exception: Action failed (500)"));
         QCOMPARE(visibleContent(p).size(), 2); // the introduction and the error
         QVERIFY(!shown(p, "twoStepProgress"));
@@ -320,10 +320,10 @@ class TwoStepPageTest : public QObject, private WithPage<TwoStepPage> {
         service->onJson("POST", "/auth/mfa/confirm", confirmed);
         auto* p = open();
 
-        QTRY_VERIFY(shown(p, "turnOn"));
+        WAIT_VERIFY(shown(p, "turnOn"));
         QCOMPARE(textOf(p, "turnOn"), QStringLiteral("Turn on"));
         QTest::mouseClick(child<QPushButton>(p, "turnOn"), Qt::LeftButton);
-        QTRY_VERIFY(shown(p, "setupBox"));
+        WAIT_VERIFY(shown(p, "setupBox"));
         QVERIFY(!shown(p, "turnOn"));
         const auto setup = service->requestsTo("POST", "/auth/mfa/setup");
         QCOMPARE(setup.size(), 1);
@@ -340,7 +340,7 @@ class TwoStepPageTest : public QObject, private WithPage<TwoStepPage> {
         QTest::keyClicks(code, QStringLiteral("1234567"));
         QCOMPARE(code->text(), QStringLiteral("123456"));
         QTest::mouseClick(child<QPushButton>(p, "confirmCode"), Qt::LeftButton);
-        QTRY_VERIFY(shown(p, "recoveryBox"));
+        WAIT_VERIFY(shown(p, "recoveryBox"));
         QCOMPARE(service->requestsTo("POST", "/auth/mfa/confirm").value(0).json, Json({{"code", "123456"}}));
         QCOMPARE(textOf(p, "recoveryDone"),
                  QStringLiteral("Done! Keep these recovery codes somewhere safe. Each works once."));
@@ -348,8 +348,8 @@ class TwoStepPageTest : public QObject, private WithPage<TwoStepPage> {
         QCOMPARE(textOf(p, "recoveryCodes"), codes);
 
         // The status is read again; the codes stay until the page closes.
-        QTRY_COMPARE(service->count("GET", "/auth/mfa"), 2);
-        QTRY_VERIFY(!p->loading());
+        WAIT_COMPARE(service->count("GET", "/auth/mfa"), 2);
+        WAIT_VERIFY(!p->loading());
         QVERIFY(shown(p, "recoveryBox"));
         QVERIFY(!shown(p, "setupBox"));
         QVERIFY(!shown(p, "turnOffBox"));
@@ -370,13 +370,13 @@ class TwoStepPageTest : public QObject, private WithPage<TwoStepPage> {
         confirmed["recoveryCodes"] = Json::array({"aaaa-bbbb"});
         service->onJson("POST", "/auth/mfa/confirm", confirmed);
         auto* p = open();
-        QTRY_VERIFY(shown(p, "turnOn"));
+        WAIT_VERIFY(shown(p, "turnOn"));
         QTest::mouseClick(child<QPushButton>(p, "turnOn"), Qt::LeftButton);
-        QTRY_VERIFY(shown(p, "setupBox"));
+        WAIT_VERIFY(shown(p, "setupBox"));
         auto* code = child<QLineEdit>(p, "setupCode");
         QTest::keyClicks(code, QStringLiteral("000000"));
         QTest::keyClick(code, Qt::Key_Return);
-        QTRY_VERIFY(shown(p, "errorText"));
+        WAIT_VERIFY(shown(p, "errorText"));
         QCOMPARE(textOf(p, "errorText"), kFixedFailure);
         QVERIFY(shown(p, "setupBox"));
         QCOMPARE(code->text(), QStringLiteral("000000"));
@@ -388,7 +388,7 @@ class TwoStepPageTest : public QObject, private WithPage<TwoStepPage> {
         code->clear();
         QTest::keyClicks(code, QStringLiteral("123456"));
         QTest::mouseClick(child<QPushButton>(p, "confirmCode"), Qt::LeftButton);
-        QTRY_VERIFY(shown(p, "recoveryBox"));
+        WAIT_VERIFY(shown(p, "recoveryBox"));
         QVERIFY(!shown(p, "errorText"));
         QCOMPARE(service->requestsTo("POST", "/auth/mfa/confirm").value(1).json, Json({{"code", "123456"}}));
     }
@@ -397,16 +397,16 @@ class TwoStepPageTest : public QObject, private WithPage<TwoStepPage> {
         service->onJson("GET", "/auth/mfa", mfaStatus(true, false, 0));
         service->onJson("POST", "/auth/mfa/setup", mfaSetup(QStringLiteral("otpauth://totp/K?secret=X")));
         auto* p = open();
-        QTRY_VERIFY(shown(p, "turnOn"));
+        WAIT_VERIFY(shown(p, "turnOn"));
         service->hold("POST", "/auth/mfa/setup");
         auto* turnOn = child<QPushButton>(p, "turnOn");
         QTest::mouseClick(turnOn, Qt::LeftButton);
         QVERIFY(!turnOn->isEnabled());
         QTest::mouseClick(turnOn, Qt::LeftButton);
-        QTRY_COMPARE(service->held("POST", "/auth/mfa/setup"), 1);
+        WAIT_COMPARE(service->held("POST", "/auth/mfa/setup"), 1);
         QVERIFY(!turnOn->isEnabled());
         service->release();
-        QTRY_VERIFY(shown(p, "setupBox"));
+        WAIT_VERIFY(shown(p, "setupBox"));
         QCOMPARE(service->count("POST", "/auth/mfa/setup"), 1);
     }
 
@@ -417,7 +417,7 @@ class TwoStepPageTest : public QObject, private WithPage<TwoStepPage> {
         done["ok"] = true;
         service->onJson("POST", "/auth/mfa/disable", done);
         auto* p = open();
-        QTRY_VERIFY(shown(p, "turnOffBox"));
+        WAIT_VERIFY(shown(p, "turnOffBox"));
         QCOMPARE(textOf(p, "mfaOnLine"), QStringLiteral("On. Recovery codes left: 5"));
         QCOMPARE(textOf(p, "turnOffHeading"), QStringLiteral("Turn off"));
         QCOMPARE(textOf(p, "turnOffPasswordLabel"), QStringLiteral("Password"));
@@ -431,7 +431,7 @@ class TwoStepPageTest : public QObject, private WithPage<TwoStepPage> {
         QTest::keyClicks(password, QStringLiteral("  pass word "));
         QTest::keyClicks(code, QStringLiteral(" ab12 cd34-ef56 "));
         QTest::mouseClick(child<QPushButton>(p, "turnOff"), Qt::LeftButton);
-        QTRY_VERIFY(shown(p, "turnOn"));
+        WAIT_VERIFY(shown(p, "turnOn"));
         const Json body = service->requestsTo("POST", "/auth/mfa/disable").value(0).json;
         QCOMPARE(body, Json({{"password", "  pass word "}, {"code", "ab12 cd34-ef56"}}));
         QVERIFY(!shown(p, "turnOffBox"));
@@ -443,13 +443,13 @@ class TwoStepPageTest : public QObject, private WithPage<TwoStepPage> {
         service->onJson("GET", "/auth/mfa", mfaStatus(true, true, 2));
         service->onJson("POST", "/auth/mfa/disable", serviceError("INVALID_PASSWORD"), 401);
         auto* p = open();
-        QTRY_VERIFY(shown(p, "turnOffBox"));
+        WAIT_VERIFY(shown(p, "turnOffBox"));
         auto* password = child<QLineEdit>(p, "turnOffPassword");
         auto* code = child<QLineEdit>(p, "turnOffCode");
         QTest::keyClicks(password, QStringLiteral("wrong"));
         QTest::keyClicks(code, QStringLiteral("123456"));
         QTest::keyClick(code, Qt::Key_Return);
-        QTRY_VERIFY(shown(p, "errorText"));
+        WAIT_VERIFY(shown(p, "errorText"));
         QCOMPARE(textOf(p, "errorText"), kFixedFailure);
         QCOMPARE(password->text(), QStringLiteral("wrong"));
         QCOMPARE(code->text(), QStringLiteral("123456"));
@@ -474,9 +474,9 @@ class TwoStepPageTest : public QObject, private WithPage<TwoStepPage> {
         service->onJson("GET", "/auth/mfa", mfaStatus(true, false, 0));
         service->onJson("POST", "/auth/mfa/setup", mfaSetup(uri));
         auto* p = open();
-        QTRY_VERIFY(shown(p, "turnOn"));
+        WAIT_VERIFY(shown(p, "turnOn"));
         QTest::mouseClick(child<QPushButton>(p, "turnOn"), Qt::LeftButton);
-        QTRY_VERIFY(shown(p, "setupBox"));
+        WAIT_VERIFY(shown(p, "setupBox"));
         testing::launcher().answer = false; // a refusal is not reported either
         QTest::mouseClick(child<QPushButton>(p, "openInCodesApp"), Qt::LeftButton);
         QCOMPARE(testing::launcher().opened.size(), opened ? 1 : 0);
@@ -491,9 +491,9 @@ class TwoStepPageTest : public QObject, private WithPage<TwoStepPage> {
         service->onJson("GET", "/auth/mfa", mfaStatus(true, false, 0));
         service->onJson("POST", "/auth/mfa/setup", mfaSetup(QStringLiteral("otpauth://totp/K?secret=X")));
         auto* p = open();
-        QTRY_VERIFY(shown(p, "turnOn"));
+        WAIT_VERIFY(shown(p, "turnOn"));
         QTest::mouseClick(child<QPushButton>(p, "turnOn"), Qt::LeftButton);
-        QTRY_VERIFY(shown(p, "setupBox"));
+        WAIT_VERIFY(shown(p, "setupBox"));
         QTest::keyClicks(child<QLineEdit>(p, "setupCode"), QStringLiteral("4321"));
         kwantel::l10n::appLanguage().set(AppLanguage::nl);
         QCOMPARE(textOf(p, "confirmCode"), QStringLiteral("Bevestigen"));
@@ -526,9 +526,9 @@ class SecuritySetupPageTest : public QObject, private WithBackend {
     // Opens the authenticator page from `setup` and leaves it with back.
     void roundTripThroughTwoStep(SecuritySetupPage* setup) {
         QTest::mouseClick(child<QPushButton>(setup, "useAuthenticator"), Qt::LeftButton);
-        QTRY_VERIFY(qobject_cast<TwoStepPage*>(navigator->top()));
+        WAIT_VERIFY(qobject_cast<TwoStepPage*>(navigator->top()));
         QVERIFY(navigator->back());
-        QTRY_COMPARE(navigator->top(), static_cast<QWidget*>(setup));
+        WAIT_COMPARE(navigator->top(), static_cast<QWidget*>(setup));
     }
 
   private Q_SLOTS:
@@ -583,7 +583,7 @@ class SecuritySetupPageTest : public QObject, private WithBackend {
             QCOMPARE(navigator->top(), static_cast<QWidget*>(setup));
             QVERIFY(!result->has_value());
         } else {
-            QTRY_VERIFY(result->has_value());
+            WAIT_VERIFY(result->has_value());
             QVERIFY(!(*result)->isValid()); // left without a result
         }
         QCOMPARE(service->count("GET", "/auth/security"), 0);
@@ -599,18 +599,18 @@ class SecuritySetupPageTest : public QObject, private WithBackend {
 
         // Back from the authenticator page without finishing: it stays.
         roundTripThroughTwoStep(setup);
-        QTRY_COMPARE(service->count("GET", "/auth/security"), 1);
-        QTRY_VERIFY(!setup->busy());
+        WAIT_COMPARE(service->count("GET", "/auth/security"), 1);
+        WAIT_VERIFY(!setup->busy());
         QVERIFY(!result->has_value());
         QCOMPARE(navigator->top(), static_cast<QWidget*>(setup));
         QVERIFY(!shown(setup, "errorText"));
 
         // After the codes app was confirmed the service says strong.
         roundTripThroughTwoStep(setup);
-        QTRY_VERIFY(result->has_value());
+        WAIT_VERIFY(result->has_value());
         QCOMPARE(**result, QVariant(true));
         QCOMPARE(service->count("GET", "/auth/security"), 2);
-        QTRY_COMPARE(navigator->depth(), 0);
+        WAIT_COMPARE(navigator->depth(), 0);
     }
 
     void optionalStaysWhenNotStrongAndCanBeLeft() {
@@ -620,12 +620,12 @@ class SecuritySetupPageTest : public QObject, private WithBackend {
         auto result = std::make_shared<std::optional<QVariant>>();
         auto task = pushInto(navigator.get(), setup, result);
         roundTripThroughTwoStep(setup);
-        QTRY_COMPARE(service->count("GET", "/auth/security"), 1);
-        QTRY_VERIFY(!setup->busy());
+        WAIT_COMPARE(service->count("GET", "/auth/security"), 1);
+        WAIT_VERIFY(!setup->busy());
         QCOMPARE(navigator->top(), static_cast<QWidget*>(setup));
         QVERIFY(!result->has_value());
         QVERIFY(navigator->back());
-        QTRY_VERIFY(result->has_value());
+        WAIT_VERIFY(result->has_value());
         QVERIFY(!(*result)->isValid());
     }
 
@@ -636,8 +636,8 @@ class SecuritySetupPageTest : public QObject, private WithBackend {
         auto result = std::make_shared<std::optional<QVariant>>();
         auto task = pushInto(navigator.get(), setup, result);
         roundTripThroughTwoStep(setup);
-        QTRY_COMPARE(service->count("GET", "/auth/security"), 1);
-        QTRY_VERIFY(!setup->busy());
+        WAIT_COMPARE(service->count("GET", "/auth/security"), 1);
+        WAIT_VERIFY(!setup->busy());
         QCOMPARE(navigator->top(), static_cast<QWidget*>(setup));
         QVERIFY(!result->has_value());
         QVERIFY(!shown(setup, "errorText"));
@@ -724,10 +724,10 @@ class PasskeysTest : public QObject, private WithPage<PasskeysPage> {
         service->onJson("GET", "/auth/passkeys", list);
         service->hold("GET", "/auth/passkeys");
         auto* p = open();
-        QTRY_COMPARE(service->held("GET", "/auth/passkeys"), 1);
+        WAIT_COMPARE(service->held("GET", "/auth/passkeys"), 1);
         QVERIFY(shown(p, "passkeysLoading"));
         service->release();
-        QTRY_VERIFY(!shown(p, "passkeysLoading"));
+        WAIT_VERIFY(!shown(p, "passkeysLoading"));
         const auto shownCards = cards();
         QCOMPARE(shownCards.size(), 3);
         QCOMPARE(textOf(shownCards[0], "passkeyName"), QStringLiteral("MacBook <b>Pro</b>"));
@@ -749,11 +749,11 @@ class PasskeysTest : public QObject, private WithPage<PasskeysPage> {
         service->onJson("GET", "/auth/passkeys", list);
         service->onJson("DELETE", "/auth/passkeys/pk-1", serviceError("LAST_SECURE_METHOD"), 409);
         auto* p = open();
-        QTRY_COMPARE(cards().size(), 2);
+        WAIT_COMPARE(cards().size(), 2);
         auto* remove = child<QToolButton>(cards().at(0), "removePasskey");
         QVERIFY(testing::laidOut(remove));
         QTest::mouseClick(remove, Qt::LeftButton);
-        QTRY_VERIFY(shown(p, "errorText"));
+        WAIT_VERIFY(shown(p, "errorText"));
         QCOMPARE(textOf(p, "errorText"), kLastMethod);
         QCOMPARE(service->count("DELETE", "/auth/passkeys/pk-1"), 1);
         QCOMPARE(service->count("GET", "/auth/passkeys"), 1);
@@ -773,17 +773,17 @@ class PasskeysTest : public QObject, private WithPage<PasskeysPage> {
         ok["ok"] = true;
         service->onJson("DELETE", "/auth/passkeys/pk-1", ok);
         auto* p = open();
-        QTRY_COMPARE(cards().size(), 2);
+        WAIT_COMPARE(cards().size(), 2);
         service->hold("GET", "/auth/passkeys");
         auto* remove = child<QToolButton>(cards().at(0), "removePasskey");
         QVERIFY(testing::laidOut(remove));
         QTest::mouseClick(remove, Qt::LeftButton);
         // The reload after the removal is under way: no spinner for it.
-        QTRY_COMPARE(service->held("GET", "/auth/passkeys"), 1);
+        WAIT_COMPARE(service->held("GET", "/auth/passkeys"), 1);
         QVERIFY(!shown(p, "passkeysLoading"));
         service->release();
-        QTRY_COMPARE(service->count("GET", "/auth/passkeys"), 2);
-        QTRY_COMPARE(cards().size(), 1);
+        WAIT_COMPARE(service->count("GET", "/auth/passkeys"), 2);
+        WAIT_COMPARE(cards().size(), 1);
         QCOMPARE(textOf(cards().at(0), "passkeyName"), QStringLiteral("Phone"));
         QVERIFY(!shown(p, "errorText"));
         QCOMPARE(service->log(), QStringList({QStringLiteral("GET /auth/passkeys"),
@@ -801,11 +801,11 @@ class PasskeysTest : public QObject, private WithPage<PasskeysPage> {
         // not the query) was sent percent-encoded.
         service->onJson("DELETE", "/auth/passkeys/a/b?c", ok);
         auto* p = open();
-        QTRY_COMPARE(cards().size(), 1);
+        WAIT_COMPARE(cards().size(), 1);
         auto* remove = child<QToolButton>(cards().at(0), "removePasskey");
         QVERIFY(testing::laidOut(remove));
         QTest::mouseClick(remove, Qt::LeftButton);
-        QTRY_COMPARE(service->count("GET", "/auth/passkeys"), 2);
+        WAIT_COMPARE(service->count("GET", "/auth/passkeys"), 2);
         const auto removal = service->requestsTo("DELETE", "/auth/passkeys/a/b?c");
         QCOMPARE(removal.size(), 1);
         QVERIFY(removal.at(0).query.isEmpty());
@@ -825,7 +825,7 @@ class PasskeysTest : public QObject, private WithPage<PasskeysPage> {
         QFETCH(QByteArray, body);
         service->on("GET", "/auth/passkeys", httpkit::Response::json(body, status));
         auto* p = open();
-        QTRY_VERIFY(shown(p, "noPasskeys"));
+        WAIT_VERIFY(shown(p, "noPasskeys"));
         QCOMPARE(textOf(p, "noPasskeys"), QStringLiteral("No passkeys yet."));
         QVERIFY(!shown(p, "passkeysLoading"));
         QVERIFY(!shown(p, "errorText"));

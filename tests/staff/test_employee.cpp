@@ -174,7 +174,7 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
                 out << l->text();
         return out;
     }
-    void waitIdle() { QTRY_VERIFY(!find<QWidget>("endProgress")->isVisible()); }
+    void waitIdle() { WAIT_VERIFY(!find<QWidget>("endProgress")->isVisible()); }
     // A resignation whose preview has no warnings, shown; the end is taken.
     void previewWithoutWarnings() {
         service->onJson(
@@ -182,7 +182,7 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
             {{"steps", Json::array()}, {"earliestEnd", "2026-12-31"}, {"warnings", Json::array()}});
         service->onJson("POST", "/organizations/12/staff/employees/7/end", Json::object());
         page->chooseReason(QStringLiteral("EMPLOYEE_RESIGNS"));
-        QTRY_VERIFY(find<QWidget>("endRecord")->isVisible());
+        WAIT_VERIFY(find<QWidget>("endRecord")->isVisible());
         waitIdle();
     }
 
@@ -218,17 +218,17 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
                          {"warnings", {"NEW_WARNING"}}});
         service->hold("GET", preview, 1);
         page->chooseReason(QStringLiteral("EMPLOYEE_RESIGNS"));
-        QTRY_COMPARE(service->count("GET", preview), 1);
+        WAIT_COMPARE(service->count("GET", preview), 1);
         page->chooseReason(QStringLiteral("TRIAL_PERIOD"));
-        QTRY_COMPARE(service->count("GET", preview), 2);
-        QTRY_VERIFY(page->preview().has_value());
+        WAIT_COMPARE(service->count("GET", preview), 2);
+        WAIT_VERIFY(page->preview().has_value());
         QCOMPARE(service->requestsTo("GET", preview).at(1).query.queryItemValue("reason"),
                  QStringLiteral("TRIAL_PERIOD"));
         QCOMPARE(service->requestsTo("GET", preview).at(1).query.queryItemValue("endOn"),
                  page->lastDay().toString(Qt::ISODate));
         // The older answer arrives late and must not replace the newer one.
         QCOMPARE(service->release(), 1);
-        QTRY_VERIFY(service->delivered() >= 2);
+        WAIT_VERIFY(service->delivered() >= 2);
         waitIdle();
         QCOMPARE(json_text(), QStringLiteral("2026-12-20"));
         QCOMPARE(warnings(), QStringList{QStringLiteral("⚠ NEW_WARNING")});
@@ -242,7 +242,7 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
                          {"transitionPaymentCents", 100},
                          {"warnings", {"END_DATE_TOO_EARLY"}}});
         page->chooseReason(QStringLiteral("MUTUAL_AGREEMENT"));
-        QTRY_VERIFY(find<QWidget>("endRecord")->isVisible());
+        WAIT_VERIFY(find<QWidget>("endRecord")->isVisible());
         waitIdle();
         find<QCheckBox>("endConfirm")->click();
         QVERIFY(find<QCheckBox>("endConfirm")->isChecked());
@@ -257,7 +257,7 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
         page->chooseDate(QDate(2027, 3, 31));
         QVERIFY(!find<QCheckBox>("endConfirm")->isChecked());
         waitIdle();
-        QTRY_COMPARE(service->count("GET", preview), 2);
+        WAIT_COMPARE(service->count("GET", preview), 2);
         waitIdle();
         find<QCheckBox>("endConfirm")->click();
         QPointer<kwantel::EndEmploymentPage> alive(page);
@@ -265,7 +265,7 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
         connect(page, &kwantel::Page::closed, this,
                 [&closedWith](const QVariant& v) { closedWith = v.toBool(); });
         find<QPushButton>("endRecord")->click();
-        QTRY_VERIFY(closedWith);
+        WAIT_VERIFY(closedWith);
         const auto sent = service->requestsTo("POST", "/organizations/12/staff/employees/7/end").at(0).json;
         QCOMPARE(sent, (Json{{"reason", "EMPLOYEE_RESIGNS"}, {"endOn", "2027-03-31"}, {"confirm", true}}));
     }
@@ -291,7 +291,7 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
         QFETCH(QString, shown);
         service->onJson("GET", preview, {{"message", code.toStdString()}}, status);
         page->chooseReason(QStringLiteral("FIXED_TERM_ENDS"));
-        QTRY_COMPARE(error(), shown);
+        WAIT_COMPARE(error(), shown);
         QVERIFY(!find<QWidget>("endRecord")->isVisible());
     }
 
@@ -321,7 +321,7 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
         day->selectAll();
         QTest::keyClicks(day, QStringLiteral("2027-02-28"));
         QTest::keyClick(day, Qt::Key_Return);
-        QTRY_COMPARE(service->count("GET", preview), 2);
+        WAIT_COMPARE(service->count("GET", preview), 2);
         waitIdle();
         QVERIFY(!find<QPushButton>("endRecord")->isEnabled());
         find<QCheckBox>("endConfirm")->click();
@@ -329,7 +329,7 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
         QVariant closedWith;
         connect(page, &kwantel::Page::closed, this, [&closedWith](const QVariant& v) { closedWith = v; });
         find<QPushButton>("endRecord")->click();
-        QTRY_VERIFY(closedWith.isValid());
+        WAIT_VERIFY(closedWith.isValid());
         QCOMPARE(closedWith.toString(), QStringLiteral("2027-02-28"));
         QCOMPARE(service->requestsTo("POST", "/organizations/12/staff/employees/7/end").at(0).json,
                  (Json{{"reason", "EMPLOYEE_RESIGNS"}, {"endOn", "2027-02-28"}, {"confirm", true}}));
@@ -363,11 +363,11 @@ class EndEmploymentTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", preview, {{"steps", Json::array()}, {"warnings", Json::array()}});
         service->hold("GET", preview, 1);
         page->chooseReason(QStringLiteral("EMPLOYEE_RESIGNS"));
-        QTRY_COMPARE(service->count("GET", preview), 1);
+        WAIT_COMPARE(service->count("GET", preview), 1);
         page->close();
-        QTRY_VERIFY(nav->depth() == 0);
+        WAIT_VERIFY(nav->depth() == 0);
         QCOMPARE(service->release(), 1);
-        QTRY_COMPARE(service->delivered(), 1);
+        WAIT_COMPARE(service->delivered(), 1);
     }
 
   private:
@@ -461,7 +461,7 @@ class ContractTest : public QObject, public testing::ScreenBench {
                         {{"mailed", false}, {"link", "https://portal.example/secret-link"}});
         page = new kwantel::ContractPage(*api, QStringLiteral("12"), employee());
         nav->show(page);
-        QTRY_VERIFY(page->findChild<QPushButton*>("contractSend"));
+        WAIT_VERIFY(page->findChild<QPushButton*>("contractSend"));
         QCOMPARE(find<QLabel>("contractTitle")->textFormat(), Qt::PlainText);
         bool sawResult = false;
         whenDialog(this, "linkDialog", [this](QDialog* d) {
@@ -479,28 +479,28 @@ class ContractTest : public QObject, public testing::ScreenBench {
             click(d, "linkDone");
         });
         find<QPushButton>("contractSend")->click();
-        QTRY_VERIFY(sawResult);
+        WAIT_VERIFY(sawResult);
         const auto sent = service->requestsTo("POST", "/organizations/12/staff/contracts/41/send");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].json, (Json{{"email", "sanne@new.nl"}, {"lang", "en"}, {"employeeLang", "en"}}));
         QCOMPARE(testing::shareSheet().texts.size(), 1);
         QCOMPARE(testing::shareSheet().texts[0].first, QStringLiteral("https://portal.example/secret-link"));
-        QTRY_COMPARE(error(), QStringLiteral("Action failed (500)"));
+        WAIT_COMPARE(error(), QStringLiteral("Action failed (500)"));
     }
 
     void cancelSendSendsNothing() {
         service->onJson("POST", contracts, contract("DRAFT"));
         page = new kwantel::ContractPage(*api, QStringLiteral("12"), employee());
         nav->show(page);
-        QTRY_VERIFY(page->findChild<QPushButton*>("contractSend"));
+        WAIT_VERIFY(page->findChild<QPushButton*>("contractSend"));
         bool cancelled = false;
         whenDialog(this, "linkDialog", [&cancelled](QDialog* d) {
             click(d, "linkCancel");
             cancelled = true;
         });
         find<QPushButton>("contractSend")->click();
-        QTRY_VERIFY(cancelled);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        WAIT_VERIFY(cancelled);
+        WAIT_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(service->count("POST", "/organizations/12/staff/contracts/41/send"), 0);
     }
 
@@ -511,7 +511,7 @@ class ContractTest : public QObject, public testing::ScreenBench {
                     httpkit::Response{200, {{"Content-Type", "application/pdf"}}, "%PDF-1.4 x"});
         page = new kwantel::ContractPage(*api, QStringLiteral("12"), employee());
         nav->show(page);
-        QTRY_VERIFY(page->findChild<QPushButton*>("contractWithdraw"));
+        WAIT_VERIFY(page->findChild<QPushButton*>("contractWithdraw"));
         QVERIFY(find<QLabel>("contractStatusTitle")->text().contains("Waiting for signature"));
         whenDialog(this, "withdrawDialog", [](QDialog* d) {
             for (QPushButton* b : d->findChildren<QPushButton*>())
@@ -521,14 +521,14 @@ class ContractTest : public QObject, public testing::ScreenBench {
                 }
         });
         find<QPushButton>("contractWithdraw")->click();
-        QTRY_COMPARE(service->count("POST", "/organizations/12/staff/contracts/41/withdraw"), 1);
+        WAIT_COMPARE(service->count("POST", "/organizations/12/staff/contracts/41/withdraw"), 1);
         QVERIFY(
             service->requestsTo("POST", "/organizations/12/staff/contracts/41/withdraw")[0].body.isEmpty());
-        QTRY_COMPARE(service->count("POST", contracts), 2);
-        QTRY_VERIFY(page->findChild<QPushButton*>("contractShare") &&
+        WAIT_COMPARE(service->count("POST", contracts), 2);
+        WAIT_VERIFY(page->findChild<QPushButton*>("contractShare") &&
                     page->findChild<QPushButton*>("contractShare")->isEnabled());
         find<QPushButton>("contractShare")->click();
-        QTRY_COMPARE(testing::shareSheet().files.size(), 1);
+        WAIT_COMPARE(testing::shareSheet().files.size(), 1);
         QVERIFY(testing::shareSheet().files[0].path.endsWith("arbeidsovereenkomst-Sanne de Vries.pdf"));
     }
 
@@ -543,7 +543,7 @@ class ContractTest : public QObject, public testing::ScreenBench {
         QVERIFY(testing::child<QPushButton>(terms, "probation1")->isChecked());
         testing::child<QCheckBox>(terms, "term_confidentiality")->click();
         testing::child<QPushButton>(terms, "termsSave")->click();
-        QTRY_COMPARE(testing::child<QLabel>(terms, "termsError")->text(),
+        WAIT_COMPARE(testing::child<QLabel>(terms, "termsError")->text(),
                      QStringLiteral("This probation is longer than the law allows."));
         const Json sent = service->requestsTo("POST", "/organizations/12/staff/contracts/41/terms")[0].json;
         QCOMPARE(sent.value("probationMonths", -1), 1);
@@ -558,7 +558,7 @@ class ContractTest : public QObject, public testing::ScreenBench {
         service->onJson("POST", contracts, {{"message", "BROKEN"}}, 500);
         page = new kwantel::ContractPage(*api, QStringLiteral("12"), employee());
         nav->show(page);
-        QTRY_COMPARE(error(), QStringLiteral("Action failed (500)"));
+        WAIT_COMPARE(error(), QStringLiteral("Action failed (500)"));
     }
 
     void closingWhileLoading() {
@@ -566,11 +566,11 @@ class ContractTest : public QObject, public testing::ScreenBench {
         service->hold("POST", contracts, 1);
         page = new kwantel::ContractPage(*api, QStringLiteral("12"), employee());
         nav->show(page);
-        QTRY_COMPARE(service->count("POST", contracts), 1);
+        WAIT_COMPARE(service->count("POST", contracts), 1);
         page->close();
-        QTRY_COMPARE(nav->depth(), 0);
+        WAIT_COMPARE(nav->depth(), 0);
         QCOMPARE(service->release(), 1);
-        QTRY_COMPARE(service->delivered(), 1);
+        WAIT_COMPARE(service->delivered(), 1);
     }
 };
 KWANTEL_TEST(ContractTest)
@@ -636,7 +636,7 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
 
     void activeSeenByOthers() {
         open(employee(), false);
-        QTRY_COMPARE(find<QAbstractItemView>("slipList")->model()->rowCount(), 1);
+        WAIT_COMPARE(find<QAbstractItemView>("slipList")->model()->rowCount(), 1);
         QVERIFY(shown("employeeHours"));
         QVERIFY(shown("employeeExtras"));
         QVERIFY(shown("careHeading"));
@@ -644,7 +644,7 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
                                    "taxSection", "employeeAnnual"})
             QVERIFY2(!shown(hidden), hidden);
         // The open case, its step and the owed day off; other employees' rows stay out.
-        QTRY_VERIFY(page->findChild<QLabel*>("sickSince"));
+        WAIT_VERIFY(page->findChild<QLabel*>("sickSince"));
         QCOMPARE(page->findChildren<QWidget*>("sickStep").size(), 1);
         QCOMPARE(page->findChildren<QWidget*>("holidayWork").size(), 1);
     }
@@ -653,14 +653,14 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         open(employee(), true);
         service->onJson("POST", "/organizations/12/payroll/sick-cases/1/steps/UWV_42_WEEKS", Json::object());
         service->hold("POST", "/organizations/12/payroll/sick-cases/1/steps/UWV_42_WEEKS", 1);
-        QTRY_VERIFY(page->findChild<QPushButton*>("sickStepDone"));
+        WAIT_VERIFY(page->findChild<QPushButton*>("sickStepDone"));
         auto* done = page->findChild<QPushButton*>("sickStepDone");
         done->click();
-        QTRY_COMPARE(service->count("POST", "/organizations/12/payroll/sick-cases/1/steps/UWV_42_WEEKS"), 1);
+        WAIT_COMPARE(service->count("POST", "/organizations/12/payroll/sick-cases/1/steps/UWV_42_WEEKS"), 1);
         QVERIFY(!done->isEnabled());
         done->click();
         QCOMPARE(service->release(), 1);
-        QTRY_COMPARE(service->count("GET", "/organizations/12/payroll/sick-cases"), 2);
+        WAIT_COMPARE(service->count("GET", "/organizations/12/payroll/sick-cases"), 2);
         QCOMPARE(service->count("POST", "/organizations/12/payroll/sick-cases/1/steps/UWV_42_WEEKS"), 1);
     }
 
@@ -669,9 +669,9 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         open(record, true);
         find<QLineEdit>("taxLastWage")->setText(QStringLiteral(" 31000,50 "));
         service->onJson("PUT", "/organizations/12/payroll/employees/7", Json::object());
-        QTRY_VERIFY(find<QPushButton>("taxSave")->isEnabled());
+        WAIT_VERIFY(find<QPushButton>("taxSave")->isEnabled());
         find<QPushButton>("taxSave")->click();
-        QTRY_COMPARE(service->count("PUT", "/organizations/12/payroll/employees/7"), 1);
+        WAIT_COMPARE(service->count("PUT", "/organizations/12/payroll/employees/7"), 1);
         const Json sent = service->requestsTo("PUT", "/organizations/12/payroll/employees/7")[0].json;
         QCOMPARE(sent, (Json{{"applyTaxCredit", true},
                              {"taxCreditFormOn", "2026-02-01"},
@@ -697,9 +697,9 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         service->onJson("PUT", "/organizations/12/payroll/employees/7", {{"message", code.toStdString()}},
                         status);
         auto* messenger = new kwantel::Messenger(nav.get());
-        QTRY_VERIFY(find<QPushButton>("taxSave")->isEnabled());
+        WAIT_VERIFY(find<QPushButton>("taxSave")->isEnabled());
         find<QPushButton>("taxSave")->click();
-        QTRY_COMPARE(messenger->lastText(), shown);
+        WAIT_COMPARE(messenger->lastText(), shown);
     }
 
     // Last year's wage is read as an amount: "31.000" and "31,000" (each
@@ -739,7 +739,7 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         find<QPushButton>("taxSave")->click();
         bool probed = false;
         testing::probe(*api, &probed);
-        QTRY_VERIFY(probed);
+        WAIT_VERIFY(probed);
         QString shown = find<QLabel>("taxLastWageError")->text();
         QCOMPARE(shown.remove(QChar(0x2066)).remove(QChar(0x2069)), refusal);
         if (refusal.isEmpty()) {
@@ -785,8 +785,8 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
             click(d, "extrasSave");
         });
         find<QPushButton>("employeeExtras")->click();
-        QTRY_VERIFY(refused);
-        QTRY_COMPARE(service->count("PUT", "/organizations/12/payroll/inputs"), 1);
+        WAIT_VERIFY(refused);
+        WAIT_COMPARE(service->count("PUT", "/organizations/12/payroll/inputs"), 1);
         QCOMPARE(service->requestsTo("PUT", "/organizations/12/payroll/inputs")[0].json,
                  (Json{{"employeeId", 7},
                        {"month", month.toStdString()},
@@ -818,7 +818,7 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
                         {{"message", code.toStdString()}}, status);
         auto* messenger = new kwantel::Messenger(nav.get());
         find<QPushButton>("employeeAnnual")->click();
-        QTRY_COMPARE(messenger->lastText(), shown);
+        WAIT_COMPARE(messenger->lastText(), shown);
     }
 
     // The annual statement is shared whole and only as the PDF it is, of
@@ -845,16 +845,16 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         service->on("GET", "/organizations/12/payroll/employees/7/annual/2026", answer);
         auto* messenger = new kwantel::Messenger(nav.get());
         find<QPushButton>("employeeAnnual")->click();
-        QTRY_COMPARE(service->count("GET", "/organizations/12/payroll/employees/7/annual/2026"), 1);
+        WAIT_COMPARE(service->count("GET", "/organizations/12/payroll/employees/7/annual/2026"), 1);
         QCOMPARE(service->requestsTo("GET", "/organizations/12/payroll/employees/7/annual/2026")[0].header(
                      "accept-encoding"),
                  QByteArray("identity"));
         if (shown.isEmpty()) {
-            QTRY_COMPARE(testing::shareSheet().files.size(), 1);
+            WAIT_COMPARE(testing::shareSheet().files.size(), 1);
             QCOMPARE(QFileInfo(testing::shareSheet().files[0].path).size(), body.size());
             QCOMPARE(testing::shareSheet().files[0].mimeType, QStringLiteral("application/pdf"));
         } else {
-            QTRY_COMPARE(messenger->lastText(), shown);
+            WAIT_COMPARE(messenger->lastText(), shown);
             QVERIFY(testing::shareSheet().files.isEmpty());
         }
     }
@@ -863,7 +863,7 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         open(employee("DRAFT"), true);
         service->onJson("POST", "/organizations/12/staff/employees/7/hire", Json::object());
         find<QPushButton>("employeeHire")->click();
-        QTRY_COMPARE(page->status(), QStringLiteral("ACTIVE"));
+        WAIT_COMPARE(page->status(), QStringLiteral("ACTIVE"));
         QVERIFY(!shown("employeeHire"));
         QVERIFY(shown("slipHeading"));
         QVERIFY(shown("employeeInvite"));
@@ -880,7 +880,7 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
             click(d, "linkSend");
         });
         find<QPushButton>("employeeInvite")->click();
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Enter a valid email address."));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Enter a valid email address."));
         QCOMPARE(service->requestsTo("POST", "/organizations/12/staff/employees/7/portal-invite")[0].json,
                  (Json{{"email", "sanne@example.nl"}, {"lang", "en"}, {"employeeLang", "nl"}}));
     }
@@ -924,7 +924,7 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
             click(d, "linkDone");
         });
         find<QPushButton>("employeeInvite")->click();
-        QTRY_VERIFY(seen);
+        WAIT_VERIFY(seen);
     }
 
     // "Back at work" takes a last sick day from the first sick day on, says
@@ -943,7 +943,7 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         auto* messenger = new kwantel::Messenger(nav.get());
         page = new kwantel::EmployeePage(*api, QStringLiteral("12"), employee(), true);
         nav->show(page);
-        QTRY_VERIFY(page->findChild<QPushButton*>("backAtWork"));
+        WAIT_VERIFY(page->findChild<QPushButton*>("backAtWork"));
         page->findChild<QPushButton*>("backAtWork")->click();
         QDialog* d = testing::waitForDialog(QStringLiteral("dayDialog"));
         QVERIFY(d);
@@ -961,10 +961,10 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         QCOMPARE(service->count("POST", "/organizations/12/payroll/sick-cases/c-77/recovered"), 0);
         day->setText(sick.addDays(2).toString(Qt::ISODate));
         click(d, "dayDialogOk");
-        QTRY_COMPARE(service->count("POST", "/organizations/12/payroll/sick-cases/c-77/recovered"), 1);
+        WAIT_COMPARE(service->count("POST", "/organizations/12/payroll/sick-cases/c-77/recovered"), 1);
         QCOMPARE(service->requestsTo("POST", "/organizations/12/payroll/sick-cases/c-77/recovered")[0].json,
                  (Json{{"lastSickDay", sick.addDays(2).toString(Qt::ISODate).toStdString()}}));
-        QTRY_COMPARE(
+        WAIT_COMPARE(
             messenger->lastText().remove(QChar(0x2066)).remove(QChar(0x2069)),
             QStringLiteral("Recovery saved; last sick day %1.").arg(sick.addDays(2).toString(Qt::ISODate)));
     }
@@ -998,7 +998,7 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", "/organizations/12/staff/employees/7/payslips", Json::array());
         page = new kwantel::EmployeePage(*api, QStringLiteral("12"), record, true);
         nav->show(page);
-        QTRY_VERIFY(page->findChild<QPushButton*>("reportSick"));
+        WAIT_VERIFY(page->findChild<QPushButton*>("reportSick"));
         page->findChild<QPushButton*>("reportSick")->click();
         QDialog* d = testing::waitForDialog(QStringLiteral("dayDialog"));
         QVERIFY(d);
@@ -1034,7 +1034,7 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         Json record = employee("ENDED");
         record["end_on"] = end.toString(Qt::ISODate).toStdString();
         open(record, true);
-        QTRY_VERIFY(shown("employeeEnded"));
+        WAIT_VERIFY(shown("employeeEnded"));
         QCOMPARE(find<QLabel>("employeeEnded")->text().remove(QChar(0x2066)).remove(QChar(0x2069)),
                  expected.arg(end.toString(Qt::ISODate)));
         QVERIFY(!shown("employeeEnd"));
@@ -1047,9 +1047,9 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         const QString step = QStringLiteral("/organizations/12/payroll/sick-cases/1/steps/UWV_42_WEEKS");
         service->onJson("POST", step, Json::object());
         service->hold("POST", step, 1);
-        QTRY_VERIFY(page->findChild<QPushButton*>("sickStepDone"));
+        WAIT_VERIFY(page->findChild<QPushButton*>("sickStepDone"));
         page->findChild<QPushButton*>("sickStepDone")->click();
-        QTRY_COMPARE(service->count("POST", step), 1);
+        WAIT_COMPARE(service->count("POST", step), 1);
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
         QCoreApplication::processEvents();
         QPushButton* rebuilt = nullptr;
@@ -1062,7 +1062,7 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         rebuilt->click();
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
         QCOMPARE(service->release(), 1);
-        QTRY_COMPARE(service->count("GET", "/organizations/12/payroll/sick-cases"), 2);
+        WAIT_COMPARE(service->count("GET", "/organizations/12/payroll/sick-cases"), 2);
         QCOMPARE(service->count("POST", step), 1);
     }
 
@@ -1074,7 +1074,7 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         service->onJson("PUT", "/organizations/12/payroll/employees/7", {{"message", "INVALID_BSN"}}, 400);
         auto* messenger = new kwantel::Messenger(nav.get());
         find<QPushButton>("taxSave")->click();
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Check the BSN and the details."));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Check the BSN and the details."));
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::ar);
         QCOMPARE(messenger->lastText(), QStringLiteral("تحقق من BSN والبيانات."));
         QCOMPARE(messenger->shownText(), QStringLiteral("تحقق من BSN والبيانات."));
@@ -1089,11 +1089,11 @@ class EmployeePageTest : public QObject, public testing::ScreenBench {
         service->hold("GET", "/organizations/12/payroll/employees/7/slips", 1);
         service->hold("GET", "/organizations/12/payroll/sick-cases", 1);
         open(employee(), true);
-        QTRY_COMPARE(service->heldCount(), 2);
+        WAIT_COMPARE(service->heldCount(), 2);
         page->close();
-        QTRY_COMPARE(nav->depth(), 0);
+        WAIT_COMPARE(nav->depth(), 0);
         QCOMPARE(service->release(), 2);
-        QTRY_VERIFY(service->delivered() >= 4);
+        WAIT_VERIFY(service->delivered() >= 4);
     }
 };
 KWANTEL_TEST(EmployeePageTest)

@@ -73,13 +73,13 @@ class EmployeeRoadTest : public QObject {
         const Json received =
             testing::runTask(local.api->request("/organizations/" + orgId + "/staff/employees/e-1/payslips"));
         auto* slips = testing::child<QAbstractItemView>(page, "slipList");
-        QTRY_COMPARE(slips->model()->rowCount(), int(calculated.size() + received.size()));
-        QTRY_COMPARE(page->findChildren<QWidget*>("holidayWork").size(), 1);
+        WAIT_COMPARE(slips->model()->rowCount(), int(calculated.size() + received.size()));
+        WAIT_COMPARE(page->findChildren<QWidget*>("holidayWork").size(), 1);
         QVERIFY(testing::child<QWidget>(page, "employeeInvite")->isVisible());
         testing::shoot(nav.get(), "employee");
         auto* sick = new kwantel::EmployeePage(*local.api, orgId, employee("e-2"), true);
         nav->show(sick);
-        QTRY_VERIFY(sick->findChild<QLabel*>("sickSince"));
+        WAIT_VERIFY(sick->findChild<QLabel*>("sickSince"));
         QCOMPARE(sick->findChildren<QWidget*>("sickStep").size(), 2);
         testing::shoot(nav.get(), "employee-sick");
     }
@@ -88,11 +88,11 @@ class EmployeeRoadTest : public QObject {
         auto* page = new kwantel::EndEmploymentPage(*local.api, orgId, employee("e-1"));
         nav->show(page);
         page->chooseReason(QStringLiteral("FIXED_TERM_ENDS"));
-        QTRY_COMPARE(testing::child<QLabel>(page, "endError")->text(),
+        WAIT_COMPARE(testing::child<QLabel>(page, "endError")->text(),
                      QStringLiteral("This is not a fixed-term contract."));
         page->chooseReason(QStringLiteral("DISMISSAL_UWV_OR_COURT"));
-        QTRY_VERIFY(page->preview().has_value());
-        QTRY_VERIFY(testing::child<QWidget>(page, "endRecord")->isVisible());
+        WAIT_VERIFY(page->preview().has_value());
+        WAIT_VERIFY(testing::child<QWidget>(page, "endRecord")->isVisible());
         QVERIFY(!testing::child<QPushButton>(page, "endRecord")->isEnabled());
         testing::shoot(nav.get(), "end");
     }
@@ -100,9 +100,9 @@ class EmployeeRoadTest : public QObject {
     void contract() {
         auto* page = new kwantel::ContractPage(*local.api, orgId, employee("e-2"));
         nav->show(page);
-        QTRY_VERIFY(page->contract().has_value());
+        WAIT_VERIFY(page->contract().has_value());
         QCOMPARE(kwantel::json::text(*page->contract(), "status"), QStringLiteral("DRAFT"));
-        QTRY_VERIFY(page->findChild<QWidget*>("contractDocument"));
+        WAIT_VERIFY(page->findChild<QWidget*>("contractDocument"));
         // The contract names the business as the list of organisations does.
         QCOMPARE(testing::child<QLabel>(page, "contractSubtitle")->text(),
                  QStringLiteral("tussen %1 en %2")
@@ -113,7 +113,7 @@ class EmployeeRoadTest : public QObject {
         testing::shoot(nav.get(), "terms");
         // The stand-in's draft has nobody who signs for the business yet.
         testing::child<QPushButton>(terms, "termsSave")->click();
-        QTRY_COMPARE(testing::child<QLabel>(terms, "termsError")->text(),
+        WAIT_COMPARE(testing::child<QLabel>(terms, "termsError")->text(),
                      QStringLiteral("Fill in who signs for the business."));
     }
 };

@@ -243,8 +243,8 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         pushedNow = &staffPushes().emplace_back();
         testing::pushAndRecord(nav.get(), page, pushedNow);
         // The wizard and its agreement card each read the agreement.
-        QTRY_VERIFY(service->count("GET", kStaffOrg + "/payroll/cao") >= 1);
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_VERIFY(service->count("GET", kStaffOrg + "/payroll/cao") >= 1);
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
     }
     // Going back from the wizard's first step with a typed name asks first;
     // from a later step it goes one step back and keeps what was typed.
@@ -252,7 +252,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         script();
         open();
         QVERIFY(nav->back());
-        QTRY_VERIFY(pushedNow->closed);
+        WAIT_VERIFY(pushedNow->closed);
         open();
         QTest::keyClicks(find<QLineEdit>("employeeName"), QStringLiteral("Sanne de Wit"));
         QVERIFY(nav->back());
@@ -266,7 +266,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         ask = testing::waitForDialog(QStringLiteral("discardDialog"));
         QVERIFY(ask);
         testing::buttonWithText(ask, QStringLiteral("Discard"))->click();
-        QTRY_VERIFY(pushedNow->closed);
+        WAIT_VERIFY(pushedNow->closed);
         QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 0);
     }
 
@@ -313,11 +313,11 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         service->onJson("POST", kStaffOrg + "/staff/employees/e-9/identity-copy", Json::object());
         open();
         fillToLastStep();
-        QTRY_VERIFY(page->minimum().has_value());
+        WAIT_VERIFY(page->minimum().has_value());
         QTest::keyClicks(find<QLineEdit>("weeklyHours"), QStringLiteral("32,5"));
         action()->click();
         // The line says that the employee exists, so that nobody adds it again.
-        QTRY_COMPARE(
+        WAIT_COMPARE(
             find<QLabel>("wizardError")->text(),
             QStringLiteral("Exception: Action failed (500)\nThe employee has been created; save again to "
                            "send the rest."));
@@ -325,7 +325,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 1);
         QVERIFY(action()->isEnabled());
         action()->click();
-        QTRY_VERIFY(pushedNow->closed);
+        WAIT_VERIFY(pushedNow->closed);
         QCOMPARE(pushedNow->result, QVariant(true));
         // One employee, the tax data twice (the failed and the retried), one copy.
         QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 1);
@@ -383,7 +383,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         QTest::keyClicks(find<QLineEdit>("weeklyHours"), QStringLiteral("20"));
         QVERIFY(!find<QLabel>("wizardSavedNote")->isVisible());
         action()->click();
-        QTRY_VERIFY(!find<QLabel>("wizardError")->text().isEmpty());
+        WAIT_VERIFY(!find<QLabel>("wizardError")->text().isEmpty());
         QVERIFY(find<QLabel>("wizardSavedNote")->isVisible());
         // It says what is true: the employee's page does not change these.
         QCOMPARE(find<QLabel>("wizardSavedNote")->text(), kSavedNote);
@@ -399,7 +399,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         QVERIFY(find<QLabel>("wizardSavedNote")->isVisible());
         QVERIFY(!pushedNow->closed);
         QVERIFY(nav->back());
-        QTRY_VERIFY(pushedNow->closed);
+        WAIT_VERIFY(pushedNow->closed);
         QCOMPARE(pushedNow->result, QVariant(false));
         QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 1);
     }
@@ -427,7 +427,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         find<kwantel::AddressField>("homeAddress")->set(QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
         action()->click();
         QCOMPARE(page->step(), 2);
-        QTRY_VERIFY(page->minimum().has_value());
+        WAIT_VERIFY(page->minimum().has_value());
         QTest::keyClicks(find<QLineEdit>("weeklyHours"), QStringLiteral("200"));
         QCOMPARE(find<QLabel>("weeklyHoursError")->text().remove(QChar(0x2066)).remove(QChar(0x2069)),
                  QStringLiteral("Enter at most 168."));
@@ -448,7 +448,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         service->onJson("PUT", kStaffOrg + "/payroll/employees/e-9", Json::object());
         service->onJson("POST", kStaffOrg + "/staff/employees/e-9/identity-copy", Json::object());
         action()->click();
-        QTRY_VERIFY(pushedNow->closed);
+        WAIT_VERIFY(pushedNow->closed);
         const Json employee = service->requestsTo("POST", kStaffOrg + "/staff/employees")[0].json;
         QCOMPARE(employee.value("birthDate", ""), "2000-05-01");
         QCOMPARE(employee.value("weeklyMinutes", 0), 1920);
@@ -463,9 +463,9 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", kStaffOrg + "/payroll/cao/minimum", {{"message", "BROKEN"}}, 500);
         open();
         page->setBirthDate(QDate(2000, 5, 1));
-        QTRY_COMPARE(page->minimum(), std::optional<std::int64_t>(1406));
+        WAIT_COMPARE(page->minimum(), std::optional<std::int64_t>(1406));
         page->setBirthDate(QDate(2009, 5, 1));
-        QTRY_COMPARE(service->count("GET", kStaffOrg + "/payroll/cao/minimum"), 2);
+        WAIT_COMPARE(service->count("GET", kStaffOrg + "/payroll/cao/minimum"), 2);
         QVERIFY(testing::answered(*api));
         QCOMPARE(page->minimum(), std::nullopt);
     }
@@ -490,7 +490,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         auto* card = page->findChild<kwantel::SectorAgreementCard*>();
         QVERIFY(card);
         card->set(QStringLiteral("HORECA_2025_2026"));
-        QTRY_COMPARE(service->count("GET", kStaffOrg + "/payroll/cao"), asked + 2);
+        WAIT_COMPARE(service->count("GET", kStaffOrg + "/payroll/cao"), asked + 2);
         QVERIFY(!action()->isEnabled());
         QVERIFY(service->releaseHeld(httpkit::Response::json(R"({"message":"BOOM"})", 500)));
         QVERIFY(testing::answered(*api));
@@ -503,11 +503,11 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         auto* retry = find<QPushButton>("caoJobsRetry");
         QVERIFY(retry->isVisible());
         retry->click();
-        QTRY_COMPARE(service->count("GET", kStaffOrg + "/payroll/cao"), asked + 3);
+        WAIT_COMPARE(service->count("GET", kStaffOrg + "/payroll/cao"), asked + 3);
         QVERIFY(!retry->isEnabled());
         QVERIFY(!action()->isEnabled());
         QVERIFY(service->releaseHeld(httpkit::Response::json(R"({"id":"HORECA_2025_2026","jobs":[]})")));
-        QTRY_VERIFY(!find<QWidget>("caoJobsFailed")->isVisible());
+        WAIT_VERIFY(!find<QWidget>("caoJobsFailed")->isVisible());
         QVERIFY(testing::answered(*api));
         QVERIFY(action()->isEnabled());
         QCOMPARE(find<QLabel>("wizardError")->text(), QString());
@@ -520,11 +520,11 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         open();
         service->hold("GET", kStaffOrg + "/payroll/cao/minimum", 1);
         page->setBirthDate(QDate(2000, 5, 1));
-        QTRY_COMPARE(service->held("GET", kStaffOrg + "/payroll/cao/minimum"), 1);
+        WAIT_COMPARE(service->held("GET", kStaffOrg + "/payroll/cao/minimum"), 1);
         // A look-up under way counts as no minimum.
         QCOMPARE(page->minimum(), std::nullopt);
         page->setBirthDate(QDate(2009, 5, 1));
-        QTRY_COMPARE(page->minimum(), std::optional<std::int64_t>(1000));
+        WAIT_COMPARE(page->minimum(), std::optional<std::int64_t>(1000));
         QVERIFY(testing::releaseAndRead(*service, *api, "GET", kStaffOrg + "/payroll/cao/minimum"));
         QCOMPARE(page->minimum(), std::optional<std::int64_t>(1000));
         const auto asked = service->requestsTo("GET", kStaffOrg + "/payroll/cao/minimum");
@@ -556,7 +556,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         service->onJson("POST", kStaffOrg + "/staff/employees/e-9/identity-copy", Json::object());
         open();
         fillToLastStep();
-        QTRY_COMPARE(find<QLabel>("minimumText")->text().remove(QChar(0x2066)).remove(QChar(0x2069)),
+        WAIT_COMPARE(find<QLabel>("minimumText")->text().remove(QChar(0x2066)).remove(QChar(0x2069)),
                      QStringLiteral("Hourly wage: € 14,06"));
         qobject_cast<QAbstractButton*>(find<QWidget>("onCall"))->click();
         QVERIFY(!find<QWidget>("weeklyHours")->isVisible());
@@ -568,7 +568,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         service->hold("GET", kStaffOrg + "/payroll/cao/minimum", 1);
         QVERIFY(action()->isEnabled());
         action()->click();
-        QTRY_COMPARE(service->held("GET", kStaffOrg + "/payroll/cao/minimum"), 1);
+        WAIT_COMPARE(service->held("GET", kStaffOrg + "/payroll/cao/minimum"), 1);
         QCOMPARE(
             service->requestsTo("GET", kStaffOrg + "/payroll/cao/minimum").last().query.queryItemValue("on"),
             first.toString(Qt::ISODate));
@@ -578,7 +578,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 0);
         QVERIFY(testing::releaseAndRead(*service, *api, "GET", kStaffOrg + "/payroll/cao/minimum"));
-        QTRY_VERIFY(pushedNow->closed);
+        WAIT_VERIFY(pushedNow->closed);
         QCOMPARE(pushedNow->result, QVariant(true));
         const Json employee = service->requestsTo("POST", kStaffOrg + "/staff/employees")[0].json;
         QCOMPARE(employee.value("startOn", ""), first.toString(Qt::ISODate).toStdString());
@@ -616,12 +616,12 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         script(true);
         service->onJson("POST", kStaffOrg + "/staff/identity-scan", answer, status);
         open();
-        QTRY_VERIFY(find<QWidget>("scanNote")->isVisible());
+        WAIT_VERIFY(find<QWidget>("scanNote")->isVisible());
         testing::picker().images.append(kStaffPhoto);
         find<QPushButton>("idFront")->click();
-        QTRY_COMPARE(service->count("POST", kStaffOrg + "/staff/identity-scan"), 1);
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
-        QTRY_COMPARE(find<QLabel>("wizardError")->text(), error);
+        WAIT_COMPARE(service->count("POST", kStaffOrg + "/staff/identity-scan"), 1);
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_COMPARE(find<QLabel>("wizardError")->text(), error);
         QCOMPARE(find<QLineEdit>("employeeName")->text(), name);
         QCOMPARE(service->requestsTo("POST", kStaffOrg + "/staff/identity-scan")[0].part("file")->fileName,
                  QByteArray("id.jpg"));
@@ -693,7 +693,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         script(true);
         service->onJson("POST", kStaffOrg + "/staff/identity-scan", scan);
         open();
-        QTRY_VERIFY(find<QWidget>("scanNote")->isVisible());
+        WAIT_VERIFY(find<QWidget>("scanNote")->isVisible());
         QTest::keyClicks(find<QLineEdit>("employeeName"), typedName);
         auto* birthEdit = find<QLineEdit>("birthDateEdit");
         QTest::keyClicks(birthEdit, typedBirth);
@@ -706,12 +706,12 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
             });
         testing::picker().images.append(kStaffPhoto);
         find<QPushButton>("idFront")->click();
-        QTRY_COMPARE(service->count("POST", kStaffOrg + "/staff/identity-scan"), 1);
+        WAIT_COMPARE(service->count("POST", kStaffOrg + "/staff/identity-scan"), 1);
         if (!choice.isEmpty())
-            QTRY_VERIFY(!asked.isEmpty());
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        QTRY_COMPARE(find<QLineEdit>("employeeName")->text(), name);
-        QTRY_COMPARE(birthEdit->text(), birth);
+            WAIT_VERIFY(!asked.isEmpty());
+        WAIT_VERIFY(!QApplication::activeModalWidget());
+        WAIT_COMPARE(find<QLineEdit>("employeeName")->text(), name);
+        WAIT_COMPARE(birthEdit->text(), birth);
         QVERIFY(testing::answered(*api));
         QCOMPARE(find<QLineEdit>("employeeName")->text(), name);
         QCOMPARE(birthEdit->text(), birth);
@@ -746,22 +746,22 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
                                return httpkit::Response::json("{}");
                            });
         open();
-        QTRY_VERIFY(find<QWidget>("scanNote")->isVisible());
+        WAIT_VERIFY(find<QWidget>("scanNote")->isVisible());
         testing::picker().images.append(kStaffPhoto);
         find<QPushButton>("idFront")->click();
-        QTRY_COMPARE(find<QLineEdit>("employeeName")->text(), QStringLiteral("Sanne de Wit"));
+        WAIT_COMPARE(find<QLineEdit>("employeeName")->text(), QStringLiteral("Sanne de Wit"));
         QVERIFY(testing::answered(*api));
         testing::picker().images.append(kStaffPhoto);
         find<QPushButton>("idBack")->click();
-        QTRY_VERIFY(action()->isEnabled());
+        WAIT_VERIFY(action()->isEnabled());
         action()->click();
         QTest::keyClicks(find<QLineEdit>("bsn"), QStringLiteral("111222333"));
         find<kwantel::AddressField>("homeAddress")->set(QStringLiteral("Oudegracht 5, 3511LX Utrecht"));
         action()->click();
         QTest::keyClicks(find<QLineEdit>("weeklyHours"), QStringLiteral("20"));
-        QTRY_VERIFY(action()->isEnabled());
+        WAIT_VERIFY(action()->isEnabled());
         action()->click();
-        QTRY_VERIFY(!find<QLabel>("wizardError")->text().isEmpty());
+        WAIT_VERIFY(!find<QLabel>("wizardError")->text().isEmpty());
         // Back to the photos: a new front is no scan and changes no detail.
         QVERIFY(nav->back());
         QVERIFY(nav->back());
@@ -777,7 +777,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         action()->click();
         QCOMPARE(page->step(), 2);
         action()->click();
-        QTRY_COMPARE(service->count("POST", kStaffOrg + "/staff/employees/e-9/identity-copy"), 2);
+        WAIT_COMPARE(service->count("POST", kStaffOrg + "/staff/employees/e-9/identity-copy"), 2);
         QVERIFY(testing::answered(*api));
         QVERIFY(!pushedNow->closed);
         // The front copy is stored now: it stays; the refused back may be taken again.
@@ -787,11 +787,11 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         QVERIFY(find<QPushButton>("idBack")->isEnabled());
         testing::picker().images.append(newBack);
         find<QPushButton>("idBack")->click();
-        QTRY_VERIFY(action()->isEnabled());
+        WAIT_VERIFY(action()->isEnabled());
         action()->click();
         action()->click();
         action()->click();
-        QTRY_VERIFY(pushedNow->closed);
+        WAIT_VERIFY(pushedNow->closed);
         QCOMPARE(pushedNow->result, QVariant(true));
         QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 1);
         QCOMPARE(service->requestsTo("POST", kStaffOrg + "/staff/employees")[0].json.value("fullName", ""),
@@ -853,9 +853,9 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         open();
         fillToLastStep();
         QTest::keyClicks(find<QLineEdit>("weeklyHours"), QStringLiteral("20"));
-        QTRY_VERIFY(action()->isEnabled());
+        WAIT_VERIFY(action()->isEnabled());
         action()->click();
-        QTRY_COMPARE(page->step(), 1);
+        WAIT_COMPARE(page->step(), 1);
         const QString taken = QStringLiteral("An employee with this BSN is already registered.");
         QCOMPARE(find<QLabel>("bsnError")->text(), taken);
         QVERIFY(find<QLabel>("bsnError")->isVisible());
@@ -876,7 +876,7 @@ class AddEmployeeTest : public QObject, public testing::ScreenBench {
         action()->click();
         QCOMPARE(page->step(), 2);
         action()->click();
-        QTRY_VERIFY(pushedNow->closed);
+        WAIT_VERIFY(pushedNow->closed);
         QCOMPARE(pushedNow->result, QVariant(true));
         QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 1);
         const auto tax = service->requestsTo("PUT", kStaffOrg + "/payroll/employees/e-9");
@@ -939,7 +939,7 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
         sheet->choose(hours_entry::Option(option));
         QTest::keyClicks(hours(), typed);
         QTest::keyClick(hours(), Qt::Key_Return);
-        QTRY_VERIFY(pushedNow->closed);
+        WAIT_VERIFY(pushedNow->closed);
         QCOMPARE(pushedNow->result, QVariant(true));
         QCOMPARE(service->requestsTo("POST", path)[0].json, body);
     }
@@ -1011,7 +1011,7 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
         QCOMPARE(shown(), QString());
         QVERIFY(save->isEnabled());
         QTest::keyClick(hours(), Qt::Key_Return);
-        QTRY_VERIFY(pushedNow->closed);
+        WAIT_VERIFY(pushedNow->closed);
         QCOMPARE(service->requestsTo("POST", path)[0].json, body);
     }
 
@@ -1081,7 +1081,7 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
         QCOMPARE(service->count("POST", path), 0);
         day->setText(QStringLiteral("2026-03-04"));
         testing::child<QPushButton>(sheet, "hoursSave")->click();
-        QTRY_VERIFY(pushedNow->closed);
+        WAIT_VERIFY(pushedNow->closed);
         QCOMPARE(service->requestsTo("POST", path)[0].json,
                  (Json{{"kind", "DAY"}, {"from", "2026-03-04"}, {"to", "2026-03-04"}, {"minutes", 360}}));
     }
@@ -1104,7 +1104,7 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
         QVERIFY(d->isVisible());
         d->findChild<QLineEdit*>("netAmount")->setText(QStringLiteral("1.234,56"));
         staffClick(d, "netWorkOut");
-        QTRY_COMPARE(service->count("POST", kStaffOrg + "/payroll/net-to-hours"), 1);
+        WAIT_COMPARE(service->count("POST", kStaffOrg + "/payroll/net-to-hours"), 1);
         QCOMPARE(service->requestsTo("POST", kStaffOrg + "/payroll/net-to-hours")[0].json.value("net", ""),
                  "1.234,56");
     }
@@ -1121,14 +1121,14 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
             staffClick(d, "netWorkOut");
         });
         testing::child<QPushButton>(sheet, "hoursFromNet")->click();
-        QTRY_COMPARE(hours()->text(), QStringLiteral("7.52"));
+        WAIT_COMPARE(hours()->text(), QStringLiteral("7.52"));
         QCOMPARE(service->requestsTo("POST", kStaffOrg + "/payroll/net-to-hours")[0].json,
                  (Json{{"employeeId", 7}, {"month", "2026-02"}, {"net", "300,00"}}));
         QCOMPARE(testing::child<QLabel>(sheet, "hoursNetNote")->text(),
                  QStringLiteral("€300,00 net at €14,06 an hour."));
         // Untouched, the service's exact minutes go.
         testing::child<QPushButton>(sheet, "hoursSave")->click();
-        QTRY_VERIFY(pushedNow->closed);
+        WAIT_VERIFY(pushedNow->closed);
         QCOMPARE(service->requestsTo("POST", path)[0].json.value("minutes", 0), 451);
     }
 
@@ -1143,7 +1143,7 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
         });
         QTest::keyClicks(hours(), QStringLiteral("7,5"));
         testing::child<QPushButton>(sheet, "hoursSave")->click();
-        QTRY_VERIFY(pushedNow->closed);
+        WAIT_VERIFY(pushedNow->closed);
         QCOMPARE(asked, QStringLiteral("This period already has 8 hours. Replace with 7,5 hours?"));
         const auto sent = service->requestsTo("POST", path);
         QCOMPARE(sent.size(), 2);
@@ -1157,7 +1157,7 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
         open(QDate(2026, 3, 8));
         QTest::keyClicks(hours(), QStringLiteral("8"));
         testing::child<QPushButton>(sheet, "hoursSave")->click();
-        QTRY_COMPARE(error()->text(), QStringLiteral("This period has not started yet."));
+        WAIT_COMPARE(error()->text(), QStringLiteral("This period has not started yet."));
         QVERIFY(!pushedNow->closed);
         QVERIFY(testing::child<QPushButton>(sheet, "hoursSave")->isEnabled());
     }
@@ -1185,8 +1185,8 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
         page = new kwantel::HourApprovalsPage(*api, QStringLiteral("12"));
         messenger = new kwantel::Messenger(nav.get());
         nav->show(page);
-        QTRY_VERIFY(!page->loading() && service->count("GET", list) == 1);
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_VERIFY(!page->loading() && service->count("GET", list) == 1);
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
     }
 
   private Q_SLOTS:
@@ -1206,7 +1206,7 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
                       {"status", "ADJUSTED"},
                       {"decision_note", "With the break"}};
         open(Json::array({pendingOne(), reviewed}));
-        QTRY_COMPARE(page->findChildren<QWidget*>("pendingHours").size(), 1);
+        WAIT_COMPARE(page->findChildren<QWidget*>("pendingHours").size(), 1);
         QVERIFY(!page->findChild<QWidget*>("allReviewed"));
         QCOMPARE(page->findChild<QLabel*>("pendingNote")->text(), QStringLiteral("“\u2068Late shift\u2069”"));
         QCOMPARE(page->findChild<QLabel*>("pendingExisting")->text(),
@@ -1222,7 +1222,7 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
 
     void nothingPending() {
         open(Json::array());
-        QTRY_VERIFY(page->findChild<QWidget*>("allReviewed"));
+        WAIT_VERIFY(page->findChild<QWidget*>("allReviewed"));
         QVERIFY(!page->findChild<QWidget*>("reviewedList"));
     }
 
@@ -1232,15 +1232,15 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
         service->hold("POST", decide, 1);
         auto* approve = page->findChild<QPushButton*>("approveHours");
         approve->click();
-        QTRY_COMPARE(service->held("POST", decide), 1);
+        WAIT_COMPARE(service->held("POST", decide), 1);
         QVERIFY(!approve->isEnabled());
         QVERIFY(!page->findChild<QPushButton*>("rejectHours")->isEnabled());
         approve->click();
         QVERIFY(testing::releaseAndRead(*service, *api, "POST", decide));
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Saved. \u2068Lotte Bakker\u2069 is informed."));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Saved. \u2068Lotte Bakker\u2069 is informed."));
         QCOMPARE(service->count("POST", decide), 1);
         QCOMPARE(service->requestsTo("POST", decide)[0].json, (Json{{"decision", "APPROVE"}}));
-        QTRY_COMPARE(service->count("GET", list), 2);
+        WAIT_COMPARE(service->count("GET", list), 2);
     }
 
     // A decision under way keeps its card's buttons disabled when the list
@@ -1250,7 +1250,7 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
         open(Json::array({pendingOne()}));
         service->hold("POST", decide, 1);
         page->findChild<QPushButton*>("approveHours")->click();
-        QTRY_COMPARE(service->held("POST", decide), 1);
+        WAIT_COMPARE(service->held("POST", decide), 1);
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::nl);
         QCoreApplication::processEvents();
         int shown = 0;
@@ -1264,8 +1264,8 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
         QCOMPARE(shown, 3);
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
         QVERIFY(testing::releaseAndRead(*service, *api, "POST", decide));
-        QTRY_COMPARE(service->count("GET", list), 2);
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_COMPARE(service->count("GET", list), 2);
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         QCOMPARE(service->count("POST", decide), 1);
         QVERIFY(testing::settle());
         QVERIFY(!QApplication::activeModalWidget());
@@ -1291,11 +1291,11 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
             staffClick(d, "decisionConfirm");
         });
         page->findChild<QPushButton*>("adjustHours")->click();
-        QTRY_VERIFY(refused);
-        QTRY_COMPARE(service->count("POST", decide), 1);
+        WAIT_VERIFY(refused);
+        WAIT_COMPARE(service->count("POST", decide), 1);
         QCOMPARE(service->requestsTo("POST", decide)[0].json,
                  (Json{{"decision", "ADJUST"}, {"minutes", 480}, {"note", "With the break"}}));
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Saved."));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Saved."));
     }
 
     // A rejection the service refuses (no reason given) keeps the dialog
@@ -1311,7 +1311,7 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
         QVERIFY(!d->findChild<QLineEdit*>("decisionHours"));
         staffClick(d, "decisionConfirm");
         auto* refusal = d->findChild<QLabel*>("decisionError");
-        QTRY_COMPARE(refusal->text(), QStringLiteral("Write the reason briefly."));
+        WAIT_COMPARE(refusal->text(), QStringLiteral("Write the reason briefly."));
         QVERIFY(refusal->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), d);
         QCOMPARE(messenger->lastText(), QString());
@@ -1319,8 +1319,8 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
         QCOMPARE(service->count("GET", list), 1); // not reloaded
         d->findChild<QLineEdit*>("decisionNote")->setText(QStringLiteral("The shop was closed"));
         staffClick(d, "decisionConfirm");
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Saved."));
+        WAIT_VERIFY(!QApplication::activeModalWidget());
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Saved."));
         QCOMPARE(service->requestsTo("POST", decide)[1].json,
                  (Json{{"decision", "REJECT"}, {"note", "The shop was closed"}}));
     }
@@ -1329,7 +1329,7 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
         open(Json::array({pendingOne()}));
         testing::whenDialog(this, "decisionDialog", [](QDialog* d) { staffClick(d, "decisionCancel"); });
         page->findChild<QPushButton*>("rejectHours")->click();
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        WAIT_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", decide), 0);
     }
@@ -1361,32 +1361,32 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
         scriptOverview();
         auto* overview = new kwantel::PayrollPage(*api, Json{{"id", 12}, {"role", "OWNER"}});
         nav->show(overview);
-        QTRY_VERIFY(testing::child<QWidget>(overview, "hoursWaiting")->isVisible());
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_VERIFY(testing::child<QWidget>(overview, "hoursWaiting")->isVisible());
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         testing::child<QPushButton>(overview, "addEmployee")->click();
-        QTRY_VERIFY(qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top()));
+        WAIT_VERIFY(qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top()));
         auto* wizard = qobject_cast<kwantel::Page*>(nav->top());
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         wizard->close(true);
-        QTRY_COMPARE(service->count("GET", kStaffOrg + "/staff/employees"), 2);
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_COMPARE(service->count("GET", kStaffOrg + "/staff/employees"), 2);
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         // Left after it created the employee (a later step failed): the
         // overview reloads too, so that the new employee shows.
         testing::child<QPushButton>(overview, "addEmployee")->click();
-        QTRY_VERIFY(qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top()));
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_VERIFY(qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top()));
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         qobject_cast<kwantel::Page*>(nav->top())->close(false);
-        QTRY_COMPARE(service->count("GET", kStaffOrg + "/staff/employees"), 3);
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_COMPARE(service->count("GET", kStaffOrg + "/staff/employees"), 3);
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         // Left without anything saved: nothing to reload.
         testing::child<QPushButton>(overview, "addEmployee")->click();
-        QTRY_VERIFY(qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top()));
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_VERIFY(qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top()));
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         QVERIFY(nav->back());
         QVERIFY(testing::answered(*api));
         QCOMPARE(service->count("GET", kStaffOrg + "/staff/employees"), 3);
         testing::child<kwantel::Tile>(overview, "hoursWaiting")->clicked();
-        QTRY_VERIFY(qobject_cast<kwantel::HourApprovalsPage*>(nav->top()));
+        WAIT_VERIFY(qobject_cast<kwantel::HourApprovalsPage*>(nav->top()));
     }
 
     // Enter after a refused day: nothing is sent, and the sheet keeps
@@ -1400,12 +1400,12 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
             Json{{"id", 7}, {"full_name", "Lotte Bakker"}, {"status", "ACTIVE"}, {"start_on", "2024-03-01"}},
             true);
         nav->show(page);
-        QTRY_VERIFY(testing::child<QWidget>(page, "employeeHours")->isVisible());
+        WAIT_VERIFY(testing::child<QWidget>(page, "employeeHours")->isVisible());
         testing::child<QPushButton>(page, "employeeHours")->click();
         QDialog* sheet = testing::waitForDialog(QStringLiteral("hoursEntrySheet"));
         QVERIFY(sheet);
         auto* form = sheet->findChild<kwantel::HoursEntrySheet*>();
-        QTRY_VERIFY(sheet->findChild<QPushButton*>("hoursOption1")->isVisible());
+        WAIT_VERIFY(sheet->findChild<QPushButton*>("hoursOption1")->isVisible());
         QTest::mouseClick(sheet->findChild<QPushButton*>("hoursOption1"), Qt::LeftButton);
         QCOMPARE(form->option(), hours_entry::Option::otherDay);
         auto* day = sheet->findChild<QLineEdit*>("hoursDayEdit");
@@ -1435,7 +1435,7 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
         QDialog* ask = testing::waitForDialog(QStringLiteral("discardDialog"));
         QVERIFY(ask);
         testing::buttonWithText(ask, QStringLiteral("Discard"))->click();
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        WAIT_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(service->count("POST", hoursPath), 0);
     }
 
@@ -1476,27 +1476,27 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
         service->onJson("PUT", kStaffOrg + "/payroll/employees/e-9", {{"message", "BROKEN"}}, 500);
         auto* overview = new kwantel::PayrollPage(*api, Json{{"id", 12}, {"role", "OWNER"}});
         nav->setBase(overview);
-        QTRY_VERIFY(testing::child<QWidget>(overview, "hoursWaiting")->isVisible());
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_VERIFY(testing::child<QWidget>(overview, "hoursWaiting")->isVisible());
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         testing::child<QPushButton>(overview, "addEmployee")->click();
-        QTRY_VERIFY(qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top()));
+        WAIT_VERIFY(qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top()));
         QPointer<kwantel::SimpleAddEmployeePage> wizard =
             qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top());
-        QTRY_VERIFY(testing::noRequestUnderWay(*api));
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
         if (done == QLatin1String("created")) {
             fillWizardToLastStep(wizard);
             QTest::keyClicks(testing::child<QLineEdit>(wizard, "weeklyHours"), QStringLiteral("20"));
-            QTRY_VERIFY(testing::child<QPushButton>(wizard, "wizardAction")->isEnabled());
+            WAIT_VERIFY(testing::child<QPushButton>(wizard, "wizardAction")->isEnabled());
             testing::child<QPushButton>(wizard, "wizardAction")->click();
-            QTRY_VERIFY(!testing::child<QLabel>(wizard, "wizardError")->text().isEmpty());
+            WAIT_VERIFY(!testing::child<QLabel>(wizard, "wizardError")->text().isEmpty());
             QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 1);
         } else if (agreement) {
-            QTRY_VERIFY(wizard->findChild<QPushButton*>("caoYes"));
+            WAIT_VERIFY(wizard->findChild<QPushButton*>("caoYes"));
             const int asked = service->count("GET", kStaffOrg + "/payroll/cao");
             wizard->findChild<QPushButton*>("caoYes")->click();
-            QTRY_COMPARE(service->count("POST", kStaffOrg + "/payroll/cao/confirm"), 1);
+            WAIT_COMPARE(service->count("POST", kStaffOrg + "/payroll/cao/confirm"), 1);
             // The card reads the agreement again, then the wizard does.
-            QTRY_COMPARE(service->count("GET", kStaffOrg + "/payroll/cao"), asked + 2);
+            WAIT_COMPARE(service->count("GET", kStaffOrg + "/payroll/cao"), asked + 2);
         }
         QVERIFY(testing::answered(*api));
         const int loads = service->count("GET", kStaffOrg + "/staff/employees");
@@ -1506,10 +1506,10 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
             for (int i = 0; i < 4 && wizard && nav->top() == wizard; ++i)
                 QVERIFY(nav->back());
         }
-        QTRY_VERIFY(!wizard);
+        WAIT_VERIFY(!wizard);
         QCOMPARE(nav->top(), overview);
         if (reloads)
-            QTRY_COMPARE(service->count("GET", kStaffOrg + "/staff/employees"), loads + 1);
+            WAIT_COMPARE(service->count("GET", kStaffOrg + "/staff/employees"), loads + 1);
         QVERIFY(testing::answered(*api));
         QCOMPARE(service->count("GET", kStaffOrg + "/staff/employees"), loads + (reloads ? 1 : 0));
     }
@@ -1525,9 +1525,9 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
             QTest::keyClicks(d->findChild<QLineEdit*>("hoursField"), QStringLiteral("8"));
             d->findChild<QPushButton*>("hoursSave")->click();
         });
-        QTRY_VERIFY(testing::child<QWidget>(page, "employeeHours")->isVisible());
+        WAIT_VERIFY(testing::child<QWidget>(page, "employeeHours")->isVisible());
         testing::child<QPushButton>(page, "employeeHours")->click();
-        QTRY_COMPARE(messenger->lastText(), QStringLiteral("Hours saved"));
+        WAIT_COMPARE(messenger->lastText(), QStringLiteral("Hours saved"));
         QCOMPARE(service->requestsTo("POST", kStaffOrg + "/staff/employees/7/hours-period")[0].json.value(
                      "minutes", 0),
                  480);

@@ -198,7 +198,7 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             openWindow(l);
             auto* page = new kwantel::HourApprovalsPage(*api, QStringLiteral("12"));
             stack->show(page);
-            QTRY_VERIFY(page->findChild<QPushButton*>("adjustHours"));
+            WAIT_VERIFY(page->findChild<QPushButton*>("adjustHours"));
             shoot(QStringLiteral("approvals"));
             page->findChild<QPushButton*>("adjustHours")->click();
             QDialog* d = testing::waitForDialog(QStringLiteral("decisionDialog"));
@@ -215,7 +215,7 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
                                                       .arg(faults.join(QStringLiteral(", ")))));
             shoot(QStringLiteral("adjust-hours"), d);
             d->reject();
-            QTRY_VERIFY(!QApplication::activeModalWidget());
+            WAIT_VERIFY(!QApplication::activeModalWidget());
             closeWindow();
         }
     }
@@ -252,7 +252,7 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
                 d->findChild<QPushButton*>("netWorkOut")->click();
             });
             sheet->findChild<QPushButton*>("hoursFromNet")->click();
-            QTRY_VERIFY(sheet->findChild<QLabel*>("hoursNetNote")->isVisible());
+            WAIT_VERIFY(sheet->findChild<QLabel*>("hoursNetNote")->isVisible());
             settleLayout();
             QStringList faults = cutOff(sheet, QRect());
             // The sheet stands inside the window, its Save in sight.
@@ -284,9 +284,9 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
             shoot(QStringLiteral("discard-ask"), ask);
             ask->reject();
-            QTRY_VERIFY(QApplication::activeModalWidget() == sheet);
+            WAIT_VERIFY(QApplication::activeModalWidget() == sheet);
             sheet->reject();
-            QTRY_VERIFY(result.has_value());
+            WAIT_VERIFY(result.has_value());
             closeWindow();
         }
     }
@@ -333,7 +333,7 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             openWindow(l);
             auto* wizard = new kwantel::SimpleAddEmployeePage(*api, QStringLiteral("12"));
             stack->show(wizard);
-            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            WAIT_VERIFY(testing::noRequestUnderWay(*api));
             testing::picker().images.append(QByteArray("\xFF\xD8\xFF\xE0 photo"));
             shoot(QStringLiteral("wizard-identity"));
             QStringList faults = cutOff(wizard, QRect());
@@ -341,7 +341,7 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             wizard->findChild<QLineEdit*>("employeeName")->setText(QStringLiteral("Sanne de Wit"));
             wizard->setBirthDate(QDate(2000, 5, 1));
             wizard->findChild<QPushButton*>("idFront")->click();
-            QTRY_VERIFY(wizard->findChild<QPushButton*>("wizardAction")->isEnabled());
+            WAIT_VERIFY(wizard->findChild<QPushButton*>("wizardAction")->isEnabled());
             wizard->next();
             wizard->findChild<QLineEdit*>("bsn")->setText(QStringLiteral("12345678a"));
             shoot(QStringLiteral("wizard-bsn"));
@@ -353,7 +353,7 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             wizard->findChild<QLineEdit*>("weeklyHours")->setText(QStringLiteral("200"));
             wizard->findChild<QCheckBox*>("payMore")->setChecked(true);
             wizard->findChild<QLineEdit*>("hourlyWage")->setText(QStringLiteral("3"));
-            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            WAIT_VERIFY(testing::noRequestUnderWay(*api));
             shoot(QStringLiteral("wizard-work"));
             wizard->findChild<QScrollArea*>()->ensureWidgetVisible(
                 wizard->findChild<QPushButton*>("wizardAction"));
@@ -366,7 +366,7 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
 
             auto* page = new kwantel::EmployeePage(*api, QStringLiteral("12"), employee, true);
             stack->show(page);
-            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            WAIT_VERIFY(testing::noRequestUnderWay(*api));
             page->findChild<QAbstractButton*>("taxExpand")->click();
             settleLayout();
             shoot(QStringLiteral("employee"));
@@ -381,12 +381,12 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
             shoot(QStringLiteral("sick-day"), day);
             day->reject();
-            QTRY_VERIFY(!QApplication::activeModalWidget());
+            WAIT_VERIFY(!QApplication::activeModalWidget());
             stack->back();
 
             auto* overview = new kwantel::PayrollPage(*api, Json{{"id", 12}, {"role", "OWNER"}});
             stack->show(overview);
-            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            WAIT_VERIFY(testing::noRequestUnderWay(*api));
             shoot(QStringLiteral("payroll"));
             faults = cutOff(overview, QRect());
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
@@ -396,7 +396,7 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             QVERIFY(windowRect().contains(QRect(months->mapToGlobal(QPoint(0, 0)), months->size())));
             shoot(QStringLiteral("month-sheet"), months);
             months->reject();
-            QTRY_VERIFY(!QApplication::activeModalWidget());
+            WAIT_VERIFY(!QApplication::activeModalWidget());
             stack->back();
             closeWindow();
         }
@@ -442,7 +442,7 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             auto* runPage =
                 new kwantel::PayrollRunPage(*api, QStringLiteral("12"), QStringLiteral("r1"), true);
             stack->show(runPage);
-            QTRY_VERIFY(runPage->findChild<QPushButton*>("reverseRun"));
+            WAIT_VERIFY(runPage->findChild<QPushButton*>("reverseRun"));
             shoot(QStringLiteral("run"));
             QStringList faults = cutOff(runPage, QRect());
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
@@ -453,13 +453,13 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
             shoot(QStringLiteral("reverse"), reverse);
             reverse->reject();
-            QTRY_VERIFY(!QApplication::activeModalWidget());
+            WAIT_VERIFY(!QApplication::activeModalWidget());
             stack->back();
 
             auto* settings = new kwantel::PayrollSettingsPage(
                 *api, QStringLiteral("12"), Json{{"whk_bp", 177}, {"travel_rate_cents", 21}});
             stack->show(settings);
-            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            WAIT_VERIFY(testing::noRequestUnderWay(*api));
             shoot(QStringLiteral("settings"));
             faults = cutOff(settings, QRect());
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
@@ -473,7 +473,7 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
             shoot(QStringLiteral("allowance"), allowance);
             allowance->reject();
-            QTRY_VERIFY(!QApplication::activeModalWidget());
+            WAIT_VERIFY(!QApplication::activeModalWidget());
             stack->back();
 
             auto* page = new kwantel::EmployeePage(*api, QStringLiteral("12"),
@@ -483,7 +483,7 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
                                                         {"start_on", "2024-03-01"}},
                                                    true);
             stack->show(page);
-            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            WAIT_VERIFY(testing::noRequestUnderWay(*api));
             testing::whenDialog(this, "linkDialog", [this](QDialog* d) {
                 const QStringList faults = cutOff(d, windowRect());
                 QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
@@ -497,7 +497,7 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
             shoot(QStringLiteral("link-result"), result);
             result->findChild<QPushButton*>("linkDone")->click();
-            QTRY_VERIFY(!QApplication::activeModalWidget());
+            WAIT_VERIFY(!QApplication::activeModalWidget());
             testing::whenDialog(this, "monthSheet", [](QDialog* d) {
                 auto* list = d->findChild<QListWidget*>("monthList");
                 Q_EMIT list->itemClicked(list->item(0));
@@ -509,7 +509,7 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
             shoot(QStringLiteral("extras"), extras);
             extras->reject();
-            QTRY_VERIFY(!QApplication::activeModalWidget());
+            WAIT_VERIFY(!QApplication::activeModalWidget());
             stack->back();
             // An employee whose recorded end is still to come: its last
             // working day on the card.
@@ -522,7 +522,7 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
                      {"end_on", QDate::currentDate().addDays(13).toString(Qt::ISODate).toStdString()}},
                 true);
             stack->show(leaving);
-            QTRY_VERIFY(testing::noRequestUnderWay(*api));
+            WAIT_VERIFY(testing::noRequestUnderWay(*api));
             settleLayout();
             faults = cutOff(leaving->findChild<QWidget*>("employeeCard"), windowRect());
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));

@@ -121,7 +121,7 @@ class StaffRoadTest : public QObject {
         QVERIFY(testing::fillAddEmployeeWizard(
             page, [this](const char* name) { testing::shoot(nav.get(), name); }));
         page->findChild<QPushButton*>("wizardAction")->click();
-        QTRY_VERIFY(pushed->closed);
+        WAIT_VERIFY(pushed->closed);
         QCOMPARE(pushed->result, QVariant(true));
         bool found = false;
         for (const Json& e : call("/staff/employees"))
@@ -170,7 +170,7 @@ class StaffRoadTest : public QObject {
         QCOMPARE(page->step(), 2);
         auto* action = page->findChild<QPushButton*>("wizardAction");
         action->click();
-        QTRY_COMPARE(page->step(), 1);
+        WAIT_COMPARE(page->step(), 1);
         QCOMPARE(page->findChild<QLabel*>("bsnError")->text(),
                  QStringLiteral("An employee with this BSN is already registered."));
         QVERIFY(!action->isEnabled());
@@ -178,7 +178,7 @@ class StaffRoadTest : public QObject {
         action->click();
         QCOMPARE(page->step(), 2);
         action->click();
-        QTRY_VERIFY(pushed->closed);
+        WAIT_VERIFY(pushed->closed);
         QCOMPARE(pushed->result, QVariant(true));
         int named = 0;
         for (const Json& e : call("/staff/employees"))
@@ -215,11 +215,11 @@ class StaffRoadTest : public QObject {
             dialog->grab().save(qEnvironmentVariable("KWANTEL_SCREENSHOTS") +
                                 QStringLiteral("/hours-sheet.png"));
         QTest::keyClick(dialog, Qt::Key_Escape);
-        QTRY_VERIFY(result.has_value());
+        WAIT_VERIFY(result.has_value());
         QVERIFY(!result->isValid());
         auto* approvals = new kwantel::HourApprovalsPage(*local.api, QStringLiteral("101"));
         nav->show(approvals);
-        QTRY_COMPARE(approvals->findChildren<QWidget*>("pendingHours").size(), 2);
+        WAIT_COMPARE(approvals->findChildren<QWidget*>("pendingHours").size(), 2);
         testing::shoot(nav.get(), "approvals");
     }
 };

@@ -4,6 +4,7 @@
 #include "core/address_field.h"
 #include "staff/employee_simple.h"
 #include "support/fake_platform.h"
+#include "support/wait.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,12 +25,12 @@ inline bool fillAddEmployeeWizard(
     auto* scanNote = page->findChild<QWidget*>(QStringLiteral("scanNote"));
     auto* name = page->findChild<QLineEdit*>(QStringLiteral("employeeName"));
     auto* action = page->findChild<QPushButton*>(QStringLiteral("wizardAction"));
-    if (!scanNote || !name || !action || !QTest::qWaitFor([scanNote] { return scanNote->isVisible(); }))
+    if (!scanNote || !name || !action || !testing::waitFor([scanNote] { return scanNote->isVisible(); }))
         return false;
     shot("wizard-identity");
     picker().images.append(QByteArray("\xFF\xD8\xFF\xE0 demo identity photo"));
     page->findChild<QPushButton*>(QStringLiteral("idFront"))->click();
-    if (!QTest::qWaitFor(
+    if (!testing::waitFor(
             [name, action] { return name->text() == QLatin1String("Sanne de Wit") && action->isEnabled(); }))
         return false;
     shot("wizard-scanned");
@@ -44,7 +45,7 @@ inline bool fillAddEmployeeWizard(
     page->findChild<kwantel::AddressField*>(QStringLiteral("workAddress"))
         ->set(QStringLiteral("Damstraat 12, 1012AB Amsterdam"));
     QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("weeklyHours")), QStringLiteral("24"));
-    if (!QTest::qWaitFor([page] { return page->minimum().has_value(); }))
+    if (!testing::waitFor([page] { return page->minimum().has_value(); }))
         return false;
     shot("wizard-work");
     return true;

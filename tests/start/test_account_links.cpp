@@ -147,7 +147,7 @@ class SetPasswordPageTest : public QObject, public testing::ScreenBench {
         QTest::keyClicks(p.password, password);
         QTest::keyClicks(p.repeat, repeat);
         QTest::mouseClick(p.save, Qt::LeftButton);
-        QTRY_COMPARE(p.error->text(), error);
+        WAIT_COMPARE(p.error->text(), error);
         QVERIFY(p.error->isVisible());
         QVERIFY(testing::settle());
         QCOMPARE(service->requests().size(), 0);
@@ -167,7 +167,7 @@ class SetPasswordPageTest : public QObject, public testing::ScreenBench {
         QTest::keyClicks(password, QStringLiteral(" lange zin 2026 "));
         QTest::keyClicks(repeat, QStringLiteral(" lange zin 2026 "));
         QTest::keyClick(repeat, Qt::Key_Return); // Enter in the repeat field saves
-        QTRY_VERIFY(pushed.closed);
+        WAIT_VERIFY(pushed.closed);
         const auto r = service->requestsTo("POST", "/auth/password-reset/confirm").value(0);
         QCOMPARE(r.json, Json({{"token", kLinkToken.toStdString()}, {"password", " lange zin 2026 "}}));
         const QVariantMap credentials = pushed.result.toMap();
@@ -184,7 +184,7 @@ class SetPasswordPageTest : public QObject, public testing::ScreenBench {
         QTest::keyClicks(page->findChild<QLineEdit*>("repeatPassword"),
                          QStringLiteral("correct horse battery"));
         QTest::mouseClick(page->findChild<QPushButton*>("savePassword"), Qt::LeftButton);
-        QTRY_VERIFY(pushed.closed);
+        WAIT_VERIFY(pushed.closed);
         QCOMPARE(pushed.result.toMap().value("email").toString(), QString());
     }
 
@@ -194,10 +194,10 @@ class SetPasswordPageTest : public QObject, public testing::ScreenBench {
         QTest::keyClicks(p.password, QStringLiteral("correct horse battery"));
         QTest::keyClicks(p.repeat, QStringLiteral("correct horse battery"));
         QTest::mouseClick(p.save, Qt::LeftButton);
-        QTRY_COMPARE(p.error->text(),
+        WAIT_COMPARE(p.error->text(),
                      QStringLiteral("This link expired or was already used. Ask for a new one "
                                     "with “Forgot password?”."));
-        QTRY_VERIFY(p.save->isEnabled());
+        WAIT_VERIFY(p.save->isEnabled());
         QCOMPARE(nav->top(), p.page);
         QCOMPARE(p.password->text(), QStringLiteral("correct horse battery"));
     }
@@ -209,14 +209,14 @@ class SetPasswordPageTest : public QObject, public testing::ScreenBench {
         QTest::keyClicks(p.password, QStringLiteral("correct horse battery"));
         QTest::keyClicks(p.repeat, QStringLiteral("correct horse battery"));
         QTest::mouseClick(p.save, Qt::LeftButton);
-        QTRY_COMPARE(service->held("POST", "/auth/password-reset/confirm"), 1);
+        WAIT_COMPARE(service->held("POST", "/auth/password-reset/confirm"), 1);
         QVERIFY(!p.save->isEnabled());
         QTest::keyClick(p.repeat, Qt::Key_Return); // ignored while busy
         QVERIFY(p.page->findChild<QWidget*>("savingSpinner")->isVisible());
         QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/password-reset/confirm"), 1);
         service->release();
-        QTRY_COMPARE(nav->depth(), 0);
+        WAIT_COMPARE(nav->depth(), 0);
         QCOMPARE(service->count("POST", "/auth/password-reset/confirm"), 1);
     }
 
@@ -289,7 +289,7 @@ class RootLinksTest : public QObject {
     // empty button: Esc).
     void answer(const QString& dialogName, const QString& button) {
         QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) &&
+        WAIT_VERIFY((dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) &&
                     dialog->objectName() == dialogName);
         if (button.isEmpty()) {
             QTest::keyClick(dialog, Qt::Key_Escape);
@@ -301,10 +301,10 @@ class RootLinksTest : public QObject {
             QVERIFY(chosen);
             QTest::mouseClick(chosen, Qt::LeftButton);
         }
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        WAIT_VERIFY(!QApplication::activeModalWidget());
     }
     void choosePassword(const QString& password) {
-        QTRY_VERIFY(passwordPage());
+        WAIT_VERIFY(passwordPage());
         auto* page = passwordPage();
         QTest::keyClicks(page->findChild<QLineEdit*>("newPassword"), password);
         QTest::keyClicks(page->findChild<QLineEdit*>("repeatPassword"), password);
@@ -334,13 +334,13 @@ class RootLinksTest : public QObject {
         root = std::make_unique<Kwantel>(service->baseUrl(), kWebOrigin);
         QSignalSpy restored(root.get(), &Kwantel::restored);
         // A second link arrives while the session is still being restored.
-        QTRY_COMPARE(service->held("GET", "/auth/profile"), 1);
+        WAIT_COMPARE(service->held("GET", "/auth/profile"), 1);
         deliver("kwantel://verify-email#token=" + QString(64, QLatin1Char('e')));
         QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/email/confirm"), 0);
         service->release();
         QVERIFY(restored.wait(5000));
-        QTRY_COMPARE(service->count("POST", "/auth/email/confirm"), 2);
+        WAIT_COMPARE(service->count("POST", "/auth/email/confirm"), 2);
         const QStringList log = service->log();
         QVERIFY(log.indexOf("GET /organizations") < log.indexOf("POST /auth/email/confirm"));
         // Both links are confirmed; the two requests go out together, so
@@ -352,7 +352,7 @@ class RootLinksTest : public QObject {
         QStringList expected{kLinkToken, QString(64, QLatin1Char('e'))};
         expected.sort();
         QCOMPARE(tokens, expected);
-        QTRY_COMPARE(kwantel::onboarding::accountChanged().value(), changes + 2);
+        WAIT_COMPARE(kwantel::onboarding::accountChanged().value(), changes + 2);
         QCOMPARE(root->screen(), Kwantel::Screen::home);
     }
 
@@ -373,7 +373,7 @@ class RootLinksTest : public QObject {
         QCOMPARE(root->screen(), Kwantel::Screen::login);
         const int changes = kwantel::onboarding::accountChanged().value();
         deliver(verifyLink);
-        QTRY_COMPARE(said(), message);
+        WAIT_COMPARE(said(), message);
         QCOMPARE(kwantel::onboarding::accountChanged().value(), changes + raised);
     }
 
@@ -382,7 +382,7 @@ class RootLinksTest : public QObject {
         start();
         deliver("https://evil.test/verify-email?token=" + kLinkToken);
         deliver("https://app.kwantel.test/verify-email?token=" + kLinkToken);
-        QTRY_COMPARE(said(), QStringLiteral("Your email address is confirmed."));
+        WAIT_COMPARE(said(), QStringLiteral("Your email address is confirmed."));
         QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/email/confirm"), 1);
     }
@@ -408,7 +408,7 @@ class RootLinksTest : public QObject {
         deliver(resetLink);
         answer("resetLinkDialog", "Continue");
         choosePassword(QStringLiteral("correct horse battery"));
-        QTRY_COMPARE(root->screen(), Kwantel::Screen::login);
+        WAIT_COMPARE(root->screen(), Kwantel::Screen::login);
         QVERIFY(!testing::store().entries.contains(sessionKey()));
         QVERIFY(!root->api().token());
         QCOMPARE(root->navigator()->depth(), 0);
@@ -429,7 +429,7 @@ class RootLinksTest : public QObject {
         deliver(resetLink);
         answer("resetLinkDialog", "Continue");
         choosePassword(QStringLiteral("correct horse battery"));
-        QTRY_COMPARE(root->screen(), Kwantel::Screen::login);
+        WAIT_COMPARE(root->screen(), Kwantel::Screen::login);
         QVERIFY(!root->officeMode());
         QCOMPARE(root->prefill()->value("email"), QStringLiteral("kantoor@example.nl"));
     }
@@ -445,19 +445,19 @@ class RootLinksTest : public QObject {
         start();
         deliver(resetLink);
         choosePassword(QStringLiteral("correct horse battery"));
-        QTRY_COMPARE(root->screen(), Kwantel::Screen::office);
+        WAIT_COMPARE(root->screen(), Kwantel::Screen::office);
         QCOMPARE(service->count("POST", "/auth/login"), 1);
         QVERIFY(!root->prefill());
         auto* signOut = root->findChild<QToolButton*>("signOut");
         QVERIFY(signOut);
         QTest::mouseClick(signOut, Qt::LeftButton);
-        QTRY_COMPARE(root->screen(), Kwantel::Screen::login);
+        WAIT_COMPARE(root->screen(), Kwantel::Screen::login);
         QVERIFY(!root->prefill());
         auto* login = root->navigator()->base()->findChild<kwantel::Login*>();
         QVERIFY(login);
         QVERIFY(!login->prefill());
         QCOMPARE(login->findChild<QLineEdit*>("password")->text(), QString());
-        QTRY_COMPARE(service->count("POST", "/auth/logout"), 1);
+        WAIT_COMPARE(service->count("POST", "/auth/logout"), 1);
         QVERIFY(testing::settle());
         // Not signed in again by itself.
         QCOMPARE(service->count("POST", "/auth/login"), 1);
@@ -470,7 +470,7 @@ class RootLinksTest : public QObject {
         auto* before = root->navigator()->base();
         deliver(resetLink);
         choosePassword(QStringLiteral("correct horse battery"));
-        QTRY_VERIFY(root->prefill());
+        WAIT_VERIFY(root->prefill());
         // A new prefill gives a fresh sign-in screen.
         QVERIFY(root->navigator()->base() != before);
         QCOMPARE(testing::store().removes, 0);
@@ -482,9 +482,9 @@ class RootLinksTest : public QObject {
         auto* home = root->navigator()->base();
         deliver(resetLink);
         answer("resetLinkDialog", "Continue");
-        QTRY_VERIFY(passwordPage());
+        WAIT_VERIFY(passwordPage());
         QVERIFY(root->navigator()->back());
-        QTRY_COMPARE(root->navigator()->depth(), 0);
+        WAIT_COMPARE(root->navigator()->depth(), 0);
         QVERIFY(testing::settle());
         QCOMPARE(root->screen(), Kwantel::Screen::home);
         QCOMPARE(root->navigator()->base(), home);
@@ -498,7 +498,7 @@ class RootLinksTest : public QObject {
         start();
         QCOMPARE(root->screen(), Kwantel::Screen::login);
         deliver(inviteLink);
-        QTRY_COMPARE(
+        WAIT_COMPARE(
             said(),
             QStringLiteral("Sign in with the invited email address; we will then accept the invitation."));
         QCOMPARE(root->pendingInvite(), std::optional<QString>(kLinkToken));
@@ -507,7 +507,7 @@ class RootLinksTest : public QObject {
         root->signedIn(org(7, "Eigen zaak"));
         answer("inviteDialog", "Accept");
         QVERIFY(!root->pendingInvite());
-        QTRY_COMPARE(said(), QStringLiteral("Invitation accepted."));
+        WAIT_COMPARE(said(), QStringLiteral("Invitation accepted."));
         // The home screen loads on its own meanwhile; the organisations are
         // fetched again after the invitation was accepted.
         const QStringList log = linkLog();
@@ -526,7 +526,7 @@ class RootLinksTest : public QObject {
         deliver(inviteLink);
         const QString other(64, QLatin1Char('a'));
         deliver("kwantel://invite#token=" + other);
-        QTRY_COMPARE(root->pendingInvite(), std::optional<QString>(other));
+        WAIT_COMPARE(root->pendingInvite(), std::optional<QString>(other));
     }
 
     void inviteWhileTheOfficeShowsOpensTheOrganisation() {
@@ -537,7 +537,7 @@ class RootLinksTest : public QObject {
         service->clearRequests();
         deliver(inviteLink);
         answer("inviteDialog", "Accept");
-        QTRY_COMPARE(root->screen(), Kwantel::Screen::home);
+        WAIT_COMPARE(root->screen(), Kwantel::Screen::home);
         QCOMPARE(json::display(json::member(*root->organization(), "id")), QStringLiteral("8"));
         QVERIFY(root->officeMode()); // the way back to the office
         QCOMPARE(said(), QStringLiteral("Invitation accepted."));
@@ -552,7 +552,7 @@ class RootLinksTest : public QObject {
         auto* home = root->navigator()->base();
         deliver(inviteLink);
         answer("inviteDialog", "Accept");
-        QTRY_COMPARE(said(), QStringLiteral("Invitation accepted."));
+        WAIT_COMPARE(said(), QStringLiteral("Invitation accepted."));
         QCOMPARE(root->navigator()->base(), home);
         QVERIFY(!root->officeMode());
     }
@@ -563,7 +563,7 @@ class RootLinksTest : public QObject {
         start();
         deliver(inviteLink);
         answer("inviteDialog", "Accept");
-        QTRY_COMPARE(
+        WAIT_COMPARE(
             said(),
             QStringLiteral("This invitation expired, was already used or is for another email address."));
         QCOMPARE(root->screen(), Kwantel::Screen::home);
@@ -578,7 +578,7 @@ class RootLinksTest : public QObject {
         QCOMPARE(root->screen(), Kwantel::Screen::onboarding);
         deliver(inviteLink);
         answer("inviteDialog", "Accept");
-        QTRY_COMPARE(said(), QStringLiteral("Invitation accepted."));
+        WAIT_COMPARE(said(), QStringLiteral("Invitation accepted."));
         QCOMPARE(root->screen(), Kwantel::Screen::onboarding);
         QCOMPARE(json::display(json::member(*root->organization(), "id")), QStringLiteral("8"));
     }
@@ -621,7 +621,7 @@ class RootLinksTest : public QObject {
         start();
         deliver(inviteLink);
         if (!signedIn) {
-            QTRY_VERIFY(root->pendingInvite());
+            WAIT_VERIFY(root->pendingInvite());
             root->signedIn(org(7, "A"));
         }
         const QString before = said();

@@ -119,7 +119,7 @@ class RootTest : public QObject {
             service->on("GET", "/organizations", httpkit::Response::json(orgs));
         auto root = start();
         QSignalSpy restored(root.get(), &Kwantel::restored);
-        QTRY_COMPARE(restored.size(), 1);
+        WAIT_COMPARE(restored.size(), 1);
         QCOMPARE(root->screen(), expected);
         QCOMPARE(testing::store().entries.contains(QStringLiteral("session:") + service->baseUrl()),
                  sessionKept);
@@ -136,7 +136,7 @@ class RootTest : public QObject {
     void noStoredSessionGoesToSignIn() {
         auto root = start(false);
         QSignalSpy restored(root.get(), &Kwantel::restored);
-        QTRY_COMPARE(restored.size(), 1);
+        WAIT_COMPARE(restored.size(), 1);
         QCOMPARE(root->screen(), RootScreen::login);
         QCOMPARE(service->count("GET", "/organizations"), 0);
         QCOMPARE(service->count("GET", "/auth/profile"), 0);
@@ -149,20 +149,20 @@ class RootTest : public QObject {
         service->onJson("GET", "/office/clients",
                         {{"clients", Json::array({{{"id", "o2"}, {"name", "Kapper"}}})}});
         auto root = start();
-        QTRY_COMPARE(root->screen(), RootScreen::office);
+        WAIT_COMPARE(root->screen(), RootScreen::office);
         auto* office = qobject_cast<kwantel::OfficePage*>(root->navigator()->base());
         QVERIFY(office);
         testing::runTask(office->open(QStringLiteral("o2")));
-        QTRY_COMPARE(root->screen(), RootScreen::home);
+        WAIT_COMPARE(root->screen(), RootScreen::home);
         QCOMPARE(kwantel::json::text(*root->organization(), "name"), QStringLiteral("Kapper"));
         QVERIFY(root->officeMode());
         auto* home = qobject_cast<kwantel::Home*>(root->navigator()->base());
         QVERIFY(home);
         auto menu = home->showAccountMenu();
         QWidget* back = nullptr;
-        QTRY_VERIFY((back = menuEntry("menu-office")));
+        WAIT_VERIFY((back = menuEntry("menu-office")));
         QTest::mouseClick(back, Qt::LeftButton);
-        QTRY_COMPARE(root->screen(), RootScreen::office);
+        WAIT_COMPARE(root->screen(), RootScreen::office);
         QVERIFY(!root->organization());
     }
 
@@ -171,23 +171,23 @@ class RootTest : public QObject {
         service->onJson("GET", "/organizations", Json::array({org("o1", "Bakkerij")}));
         service->onJson("POST", "/auth/logout", {{"ok", true}});
         auto root = start();
-        QTRY_COMPARE(root->screen(), RootScreen::home);
+        WAIT_COMPARE(root->screen(), RootScreen::home);
         auto* home = qobject_cast<kwantel::Home*>(root->navigator()->base());
         QVERIFY(home);
         auto menu = home->showAccountMenu();
         QWidget* signOut = nullptr;
-        QTRY_VERIFY((signOut = menuEntry("menu-signout")));
+        WAIT_VERIFY((signOut = menuEntry("menu-signout")));
         QTest::mouseClick(signOut, Qt::LeftButton);
         QDialog* confirm = nullptr;
-        QTRY_VERIFY((confirm = qobject_cast<QDialog*>(QApplication::activeModalWidget())) &&
+        WAIT_VERIFY((confirm = qobject_cast<QDialog*>(QApplication::activeModalWidget())) &&
                     confirm->objectName() == "signOutDialog");
         for (auto* b : confirm->findChildren<QPushButton*>())
             if (b->property("role") == "primary")
                 b->click();
-        QTRY_COMPARE(root->screen(), RootScreen::login);
-        QTRY_COMPARE(service->count("POST", "/auth/logout"), 1);
+        WAIT_COMPARE(root->screen(), RootScreen::login);
+        WAIT_COMPARE(service->count("POST", "/auth/logout"), 1);
         QVERIFY(!root->api().token());
-        QTRY_VERIFY(!testing::store().entries.contains(QStringLiteral("session:") + service->baseUrl()));
+        WAIT_VERIFY(!testing::store().entries.contains(QStringLiteral("session:") + service->baseUrl()));
         QVERIFY(!root->officeMode());
     }
 
@@ -198,13 +198,13 @@ class RootTest : public QObject {
         service->onJson("GET", "/office/clients", {{"clients", Json::array()}});
         service->onJson("POST", "/auth/logout", {{"message", "DOWN"}}, 503);
         auto root = start();
-        QTRY_COMPARE(root->screen(), RootScreen::office);
+        WAIT_COMPARE(root->screen(), RootScreen::office);
         auto* signOut = root->navigator()->base()->findChild<QAbstractButton*>(QStringLiteral("signOut"));
         QVERIFY(signOut);
         signOut->click();
         // The service's refusal does not keep the user signed in here.
-        QTRY_COMPARE(root->screen(), RootScreen::login);
-        QTRY_COMPARE(service->count("POST", "/auth/logout"), 1);
+        WAIT_COMPARE(root->screen(), RootScreen::login);
+        WAIT_COMPARE(service->count("POST", "/auth/logout"), 1);
         QVERIFY(!root->officeMode());
         QVERIFY(!root->api().token());
     }
@@ -216,7 +216,7 @@ class RootTest : public QObject {
         service->onJson("GET", "/office/clients", {{"clients", Json::array()}});
         service->on("POST", "/auth/logout", testing::FakeService::silence());
         auto root = start();
-        QTRY_COMPARE(root->screen(), RootScreen::office);
+        WAIT_COMPARE(root->screen(), RootScreen::office);
         QPointer<QWidget> office = root->navigator()->base();
         auto* signOut = office->findChild<QAbstractButton*>(QStringLiteral("signOut"));
         QVERIFY(signOut);
@@ -226,18 +226,18 @@ class RootTest : public QObject {
         QVERIFY(!root->api().token());
         QVERIFY(!root->api().cookie());
         // The logout outlives the office page and carries the session it ends.
-        QTRY_VERIFY(!office);
-        QTRY_COMPARE(service->count("POST", "/auth/logout"), 1);
+        WAIT_VERIFY(!office);
+        WAIT_COMPARE(service->count("POST", "/auth/logout"), 1);
         const auto logout = service->requestsTo("POST", "/auth/logout").value(0);
         QCOMPARE(logout.header("authorization"), QByteArray("Bearer tok"));
         QCOMPARE(logout.header("cookie"), QByteArray("kw=1"));
-        QTRY_VERIFY(!testing::store().entries.contains(QStringLiteral("session:") + service->baseUrl()));
+        WAIT_VERIFY(!testing::store().entries.contains(QStringLiteral("session:") + service->baseUrl()));
         QVERIFY(!root->officeMode());
     }
 
     void invalidOrganizationIsNotOpened() {
         auto root = start(false);
-        QTRY_COMPARE(root->screen(), RootScreen::login);
+        WAIT_COMPARE(root->screen(), RootScreen::login);
         root->signedIn(Json::array());
         root->signedIn(Json{{"id", ""}});
         QCOMPARE(root->screen(), RootScreen::login);
@@ -251,7 +251,7 @@ class RootTest : public QObject {
         service->onJson("GET", "/organizations", Json::array({org("o1", "Bakkerij")}));
         service->onJson("POST", "/auth/profile", {{"ok", true}});
         auto root = start();
-        QTRY_COMPARE(root->screen(), RootScreen::onboarding);
+        WAIT_COMPARE(root->screen(), RootScreen::onboarding);
         QCOMPARE(service->count("GET", "/auth/profile"), 1);
         QSignalSpy screens(root.get(), &Kwantel::screenChanged);
         auto* flow = qobject_cast<kwantel::OnboardingFlow*>(root->navigator()->base());
@@ -263,14 +263,14 @@ class RootTest : public QObject {
         auto* next = qobject_cast<QPushButton*>(child("stepButton"));
         QVERIFY(next);
         // The shortest sign-up: a bookkeeper with a typed office name.
-        QTRY_VERIFY(child("bookkeeperCard")->height() > 0);
+        WAIT_VERIFY(child("bookkeeperCard")->height() > 0);
         QTest::mouseClick(child("bookkeeperCard"), Qt::LeftButton);
         QTest::mouseClick(next, Qt::LeftButton);
-        QTRY_COMPARE(flow->step(), 1);
+        WAIT_COMPARE(flow->step(), 1);
         qobject_cast<QCheckBox*>(child("notFinished"))->setChecked(true);
         QTest::keyClicks(child("kvkSearch"), QStringLiteral("Kantoor Smit"));
         QTest::mouseClick(next, Qt::LeftButton);
-        QTRY_COMPARE(flow->step(), 2);
+        WAIT_COMPARE(flow->step(), 2);
         QTest::keyClicks(child("firstName"), QStringLiteral("Sanne"));
         QTest::keyClicks(child("lastName"), QStringLiteral("de Vries"));
         QTest::keyClicks(child("mobile"), QStringLiteral("0612345678"));
@@ -278,7 +278,7 @@ class RootTest : public QObject {
         QVERIFY(next->isEnabled());
         QTest::mouseClick(next, Qt::LeftButton);
         // The start-up road runs again: the splash, the profile, the list.
-        QTRY_COMPARE(root->screen(), RootScreen::home);
+        WAIT_COMPARE(root->screen(), RootScreen::home);
         QCOMPARE(screens.at(0).at(0).value<RootScreen>(), RootScreen::splash);
         QCOMPARE(service->count("POST", "/auth/profile"), 3); // kind, office, person
         // After the last step: the profile again, then the list.
@@ -289,23 +289,23 @@ class RootTest : public QObject {
         QVERIFY(log.indexOf(QStringLiteral("GET /organizations"), profile) > profile);
         QCOMPARE(kwantel::json::text(*root->organization(), "id"), QStringLiteral("o1"));
         // The start-up road's list, then the home screen's status check.
-        QTRY_COMPARE(service->count("GET", "/organizations"), 2);
+        WAIT_COMPARE(service->count("GET", "/organizations"), 2);
     }
 
     void widthLimitFollowsWideLayouts() {
         // Narrower than the wide sign-in, wider than the column.
         auto root = start(false);
         root->resize(960, 800);
-        QTRY_COMPARE(root->screen(), RootScreen::login);
+        WAIT_COMPARE(root->screen(), RootScreen::login);
         auto* column = root->findChild<QWidget*>(QStringLiteral("rootColumn"));
         QVERIFY(column);
-        QTRY_COMPARE(column->width(), 820);
+        WAIT_COMPARE(column->width(), 820);
         auto* holder = new QObject;
         kwantel::desktop_shell::holdWideLayout(holder);
-        QTRY_COMPARE(column->width(), 960);
+        WAIT_COMPARE(column->width(), 960);
         delete holder;
         QCOMPARE(column->maximumWidth(), QWIDGETSIZE_MAX); // still wide in this frame
-        QTRY_COMPARE(column->width(), 820);
+        WAIT_COMPARE(column->width(), 820);
     }
 };
 
@@ -321,7 +321,7 @@ class RootLanguageTest : public QObject {
         kwantel::Kwantel root(service.baseUrl(), QStringLiteral("http://127.0.0.1"));
         root.resize(1000, 700);
         root.show();
-        QTRY_COMPARE(root.screen(), kwantel::Kwantel::Screen::login);
+        WAIT_COMPARE(root.screen(), kwantel::Kwantel::Screen::login);
         // The sign-in screen, wrapped for wide windows.
         kwantel::Page* page = root.findChild<kwantel::Login*>();
         QVERIFY(page);

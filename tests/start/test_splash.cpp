@@ -225,7 +225,7 @@ class SplashTest : public QObject {
         QVERIFY(!preloaded);
         QVERIFY(!kwantel::brand::Mark::instance().settled());
         clock.advanceTo(2000);
-        QTRY_VERIFY(preloaded);
+        WAIT_VERIFY(preloaded);
         QCOMPARE(splash.markShown(), markShown);
         QCOMPARE(centreOf(splash), markShown ? kMark : kBrand);
     }
@@ -241,7 +241,7 @@ class SplashTest : public QObject {
         window.resize(900, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(watch.paints > 0);
+        WAIT_VERIFY(watch.paints > 0);
         QVERIFY(window.centralWidget()->updatesEnabled());
     }
 
@@ -281,7 +281,7 @@ class SplashTest : public QObject {
         mark.moveCenter(splash.center());
         const QImage before = root->grab().toImage();
 
-        QTRY_COMPARE(root->screen(), RootScreen::login);
+        WAIT_COMPARE(root->screen(), RootScreen::login);
         QPointer<QWidget> cover = root->findChild<QWidget*>(QStringLiteral("crossFade"));
         QVERIFY(cover);
         QVERIFY(cover->isVisible());
@@ -298,8 +298,8 @@ class SplashTest : public QObject {
             QCOMPARE(frame.pixelColor(beside), before.pixelColor(beside));
 
         // Beneath the cover the sign-in takes the whole width before it shows.
-        QTRY_VERIFY(root->findChild<QWidget*>(QStringLiteral("wideSignIn")));
-        QTRY_COMPARE(column->width(), root->width());
+        WAIT_VERIFY(root->findChild<QWidget*>(QStringLiteral("wideSignIn")));
+        WAIT_COMPARE(column->width(), root->width());
         auto* email = root->findChild<QLineEdit*>(QStringLiteral("email"));
         QVERIFY(email && email->isVisible() && email->isEnabled());
 
@@ -330,7 +330,7 @@ class SplashTest : public QObject {
 
         // Let go, the cover fades out and goes.
         animations.reset();
-        QTRY_VERIFY(!cover);
+        WAIT_VERIFY(!cover);
     }
 
     // The toolkit's calendars, dialogs and number fields follow the interface

@@ -6,6 +6,7 @@
 #include "core/navigation.h"
 #include "home/desktop_shell.h"
 #include "home/home.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -56,7 +57,7 @@ struct HomeWindow {
             *error = QStringLiteral("the window did not become active");
             return false;
         }
-        if (!QTest::qWaitFor([this] { return home && home->shell() != nullptr; })) {
+        if (!testing::waitFor([this] { return home && home->shell() != nullptr; })) {
             *error = QStringLiteral("no wide shell");
             return false;
         }
@@ -69,7 +70,7 @@ struct HomeWindow {
     kwantel::Navigator* openSection(const QString& id) {
         shell()->open(id);
         kwantel::Navigator* stack = nullptr;
-        (void)QTest::qWaitFor([&] {
+        (void)testing::waitFor([&] {
             stack = shell()->builtNavigator(id);
             return stack && stack->base() && stack->base()->isVisible();
         });

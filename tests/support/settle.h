@@ -2,6 +2,8 @@
 // For a check that something did NOT happen: lets the event loop run until
 // a zero-timer posted now has fired, so every event already queued (a
 // delivered answer, a deferred close) has been handled.
+#include "support/wait.h"
+
 #include <QCoreApplication>
 #include <QNetworkReply>
 #include <QObject>
@@ -35,7 +37,7 @@ inline bool noRequestUnderWay(const QObject& api) {
 // empty rectangle and does nothing. Wait on this before clicking a widget
 // that a load has just made.
 inline bool laidOut(const QWidget* widget) {
-    return QTest::qWaitFor([widget] { return !widget->rect().isEmpty(); });
+    return testing::waitFor([widget] { return !widget->rect().isEmpty(); });
 }
 
 } // namespace testing

@@ -2,6 +2,7 @@
 
 #include "support/bench.h"
 #include "support/fake_platform.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QTest>
@@ -23,6 +24,16 @@ std::vector<Registered>& tests() {
     return all;
 }
 } // namespace
+
+int waitBudget() {
+    // A minute by default; KWANTEL_TEST_WAIT_FACTOR stretches it.
+    static const int budget = [] {
+        bool ok = false;
+        const double factor = qEnvironmentVariable("KWANTEL_TEST_WAIT_FACTOR").toDouble(&ok);
+        return int(60000 * (ok && factor > 0 ? factor : 1.0));
+    }();
+    return budget;
+}
 
 int registerTest(const char* name, Factory factory, bool benchmark) {
     tests().push_back({name, std::move(factory), benchmark});

@@ -7,6 +7,8 @@
 // goal (support/bench.h) fails the program. The test program holding them is
 // named in tests/CMakeLists.txt with kwantel_benchmarks(), so that
 // scripts/bench runs it from an optimised build.
+#include "support/wait.h"
+
 #include <QObject>
 #include <functional>
 
