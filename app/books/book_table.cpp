@@ -88,7 +88,7 @@ BookTable::BookTable(QWidget* parent)
     : QWidget(parent), model_(new BookModel(this)), proxy_(new BookProxy(this)),
       totalsModel_(new BookModel(this)), search_(new QLineEdit(this)), count_(new QLabel(this)),
       export_(new QPushButton(this)), view_(new QTableView(this)), totalsView_(new QTableView(this)),
-      empty_(new QLabel(view_->viewport())), unreadable_(new QLabel(this)), debounce_(new QTimer(this)) {
+      empty_(new QLabel(view_->viewport())), unreadable_(new TextLabel(this)), debounce_(new QTimer(this)) {
     setObjectName(QStringLiteral("bookTable"));
     proxy_->setBookModel(model_);
 

@@ -21,8 +21,7 @@ namespace kwantel {
 namespace {
 
 QLabel* plain(QWidget* parent, const QString& role = {}) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
+    auto* l = new TextLabel(parent);
     if (!role.isEmpty())
         l->setProperty("role", role);
     return l;
@@ -305,15 +304,12 @@ class JournalDelegate : public QStyledItemDelegate {
             return rtl ? QRect(r.right() - start - width + 1, r.top(), width, r.height())
                        : QRect(r.left() + start, r.top(), width, r.height());
         };
+        // Each text in its own direction ("Betaling Van Dijk B.V." ends in
+        // its full stop in Arabic too), amounts left to right at the end.
         auto draw = [&](const QRect& b, const QString& text, const QFont& font, QRgb color, bool amount) {
             p->setFont(font);
             p->setPen(QColor::fromRgba(color));
-            QTextOption to;
-            to.setWrapMode(QTextOption::NoWrap);
-            to.setTextDirection(amount ? Qt::LeftToRight : option.direction);
-            to.setAlignment(QStyle::visualAlignment(
-                option.direction, (amount ? Qt::AlignTrailing : Qt::AlignLeading) | Qt::AlignVCenter));
-            p->drawText(b, bidi::elided(text, QFontMetrics(font), b.width()), to);
+            bidi::drawCell(p, b, text, option.direction, amount);
         };
         QFont base = option.font;
         QFont semi = base;

@@ -6,6 +6,7 @@
 #include "core/l10n.h"
 #include "core/main.h"
 #include "core/navigation.h"
+#include "core/widgets.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -150,7 +151,7 @@ void PeriodPicker::retext() {
     const QString dates = main::isolateLtr(p.from + QStringLiteral(" – ") + p.to);
     setText(compact_ ? desktop_books::periodLabel(p.key)
                      : desktop_books::periodLabel(p.key) + QStringLiteral("  ·  ") + dates);
-    setToolTip(l10n::tr("Periode", "Period", "الفترة") + QStringLiteral(": ") + dates);
+    setToolTip(plainToolTip(l10n::tr("Periode", "Period", "الفترة") + QStringLiteral(": ") + dates));
     setAccessibleName(desktop_books::periodLabel(p.key) + QStringLiteral(", ") + dates);
     for (QAction* action : menu()->actions())
         action->setText(desktop_books::periodLabel(action->data().toString()));

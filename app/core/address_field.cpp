@@ -348,9 +348,9 @@ void AddressField::retext() {
     edit_->setToolTip(l10n::tr("Ander adres", "Other address", "عنوان آخر"));
     edit_->setAccessibleName(edit_->toolTip());
     postcode_->setAccessibleName(l10n::tr("Postcode", "Postcode", "الرمز البريدي"));
-    postcode_->setToolTip(postcode_->accessibleName());
+    postcode_->setToolTip(plainToolTip(postcode_->accessibleName()));
     number_->setAccessibleName(l10n::tr("Huisnummer", "House number", "رقم المنزل"));
-    number_->setToolTip(number_->accessibleName());
+    number_->setToolTip(plainToolTip(number_->accessibleName()));
     search_->setPlaceholderText(
         l10n::tr("Of zoek straat en huisnummer", "Or search street and number", "أو ابحث عن الشارع والرقم"));
     search_->setAccessibleName(search_->placeholderText());

@@ -151,6 +151,10 @@ QString oneLine(const QString& text, qsizetype most) {
     return head.left(cut) + marks.closing() + QChar(0x2026);
 }
 
+QString paragraph(const QString& text) {
+    return oneLine(text, kParagraphMost);
+}
+
 QString elided(const QString& text, const QFontMetrics& metrics, int width) {
     return metrics.elidedText(oneLine(text), Qt::ElideRight, width);
 }
@@ -161,7 +165,7 @@ QString dateRange(const QString& start, const QString& end, Qt::LayoutDirection 
     return start + QStringLiteral(" → ") + end;
 }
 
-QTextOption cellOption(const QString& text, Qt::LayoutDirection interface, bool numeric) {
+QTextOption cellOption(const QString& text, Qt::LayoutDirection interface, bool numeric, bool trailing) {
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     if (numeric) {
@@ -169,15 +173,16 @@ QTextOption cellOption(const QString& text, Qt::LayoutDirection interface, bool 
         option.setAlignment(QStyle::visualAlignment(interface, Qt::AlignTrailing | Qt::AlignVCenter));
     } else {
         option.setTextDirection(ownDirection(text));
-        option.setAlignment(QStyle::visualAlignment(interface, Qt::AlignLeading | Qt::AlignVCenter));
+        option.setAlignment(QStyle::visualAlignment(
+            interface, (trailing ? Qt::AlignTrailing : Qt::AlignLeading) | Qt::AlignVCenter));
     }
     return option;
 }
 
 void drawCell(QPainter* painter, const QRect& box, const QString& text, Qt::LayoutDirection interface,
-              bool numeric) {
+              bool numeric, bool trailing) {
     const QString shown = elided(text, QFontMetrics(painter->font()), box.width());
-    painter->drawText(box, shown, cellOption(shown, interface, numeric));
+    painter->drawText(box, shown, cellOption(shown, interface, numeric, trailing));
 }
 
 } // namespace kwantel::bidi

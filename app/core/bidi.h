@@ -39,6 +39,18 @@ inline constexpr qsizetype kOneLineMost = 500;
 // goes through this before it is measured or elided.
 QString oneLine(const QString& text, qsizetype most = kOneLineMost);
 
+// How many characters of a text shown in several lines (a wrapping label, a
+// tool tip) are kept: a long note or letter shows whole, while a text of
+// millions of characters from the service is laid out in a few
+// milliseconds, not in seconds at every show and resize.
+inline constexpr qsizetype kParagraphMost = 4000;
+
+// `text` as a wrapping label or a tool tip may lay it out: cut as oneLine
+// cuts (between two characters as the reader sees them, the isolates it
+// leaves open closed, "…" at its end), at kParagraphMost characters. What is
+// sent or copied stays the whole text.
+QString paragraph(const QString& text);
+
 // `text` cut to oneLine and then elided at its end to `width` pixels of
 // `metrics`: one line of a service or user text, ending in "…" when it does
 // not fit whole.
@@ -52,13 +64,17 @@ QString elided(const QString& text, const QFontMetrics& metrics, int width);
 QString dateRange(const QString& start, const QString& end, Qt::LayoutDirection interface);
 
 // The text option for one table cell or list line: the text's own direction,
-// on the leading side of `interface`. Amounts (`numeric`) run left to right
-// at the trailing side.
-QTextOption cellOption(const QString& text, Qt::LayoutDirection interface, bool numeric = false);
+// on the leading side of `interface` (the trailing side with `trailing`).
+// Amounts (`numeric`) run left to right at the trailing side.
+QTextOption cellOption(const QString& text, Qt::LayoutDirection interface, bool numeric = false,
+                       bool trailing = false);
 
 // Draws one line of cell text in `box` with cellOption, cut with "…" at its
-// end when it does not fit (see elided).
+// end when it does not fit (see elided). Every delegate draws the service's
+// texts through here, so that each reads in its own direction whatever the
+// interface's ("Betaling Van Dijk B.V." keeps its full stop at its end in
+// Arabic).
 void drawCell(QPainter* painter, const QRect& box, const QString& text, Qt::LayoutDirection interface,
-              bool numeric = false);
+              bool numeric = false, bool trailing = false);
 
 } // namespace kwantel::bidi

@@ -429,7 +429,7 @@ bool CardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const Q
     if (event && row && event->type() == QEvent::ToolTip) {
         if (row->action && options_.action.size > 0 &&
             actionRect(option.rect, option.direction).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), options_.action.text(), view);
+            QToolTip::showText(event->globalPos(), plainToolTip(options_.action.text()), view);
             return true;
         }
         if (options_.wholeTextTips) {

@@ -386,7 +386,7 @@ void DateField::retext() {
     const QString form = l10n::tr("JJJJ-MM-DD", "YYYY-MM-DD", "YYYY-MM-DD");
     edit_->setPlaceholderText(form);
     const QString open = l10n::tr("Kalender openen", "Open calendar", "فتح التقويم");
-    button_->setToolTip(open + QStringLiteral(" (Alt+↓)"));
+    button_->setToolTip(plainToolTip(open + QStringLiteral(" (Alt+↓)")));
     button_->setAccessibleName(open);
 }
 

@@ -249,7 +249,7 @@ QToolButton* languagePicker(QWidget* parent) {
                          [language = language] { appLanguage().set(language); });
     }
     live(button, [button, menu] {
-        button->setToolTip(tr("Kies taal", "Choose language", "اختر اللغة"));
+        button->setToolTip(l10n::tr("Kies taal", "Choose language", "اختر اللغة"));
         button->setAccessibleName(button->toolTip());
         for (QAction* a : menu->actions())
             a->setChecked(a->data().toInt() == static_cast<int>(current()));

@@ -52,10 +52,9 @@ Page::Page(Bar bar, QWidget* parent) : QWidget(parent) {
             if (auto* nav = navigator())
                 nav->back();
         });
-        title_ = new QLabel(bar_);
+        title_ = new TextLabel(bar_);
         title_->setObjectName(QStringLiteral("pageTitle"));
         title_->setProperty("role", "heading");
-        title_->setTextFormat(Qt::PlainText);
         // A long title wraps rather than holding a narrow window wide.
         title_->setWordWrap(true);
         // A title from the service ("1100 Bank", "Adyen") reads in its own
@@ -391,13 +390,9 @@ void Messenger::showNext() {
     bar->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 10, 16, 10);
-    auto* label = new QLabel(wording(), bar);
-    label->setObjectName(QStringLiteral("snackbarText"));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    // On the interface's leading side, whatever the text starts with
-    // ("Exception: ..." starts with Latin text in every language).
-    alignLeading(label);
+    // Wrapping, on the interface's leading side whatever the text starts
+    // with ("Exception: ..." starts with Latin text in every language).
+    auto* label = plainLabel(bar, wording(), {}, QStringLiteral("snackbarText"));
     // Worded again when the language changes while it shows.
     l10n::live(label, [label, wording = std::move(wording)] { label->setText(wording()); });
     row->addWidget(label);
@@ -824,16 +819,16 @@ Task<std::optional<QVariant>> choose(QWidget* context, const QString& title, con
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(12);
-    auto* heading = new QLabel(title, dialog);
+    auto* heading = new TextLabel(dialog);
+    heading->setText(title);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     heading->setProperty("role", "heading");
-    heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
     layout->addWidget(heading);
     if (!text.isEmpty()) {
-        auto* body = new QLabel(text, dialog);
+        auto* body = new TextLabel(dialog);
+        body->setText(text);
         body->setObjectName(QStringLiteral("dialogText"));
-        body->setTextFormat(Qt::PlainText);
         body->setWordWrap(true);
         body->setMinimumWidth(360);
         layout->addWidget(body);

@@ -6,6 +6,7 @@
 #include "core/l10n.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kwantel {
 
@@ -28,16 +30,50 @@ Card::Card(QWidget* parent) : QFrame(parent), layout_(new QVBoxLayout(this)) {
     layout_->setSpacing(10);
 }
 
-QString plainToolTip(const QString& text) {
+QString plainToolTip(const QString& whole) {
+    const QString text = bidi::paragraph(whole);
     if (!Qt::mightBeRichText(text))
         return text;
     return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
            QStringLiteral("</p>");
 }
 
-QLabel* textLabel(QWidget* parent, const QString& role, const QString& objectName) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
+TextLabel::TextLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
+
+void TextLabel::setText(const QString& text) {
+    QLabel::setText(bidi::paragraph(text));
+}
+
+void TextLabel::cutShown() const {
+    // Once: the cut text is short enough to stay as it is.
+    if (QLabel::text().size() > bidi::kParagraphMost)
+        const_cast<TextLabel*>(this)->QLabel::setText(bidi::paragraph(QLabel::text()));
+}
+
+QSize TextLabel::sizeHint() const {
+    cutShown();
+    return QLabel::sizeHint();
+}
+
+QSize TextLabel::minimumSizeHint() const {
+    cutShown();
+    return QLabel::minimumSizeHint();
+}
+
+int TextLabel::heightForWidth(int width) const {
+    cutShown();
+    return QLabel::heightForWidth(width);
+}
+
+void TextLabel::paintEvent(QPaintEvent* event) {
+    cutShown();
+    QLabel::paintEvent(event);
+}
+
+TextLabel* textLabel(QWidget* parent, const QString& role, const QString& objectName) {
+    auto* label = new TextLabel(parent);
     label->setWordWrap(true);
     if (!role.isEmpty())
         label->setProperty("role", role);
@@ -49,8 +85,7 @@ QLabel* textLabel(QWidget* parent, const QString& role, const QString& objectNam
     return label;
 }
 
-MessageLine::MessageLine(Kind kind, QWidget* parent) : QLabel(parent), kind_(kind) {
-    setTextFormat(Qt::PlainText);
+MessageLine::MessageLine(Kind kind, QWidget* parent) : TextLabel(parent), kind_(kind) {
     setWordWrap(true);
     setProperty("role", kind == Kind::error ? "error" : "info");
     setObjectName(kind == Kind::error ? QStringLiteral("errorText") : QStringLiteral("infoText"));
@@ -69,7 +104,8 @@ void MessageLine::setMessage(const QString& text) {
     wording_ = nullptr;
     // Only news moves the page: a line told the same again (a screen's
     // render() does so at every change) stays where the user left it.
-    const bool news = kind_ == Kind::error && !text.isEmpty() && (isHidden() || text != this->text());
+    const bool news =
+        kind_ == Kind::error && !text.isEmpty() && (isHidden() || bidi::paragraph(text) != this->text());
     if (kind_ == Kind::error && text.isEmpty() && isVisible())
         keepPlace();
     setText(text);
@@ -207,7 +243,9 @@ QSize LineLabel::sizeHint() const {
     if (measuredWidth_ < 0 || !same || measuredFont_ != font()) {
         measuredText_ = whole;
         measuredFont_ = font();
-        measuredWidth_ = fontMetrics().horizontalAdvance(bidi::oneLine(whole));
+        // Rounded up: a label given exactly its hint shows its text whole
+        // (the rounded advance can be a fraction short of the text).
+        measuredWidth_ = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(bidi::oneLine(whole))));
     }
     const QMargins m = contentsMargins();
     const int pad = 2 * margin();
@@ -307,8 +345,8 @@ void Spinner::hideEvent(QHideEvent*) {
     timer_ = 0;
 }
 
-QLabel* plainLabel(QWidget* parent, const QString& text, const QString& role, const QString& objectName) {
-    QLabel* label = textLabel(parent, role, objectName);
+TextLabel* plainLabel(QWidget* parent, const QString& text, const QString& role, const QString& objectName) {
+    TextLabel* label = textLabel(parent, role, objectName);
     label->setText(text);
     return label;
 }

@@ -28,19 +28,47 @@ class Card : public QFrame {
 };
 
 // A tooltip for service or user text: shown as it is, never as markup (a
-// tooltip renders anything that looks like markup as rich text).
+// tooltip renders anything that looks like markup as rich text), and cut to
+// bidi::paragraph, since a tool tip lays its text out whole. Every tool tip
+// goes through here (a test reads the library for it).
 QString plainToolTip(const QString& text);
+
+// A label of service or user text in plain text, which may wrap: what it
+// measures, lays out and paints is its text cut to bidi::paragraph (a few
+// thousand characters), so that a note of millions of characters never
+// holds the window when it shows or at a resize. Its own `setText` cuts at
+// once; a text given through QLabel's (a `QLabel*` kept by a screen) is cut
+// before the label first measures or paints it. `text()` gives what it
+// shows; what is sent or copied is taken from the screen's data, whole.
+class TextLabel : public QLabel {
+    Q_OBJECT
+  public:
+    explicit TextLabel(QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    // Cuts a text that QLabel's own setText left whole.
+    void cutShown() const;
+};
+
 // A label for service or user text: plain text, wrapping, on the interface's
-// leading side whatever its own direction (see alignLeading).
-QLabel* textLabel(QWidget* parent, const QString& role = {}, const QString& objectName = {});
+// leading side whatever its own direction (see alignLeading), cut as a
+// TextLabel cuts.
+TextLabel* textLabel(QWidget* parent, const QString& role = {}, const QString& objectName = {});
 // A plain-text label that shows `text` at once.
-QLabel* plainLabel(QWidget* parent, const QString& text, const QString& role = {},
-                   const QString& objectName = {});
+TextLabel* plainLabel(QWidget* parent, const QString& text, const QString& role = {},
+                      const QString& objectName = {});
 // The red error line and the green info line: hidden while empty. An error
 // line that gets a new message is scrolled into sight in the scroll areas
 // around it, once it is laid out; one that has shown a message keeps its
 // room when the message goes, so that nothing below it moves.
-class MessageLine : public QLabel {
+class MessageLine : public TextLabel {
     Q_OBJECT
   public:
     enum class Kind { error, info };

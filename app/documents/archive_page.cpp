@@ -76,7 +76,7 @@ class ArchiveDelegate final : public QStyledItemDelegate {
             p->setFont(bold);
             p->setPen(QColor(0x1A, 0x24, 0x20));
             const QRect headingRect(rect.left() + 4, rect.top() + 8, rect.width() - 8, kHeadingHeight - 8);
-            p->drawText(visual(headingRect), Qt::AlignVCenter | Qt::AlignLeft, heading);
+            bidi::drawCell(p, visual(headingRect), heading, option.direction);
             rect.setTop(rect.top() + kHeadingHeight);
         }
         const QRect card(rect.left(), rect.top(), rect.width(), kCardHeight);
@@ -101,7 +101,7 @@ class ArchiveDelegate final : public QStyledItemDelegate {
             p->setFont(medium);
             p->setPen(QColor(0x1A, 0x24, 0x20));
             const QRect amountRect(card.right() - 14 - amountWidth, card.top(), amountWidth, kCardHeight);
-            p->drawText(visual(amountRect), Qt::AlignVCenter | Qt::AlignRight, amount);
+            bidi::drawCell(p, visual(amountRect), amount, option.direction, true);
         }
 
         // The title: at most two lines, the second cut with an ellipsis.
@@ -113,7 +113,7 @@ class ArchiveDelegate final : public QStyledItemDelegate {
         QTextLayout layout(title, base);
         QTextOption textOption;
         textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        textOption.setTextDirection(option.direction);
+        textOption.setTextDirection(bidi::ownDirection(title, option.direction));
         layout.setTextOption(textOption);
         layout.beginLayout();
         QStringList lines;
@@ -137,7 +137,8 @@ class ArchiveDelegate final : public QStyledItemDelegate {
         int y = card.top() + (kCardHeight - blockHeight) / 2;
         for (const QString& line : lines) {
             const QRect r(textLeft, y, textWidth, lineHeight);
-            p->drawText(visual(r), Qt::AlignLeft | Qt::AlignVCenter, line);
+            // Each line in the title's own direction, on the leading side.
+            bidi::drawCell(p, visual(r), line, option.direction);
             y += lineHeight;
         }
         QFont small = base;
@@ -145,10 +146,8 @@ class ArchiveDelegate final : public QStyledItemDelegate {
         p->setFont(small);
         const bool toReview = index.data(ArchiveModel::ToReviewRole).toBool();
         p->setPen(toReview ? QColor(0x7A, 0x4A, 0x12) : QColor(0x53, 0x63, 0x5C));
-        const QString second = bidi::elided(index.data(ArchiveModel::SecondLineRole).toString(),
-                                            QFontMetrics(small), std::max(10, textWidth));
-        p->drawText(visual(QRect(textLeft, y + 2, textWidth, lineHeight)), Qt::AlignLeft | Qt::AlignVCenter,
-                    second);
+        bidi::drawCell(p, visual(QRect(textLeft, y + 2, std::max(10, textWidth), lineHeight)),
+                       index.data(ArchiveModel::SecondLineRole).toString(), option.direction);
         p->restore();
     }
 };

@@ -374,10 +374,10 @@ void DocumentViewer::retext() {
         return;
     setTitle(document_.title);
     p->save->setText(l10n::tr("Opslaan", "Save", "حفظ"));
-    p->save->setToolTip(p->save->text());
+    p->save->setToolTip(plainToolTip(p->save->text()));
     p->save->setAccessibleName(p->save->text());
     p->share->setText(l10n::tr("Delen", "Share", "مشاركة"));
-    p->share->setToolTip(p->share->text());
+    p->share->setToolTip(plainToolTip(p->share->text()));
     p->share->setAccessibleName(p->share->text());
     p->open->setText(l10n::tr("Openen of delen", "Open or share", "فتح أو مشاركة"));
     p->fileName->setText(document_.fileName);

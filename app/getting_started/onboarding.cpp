@@ -137,17 +137,14 @@ class HitDelegate final : public QStyledItemDelegate {
         painter->setFont(bold);
         const QFontMetrics boldMetrics(bold);
         const QRect top(text.left(), text.top(), text.width(), boldMetrics.height());
-        // Each text keeps its own direction inside the line (a "B.V." keeps
-        // its full stop at the end in a right-to-left list).
-        painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter,
-                          bidi::isolate(bidi::elided(index.data().toString(), boldMetrics, top.width())));
+        // Each text keeps its own direction (a "B.V." keeps its full stop at
+        // the end in a right-to-left list).
+        bidi::drawCell(painter, top, index.data().toString(), option.direction);
         painter->setFont(option.font);
         if (!(option.state & QStyle::State_Selected))
             painter->setPen(option.palette.color(QPalette::PlaceholderText));
         const QRect bottom(text.left(), top.bottom() + 2, text.width(), QFontMetrics(option.font).height());
-        painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter,
-                          bidi::isolate(bidi::elided(index.data(kSubtitleRole).toString(),
-                                                     QFontMetrics(option.font), bottom.width())));
+        bidi::drawCell(painter, bottom, index.data(kSubtitleRole).toString(), option.direction);
         painter->restore();
     }
 };

@@ -655,7 +655,8 @@ QWidget* Handover::sendSection() {
         addButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         addButton->setIcon(icons::icon(QStringLiteral("document"), icons::kBrand, 18));
         addButton->setText(l10n::tr("Bestand toevoegen", "Add a file", "إضافة ملف"));
-        addButton->setToolTip(l10n::tr("Bestand toevoegen: ", "Add a file: ", "إضافة ملف: ") + title);
+        addButton->setToolTip(
+            plainToolTip(l10n::tr("Bestand toevoegen: ", "Add a file: ", "إضافة ملف: ") + title));
         addButton->setAccessibleName(addButton->toolTip());
         actions_.append(addButton);
         connect(addButton, &QToolButton::clicked, this,

@@ -1,5 +1,6 @@
 #include "home/desktop_shell.h"
 
+#include "core/bidi.h"
 #include "core/features.h"
 #include "core/icons.h"
 #include "core/keyboard.h"
@@ -42,7 +43,7 @@ class ElidedButton : public QPushButton {
     using QPushButton::QPushButton;
     void setFullText(const QString& text) {
         full_ = text;
-        setToolTip(text);
+        setToolTip(plainToolTip(text));
         setAccessibleName(text);
         elide();
     }
@@ -53,7 +54,9 @@ class ElidedButton : public QPushButton {
         return {std::min(hint.width(), 220), hint.height()};
     }
     // The width that shows the whole label.
-    int fullWidth() const { return fontMetrics().horizontalAdvance(full_) + iconSize().width() + 40; }
+    int fullWidth() const {
+        return fontMetrics().horizontalAdvance(bidi::oneLine(full_)) + iconSize().width() + 40;
+    }
 
   protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -64,7 +67,7 @@ class ElidedButton : public QPushButton {
   private:
     void elide() {
         const int room = width() - iconSize().width() - 36;
-        setText(room > 0 ? fontMetrics().elidedText(full_, Qt::ElideRight, room) : full_);
+        setText(room > 0 ? bidi::elided(full_, fontMetrics(), room) : bidi::oneLine(full_));
     }
     QString full_;
 };
@@ -109,14 +112,9 @@ DesktopShell::DesktopShell(QString title, QString subtitle, QList<DesktopSection
     side->addLayout(brand);
     side->addSpacing(10);
 
-    titleLabel_ = new QLabel(sidebar);
-    titleLabel_->setObjectName(QStringLiteral("shellTitle"));
-    titleLabel_->setTextFormat(Qt::PlainText);
-    titleLabel_->setWordWrap(true);
-    alignLeading(titleLabel_);
-    subtitleLabel_ = new QLabel(sidebar);
+    titleLabel_ = textLabel(sidebar, {}, QStringLiteral("shellTitle"));
+    subtitleLabel_ = new TextLabel(sidebar);
     subtitleLabel_->setObjectName(QStringLiteral("shellSubtitle"));
-    subtitleLabel_->setTextFormat(Qt::PlainText);
     subtitleLabel_->setWordWrap(true);
     side->addWidget(titleLabel_);
     side->addWidget(subtitleLabel_);
@@ -304,7 +302,7 @@ void DesktopShell::showTitle() {
     titleLabel_->ensurePolished();
     const int room = (sidebar_ ? sidebar_->width() : desktop_shell::kSidebarMinWidth) - 28;
     titleLabel_->setText(elideLines(title_, titleLabel_->font(), room, 2));
-    titleLabel_->setToolTip(titleLabel_->text() == title_ ? QString() : title_);
+    titleLabel_->setToolTip(plainToolTip(titleLabel_->text() == title_ ? QString() : title_));
 }
 
 void DesktopShell::markSelection() {

@@ -3,6 +3,7 @@
 #include "core/main.h"
 #include "core/money.h"
 #include "core/security_setup.h"
+#include "core/widgets.h"
 #include "home/desktop_dashboard.h"
 #include "home/home_parts.h"
 #include "platform/platform.h"
@@ -281,7 +282,7 @@ void Home::render() {
             const std::optional<int> percent = exportPercent();
             narrow_->exportStatus->setText(
                 percent ? main::isolateLtrAlways(amounts::percent(qint64(*percent) * 100)) : QString());
-            narrow_->exportStatus->setToolTip(exportStatus());
+            narrow_->exportStatus->setToolTip(plainToolTip(exportStatus()));
             narrow_->exportStatus->setAccessibleName(exportStatus());
             narrow_->exportStatus->setVisible(!exports_.empty());
         }

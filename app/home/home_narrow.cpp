@@ -2,6 +2,7 @@
 // workspace.
 #include "core/bidi.h"
 #include "core/screen.h"
+#include "core/widgets.h"
 #include "home/home_parts.h"
 
 #include <QShortcut>
@@ -267,11 +268,11 @@ void Home::retextNarrow() {
         return;
     Narrow& n = *narrow_;
     if (n.refreshButton) {
-        n.refreshButton->setToolTip(kRefresh());
+        n.refreshButton->setToolTip(plainToolTip(kRefresh()));
         n.refreshButton->setAccessibleName(kRefresh());
     }
     if (n.accountButton) {
-        n.accountButton->setToolTip(kAccountAndSettings());
+        n.accountButton->setToolTip(plainToolTip(kAccountAndSettings()));
         n.accountButton->setAccessibleName(kAccountAndSettings());
     }
     if (n.name)

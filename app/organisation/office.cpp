@@ -400,16 +400,12 @@ class ClientDelegate final : public QStyledItemDelegate {
 
         painter->setFont(boldOf(option.font));
         painter->setPen(kTones.text);
-        const QFontMetrics bold(painter->font());
-        // The name keeps its own direction inside the line ("B.V." ends in
+        // The name and the role keep their own direction ("B.V." ends in
         // its full stop in a right-to-left card too).
-        painter->drawText(place(l.name), leading | Qt::AlignVCenter,
-                          bidi::isolate(bidi::elided(client->name, bold, l.name.width())));
+        bidi::drawCell(painter, place(l.name), client->name, option.direction);
         painter->setFont(option.font);
-        const QFontMetrics normal(option.font);
         painter->setPen(kTones.muted);
-        painter->drawText(place(l.role), trailing | Qt::AlignVCenter,
-                          bidi::elided(roleLabel(client->role), normal, l.role.width()));
+        bidi::drawCell(painter, place(l.role), roleLabel(client->role), option.direction, false, true);
         {
             const QRect chevron = place(l.chevron);
             painter->save();

@@ -181,7 +181,7 @@ void HirerPicker::render() {
         const QString id = json::text(option, "id");
         const QString text = cao::shortName(json::object(option, "short"));
         ui.cao->addItem(bidi::elided(text, QFontMetrics(ui.cao->font()), 360), id);
-        ui.cao->setItemData(ui.cao->count() - 1, text, Qt::ToolTipRole);
+        ui.cao->setItemData(ui.cao->count() - 1, plainToolTip(text), Qt::ToolTipRole);
     }
     ui.cao->setCurrentIndex(cao_ ? ui.cao->findData(*cao_) : -1);
 

@@ -51,7 +51,7 @@ MissingInvoicesPage::~MissingInvoicesPage() = default;
 void MissingInvoicesPage::retext() {
     setTitle(l10n::tr("Facturen opvragen", "Request invoices", "طلب الفواتير"));
     const QString shareText = l10n::tr("Delen", "Share", "مشاركة");
-    shareButton_->setToolTip(shareText);
+    shareButton_->setToolTip(plainToolTip(shareText));
     shareButton_->setAccessibleName(shareText);
     hint_->setText(
         l10n::tr("Upload de facturen bij Documenten; de app koppelt ze zelf aan de betalingen. Krijgt u er "

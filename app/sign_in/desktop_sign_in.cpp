@@ -4,6 +4,7 @@
 #include "core/l10n.h"
 #include "core/notifiers.h"
 #include "core/wide_layout.h"
+#include "core/widgets.h"
 #include "sign_in/login.h"
 
 #include <QFrame>
@@ -40,7 +41,7 @@ WideSignIn::WideSignIn(QWidget* login, QWidget* parent) : QWidget(parent) {
     brandRow->addStretch(1);
     brand->addLayout(brandRow);
     brand->addStretch(1);
-    auto* headline = new QLabel(brandPane);
+    auto* headline = new TextLabel(brandPane);
     headline->setObjectName(QStringLiteral("brandHeadline"));
     headline->setWordWrap(true);
     brand->addWidget(headline);
@@ -61,7 +62,7 @@ WideSignIn::WideSignIn(QWidget* login, QWidget* parent) : QWidget(parent) {
                            "Every list can be exported to Excel (CSV).",
                            "يمكن تصدير كل قائمة إلى Excel ‏(CSV)."));
     brand->addStretch(1);
-    auto* footer = new QLabel(brandPane);
+    auto* footer = new TextLabel(brandPane);
     footer->setObjectName(QStringLiteral("brandFooter"));
     footer->setWordWrap(true);
     brand->addWidget(footer);
@@ -103,7 +104,7 @@ QWidget* WideSignIn::point(const QString& icon, const char* nl, const char* en, 
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(icons::pixmap(icon, icons::kOnDark, 20));
-    auto* text = new QLabel(point);
+    auto* text = new TextLabel(point);
     text->setObjectName(QStringLiteral("brandPointText"));
     text->setWordWrap(true);
     row->addWidget(tile, 0, Qt::AlignTop);

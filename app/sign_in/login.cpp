@@ -324,9 +324,9 @@ void Login::render() {
     ui.password->setEchoMode(ui.showPassword ? QLineEdit::Normal : QLineEdit::Password);
     ui.togglePassword->setIcon(
         QIcon(ui.showPassword ? QStringLiteral(":/icons/eye-off.svg") : QStringLiteral(":/icons/eye.svg")));
-    ui.togglePassword->setToolTip(ui.showPassword
-                                      ? l10n::tr("Wachtwoord verbergen", "Hide password", "إخفاء كلمة المرور")
-                                      : l10n::tr("Wachtwoord tonen", "Show password", "إظهار كلمة المرور"));
+    ui.togglePassword->setToolTip(
+        plainToolTip(ui.showPassword ? l10n::tr("Wachtwoord verbergen", "Hide password", "إخفاء كلمة المرور")
+                                     : l10n::tr("Wachtwoord tonen", "Show password", "إظهار كلمة المرور")));
     ui.togglePassword->setText(ui.togglePassword->toolTip());
 
     if (busy())

@@ -203,9 +203,9 @@ void SetPasswordPage::retext() {
     ui_->save->setText(ui_->busy ? QString()
                                  : l10n::tr("Opslaan en inloggen", "Save and sign in", "احفظ وسجّل الدخول"));
     ui_->save->setAccessibleName(l10n::tr("Opslaan en inloggen", "Save and sign in", "احفظ وسجّل الدخول"));
-    ui_->eye->setToolTip(ui_->hidden
-                             ? l10n::tr("Wachtwoord tonen", "Show password", "إظهار كلمة المرور")
-                             : l10n::tr("Wachtwoord verbergen", "Hide password", "إخفاء كلمة المرور"));
+    ui_->eye->setToolTip(
+        plainToolTip(ui_->hidden ? l10n::tr("Wachtwoord tonen", "Show password", "إظهار كلمة المرور")
+                                 : l10n::tr("Wachtwoord verbergen", "Hide password", "إخفاء كلمة المرور")));
     ui_->showError();
 }
 

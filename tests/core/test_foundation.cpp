@@ -37,6 +37,8 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include <cmath>
+
 using namespace kwantel;
 
 namespace {
@@ -347,7 +349,11 @@ class FoundationTest : public QObject {
         label->setText(name);
         QCOMPARE(label->text(), name);
         const QFontMetrics metrics(label->font());
-        QCOMPARE(label->sizeHint().width(), metrics.horizontalAdvance(kwantel::bidi::oneLine(name)));
+        // As wide as the cut text, rounded up so that it shows whole.
+        const auto advance = [label](const QString& text) {
+            return int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(text)));
+        };
+        QCOMPARE(label->sizeHint().width(), advance(kwantel::bidi::oneLine(name)));
         // It gives way down to a few characters; a short text keeps its width.
         QCOMPARE(label->minimumSizeHint().width(), metrics.horizontalAdvance(QStringLiteral("00000")));
         label->resize(240, label->sizeHint().height());
@@ -356,10 +362,17 @@ class FoundationTest : public QObject {
         QVERIFY(shown.endsWith(QStringLiteral("…")));
         QVERIFY(metrics.horizontalAdvance(shown) <= 240);
         label->setText(QStringLiteral("Molen"));
-        QCOMPARE(label->sizeHint().width(), metrics.horizontalAdvance(QStringLiteral("Molen")));
+        QCOMPARE(label->sizeHint().width(), advance(QStringLiteral("Molen")));
         QCOMPARE(label->shownText(), QStringLiteral("Molen"));
+        // Given exactly its hint, it shows its text whole.
+        for (const QString& text : {QStringLiteral("Reiskostenvergoeding"), QStringLiteral("Kantoorkosten"),
+                                    QStringLiteral("Afschrijving inventaris")}) {
+            label->setText(text);
+            label->resize(label->sizeHint());
+            QCOMPARE(label->shownText(), text);
+        }
         label->setText(QStringLiteral("8000"));
-        QCOMPARE(label->minimumSizeHint().width(), metrics.horizontalAdvance(QStringLiteral("8000")));
+        QCOMPARE(label->minimumSizeHint().width(), advance(QStringLiteral("8000")));
     }
 
     // A message of the program's own that stays on screen (an error line, a

@@ -2,6 +2,7 @@
 // selection, the reload on "overview"), the width rule, the wide sign-in and
 // the count of wide layouts on the way from the wide sign-in to the wide home.
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "core/notifiers.h"
@@ -273,6 +274,36 @@ class DesktopShellTest : public QObject {
             QCOMPARE(wideCount(), before + 1);
         }
         QCOMPARE(wideCount(), before);
+    }
+
+    // An organisation's name and an entry's label of any length show their
+    // start, and their tool tips hold a cut of a few thousand characters,
+    // not the whole text (a tool tip lays its text out whole at each hover).
+    void hugeNamesAreCutInToolTips() {
+        QString huge;
+        while (huge.size() < 200'000)
+            huge += QStringLiteral("Bakkerij De Gouden Korenschoof ");
+        Built made;
+        DesktopSection long_ = section(made, "overview");
+        long_.label = huge;
+        DesktopShell shell(
+            huge, QString(), {long_, section(made, "sales")}, [] {}, [] {});
+        shell.resize(1200, 800);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        QVERIFY(testing::settle());
+        auto* title = shell.findChild<QLabel*>("shellTitle");
+        QVERIFY(title->text().endsWith(QStringLiteral("…")));
+        const QString titleTip = title->toolTip();
+        QVERIFY(titleTip.startsWith(QStringLiteral("Bakkerij De Gouden Korenschoof")));
+        QVERIFY2(titleTip.size() <= kwantel::bidi::kParagraphMost,
+                 qPrintable(QString::number(titleTip.size())));
+        auto* entry = static_cast<QPushButton*>(shell.navItem(0));
+        QVERIFY(entry->text().endsWith(QStringLiteral("…")));
+        QVERIFY(entry->toolTip().startsWith(QStringLiteral("Bakkerij De Gouden Korenschoof")));
+        QVERIFY2(entry->toolTip().size() <= kwantel::bidi::kParagraphMost,
+                 qPrintable(QString::number(entry->toolTip().size())));
+        QCOMPARE(shell.findChild<QWidget*>("sidebar")->width(), kwantel::desktop_shell::kSidebarMaxWidth);
     }
 
     void sidebarOnTheRightInArabic() {

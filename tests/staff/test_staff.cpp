@@ -4,6 +4,7 @@
 // amount, and the approval of submitted hours; their pure rules.
 #include "core/address_field.h"
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/card_list.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
@@ -1218,6 +1219,41 @@ class HourApprovalsTest : public QObject, public testing::ScreenBench {
                  QStringLiteral("\u2068Ahmed\u2069 · week of 2 March 2026"));
         QCOMPARE(rows->model()->index(0, 0).data(kwantel::CardListModel::SubtitleRole).toString(),
                  QStringLiteral("Adjusted · 8 h · \u2068With the break\u2069"));
+    }
+
+    // Three submissions whose notes hold 200,000 characters (one of
+    // 10,000,000) show at once, each note's start cut with "…", and the page
+    // is laid out again at once when the window is resized; the decision
+    // sent for one of them is unchanged.
+    void hugeNotesShowTheirStart() {
+        Json submissions = Json::array();
+        for (int i = 0; i < 3; ++i) {
+            Json s = pendingOne();
+            s["id"] = "s" + std::to_string(i + 1);
+            std::string note;
+            const std::size_t size = i == 2 ? 10'000'000 : 200'000;
+            while (note.size() < size)
+                note += "Avonddienst met inval voor een collega ";
+            s["note"] = note;
+            submissions.push_back(s);
+        }
+        service->onJson("POST", decide, {{"employeeNotified", true}});
+        open(submissions);
+        WAIT_COMPARE(page->findChildren<QWidget*>("pendingHours").size(), 3);
+        QVERIFY(testing::settle()); // shown and laid out
+        for (QLabel* note : page->findChildren<QLabel*>("pendingNote")) {
+            QVERIFY(note->isVisible());
+            QVERIFY2(note->text().size() <= kwantel::bidi::kParagraphMost, qPrintable(note->text().left(80)));
+            QVERIFY(note->text().startsWith(QStringLiteral("“\u2068Avonddienst met inval")));
+            QVERIFY(note->text().endsWith(QStringLiteral("…")));
+        }
+        for (const int width : {700, 1200, 900}) {
+            nav->resize(width, 1000);
+            QVERIFY(testing::settle());
+        }
+        QTest::mouseClick(page->findChildren<QPushButton*>("approveHours").at(0), Qt::LeftButton);
+        WAIT_COMPARE(service->count("POST", decide), 1);
+        QCOMPARE(service->requestsTo("POST", decide).at(0).json, (Json{{"decision", "APPROVE"}}));
     }
 
     void nothingPending() {
