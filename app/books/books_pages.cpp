@@ -27,9 +27,6 @@ QString range(const BookPeriod& p) {
            Api::queryValue(p.to);
 }
 
-// The widest a statement's card grows.
-constexpr int kStatementWidth = 880;
-
 QVBoxLayout* fill(QWidget* content) {
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -230,7 +227,7 @@ void BankBook::render() {
     // and its name for screen readers.
     const QString label = l10n::tr("Open regels boeken", "Book open lines", "قيّد الحركات المفتوحة");
     bookButton_->setText(compact() ? QString() : label);
-    bookButton_->setToolTip(label);
+    bookButton_->setToolTip(plainToolTip(label));
     bookButton_->setAccessibleName(label);
 }
 
@@ -457,14 +454,14 @@ StatementBook::StatementBook(Api& api, QString orgId, Kind kind, QWidget* parent
     auto* scroll = new QScrollArea(content());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    // The statement is a card as tall as its lines, at a width that keeps
-    // names and amounts together, on the page's background.
+    // The statement is a card as tall as its lines and as wide as they are
+    // (names and amounts together), on the page's background: it takes the
+    // room the page has before it cuts an account's name.
     auto* sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("statementSheet"));
     auto* sheetLayout = new QVBoxLayout(sheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
     auto* card = new Card(sheet);
-    card->setMaximumWidth(kStatementWidth);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     view_ = new StatementView(card);
     card->layout()->addWidget(view_);

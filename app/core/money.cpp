@@ -1,5 +1,8 @@
 #include "core/money.h"
 
+#include "core/l10n.h"
+#include "core/main.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -83,6 +86,10 @@ QString euroDecimal(const Json& euros) {
     if (const std::optional<std::int64_t> cents = decimalCents(euros))
         return payroll::euroCents(*cents);
     return QStringLiteral("€ ") + withComma(json::display(euros).trimmed());
+}
+
+QString perHour(const QString& amount) {
+    return main::isolateLtr(amount) + QLatin1Char('/') + l10n::tr("uur", "hour", "ساعة");
 }
 
 QString euroAsWritten(const QString& text) {

@@ -37,6 +37,11 @@ QString euroAsWritten(const QString& text);
 // The whole cents `euroDecimal` shows, or nothing.
 std::optional<std::int64_t> decimalCents(const Json& euros);
 
+// An hourly rate, the one form of every screen: the amount as formatted
+// above (`euroCents` or `euroDecimal`), isolated left to right, then "/" and
+// the word for an hour: "€ 16,50/uur", "€ 16,50/hour", "€ 16,50/ساعة".
+QString perHour(const QString& amount);
+
 // Basis points as a percentage with a decimal comma and at least
 // `leastDecimals` decimals (trailing zeros beyond them dropped):
 // percent(2500, 1) is "25,0%", percent(1250, 0) "12,5%", percent(177, 2)

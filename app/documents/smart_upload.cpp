@@ -42,7 +42,8 @@ QString placeText(const Json& r) {
             n, count,
             {"Zip met %1 bestand: de app sorteert het op de achtergrond. Kijk straks in Mijn boeken.",
              "Zip met %1 bestanden: de app sorteert ze op de achtergrond. Kijk straks in Mijn boeken."},
-            {"ZIP with %1 files: the app is sorting them in the background. Check My books shortly."},
+            {"ZIP with %1 file: the app is sorting it in the background. Check My books shortly.",
+             "ZIP with %1 files: the app is sorting them in the background. Check My books shortly."},
             {"ملف ZIP يحتوي ملفًا واحدًا: يفرزه التطبيق في الخلفية. راجع دفاتري بعد قليل.",
              "ملف ZIP يحتوي ملفين: يفرزهما التطبيق في الخلفية. راجع دفاتري بعد قليل.",
              "ملف ZIP يحتوي %1 ملفات: يفرزها التطبيق في الخلفية. راجع دفاتري بعد قليل.",
@@ -55,7 +56,7 @@ QString placeText(const Json& r) {
                 ++unsupported;
         QString out = l10n::plural(
             n, count, {"%1 bestand uit de zip gesorteerd", "%1 bestanden uit de zip gesorteerd"},
-            {"%1 files from the ZIP sorted"},
+            {"%1 file from the ZIP sorted", "%1 files from the ZIP sorted"},
             {"تم فرز ملف واحد من ملف ZIP", "تم فرز ملفين من ملف ZIP", "تم فرز %1 ملفات من ملف ZIP",
              "تم فرز %1 ملفًا من ملف ZIP", "تم فرز %1 ملف من ملف ZIP"});
         if (unsupported > 0)
@@ -65,14 +66,14 @@ QString placeText(const Json& r) {
     if (route == QLatin1String("WAGES")) {
         const QString people = json::display(json::member(r, "people"));
         const QString months = json::display(json::member(r, "months"));
-        if (l10n::current() == AppLanguage::en)
-            return QStringLiteral("Wage list: %1 people in %2 months. Confirm it in My books › Questions.")
-                .arg(people, months);
-        return l10n::tr("Loonlijst: %1 in %2. Bevestig die in Mijn boeken › Vragen.", "",
+        return l10n::tr("Loonlijst: %1 in %2. Bevestig die in Mijn boeken › Vragen.",
+                        "Wage list: %1 in %2. Confirm it in My books › Questions.",
                         "كشف الأجور: %1 في %2. أكّده في دفاتري › الأسئلة.")
-            .arg(l10n::plural(json::integer(r, "people", 0), people, {"%1 persoon", "%1 personen"}, {""},
+            .arg(l10n::plural(json::integer(r, "people", 0), people, {"%1 persoon", "%1 personen"},
+                              {"%1 person", "%1 people"},
                               {"شخص واحد", "شخصان", "%1 أشخاص", "%1 شخصًا", "%1 شخص"}),
-                 l10n::plural(json::integer(r, "months", 0), months, {"%1 maand", "%1 maanden"}, {""},
+                 l10n::plural(json::integer(r, "months", 0), months, {"%1 maand", "%1 maanden"},
+                              {"%1 month", "%1 months"},
                               {"شهر واحد", "شهرين", "%1 أشهر", "%1 شهرًا", "%1 شهر"}));
     }
     if (has(r, "wageList"))
@@ -87,7 +88,7 @@ QString placeText(const Json& r) {
         return l10n::plural(
             json::integer(r, "newCount", 0), json::display(json::member(r, "newCount")),
             {"Bankafschrift: %1 nieuwe regel gelezen.", "Bankafschrift: %1 nieuwe regels gelezen."},
-            {"Bank statement: %1 new entries read."},
+            {"Bank statement: %1 new entry read.", "Bank statement: %1 new entries read."},
             {"كشف حساب بنكي: تمت قراءة قيد جديد واحد.", "كشف حساب بنكي: تمت قراءة قيدين جديدين.",
              "كشف حساب بنكي: تمت قراءة %1 قيود جديدة.", "كشف حساب بنكي: تمت قراءة %1 قيدًا جديدًا.",
              "كشف حساب بنكي: تمت قراءة %1 قيد جديد."});

@@ -126,6 +126,9 @@ const DashboardShortcut kDashboardShortcuts[] = {
 // Room below which the dashboard's rows stack: four figures need about this.
 constexpr int kDashboardStackBelow = 760;
 
+// Between a word and its amount, which wrap as one.
+constexpr QChar kNoBreakSpace(0x00A0);
+
 } // namespace
 
 struct DesktopDashboard::Figure {
@@ -161,7 +164,9 @@ DesktopDashboard::Figure DesktopDashboard::makeFigure(QWidget* parent, const QSt
     top->addWidget(f.info);
     f.amount = dashboardAmount(f.card, QStringLiteral("figureAmount"));
     f.amount->setProperty("tone", "green");
-    f.caption = dashboardLine(f.card, QStringLiteral("small"), QStringLiteral("figureCaption"));
+    // The caption wraps: it holds amounts ("Bank € 18.000,00 · Cash
+    // € 645,20"), which are never cut.
+    f.caption = textLabel(f.card, QStringLiteral("small"), QStringLiteral("figureCaption"));
     column->addLayout(top);
     column->addWidget(f.amount);
     column->addWidget(f.caption);
@@ -433,7 +438,7 @@ void DesktopDashboard::render() {
     const auto show = [](Figure& f, const QString& label, const QString& amount, const QString& caption,
                          const char* tone) {
         f.label->setText(label);
-        f.card->setToolTip(label);
+        f.card->setToolTip(plainToolTip(label));
         f.amount->setText(amount);
         f.caption->setText(caption);
         f.caption->setVisible(!caption.isEmpty());
@@ -444,10 +449,10 @@ void DesktopDashboard::render() {
     };
     show(*figures_[0], l10n::tr("Bank + contant", "Bank + cash", "البنك + الكاش"),
          home_tiles::money(o.bankAndCashCents),
-         overview_
-             ? l10n::tr("Bank ", "Bank ", "البنك ") + home_tiles::money(o.bankCents) + QStringLiteral(" · ") +
-                   l10n::tr("Contant ", "Cash ", "الكاش ") + home_tiles::money(o.cashCents)
-             : QString(),
+         overview_ ? l10n::tr("Bank", "Bank", "البنك") + kNoBreakSpace + home_tiles::money(o.bankCents) +
+                         QStringLiteral(" · ") + l10n::tr("Contant", "Cash", "الكاش") + kNoBreakSpace +
+                         home_tiles::money(o.cashCents)
+                   : QString(),
          "green");
     show(*figures_[1],
          shortfall ? l10n::tr("Tekort", "Shortfall", "عجز")

@@ -270,7 +270,7 @@ void PayrollPage::retext() {
     setTitle(l10n::tr("Salaris", "Payroll", "الرواتب"));
     if (ui.settingsButton) {
         ui.settingsButton->setText(l10n::tr("Instellingen", "Settings", "الإعدادات"));
-        ui.settingsButton->setToolTip(ui.settingsButton->text());
+        ui.settingsButton->setToolTip(plainToolTip(ui.settingsButton->text()));
     }
     if (ui.missingTitle) {
         ui.missingTitle->setText(l10n::tr("Vul eerst uw loonheffingennummer in",
@@ -315,9 +315,8 @@ void PayrollPage::showLists() {
         r.key = QString::number(row);
         r.title = json::display(json::member(e, "full_name"));
         r.subtitle = json::display(json::member(e, "job_title")) + QStringLiteral(" · ") +
-                     main::isolateLtr(payroll::euroCents(json::member(e, "hourly_wage_cents"))) +
-                     QLatin1Char('/') + l10n::tr("uur", "hour", "ساعة") + QStringLiteral(" · ") +
-                     payroll::employeeStatusText(e, QDate::currentDate());
+                     amounts::perHour(payroll::euroCents(json::member(e, "hourly_wage_cents"))) +
+                     QStringLiteral(" · ") + payroll::employeeStatusText(e, QDate::currentDate());
         r.icon = QStringLiteral("account");
         r.iconColor = icons::kBrand;
         r.mark = QStringLiteral("chevron");

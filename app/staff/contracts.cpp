@@ -547,8 +547,8 @@ void ContractTermsPage::retext() {
     ui.factsTitle->setText(
         l10n::tr("Uit het personeelsdossier", "From the employee record", "من سجل الموظف"));
     const QString wage = amounts::euroDecimal(json::member(f, "hourlyWage"));
-    QString line = bidi::isolate(json::text(f, "jobTitle")) + QStringLiteral(" · ") + main::isolateLtr(wage) +
-                   QLatin1Char('/') + l10n::tr("u", "h", "س") + QStringLiteral(" · ") +
+    QString line = bidi::isolate(json::text(f, "jobTitle")) + QStringLiteral(" · ") + amounts::perHour(wage) +
+                   QStringLiteral(" · ") +
                    main::isolateLtr(staff_flows::hoursText(json::integer(f, "weeklyMinutes", 0))) +
                    QLatin1Char(' ') + l10n::tr("u/week", "h/week", "س/أسبوع") + QStringLiteral(" · ");
     // The period in the reading order of the interface, its dates isolated.

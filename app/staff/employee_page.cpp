@@ -358,9 +358,8 @@ void EmployeePage::setFormDate(const QDate& day) {
 void EmployeePage::retext() {
     Ui& ui = *ui_;
     setTitle(json::text(employee_, "full_name"));
-    ui.wage->setText(main::isolateLtr(payroll::euroCents(json::member(employee_, "hourly_wage_cents"))) +
-                     QStringLiteral(" / ") + l10n::tr("uur", "hour", "ساعة") + QStringLiteral(" · ") +
-                     l10n::tr("sinds", "since", "منذ") + QLatin1Char(' ') +
+    ui.wage->setText(amounts::perHour(payroll::euroCents(json::member(employee_, "hourly_wage_cents"))) +
+                     QStringLiteral(" · ") + l10n::tr("sinds", "since", "منذ") + QLatin1Char(' ') +
                      main::isolateLtr(json::text(employee_, "start_on").left(10)));
     Json shown = employee_;
     shown["status"] = json::utf8(status_);

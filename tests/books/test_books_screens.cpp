@@ -102,6 +102,18 @@ class BooksScreensTest : public QObject {
         return book;
     }
     QString countText(QWidget* book) { return child<QLabel>(book, "bookCount")->text(); }
+    static Json account(const std::string& code, const std::string& name, const char* kind, long long debit,
+                        long long credit) {
+        return Json{
+            {"code", code}, {"name", name}, {"kind", kind}, {"debitCents", debit}, {"creditCents", credit}};
+    }
+    // The profit and loss of these accounts, loaded and laid out.
+    bool openStatement(const Json& accounts, StatementBook** shown) {
+        bench.service->onJson("GET", kOrg + "/books/trial-balance", Json{{"accounts", accounts}});
+        auto* pnl = open(new StatementBook(*bench.api, "7", StatementBook::Kind::profitAndLoss));
+        *shown = pnl;
+        return testing::waitFor([pnl] { return pnl->hasData(); }) && testing::settle();
+    }
     QString cell(BookTable* table, int row, int column) {
         return table->view()->model()->index(row, column).data().toString();
     }
@@ -553,20 +565,10 @@ class BooksScreensTest : public QObject {
     // width.
     void longNamesInAStatementShowTheirStart() {
         const std::string huge = hugeName();
-        bench.service->onJson("GET", kOrg + "/books/trial-balance",
-                              Json{{"accounts", Json::array({{{"code", huge},
-                                                              {"name", huge},
-                                                              {"kind", "REVENUE"},
-                                                              {"debitCents", 0},
-                                                              {"creditCents", 100}},
-                                                             {{"code", "8100"},
-                                                              {"name", "Omzet"},
-                                                              {"kind", "REVENUE"},
-                                                              {"debitCents", 0},
-                                                              {"creditCents", 100}}})}});
-        auto* pnl = open(new StatementBook(*bench.api, "7", StatementBook::Kind::profitAndLoss));
-        WAIT_VERIFY(pnl->hasData());
-        QVERIFY(testing::settle()); // laid out
+        StatementBook* pnl = nullptr;
+        QVERIFY(openStatement(Json::array({account(huge, huge, "REVENUE", 0, 100),
+                                           account("8100", "Omzet", "REVENUE", 0, 100)}),
+                              &pnl));
         auto* view = child<StatementView>(pnl, "statement");
         QVERIFY(view->minimumSizeHint().width() < bench.nav->width());
         const auto names = pnl->findChildren<LineLabel*>("lineName");
@@ -585,6 +587,79 @@ class BooksScreensTest : public QObject {
         QCOMPARE(names[1]->shownText(), QString("Omzet"));
         QCOMPARE(codes[1]->shownText(), QString("8100"));
         testing::shoot(bench.nav.get(), QStringLiteral("statement-long-names"));
+    }
+
+    // A name shows whole where the page has room for it: the card, as wide
+    // as its lines, takes the room the page has before it cuts a name; with
+    // short names it stays narrow, names and amounts together.
+    void statementCardTakesTheRoomANameNeeds_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("wider");
+        QTest::newRow("a long name")
+            << QStringLiteral("Reiskostenvergoeding woon-werkverkeer, zakelijke kilometers, parkeerkosten, "
+                              "openbaar vervoer en overnachtingen van medewerkers in loondienst")
+            << true;
+        QTest::newRow("short names") << QStringLiteral("Reiskostenvergoeding") << false;
+    }
+    void statementCardTakesTheRoomANameNeeds() {
+        QFETCH(QString, name);
+        QFETCH(bool, wider);
+        bench.nav->resize(1400, 800);
+        StatementBook* pnl = nullptr;
+        QVERIFY(openStatement(Json::array({account("4100", name.toStdString(), "EXPENSE", 152300, 0),
+                                           account("8000", "Omzet", "REVENUE", 0, 900000)}),
+                              &pnl));
+        auto* card = child<StatementView>(pnl, "statement")->parentWidget();
+        LineLabel* shown = nullptr;
+        for (LineLabel* label : pnl->findChildren<LineLabel*>("lineName"))
+            if (label->text() == name)
+                shown = label;
+        QVERIFY(shown);
+        QCOMPARE(shown->shownText(), name);
+        if (wider)
+            QVERIFY2(card->width() > 880, qPrintable(QString::number(card->width())));
+        else
+            QVERIFY2(card->width() < 880, qPrintable(QString::number(card->width())));
+        testing::shoot(bench.nav.get(), QStringLiteral("statement-room-") +
+                                            QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+    }
+
+    // In Arabic the journal draws each text in its own direction: a Dutch
+    // memo keeps its full stop and its quotes where they stand (one run of
+    // text, as the bank book draws it), the amounts read left to right.
+    void journalTextsKeepTheirDirectionInArabic_data() {
+        QTest::addColumn<QString>("memo");
+        QTest::newRow("full stop") << QStringLiteral("Betaling Groothandel Van Dijk B.V.");
+        QTest::newRow("quotes") << QStringLiteral("\"Huur\" maart Van Dijk");
+    }
+    void journalTextsKeepTheirDirectionInArabic() {
+        QFETCH(QString, memo);
+        l10n::appLanguage().set(AppLanguage::ar);
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        const auto english = qScopeGuard([] {
+            l10n::appLanguage().set(AppLanguage::en);
+            QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        });
+        bench.service->onJson(
+            "GET", kOrg + "/books/journals",
+            Json{{"journals", Json::array({{{"date", "2026-03-02"},
+                                            {"source", "BANK"},
+                                            {"memo", memo.toStdString()},
+                                            {"totalCents", 100},
+                                            {"lines", Json::array({{{"code", "1100"},
+                                                                    {"name", memo.toStdString()},
+                                                                    {"debitCents", 100},
+                                                                    {"creditCents", 0}}})}}})}});
+        auto* journal = open(new JournalBook(*bench.api, "7"));
+        WAIT_COMPARE(journal->view()->model()->rowCount(), 1);
+        journal->view()->expandAll();
+        QVERIFY(testing::settle()); // laid out
+        QCOMPARE(journal->view()->layoutDirection(), Qt::RightToLeft);
+        const QStringList runs = testing::drawnTexts(journal->view()->viewport());
+        // The memo on the entry's row and the account's name on its line.
+        QVERIFY2(runs.count(memo) == 2, qPrintable(runs.join(QLatin1Char('|'))));
+        testing::shoot(bench.nav.get(), QStringLiteral("journal-arabic-") +
+                                            QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
     }
 
     // A long text in a book's table or the journal shows its start, cut with

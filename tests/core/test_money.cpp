@@ -101,6 +101,43 @@ class MoneyTest : public QObject {
         QCOMPARE(kwantel::amounts::percent(Json("21")), QStringLiteral("21%"));
     }
 
+    // An hourly rate has one form in each language, on every screen.
+    void perHour_data() {
+        QTest::addColumn<kwantel::AppLanguage>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nl") << kwantel::AppLanguage::nl << QString::fromUtf8("€ 16,50/uur");
+        QTest::newRow("en") << kwantel::AppLanguage::en << QString::fromUtf8("€ 16,50/hour");
+        QTest::newRow("ar") << kwantel::AppLanguage::ar << QString::fromUtf8("\u2066€ 16,50\u2069/ساعة");
+    }
+    void perHour() {
+        QFETCH(kwantel::AppLanguage, language);
+        QFETCH(QString, expected);
+        kwantel::l10n::appLanguage().set(language);
+        const QString rate = kwantel::amounts::perHour(kwantel::payroll::euroCents(1650));
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
+        QCOMPARE(rate, expected);
+    }
+
+    // An amount followed by "/" and a word for an hour is written only by
+    // perHour: the staff list, the employee's card and the contract once
+    // wrote it three ways ("/uur", " / uur", "/u").
+    void hourlyRatesAreWrittenInOnePlace() {
+        const QRegularExpression rate(
+            QStringLiteral("(?:QLatin1Char\\('/'\\)|\"\\s*/\\s*\"\\)?)\\s*\\+\\s*l10n::tr\\(\"(?:uur|u)\""));
+        QStringList faults;
+        const QList<testing::SourceFile> sources = testing::appSources();
+        for (const testing::SourceFile& source : sources) {
+            if (source.path.endsWith(QLatin1String("/core/money.cpp")))
+                continue;
+            const QStringList lines = source.text.split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                if (lines[i].contains(rate))
+                    faults << QStringLiteral("%1:%2: %3").arg(source.path).arg(i + 1).arg(lines[i].trimmed());
+        }
+        QVERIFY(sources.size() > 100);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
     // The library writes an amount or a percentage only through the
     // helpers above (and `main::euro` where a screen asks for it): a euro
     // sign joined to a value, an amount put into a text with the euro sign,

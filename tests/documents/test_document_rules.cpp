@@ -351,8 +351,7 @@ class DocumentRulesTest : public QObject {
         QCOMPARE(smart_upload::placeText(json::parse(result.toUtf8())), expected);
     }
 
-    // Counts in Dutch and Arabic take the form of their number; English
-    // keeps one form.
+    // Counts take the form of their number in every language.
     void placeTextCounts_data() {
         QTest::addColumn<kwantel::AppLanguage>("language");
         QTest::addColumn<QString>("result");
@@ -363,7 +362,18 @@ class DocumentRulesTest : public QObject {
         QTest::newRow("nl files") << AppLanguage::nl << R"({"route":"ZIP","count":3})"
                                   << "3 bestanden uit de zip gesorteerd.";
         QTest::newRow("en one file") << AppLanguage::en << R"({"route":"ZIP","count":1})"
-                                     << "1 files from the ZIP sorted.";
+                                     << "1 file from the ZIP sorted.";
+        QTest::newRow("en one file sorting")
+            << AppLanguage::en << R"({"route":"ZIP","state":"PROCESSING","count":1})"
+            << "ZIP with 1 file: the app is sorting it in the background. Check My books shortly.";
+        QTest::newRow("en one new bank line") << AppLanguage::en << R"({"route":"BANK","newCount":1})"
+                                              << "Bank statement: 1 new entry read.";
+        QTest::newRow("en one person, one month")
+            << AppLanguage::en << R"({"route":"WAGES","people":1,"months":1})"
+            << "Wage list: 1 person in 1 month. Confirm it in My books › Questions.";
+        QTest::newRow("en people and months")
+            << AppLanguage::en << R"({"route":"WAGES","people":4,"months":12})"
+            << "Wage list: 4 people in 12 months. Confirm it in My books › Questions.";
         QTest::newRow("ar one file") << AppLanguage::ar << R"({"route":"ZIP","count":1})"
                                      << QString::fromUtf8("تم فرز ملف واحد من ملف ZIP.");
         QTest::newRow("ar two files") << AppLanguage::ar << R"({"route":"ZIP","count":2})"

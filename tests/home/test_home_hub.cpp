@@ -6,6 +6,7 @@
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "core/notifiers.h"
+#include "core/style.h"
 #include "core/temp_files.h"
 #include "core/widgets.h"
 #include "home/desktop_dashboard.h"
@@ -19,6 +20,7 @@
 #include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/test_main.h"
+#include "support/text_fit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -367,6 +369,52 @@ class HomeHubTest : public QObject {
         QVERIFY(!api->cookie());
     }
 
+    // An amount on the dashboard is never cut: a figure's caption with two
+    // amounts wraps where its card is narrow ("Contant € 1523,00" in Dutch
+    // at 1400 pixels), each amount with its word.
+    void dashboardAmountsAreNeverCut_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<AppLanguage>("language");
+        for (const int width : {1040, 1400})
+            for (const auto& [language, code] :
+                 {std::pair{AppLanguage::nl, "nl"}, std::pair{AppLanguage::en, "en"},
+                  std::pair{AppLanguage::ar, "ar"}})
+                QTest::addRow("%d-%s", width, code) << width << language;
+    }
+    void dashboardAmountsAreNeverCut() {
+        QFETCH(int, width);
+        QFETCH(AppLanguage, language);
+        kwantel::applyStyle(*qApp);
+        kwantel::l10n::appLanguage().set(language);
+        QGuiApplication::setLayoutDirection(language == AppLanguage::ar ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto english = qScopeGuard([] {
+            kwantel::l10n::appLanguage().set(AppLanguage::en);
+            QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        });
+        Json overview = knownOverview();
+        overview["bankAndCashCents"] = 123456789012;
+        overview["bankCents"] = 123456636712;
+        overview["cashCents"] = 152300;
+        const Json org = hubOrganization("OWNER", "EENMANSZAAK", false);
+        script(org, false, overview);
+        HubWindow h(width);
+        Home* home = h.show(*api, org);
+        WAIT_VERIFY(home->dashboard());
+        WAIT_VERIFY(home->overview().has_value());
+        QVERIFY(testing::settle()); // laid out
+        auto* card = home->dashboard()->findChild<QWidget*>("figure-bankAndCash");
+        auto* caption = card->findChild<QLabel*>("figureCaption");
+        QVERIFY(caption->text().endsWith(euroText("€1523,00")));
+        QVERIFY(!caption->text().contains(QChar(0x2026)));
+        QStringList faults;
+        for (const QString& fault : testing::textFaults(home->dashboard()))
+            if (fault.contains(QLatin1String("figure")))
+                faults << fault;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        testing::shoot(&h.window,
+                       QStringLiteral("dashboard-amounts-") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
     // The dashboard's figures from a known overview: the four figures, what
     // is still to process, what is owed (only positive groups, in the
     // service's order) and the date of the figures.
@@ -383,8 +431,9 @@ class HomeHubTest : public QObject {
         };
         QCOMPARE(figure("bankAndCash", "figureLabel"), QStringLiteral("Bank + cash"));
         QCOMPARE(figure("bankAndCash", "figureAmount"), euroText("€18645,20"));
-        QCOMPARE(figure("bankAndCash", "figureCaption"),
-                 "Bank " + euroText("€18000,00") + " · Cash " + euroText("€645,20"));
+        QCOMPARE(figure("bankAndCash", "figureCaption"), QStringLiteral("Bank\u00A0") +
+                                                             euroText("€18000,00") + " · Cash\u00A0" +
+                                                             euroText("€645,20"));
         QCOMPARE(figure("withdrawable", "figureLabel"), QStringLiteral("Withdrawable"));
         QCOMPARE(figure("withdrawable", "figureAmount"), euroText("€6123,00"));
         QCOMPARE(figure("withdrawable", "figureCaption"), QStringLiteral("After debts and tax reserve"));

@@ -421,9 +421,9 @@ class ContractTest : public QObject, public testing::ScreenBench {
     void termsShowTheFactsInTheProgramsForms_data() {
         QTest::addColumn<kwantel::AppLanguage>("language");
         QTest::addColumn<QString>("start");
-        QTest::newRow("nl") << kwantel::AppLanguage::nl << "Barista · € 14,50/u · 24 u/week · ";
-        QTest::newRow("en") << kwantel::AppLanguage::en << "Barista · € 14,50/h · 24 h/week · ";
-        QTest::newRow("ar") << kwantel::AppLanguage::ar << "Barista · € 14,50/س · 24 س/أسبوع · ";
+        QTest::newRow("nl") << kwantel::AppLanguage::nl << "Barista · € 14,50/uur · 24 u/week · ";
+        QTest::newRow("en") << kwantel::AppLanguage::en << "Barista · € 14,50/hour · 24 h/week · ";
+        QTest::newRow("ar") << kwantel::AppLanguage::ar << "Barista · € 14,50/ساعة · 24 س/أسبوع · ";
     }
     void termsShowTheFactsInTheProgramsForms() {
         QFETCH(kwantel::AppLanguage, language);
