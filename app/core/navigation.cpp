@@ -704,6 +704,11 @@ namespace {
 // takes the height back when the content shrinks and keeps the dialog over
 // the middle of its window; `Mode::grow` only grows it, so that nothing
 // moves under the pointer when a line goes.
+// The size is the program's: it is fixed (least and most alike) as the
+// dialog shows, before the window system maps it, and again at each fit. A
+// window manager then offers no resizing and draws no resize handle along
+// the dialog's bottom, which under the buttons reads as a cut strip or the
+// top of a further field; nor can a drag make the dialog cut its content.
 class DialogFit final : public QObject {
   public:
     enum class Mode { exact, grow };
@@ -720,20 +725,20 @@ class DialogFit final : public QObject {
         if (!layout || !window_ || (mode_ == Mode::grow && !dialog_->isVisible()))
             return;
         layout->activate();
-        const int width = dialog_->width();
+        // As wide as it is, or as its content needs (texts in another
+        // language), never wider than the window.
+        const int width = std::min(std::max(dialog_->width(), layout->totalMinimumSize().width()),
+                                   std::max(window_->width(), dialog_->width()));
         const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
                                                        : layout->totalSizeHint().height();
-        const int height = std::min(std::max(wanted, layout->totalMinimumSize().height()), window_->height());
-        if (mode_ == Mode::grow) {
-            if (dialog_->height() >= height)
-                return;
-            dialog_->setMinimumHeight(height);
-            dialog_->resize(width, height);
-            return;
-        }
-        dialog_->setMinimumHeight(height);
-        if (dialog_->height() != height)
-            dialog_->resize(width, height);
+        int height = std::min(std::max(wanted, layout->totalMinimumSize().height()), window_->height());
+        if (mode_ == Mode::grow)
+            height = std::max(height, dialog_->height());
+        const QSize size(width, height);
+        if (dialog_->minimumSize() != size || dialog_->maximumSize() != size)
+            dialog_->setFixedSize(size);
+        else if (dialog_->size() != size)
+            dialog_->resize(size);
     }
 
   protected:
@@ -741,9 +746,11 @@ class DialogFit final : public QObject {
         // The event's type first: a dialog going (its children removed from it
         // while it is destroyed) is no QDialog any more, and a guarded pointer
         // of that type must not be looked at then.
-        const bool laidOut =
-            event->type() == QEvent::LayoutRequest || (mode_ == Mode::grow && event->type() == QEvent::Show);
-        if (laidOut && !pending_ && watched == dialog_) {
+        // Showing: fitted now, so that the window system maps it at its
+        // fixed size (the event comes before the window is mapped).
+        if (event->type() == QEvent::Show && watched == dialog_)
+            fit();
+        if (event->type() == QEvent::LayoutRequest && !pending_ && watched == dialog_) {
             pending_ = true;
             QTimer::singleShot(0, this, [this] { fit(); });
         }

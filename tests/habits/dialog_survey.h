@@ -48,6 +48,17 @@ inline FitReport fitReport(QDialog* dialog, QWidget* window) {
                           .arg(room.height())
                           .arg(room.x())
                           .arg(room.y());
+    // A dialog's size is the program's: a window manager offered to resize
+    // it draws a resize handle under its buttons.
+    if (!dialog->property("bottomSheet").toBool() && dialog->minimumSize() != dialog->maximumSize())
+        report.cut << QStringLiteral(
+                          "dialog %1x%2 may be resized by the window manager (from %3x%4 to %5x%6)")
+                          .arg(dialog->width())
+                          .arg(dialog->height())
+                          .arg(dialog->minimumWidth())
+                          .arg(dialog->minimumHeight())
+                          .arg(dialog->maximumWidth())
+                          .arg(dialog->maximumHeight());
     for (QWidget* w : dialog->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(dialog) || w->isWindow() || w->width() <= 0)
             continue;

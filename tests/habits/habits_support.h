@@ -40,6 +40,22 @@ struct WideHome : HomeWindow {
         return show(*local.api, organization, size, error);
     }
 
+    // The same for the platform operator of the demo data, at the home of
+    // the business they review (the account menu offers the control panel).
+    bool startAsOperator(QSize size, QString* error) {
+        if (!local.start(QStringLiteral(KWANTEL_LOCALSERVICE_DATA), QStringLiteral("http://127.0.0.1:8787"),
+                         error, 0, "admin@kwantel.test"))
+            return false;
+        for (const kwantel::Json& o : runTask(local.api->request(QStringLiteral("/organizations"))))
+            if (!o.value("is_demo", false) && o.value("legal_form", "") != "PERSONAL_PILOT")
+                organization = o;
+        if (organization.is_null()) {
+            *error = QStringLiteral("no business of the operator");
+            return false;
+        }
+        return show(*local.api, organization, size, error);
+    }
+
     // The same in English, failing the test with the reason.
     bool startInEnglish(QSize size) {
         kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);

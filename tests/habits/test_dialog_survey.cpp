@@ -96,6 +96,50 @@ class Walk {
         }
     }
 
+    // The operator's control panel, opened from the account menu: its own
+    // dialogs, then each customer's page with the forms it offers in that
+    // customer's state ("Record KVK details", "Activate business").
+    void controlPanel() {
+        // The home asks whether this is an operator once it shows.
+        calm();
+        QTest::mouseClick(wide_.shell()->findChild<QPushButton*>(QStringLiteral("shellAccount")),
+                          Qt::LeftButton);
+        calm();
+        auto* menu = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* entry = menu ? menu->findChild<kwantel::Tile*>(QStringLiteral("menu-admin")) : nullptr;
+        if (!entry) {
+            cut_ << QStringLiteral("%1: the account menu offers no control panel").arg(tag_);
+            if (menu)
+                menu->reject();
+            return;
+        }
+        const int base = wide_.root->depth();
+        Q_EMIT entry->clicked();
+        calm();
+        closeDialogs(QStringLiteral("control panel"));
+        auto* list = wide_.root->top()
+                         ? wide_.root->top()->findChild<kwantel::CardList*>(QStringLiteral("adminCustomers"))
+                         : nullptr;
+        if (wide_.root->depth() <= base || !list) {
+            cut_ << QStringLiteral("%1: the control panel lists no customers").arg(tag_);
+            return;
+        }
+        const int panel = wide_.root->depth();
+        const int customers = list->model()->rowCount();
+        for (int row = 0; row < customers; ++row) {
+            const QString where = QStringLiteral("control panel / customer %1").arg(row);
+            Q_EMIT list->chosen(row);
+            calm();
+            closeDialogs(where);
+            if (wide_.root->depth() > panel) {
+                explore(wide_.root, 2, where);
+                backTo(wide_.root, panel, where);
+            }
+        }
+        explore(wide_.root, 2, QStringLiteral("control panel"));
+        backTo(wide_.root, base, QStringLiteral("control panel"));
+    }
+
     // "Choose your sector", which the payroll page offers only while the
     // sector waits to be confirmed.
     void sectorSheet() {
@@ -133,6 +177,13 @@ class Walk {
     // Buttons that Enter in a field would click besides the primary.
     const QStringList& keys() const { return keys_; }
     int dialogs() const { return int(seen_.size()); }
+    // Whether a dialog of this object name was looked at.
+    bool seen(const QString& objectName) const {
+        for (const QString& key : seen_)
+            if (key.startsWith(objectName + QLatin1Char('|')))
+                return true;
+        return false;
+    }
 
   private:
     void calm() {
@@ -327,6 +378,30 @@ class Walk {
     QStringList keys_;
 };
 
+// Each window size in each language: the rows of a survey.
+void surveyRows() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<kwantel::AppLanguage>("language");
+    for (const QSize size : {QSize(1040, 680), QSize(1400, 900)})
+        for (const auto& [language, code] :
+             {std::pair{kwantel::AppLanguage::nl, "nl"}, std::pair{kwantel::AppLanguage::en, "en"},
+              std::pair{kwantel::AppLanguage::ar, "ar"}})
+            QTest::addRow("%dx%d-%s", size.width(), size.height(), code) << size << language;
+}
+
+// The program's look in `language`, in its direction, for a walk; the
+// folder for its pictures (made when one is named).
+QString prepareSurvey(kwantel::AppLanguage language) {
+    const QString folder = qEnvironmentVariable("KWANTEL_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    kwantel::applyStyle(*qApp);
+    kwantel::l10n::appLanguage().set(language);
+    QGuiApplication::setLayoutDirection(language == kwantel::AppLanguage::ar ? Qt::RightToLeft
+                                                                             : Qt::LeftToRight);
+    return folder;
+}
+
 } // namespace
 
 // The survey's judge on a dialog of one control: each fault it names, and
@@ -484,25 +559,11 @@ class DialogSurveyTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    void everyDialogAndSheet_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<kwantel::AppLanguage>("language");
-        for (const QSize size : {QSize(1040, 680), QSize(1400, 900)})
-            for (const auto& [language, code] :
-                 {std::pair{kwantel::AppLanguage::nl, "nl"}, std::pair{kwantel::AppLanguage::en, "en"},
-                  std::pair{kwantel::AppLanguage::ar, "ar"}})
-                QTest::addRow("%dx%d-%s", size.width(), size.height(), code) << size << language;
-    }
+    void everyDialogAndSheet_data() { surveyRows(); }
     void everyDialogAndSheet() {
-        const QString folder = qEnvironmentVariable("KWANTEL_SCREENSHOTS");
         QFETCH(QSize, size);
         QFETCH(kwantel::AppLanguage, language);
-        if (!folder.isEmpty())
-            QDir().mkpath(folder);
-        kwantel::applyStyle(*qApp);
-        kwantel::l10n::appLanguage().set(language);
-        QGuiApplication::setLayoutDirection(language == kwantel::AppLanguage::ar ? Qt::RightToLeft
-                                                                                 : Qt::LeftToRight);
+        const QString folder = prepareSurvey(language);
         testing::WideHome wide;
         const auto stop = qScopeGuard([&wide] {
             wide.stop();
@@ -547,6 +608,37 @@ class DialogSurveyTest : public QObject {
     }
 };
 
+// The operator's dialogs: the control panel and the forms of its
+// customers' pages, judged as above.
+class OperatorDialogSurveyTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void controlPanelDialogs_data() { surveyRows(); }
+    void controlPanelDialogs() {
+        QFETCH(QSize, size);
+        QFETCH(kwantel::AppLanguage, language);
+        const QString folder = prepareSurvey(language);
+        testing::WideHome wide;
+        const auto stop = qScopeGuard([&wide] {
+            wide.stop();
+            QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        });
+        QString error;
+        QVERIFY2(wide.startAsOperator(size, &error), qPrintable(error));
+        Walk walk(wide, folder, QStringLiteral("operator-") + QString::fromLatin1(QTest::currentDataTag()));
+        walk.controlPanel();
+        qInfo("operator %s: %d dialogs, %d cut, %d scroll", QTest::currentDataTag(), walk.dialogs(),
+              int(walk.cut().size()), int(walk.scrolled().size()));
+        QVERIFY2(walk.cut().isEmpty(), qPrintable(walk.cut().join(QLatin1Char('\n'))));
+        // The customers' forms were reached at all.
+        QVERIFY(walk.seen(QStringLiteral("registryDialog")));
+        QVERIFY(walk.seen(QStringLiteral("activateDialog")));
+        QVERIFY2(walk.keys().isEmpty(), qPrintable(walk.keys().join(QLatin1Char('\n'))));
+    }
+};
+
 KWANTEL_TEST(DialogJudgeTest)
 KWANTEL_TEST(DialogSurveyTest)
+KWANTEL_TEST(OperatorDialogSurveyTest)
 #include "test_dialog_survey.moc"
