@@ -1,5 +1,6 @@
 #include "documents/archive.h"
 
+#include "core/bidi.h"
 #include "core/errors.h"
 #include "core/l10n.h"
 #include "core/main.h"
@@ -176,11 +177,14 @@ QVariant ArchiveModel::data(const QModelIndex& index, int role) const {
         return headings_[std::size_t(index.row())] ? archive_page::monthHeaderOfKey(monthKeys_[at])
                                                    : QString();
     case SecondLineRole: {
+        // A line of the interface's language: the service's texts in it are
+        // isolated, so that it reads in the interface's direction ("مسجّل"
+        // first in Arabic) with each of them in its own.
         QStringList parts;
         if (item.subtitle)
-            parts << *item.subtitle;
+            parts << bidi::isolate(*item.subtitle);
         if (item.date)
-            parts << *item.date;
+            parts << main::isolateLtr(*item.date);
         parts << archive_page::statusLabel(item.status);
         return parts.join(QStringLiteral(" · "));
     }

@@ -1,6 +1,7 @@
 #include "payroll/payroll_page.h"
 
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/card_list.h"
 #include "core/icons.h"
 #include "core/l10n.h"
@@ -314,7 +315,8 @@ void PayrollPage::showLists() {
         CardRow r;
         r.key = QString::number(row);
         r.title = json::display(json::member(e, "full_name"));
-        r.subtitle = json::display(json::member(e, "job_title")) + QStringLiteral(" · ") +
+        // A line of the interface's language: the job title in it isolated.
+        r.subtitle = bidi::isolate(json::display(json::member(e, "job_title"))) + QStringLiteral(" · ") +
                      amounts::perHour(payroll::euroCents(json::member(e, "hourly_wage_cents"))) +
                      QStringLiteral(" · ") + payroll::employeeStatusText(e, QDate::currentDate());
         r.icon = QStringLiteral("account");

@@ -84,7 +84,8 @@ class DialogFitTest : public QObject {
             QList<kwantel::dialogs::Choice> choices;
             choices.append({QStringLiteral("Keep"), 0, false});
             choices.append({QStringLiteral("Discard"), 1, true});
-            const auto ask = [](QWidget* context, QList<kwantel::dialogs::Choice> offered) -> kwantel::Task<> {
+            const auto ask = [](QWidget* context,
+                                QList<kwantel::dialogs::Choice> offered) -> kwantel::Task<> {
                 co_await kwantel::dialogs::choose(context, QStringLiteral("Discard what you typed?"),
                                                   QStringLiteral("What you typed on this page will be lost."),
                                                   offered, true, QStringLiteral("probeQuestion"));

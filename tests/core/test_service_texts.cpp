@@ -135,8 +135,10 @@ class ServiceTextTest : public QObject {
         QTest::newRow("short") << QStringLiteral("Bakkerij De Zon");
         QTest::newRow("markup") << QStringLiteral("<b>Bakkerij</b> & <img src=\"https://evil.test/t.png\">");
         QTest::newRow("10,000,000 characters") << hugeWords(10'000'000);
-        QTest::newRow("10,000,000 characters of markup") << QStringLiteral("<b>&amp;</b>").repeated(1'000'000);
-        QTest::newRow("a letter with 10,000,000 marks") << QStringLiteral("e") + QString(10'000'000, QChar(0x0301));
+        QTest::newRow("10,000,000 characters of markup")
+            << QStringLiteral("<b>&amp;</b>").repeated(1'000'000);
+        QTest::newRow("a letter with 10,000,000 marks")
+            << QStringLiteral("e") + QString(10'000'000, QChar(0x0301));
     }
     void toolTipsAreCutAndPlain() {
         QFETCH(QString, text);
@@ -166,8 +168,8 @@ class ServiceTextTest : public QObject {
                 const QRegularExpressionMatch m = it.next();
                 const QString argument = argumentsAt(source.text, m.capturedEnd() - 1).trimmed();
                 if (oneCallOf(argument, QStringLiteral("plainToolTip")) ||
-                    oneCallOf(argument, QStringLiteral("l10n::tr")) || oneCallOf(argument, QStringLiteral("l10n::t")) ||
-                    argument == QLatin1String("QString()"))
+                    oneCallOf(argument, QStringLiteral("l10n::tr")) ||
+                    oneCallOf(argument, QStringLiteral("l10n::t")) || argument == QLatin1String("QString()"))
                     continue;
                 const qsizetype line = source.text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1;
                 faults << QStringLiteral("%1:%2: setToolTip(%3)").arg(source.path).arg(line).arg(argument);

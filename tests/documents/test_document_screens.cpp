@@ -6,6 +6,7 @@
 #include "bank_vat/official_sources.h"
 #include "bank_vat/sales_statements.h"
 #include "core/api.h"
+#include "core/bidi.h"
 #include "core/card_list.h"
 #include "core/main.h"
 #include "documents/archive.h"
@@ -36,6 +37,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -404,6 +406,30 @@ class ArchivePageTest : public QObject {
   private Q_SLOTS:
     void init() { b.setUp(); }
     void cleanup() { b.tearDown(); }
+
+    // The line under a document's title is a line of the interface's
+    // language: it reads in the interface's direction, the document's
+    // number and date in it each in their own ("F-1" first on the right in
+    // Arabic, the status word at its end).
+    void secondLineReadsInTheInterfacesDirection_data() {
+        QTest::addColumn<kwantel::AppLanguage>("language");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("en") << kwantel::AppLanguage::en << Qt::LeftToRight;
+        QTest::newRow("ar") << kwantel::AppLanguage::ar << Qt::RightToLeft;
+    }
+    void secondLineReadsInTheInterfacesDirection() {
+        QFETCH(kwantel::AppLanguage, language);
+        QFETCH(Qt::LayoutDirection, direction);
+        kwantel::l10n::appLanguage().set(language);
+        const auto english = qScopeGuard([] { kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en); });
+        b.service->onJson("GET", kRoot + "/archive", answer());
+        auto* page = b.show(new ArchivePage(*b.api, "101"));
+        WAIT_VERIFY(!page->loading());
+        const QString second =
+            page->model()->data(page->model()->index(0), documents::ArchiveModel::SecondLineRole).toString();
+        QCOMPARE(kwantel::bidi::ownDirection(second), direction);
+        QVERIFY(second.startsWith(kwantel::bidi::isolate(QStringLiteral("F-1"))));
+    }
 
     void listsChipsHeadingsAndOpens() {
         b.service->onJson("GET", kRoot + "/archive", answer());
