@@ -386,7 +386,6 @@ class ClientDelegate final : public QStyledItemDelegate {
         };
         // The painter mirrors left and right itself in a right-to-left layout.
         const int leading = Qt::AlignLeft;
-        const int trailing = Qt::AlignRight;
 
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
