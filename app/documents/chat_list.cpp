@@ -46,6 +46,9 @@ const QColor kFigure(0xEE, 0xF4, 0xF1);
 const QColor kStep(0xF7, 0xFA, 0xF8);
 const QColor kHover(0xE4, 0xF0, 0xEA);
 
+// The most characters of one message that a bubble lays out.
+constexpr qsizetype kMessageMost = 20000;
+
 QString messageText(const Json& body) {
     if (body.is_null())
         return {};
@@ -174,7 +177,10 @@ BubbleGeometry layoutBubble(const ChatMessage& m, int rowWidth, const QFont& fon
     // The painted paragraphs are shaped here once and kept with the layout.
     std::optional<Paragraph> bodyText;
     QSize body;
-    const QString bodyShown = isolateLines(m.body);
+    // A message of any length lays out in moments: a long answer shows
+    // whole, a text of millions of characters from the service shows its
+    // start (bidi::oneLine's cut, at a length no answer reaches).
+    const QString bodyShown = isolateLines(bidi::oneLine(m.body, kMessageMost));
     if (!m.body.isEmpty()) {
         bodyText.emplace(bodyShown, font, inner, direction);
         body = bodyText->size();
@@ -186,7 +192,7 @@ BubbleGeometry layoutBubble(const ChatMessage& m, int rowWidth, const QFont& fon
     };
     std::vector<Figure> figures;
     for (const FigureCard& card : m.figures) {
-        const QString text = figureText(card);
+        const QString text = bidi::paragraph(figureText(card));
         Paragraph paragraph(text, font, boxInner, direction);
         const QSize size = paragraph.size();
         figures.push_back(Figure{text, std::move(paragraph), size});

@@ -513,6 +513,48 @@ class ChatTest : public QObject {
         }
     }
 
+    // A message of any length from the service shows its start in a bubble
+    // laid out at once; a long answer shows whole.
+    void hugeMessagesShowTheirStart_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("a long answer")
+            << QString(QStringLiteral("Een lang antwoord. ")).repeated(800) << true;
+        QTest::newRow("ten million characters")
+            << QString(QStringLiteral("woord ")).repeated(1666667) << false;
+        QTest::newRow("marks on every letter")
+            << (QStringLiteral("e") + QString(QChar(0x0301)).repeated(30)).repeated(40000) << false;
+        QTest::newRow("one letter with a million marks")
+            << (QStringLiteral("e") + QString(QChar(0x0301)).repeated(1000000)) << false;
+    }
+    void hugeMessagesShowTheirStart() {
+        QFETCH(QString, body);
+        QFETCH(bool, whole);
+        l10n::appLanguage().set(AppLanguage::en);
+        const Json messages = Json::array({Json{{"role", "assistant"}, {"body", body.toStdString()}}});
+        f.service->onJson("GET", kRoot + QStringLiteral("/conversations"),
+                          Json::array({Json{{"id", 7}, {"locale", "en"}}}));
+        f.service->onJson("GET", kConversation, Json{{"messages", messages}});
+        f.open();
+        WAIT_COMPARE(f.chat->list()->chatModel()->messageCount(), 1);
+        documents::ChatList* list = f.chat->list();
+        QString shown;
+        for (const Piece& p : list->chatDelegate()->geometry(list->chatModel()->rowOfMessage(0)).pieces)
+            if (p.kind == Piece::Kind::body)
+                shown = p.text;
+        // The text between the isolate the bubble gives its line.
+        QVERIFY(shown.startsWith(QChar(0x2068)) && shown.endsWith(QChar(0x2069)));
+        shown = shown.mid(1, shown.size() - 2);
+        if (whole) {
+            QCOMPARE(shown, body);
+            return;
+        }
+        QVERIFY2(shown.size() <= 20000, qPrintable(QString::number(shown.size())));
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(body.startsWith(shown.chopped(1)));
+        list->viewport()->repaint();
+    }
+
     // Each message is shaped once: painting uses the kept paragraphs, and a
     // new width or language shapes them again at that width.
     void shapedTextIsKeptBetweenPaints() {
