@@ -14,6 +14,7 @@
 #include "support/documents.h"
 #include "support/file_size_limit.h"
 #include "support/run_task.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -66,9 +67,6 @@ QString uniqueServerName() {
     return QStringLiteral("kwantel-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
 
-// The keyring may take its time on a busy machine.
-constexpr int kKeyringMs = 30000;
-
 // A socket file that nobody listens on, as a crashed program leaves behind.
 bool makeStaleSocket(const QString& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -92,7 +90,7 @@ bool makeStaleSocket(const QString& path) {
 bool handOver(SingleInstance& second, const std::optional<QUrl>& link) {
     QSignalSpy decided(&second, &SingleInstance::decided);
     second.start(link);
-    if (!decided.wait(10000))
+    if (!testing::waitFor([&decided] { return !decided.isEmpty(); }))
         return false;
     return decided.size() == 1 && decided.at(0).at(0).toBool();
 }
@@ -300,10 +298,10 @@ void TestHost::geometryKeptBetweenRuns() {
     {
         MainWindow first(nullptr);
         first.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QVERIFY(QTest::qWaitForWindowExposed(&first, testing::waitBudget()));
         moved = first.pos() + QPoint(-37, -21);
         first.move(moved);
-        QTRY_COMPARE(first.pos(), moved);
+        WAIT_COMPARE(first.pos(), moved);
         first.close();
     }
     QVERIFY(QSettings().contains(QStringLiteral("KwantelMainWindow/geometry")));
@@ -429,7 +427,7 @@ void TestHost::forwardReachesFirstInstance() {
     QVERIFY(!second.isListening());
     const std::optional<QUrl> sent = link.isEmpty() ? std::nullopt : std::optional<QUrl>(QUrl(link));
     QVERIFY(handOver(second, sent));
-    QTRY_COMPARE(shows.size(), 1);
+    WAIT_COMPARE(shows.size(), 1);
     QCOMPARE(links.size(), link.isEmpty() ? 0 : 1);
     if (!link.isEmpty())
         QCOMPARE(links.at(0).at(0).toUrl(), QUrl(link));
@@ -465,7 +463,7 @@ void TestHost::badMessagesDeliverNothing() {
     // A good message afterwards is the only thing that arrives.
     const QUrl good(QStringLiteral("kwantel://after"));
     QVERIFY(handOver(name, good));
-    QTRY_COMPARE(shows.size(), 1);
+    WAIT_COMPARE(shows.size(), 1);
     QCOMPARE(links.size(), 1);
     QCOMPARE(links.at(0).at(0).toUrl(), good);
 }
@@ -482,7 +480,7 @@ void TestHost::oversizedSenderIsCutOff() {
     raw.write(QByteArray(64 * 1024, 'x'));
     // The first program hangs up as soon as the message cannot be valid.
     // (Bounded only so that a program that waits fails the test instead of hanging it.)
-    QTRY_COMPARE_WITH_TIMEOUT(raw.state(), QLocalSocket::UnconnectedState, 60'000);
+    WAIT_COMPARE(raw.state(), QLocalSocket::UnconnectedState);
 }
 
 void TestHost::forwardWithoutServerFails() {
@@ -504,7 +502,7 @@ void TestHost::listenReplacesStaleSocket() {
     QVERIFY(first.listen());
     QSignalSpy links(&first, &SingleInstance::linkReceived);
     QVERIFY(handOver(name, QUrl(QStringLiteral("kwantel://stale"))));
-    QTRY_COMPARE(links.size(), 1);
+    WAIT_COMPARE(links.size(), 1);
 }
 
 void TestHost::checkDoesNotBlock_data() {
@@ -559,7 +557,7 @@ void TestHost::checkDoesNotBlock() {
         decidedWhenReached = int(decided.size());
     });
     QCOMPARE(decided.size(), 0);
-    QTRY_VERIFY(reached);
+    WAIT_VERIFY(reached);
     if (peer == QLatin1String("full")) {
         QCOMPARE(decidedWhenReached, 0);
         // The program takes the first connection; the waiting start gets in.
@@ -567,7 +565,7 @@ void TestHost::checkDoesNotBlock() {
         QVERIFY(first >= 0);
         ::close(first);
     }
-    QTRY_COMPARE(decided.size(), 1);
+    WAIT_COMPARE(decided.size(), 1);
     QCOMPARE(decided.at(0).at(0).toBool(), handedOver);
     QCOMPARE(second.isListening(), !handedOver);
     if (handedOver) {
@@ -582,7 +580,7 @@ void TestHost::checkDoesNotBlock() {
         // The socket left behind was taken over: the next start reaches us.
         QSignalSpy links(&second, &SingleInstance::linkReceived);
         QVERIFY(handOver(name, QUrl(QStringLiteral("kwantel://after"))));
-        QTRY_COMPARE(links.size(), 1);
+        WAIT_COMPARE(links.size(), 1);
     }
 }
 
@@ -596,7 +594,7 @@ void TestHost::listenLeavesLiveServerAlone() {
     QVERIFY(!intruder.listen());
     QVERIFY(!intruder.isListening());
     QVERIFY(handOver(name, QUrl(QStringLiteral("kwantel://still-first"))));
-    QTRY_COMPARE(links.size(), 1);
+    WAIT_COMPARE(links.size(), 1);
 }
 
 namespace {
@@ -728,7 +726,7 @@ void TestHost::peerOfAnotherUserIsRefused() {
     // A message of this user afterwards is the only thing that arrives.
     const QUrl good(QStringLiteral("kwantel://mine"));
     QVERIFY(handOver(name, good));
-    QTRY_COMPARE(shows.size(), 1);
+    WAIT_COMPARE(shows.size(), 1);
     QCOMPARE(links.size(), 1);
     QCOMPARE(links.at(0).at(0).toUrl(), good);
 }
@@ -781,11 +779,11 @@ void TestHost::pdfPages() {
     const QString path = writeFile(scratch_, QStringLiteral("two.pdf"), testing::twoPagePdf());
     std::unique_ptr<platform::PdfDocument> pdf = pages.open(path);
     PdfAnswers answers(pdf.get());
-    QTRY_VERIFY(answers.opened);
+    WAIT_VERIFY(answers.opened);
     QCOMPARE(answers.opened->size(), 2);
     QVERIFY(qAbs(answers.opened->at(0).width() - 595) < 1);
     pdf->setQueue({{1, QSize(300, 424)}, {7, QSize(300, 424)}});
-    QTRY_VERIFY(answers.answered(1) && answers.answered(7));
+    WAIT_VERIFY(answers.answered(1) && answers.answered(7));
     const QImage image = answers.ready.value(1);
     QCOMPARE(image.size(), QSize(300, 424));
     QCOMPARE(image.pixelColor(2, 2), QColor(Qt::white));
@@ -811,13 +809,13 @@ void TestHost::pdfClosedWhileItsProcessRuns() {
     std::unique_ptr<platform::PdfDocument> pdf =
         pages.open(writeFile(scratch_, QStringLiteral("left.pdf"), bytes));
     PdfAnswers answers(pdf.get());
-    QTRY_VERIFY_WITH_TIMEOUT(answers.opened, 20'000);
+    WAIT_VERIFY(answers.opened);
     if (drawing)
         pdf->setQueue({{1, QSize(300, 424)}});
     const int before = PdfPages::processesEnding();
     pdf.reset();
     QCOMPARE(PdfPages::processesEnding(), before + 1);
-    QTRY_COMPARE(PdfPages::processesEnding(), 0);
+    WAIT_COMPARE(PdfPages::processesEnding(), 0);
 }
 
 void TestHost::pdfRefusesGarbage_data() {
@@ -836,7 +834,7 @@ void TestHost::pdfRefusesGarbage() {
     PdfAnswers answers(pdf.get());
     pdf->setQueue({{0, QSize(100, 141)}});
     // Either it cannot be read at all, or it has no page to show.
-    QTRY_VERIFY_WITH_TIMEOUT(answers.failed || answers.answered(0), 20'000);
+    WAIT_VERIFY(answers.failed || answers.answered(0));
     QVERIFY(answers.failed || answers.pageFailed.contains(0));
 }
 
@@ -855,11 +853,11 @@ void TestHost::pdfHostilePagesStayWithinBudget() {
     Responsiveness gui;
     std::unique_ptr<platform::PdfDocument> pdf = pages.open(path);
     PdfAnswers answers(pdf.get());
-    QTRY_VERIFY_WITH_TIMEOUT(answers.opened || answers.failed, 20'000);
+    WAIT_VERIFY(answers.opened || answers.failed);
     QVERIFY(answers.opened);
     QCOMPARE(answers.opened->size(), 3);
     pdf->setQueue({{0, QSize(300, 424)}, {1, QSize(300, 424)}, {2, QSize(300, 424)}});
-    QTRY_VERIFY_WITH_TIMEOUT(answers.answered(0) && answers.answered(1) && answers.answered(2), 30'000);
+    WAIT_VERIFY(answers.answered(0) && answers.answered(1) && answers.answered(2));
     // The hostile page is given up; the pages around it show.
     QVERIFY(answers.pageFailed.contains(1));
     QVERIFY(answers.ready.contains(0));
@@ -999,7 +997,7 @@ void TestHost::workerKeepsTheEventLoopRunning() {
         // Bounded only so that a blocked GUI thread fails the test instead of hanging it.
         return handled.tryAcquire(1, 30'000) ? 42 : 0;
     };
-    QCOMPARE(testing::runTask(onWorker(work), 60'000), 42);
+    QCOMPARE(testing::runTask(onWorker(work)), 42);
     QVERIFY(ranOn != gui);
     auto failing = []() -> int { throw Failure(QStringLiteral("no")); };
     QVERIFY_THROWS_EXCEPTION(Failure, testing::runTask(onWorker(failing)));
@@ -1062,7 +1060,7 @@ void TestHost::workerHandsBackOnALaterTurn() {
     QCoro::Task<> caller = awaitWorker(failing, &out);
     QVERIFY(QThreadPool::globalInstance()->waitForDone(30'000));
     QVERIFY(!out.done);
-    QTRY_VERIFY(out.done);
+    WAIT_VERIFY(out.done);
     QCOMPARE(out.value, failing ? std::nullopt : std::optional<int>(42));
     QCOMPARE(out.failed, failing);
 }
@@ -1159,7 +1157,7 @@ void TestHost::filePickerWaitsForItsDialog() {
     window->resize(600, 400);
     window->show();
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(QTest::qWaitForWindowActive(window, testing::waitBudget()));
 
     DialogFilePicker picker;
     const QStringList filters{QStringLiteral("Documents (*.pdf)")};
@@ -1291,12 +1289,12 @@ void TestHost::dialogsGoOverAShownWindow() {
     window.resize(600, 400);
     window.show();
     window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, testing::waitBudget()));
     QCOMPARE(dialogParent(), &window);
     auto* sheet = new QDialog(&window);
     sheet->show();
     sheet->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), sheet);
+    WAIT_COMPARE(QApplication::activeWindow(), sheet);
     QCOMPARE(dialogParent(), sheet);
     sheet->hide();
     QCOMPARE(dialogParent(), &window);
@@ -1597,11 +1595,10 @@ void TestHost::secureStoreWithoutKeyring() {
     if (qEnvironmentVariable("KWANTEL_TEST_KEYRING") == QLatin1String("1"))
         QSKIP("a keyring was asked for");
     KeyringStore store(QStringLiteral("KwantelHostTest"), std::chrono::seconds(20));
-    QVERIFY_THROWS_EXCEPTION(Failure, testing::runTask(store.read(QStringLiteral("session")), kKeyringMs));
+    QVERIFY_THROWS_EXCEPTION(Failure, testing::runTask(store.read(QStringLiteral("session"))));
     QVERIFY_THROWS_EXCEPTION(
-        Failure,
-        testing::runTask(store.write(QStringLiteral("session"), QStringLiteral("s3cret")), kKeyringMs));
-    QVERIFY_THROWS_EXCEPTION(Failure, testing::runTask(store.remove(QStringLiteral("session")), kKeyringMs));
+        Failure, testing::runTask(store.write(QStringLiteral("session"), QStringLiteral("s3cret"))));
+    QVERIFY_THROWS_EXCEPTION(Failure, testing::runTask(store.remove(QStringLiteral("session"))));
 }
 
 void TestHost::secureStoreRoundTrip() {
@@ -1609,12 +1606,11 @@ void TestHost::secureStoreRoundTrip() {
         QSKIP("needs a keyring: run with KWANTEL_TEST_KEYRING=1 inside a desktop session");
     KeyringStore store(QStringLiteral("KwantelHostTest"), std::chrono::seconds(20));
     const QString key = QStringLiteral("roundtrip-") + QUuid::createUuid().toString(QUuid::Id128);
-    QCOMPARE(testing::runTask(store.read(key), kKeyringMs), std::optional<QString>());
-    testing::runTask(store.write(key, QStringLiteral("välue ✓")), kKeyringMs);
-    QCOMPARE(testing::runTask(store.read(key), kKeyringMs),
-             std::optional<QString>(QStringLiteral("välue ✓")));
-    testing::runTask(store.remove(key), kKeyringMs);
-    QCOMPARE(testing::runTask(store.read(key), kKeyringMs), std::optional<QString>());
+    QCOMPARE(testing::runTask(store.read(key)), std::optional<QString>());
+    testing::runTask(store.write(key, QStringLiteral("välue ✓")));
+    QCOMPARE(testing::runTask(store.read(key)), std::optional<QString>(QStringLiteral("välue ✓")));
+    testing::runTask(store.remove(key));
+    QCOMPARE(testing::runTask(store.read(key)), std::optional<QString>());
 }
 
 // On the offscreen platform the tests get a screen of known size without

@@ -3,6 +3,7 @@
 #include "httpkit.h"
 #include "router.h"
 #include "state.h"
+#include "support/wait.h"
 
 #include <QEventLoop>
 #include <QHttpMultiPart>
@@ -232,20 +233,20 @@ class TestLocalService : public QObject {
         QByteArray received;
         connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
         socket.connectToHost(QHostAddress::LocalHost, port_);
-        QTRY_COMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        WAIT_COMPARE(socket.state(), QAbstractSocket::ConnectedState);
         socket.write(head);
-        QTRY_COMPARE_WITH_TIMEOUT(completeAnswers(received), 1, 5000);
+        WAIT_COMPARE(completeAnswers(received), 1);
         QVERIFY2(received.startsWith("HTTP/1.1 200"), received.constData());
         QVERIFY(received.contains("\"production\""));
         if (!connectionHeader.isEmpty())
             QVERIFY2(received.contains("\r\n" + connectionHeader + "\r\n"), received.constData());
         if (closes) {
-            QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
+            WAIT_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
             QCOMPARE(completeAnswers(received), 1);
         } else {
             QVERIFY(!received.contains("Connection: close"));
             socket.write(head);
-            QTRY_COMPARE_WITH_TIMEOUT(completeAnswers(received), 2, 5000);
+            WAIT_COMPARE(completeAnswers(received), 2);
             QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
         }
     }
@@ -502,10 +503,9 @@ class TestLocalService : public QObject {
         QCOMPARE(original.header("Content-Type"), QByteArray("image/jpeg"));
 
         // After the reading delay the document is ready for review.
-        QTRY_VERIFY_WITH_TIMEOUT(send("GET", QStringLiteral("/organizations/101/documents"), token)
-                                         .json.at(0)
-                                         .value("ai_state", "") == std::string("READY_FOR_REVIEW"),
-                                 3000);
+        WAIT_VERIFY(send("GET", QStringLiteral("/organizations/101/documents"), token)
+                        .json.at(0)
+                        .value("ai_state", "") == std::string("READY_FOR_REVIEW"));
         QCOMPARE(send("GET", QStringLiteral("/organizations/101/documents/424242"), token).status, 404);
     }
 
@@ -679,8 +679,7 @@ class TestLocalService : public QObject {
             200);
         const QString review = route + QStringLiteral("/documents/") + QString::number(docId.get<qint64>()) +
                                QStringLiteral("/review");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            send("GET", review, token).json.at("analysis").value("state", "") == std::string("READ"), 3000);
+        WAIT_VERIFY(send("GET", review, token).json.at("analysis").value("state", "") == std::string("READ"));
         QCOMPARE(send("GET", review, token).json.at("analysis").value("provider", ""),
                  std::string("synthetic-mock"));
     }

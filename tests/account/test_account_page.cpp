@@ -446,7 +446,7 @@ class AccountPageTest : public QObject, public testing::ScreenBench {
         nav->resize(800, 340);
         openOwner();
         nav->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        QVERIFY(QTest::qWaitForWindowActive(nav.get(), testing::waitBudget()));
         auto* scroll = page->findChild<QScrollArea*>("pageScroll");
         QVERIFY(scroll);
         WAIT_VERIFY(scroll->verticalScrollBar()->maximum() > 0);

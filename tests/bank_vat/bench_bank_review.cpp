@@ -89,7 +89,7 @@ class BankReviewBenchmark : public QObject, private testing::ScreenBench {
         view.setUniformItemSizes(true);
         view.resize(800, 700);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, testing::waitBudget()));
         const kwantel::bank::Directory directory(
             kwantel::bank::people(Json::parse(R"([{"id": "p1", "full_name": "Anna"}])")),
             kwantel::bank::people(Json::parse(R"([{"id": "e1", "full_name": "Bram"}])")),

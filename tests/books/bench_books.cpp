@@ -200,7 +200,7 @@ class BooksBenchmark : public QObject {
         auto table = bankTable(rows);
         if (!table)
             QSKIP("the full-size book needs an optimised build or KWANTEL_BENCH_FULL");
-        QVERIFY(QTest::qWaitForWindowExposed(table.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(table.get(), testing::waitBudget()));
         QTableView* view = table->view();
         QVERIFY(view);
         bench::paintNow(table.get());
@@ -267,7 +267,7 @@ class BooksBenchmark : public QObject {
         window.setWidget(view);
         window.resize(1000, 800);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, testing::waitBudget()));
         bench::paintNow(&window);
         const bench::Road shown =
             bench::road([&] { view->setStatement(statement); }, [] { return true; }, &window);
@@ -458,7 +458,7 @@ class BooksRoadBenchmark : public QObject {
             table.setData(std::move(g.data));
             table.resize(1280, 800);
             table.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&table));
+            QVERIFY(QTest::qWaitForWindowExposed(&table, testing::waitBudget()));
             bench::paintNow(&table);
         }
     }
@@ -479,7 +479,7 @@ class BooksRoadBenchmark : public QObject {
             nav.setBase(new QWidget);
             nav.resize(1280, 800);
             nav.QWidget::show();
-            QVERIFY(QTest::qWaitForWindowExposed(&nav));
+            QVERIFY(QTest::qWaitForWindowExposed(&nav, testing::waitBudget()));
             bench::paintNow(&nav);
             // The heap as the program left it: nothing trimmed before.
             const std::optional<qint64> start = bench::newPeak();

@@ -356,7 +356,7 @@ class BooksScreensTest : public QObject {
         });
         QSignalSpy filled(book->table()->model(), &QAbstractItemModel::modelReset);
         open(book);
-        QVERIFY(filled.wait(20000));
+        WAIT_COMPARE(filled.count(), 1);
         QCOMPARE(book->table()->order().size(), count);
         QCOMPARE(rowsWhenShown, QList<int>{count});
         QCOMPARE(countText(book), QStringLiteral("%1 rows").arg(count));
@@ -366,7 +366,7 @@ class BooksScreensTest : public QObject {
         QTest::mouseClick(child<QPushButton>(book, "chip_OPEN"), Qt::LeftButton);
         QCOMPARE(book->table()->order().size(), count);
         QVERIFY(bar->isVisible());
-        QVERIFY(filled.wait(20000));
+        WAIT_COMPARE(filled.count(), 2);
         QCOMPARE(book->table()->order().size(), openLines);
         QVERIFY(!bar->isVisible());
         QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("bookContent"));
@@ -1044,7 +1044,7 @@ class BooksScreensTest : public QObject {
         picker.setCompact(compact);
         picker.resize(picker.sizeHint());
         picker.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QVERIFY(QTest::qWaitForWindowExposed(&picker, testing::waitBudget()));
         const QImage drawn = picker.grab().toImage();
         // From the right, in the middle band (clear of the rounded border):
         // the arrow, then empty columns, then the name.

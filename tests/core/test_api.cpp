@@ -155,10 +155,10 @@ class RawServer {
 
 // The stored original of invoice `documentId` of organisation "o", as
 // Api::original streams it to a file.
-QByteArray originalOf(Api& api, const QString& documentId, int timeoutMs = 30000) {
+QByteArray originalOf(Api& api, const QString& documentId) {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("original"));
-    runTask(api.original(QStringLiteral("o"), documentId, target), timeoutMs);
+    runTask(api.original(QStringLiteral("o"), documentId, target));
     QFile file(target);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
 }
@@ -738,13 +738,11 @@ class ApiTest : public QObject {
         const Api::ParseCounts before = Api::parseCounts();
         QThread* resumedOn = nullptr;
         if (!valid) {
-            QCOMPARE(errorOf([&] {
-                         runTask(requestNotingThread(*api, QStringLiteral("/rows"), &resumedOn), 60000);
-                     }),
-                     QStringLiteral("Exception: FormatException: Unexpected answer from the service"));
+            QCOMPARE(
+                errorOf([&] { runTask(requestNotingThread(*api, QStringLiteral("/rows"), &resumedOn)); }),
+                QStringLiteral("Exception: FormatException: Unexpected answer from the service"));
         } else {
-            const Json answer =
-                runTask(requestNotingThread(*api, QStringLiteral("/rows"), &resumedOn), 60000);
+            const Json answer = runTask(requestNotingThread(*api, QStringLiteral("/rows"), &resumedOn));
             QCOMPARE(resumedOn, QCoreApplication::instance()->thread());
             QCOMPARE(int(answer.at("rows").size()), rows);
             const Json& last = answer.at("rows").back();
@@ -803,7 +801,7 @@ class ApiTest : public QObject {
         f.close();
         service->onJson("POST", "/organizations/org 1/documents", {{"id", "d1"}});
         if (sent) {
-            const Json doc = runTask(api->upload(QStringLiteral("org 1"), path), 30000);
+            const Json doc = runTask(api->upload(QStringLiteral("org 1"), path));
             QCOMPARE(doc.at("id"), "d1");
             const auto r = service->requestsTo("POST", "/organizations/org 1/documents").value(0);
             QCOMPARE(r.query.queryItemValue(QStringLiteral("workflow")), QStringLiteral("chat"));
@@ -967,18 +965,16 @@ class ApiTest : public QObject {
         qint64 read = -1;
         try {
             if (call == QLatin1String("json"))
-                read = runTask(api->request(QStringLiteral("/config")), 60000).is_number() ? size : -1;
+                read = runTask(api->request(QStringLiteral("/config"))).is_number() ? size : -1;
             else if (call == QLatin1String("download"))
                 read = QFileInfo(
-                           runTask(api->downloadPrivate(QStringLiteral("/export.zip"), QStringLiteral("f")),
-                                   60000)
+                           runTask(api->downloadPrivate(QStringLiteral("/export.zip"), QStringLiteral("f")))
                                .path)
                            .size();
             else if (call == QLatin1String("original"))
-                read = originalOf(*api, QStringLiteral("d"), 60000).size();
+                read = originalOf(*api, QStringLiteral("d")).size();
             else
-                read = runTask(api->handoverOriginal(QStringLiteral("o"), QStringLiteral("d")), 60000)
-                           .bytes.size();
+                read = runTask(api->handoverOriginal(QStringLiteral("o"), QStringLiteral("d"))).bytes.size();
         } catch (const kwantel::Failure& e) {
             got = e.printed();
         }
@@ -1208,7 +1204,7 @@ class ApiTest : public QObject {
         testing::store().holding = true;
         QCOMPARE(api->restoreTimeout(), std::chrono::milliseconds(5'000));
         api->setRestoreTimeout(std::chrono::milliseconds(50));
-        QVERIFY(!runTask(api->restoreSession(), 5000));
+        QVERIFY(!runTask(api->restoreSession()));
         // The keyring answers late: the session does not come back.
         testing::store().holding = false;
         testing::store().gate.open();

@@ -4,6 +4,7 @@
 #include "core/card_list.h"
 #include "support/drawn_texts.h"
 #include "support/test_main.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -90,7 +91,7 @@ class CardListTest : public QObject {
         CardList* list = shown(withAction());
         list->setRows({cardRow(kind)});
         list->setActionsEnabled(kind != QLatin1String("actionOff"));
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), testing::waitBudget()));
         QSignalSpy chosen(list, &CardList::chosen);
         QSignalSpy action(list, &CardList::action);
         const QModelIndex row = list->model()->index(0, 0);
@@ -118,7 +119,7 @@ class CardListTest : public QObject {
     void aDoubleClickActsOnce() {
         CardList* list = shown(withAction());
         list->setRows({cardRow(QStringLiteral("action"))});
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), testing::waitBudget()));
         QSignalSpy action(list, &CardList::action);
         // As the desktop sends one: a click, then a double click and a release.
         const QPoint button = list->actionRect(0).center();
@@ -135,7 +136,7 @@ class CardListTest : public QObject {
         list->setRows({cardRow(QStringLiteral("heading")), cardRow(QStringLiteral("inert")),
                        cardRow(QStringLiteral("choosable"))});
         QApplication::setActiveWindow(window.get());
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(window.get(), testing::waitBudget()));
         list->setFocus(Qt::TabFocusReason);
         QCOMPARE(list->currentIndex().row(), 2);
         list->setRows({cardRow(QStringLiteral("heading")), cardRow(QStringLiteral("inert"))});
@@ -174,7 +175,7 @@ class CardListTest : public QObject {
         area->resize(480, 600);
         area->show();
         list->setRows(cardRows(rows));
-        QVERIFY(QTest::qWaitForWindowExposed(area));
+        QVERIFY(QTest::qWaitForWindowExposed(area, testing::waitBudget()));
         const int row = list->sizeHintForRow(0);
         QVERIFY(row > 0);
         if (shownRows >= 0)

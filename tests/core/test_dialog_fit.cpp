@@ -62,7 +62,7 @@ class DialogFitTest : public QObject {
         window = std::make_unique<QWidget>();
         window->resize(1040, 680);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), testing::waitBudget()));
     }
     void cleanup() { window.reset(); }
 

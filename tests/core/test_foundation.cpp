@@ -426,7 +426,7 @@ class FoundationTest : public QObject {
         auto* snack = host.findChild<QLabel*>(QStringLiteral("snackbarText"));
         QVERIFY(snack);
         host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(QTest::qWaitForWindowExposed(&host, testing::waitBudget()));
         // Where the drawn text lies in the label.
         const QImage drawn = snack->grab().toImage();
         const QRgb background = drawn.pixel(0, 0);
@@ -465,7 +465,7 @@ class FoundationTest : public QObject {
         messenger.say(QStringLiteral("Calculation failed."));
         QCOMPARE(messenger.waiting(), 1);
         // The first one's time runs out by itself; then the second shows.
-        QVERIFY(shown.wait(kwantel::Messenger::kShowMs + 3000));
+        WAIT_COMPARE(shown.count(), 2);
         QCOMPARE(messenger.shownText(), QStringLiteral("Calculation failed."));
         QCOMPARE(messenger.waiting(), 0);
         int onScreen = 0;
@@ -498,7 +498,7 @@ class FoundationTest : public QObject {
         window.resize(900, 500);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, testing::waitBudget()));
         QHeaderView* header = table->view()->horizontalHeader();
         table->findChild<QLineEdit*>(QStringLiteral("bookSearch"))->setFocus(Qt::TabFocusReason);
         QSet<QWidget*> reached;
@@ -551,7 +551,7 @@ class FoundationTest : public QObject {
         const int oneLine = chips.first()->sizeHint().height();
         holder.resize(width, flow->heightForWidth(width));
         holder.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        QVERIFY(QTest::qWaitForWindowExposed(&holder, testing::waitBudget()));
         QSet<int> tops;
         for (QPushButton* chip : chips) {
             QVERIFY(chip->geometry().left() >= 0);
@@ -589,7 +589,7 @@ class FoundationTest : public QObject {
         layout->addWidget(card);
         holder.resize(200, 120);
         holder.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        QVERIFY(QTest::qWaitForWindowExposed(&holder, testing::waitBudget()));
         const QImage image = card->grab().toImage();
         QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), background);
     }
@@ -785,7 +785,7 @@ class FoundationTest : public QObject {
         answers[0].complete(QStringLiteral("loaded"));
         WAIT_VERIFY(!screen->loading());
         nav->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        QVERIFY(QTest::qWaitForWindowActive(nav.get(), testing::waitBudget()));
         screen->button->setFocus();
         QVERIFY(screen->button->hasFocus());
         Completer<QString> reply;

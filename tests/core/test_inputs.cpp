@@ -290,7 +290,7 @@ class DateFieldTest : public QObject {
         auto* field = new DateField(QStringLiteral("day"), window.get());
         field->setRange(QDate(2026, 1, 1), QDate(2026, 12, 31));
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), testing::waitBudget()));
         window->activateWindow();
         int reported = 0;
         QObject::connect(field, &DateField::dateChosen, [&reported] { ++reported; });
@@ -410,7 +410,7 @@ class DateFieldTest : public QObject {
             send->setEnabled(ownerWants);
         });
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, testing::waitBudget()));
         QVERIFY(send->isEnabled());
         field->edit()->selectAll();
         QTest::keyClicks(field->edit(), QStringLiteral("2031-06-30"));

@@ -95,7 +95,7 @@ class ServiceTextTest : public QObject {
             label->setText(text);
         window.resize(600, 400);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, testing::waitBudget()));
         QVERIFY(testing::settle());
         const QString shown = label->text();
         QVERIFY2(shown.size() <= kwantel::bidi::kParagraphMost, qPrintable(QString::number(shown.size())));

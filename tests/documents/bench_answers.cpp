@@ -107,7 +107,7 @@ class AnswerBenchmark : public QObject {
             documents::ChatModel model;
             ms = bench::medianOf(runs, [&] {
                 return bench::timeMs([&] {
-                    const Json j = testing::runTask(Api::parseAnswer(bytes), 120000);
+                    const Json j = testing::runTask(Api::parseAnswer(bytes));
                     if (shape == QLatin1String("object")) {
                         size = j.size();
                     } else {

@@ -156,7 +156,7 @@ inline QDialog* consentDialog(QWidget* window) {
 // dialog came.
 inline bool answerConsent(QWidget* window, const QString& button) {
     QDialog* dialog = nullptr;
-    if (!QTest::qWaitFor([&] { return (dialog = consentDialog(window)) != nullptr; }, 2000))
+    if (!testing::waitFor([&] { return (dialog = consentDialog(window)) != nullptr; }))
         return false;
     QPushButton* b = buttonWithText(dialog, button);
     if (!b)

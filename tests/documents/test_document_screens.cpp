@@ -293,7 +293,7 @@ class DocumentViewerTest : public QObject {
         auto* viewer = b.show(new DocumentViewer(*b.api, "101", {"/documents/9", mime, "bon.png", "Bon"}));
         WAIT_VERIFY(viewer->file() || viewer->error());
         if (shown == QLatin1String("viewerError")) {
-            QVERIFY(testing::child<QLabel>(viewer, "viewerError")->isVisible());
+            WAIT_VERIFY(testing::child<QLabel>(viewer, "viewerError")->isVisible());
             return;
         }
         // A picture is decoded on a worker: its body shows once that is done.
@@ -1048,7 +1048,7 @@ class RentDepositTest : public QObject {
         QVERIFY(!lines->model()->index(1, 0).data(kwantel::CardListModel::SelectedRole).toBool());
         // The focus on the second card, the first one chosen.
         lines->window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(lines->window()));
+        QVERIFY(QTest::qWaitForWindowActive(lines->window(), testing::waitBudget()));
         lines->setFocus();
         lines->setCurrentIndex(lines->model()->index(1, 0));
         testing::shoot(b.nav.get(), "deposit");
@@ -1090,7 +1090,7 @@ class RentDepositTest : public QObject {
         QCOMPARE(lines->height(), lines->sizeHintForRow(0) * 5000);
 
         lines->window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(lines->window()));
+        QVERIFY(QTest::qWaitForWindowActive(lines->window(), testing::waitBudget()));
         lines->setFocus();
         lines->setCurrentIndex(lines->model()->index(4997, 0));
         QTest::keyClick(lines, Qt::Key_Down);

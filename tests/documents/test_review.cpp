@@ -30,10 +30,6 @@ const QString kCheck = QStringLiteral("Exception: Check supplier, invoice number
 const QString kVatMismatch =
     QStringLiteral("Exception: The VAT amount does not match the chosen VAT treatment");
 
-bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
-    return QTest::qWaitFor(condition, ms);
-}
-
 Json threeLines() {
     Json p = proposal();
     p["net"] = "35.00";
@@ -93,13 +89,11 @@ class ReviewTest : public QObject {
         f.service->on("GET", kRoot + QStringLiteral("/documents/55"),
                       httpkit::Response::bytes(image, "image/png"));
         f.open(organization("OWNER", legalForm), ChatOptions{false, QStringLiteral("55"), std::nullopt});
-        QVERIFY(waitFor([this] { return card() != nullptr; }));
+        WAIT_VERIFY(card() != nullptr);
         // The card's start requests have all been answered.
-        QVERIFY(waitFor([this] { return f.service->count("GET", QStringLiteral("/config")) == 1; }));
-        QVERIFY(waitFor([this, legalForm] {
-            return QByteArray(legalForm) == "PERSONAL_PILOT" ||
-                   f.service->count("GET", kRoot + QStringLiteral("/accounts")) == 1;
-        }));
+        WAIT_COMPARE(f.service->count("GET", QStringLiteral("/config")), 1);
+        WAIT_VERIFY(QByteArray(legalForm) == "PERSONAL_PILOT" ||
+                    f.service->count("GET", kRoot + QStringLiteral("/accounts")) == 1);
         // Their answers have all been applied (the accounts may come last).
         WAIT_VERIFY(!card()->starting());
     }

@@ -9,6 +9,7 @@
 #include "habits/habits_support.h"
 #include "support/screenshots.h"
 #include "support/text_fit.h"
+#include "support/wait.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -152,22 +153,21 @@ inline QString sheetKeysFault(QDialog* sheet) {
 // is activated (as the window manager does for a click on its dimmed part):
 // what stays wrong, or nothing.
 inline QString keyboardBackFault(QDialog* dialog, QWidget* window) {
-    if (QApplication::activeModalWidget() != dialog || !QTest::qWaitForWindowActive(dialog, 3000))
+    if (QApplication::activeModalWidget() != dialog ||
+        !QTest::qWaitForWindowActive(dialog, testing::waitBudget()))
         return {};
     EventCount activations(QEvent::WindowActivate);
     window->installEventFilter(&activations);
     window->activateWindow();
-    const bool activated = QTest::qWaitFor([&activations] { return activations.count > 0; }, 3000);
+    const bool activated = testing::waitFor([&activations] { return activations.count > 0; });
     window->removeEventFilter(&activations);
     if (!activated)
         return {};
-    const bool back = QTest::qWaitFor(
-        [dialog] {
-            QWidget* focus = QApplication::focusWidget();
-            return QApplication::activeWindow() == dialog &&
-                   (!focus || focus == dialog || dialog->isAncestorOf(focus));
-        },
-        3000);
+    const bool back = testing::waitFor([dialog] {
+        QWidget* focus = QApplication::focusWidget();
+        return QApplication::activeWindow() == dialog &&
+               (!focus || focus == dialog || dialog->isAncestorOf(focus));
+    });
     return back ? QString()
                 : QStringLiteral("the keyboard stays with the window behind it once that is activated");
 }

@@ -189,8 +189,7 @@ class Walk {
     void calm() {
         for (int i = 0; i < 3; ++i) {
             testing::settle();
-            // A request that stays open (a download running on) ends the wait after a while.
-            (void)QTest::qWaitFor([this] { return testing::noRequestUnderWay(*wide_.local.api); }, 3000);
+            (void)testing::waitFor([this] { return testing::noRequestUnderWay(*wide_.local.api); });
         }
         testing::settle();
     }
@@ -240,7 +239,7 @@ class Walk {
             return;
         seen_.insert(key);
         // On a real display the window manager maps it a moment later.
-        (void)QTest::qWaitForWindowExposed(dialog, 3000);
+        (void)QTest::qWaitForWindowExposed(dialog, testing::waitBudget());
         calm();
         QString file = dialog->objectName().isEmpty() ? QStringLiteral("dialog") : dialog->objectName();
         if (!dialog->windowTitle().isEmpty())
@@ -543,7 +542,7 @@ class DialogJudgeTest : public QObject {
         }
         QVERIFY(made);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, testing::waitBudget()));
         QVERIFY(testing::settle());
         const testing::FitReport report = testing::fitReport(&dialog, &dialog);
         if (finding.isEmpty()) {

@@ -14,6 +14,7 @@
 #include "support/screens.h"
 #include "support/settle.h"
 #include "support/test_main.h"
+#include "support/wait.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -131,14 +132,14 @@ class SheetsTest : public QObject {
         Q_EMIT signOut->clicked();
         QDialog* dialog = waitForDialog(QStringLiteral("signOutDialog"));
         QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QVERIFY(QTest::qWaitForWindowActive(dialog, testing::waitBudget()));
         QSignalSpy finished(dialog, &QDialog::finished);
         testing::EventCount activations(QEvent::WindowActivate);
         wide.window->installEventFilter(&activations);
         wide.window->activateWindow();
         // A window manager may keep the keyboard with the dialog itself; the
         // offscreen platform activates the window as asked.
-        const bool activated = QTest::qWaitFor([&activations] { return activations.count > 0; }, 2000);
+        const bool activated = testing::waitFor([&activations] { return activations.count > 0; });
         if (QGuiApplication::platformName() == QLatin1String("offscreen"))
             QVERIFY(activated);
         WAIT_COMPARE(QApplication::activeWindow(), dialog);

@@ -283,7 +283,7 @@ class WindowHabitsTest : public QObject {
         QCOMPARE(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
                  QFileInfo(expected).canonicalFilePath());
         QCOMPARE(dialog->nameFilters(), QStringList{filter});
-        (void)QTest::qWaitForWindowExposed(dialog);
+        (void)QTest::qWaitForWindowExposed(dialog, testing::waitBudget());
         picture(QStringLiteral("picture-dialog-") + QString::fromLatin1(QTest::currentDataTag()).left(6));
         dialog->reject();
     }

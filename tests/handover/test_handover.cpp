@@ -516,7 +516,7 @@ class HandoverTest : public QObject, public testing::ScreenBench {
         QPointer<kwantel::DateField> field = find<kwantel::DateField>("cutoverDate");
         QVERIFY(field);
         nav->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        QVERIFY(QTest::qWaitForWindowActive(nav.get(), testing::waitBudget()));
         field->edit()->setFocus();
         field->edit()->selectAll();
         QTest::keyClick(field->edit(), Qt::Key_Backspace);

@@ -177,7 +177,7 @@ class DesktopShellTest : public QObject {
     void sidebarIsOneTabStopWithArrows() {
         auto shell = make();
         shell->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(shell.get()));
+        QVERIFY(QTest::qWaitForWindowActive(shell.get(), testing::waitBudget()));
         const auto tabStops = [&] {
             int n = 0;
             for (int i = 0; i < 4; ++i)
@@ -250,7 +250,7 @@ class DesktopShellTest : public QObject {
             QStringLiteral("Bakkerij De Zon"), QString(), list, [] {}, [] {});
         shell.resize(1040, 480);
         shell.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        QVERIFY(QTest::qWaitForWindowExposed(&shell, testing::waitBudget()));
         auto* scroll = shell.findChild<QScrollArea*>("sidebarScroll");
         QVERIFY(scroll);
         const auto inSight = [&] {
@@ -290,7 +290,7 @@ class DesktopShellTest : public QObject {
             huge, QString(), {long_, section(made, "sales")}, [] {}, [] {});
         shell.resize(1200, 800);
         shell.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        QVERIFY(QTest::qWaitForWindowExposed(&shell, testing::waitBudget()));
         QVERIFY(testing::settle());
         auto* title = shell.findChild<QLabel*>("shellTitle");
         QVERIFY(title->text().endsWith(QStringLiteral("…")));

@@ -726,7 +726,7 @@ class HomeHubTest : public QObject {
         }()));
         QVERIFY(button->isEnabled());
         h.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+        QVERIFY(QTest::qWaitForWindowActive(&h.window, testing::waitBudget()));
         button->setFocus();
         QVERIFY(button->hasFocus());
 

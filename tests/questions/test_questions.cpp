@@ -986,7 +986,7 @@ class QuestionCardTest : public QuestionsTest {
         service->onJson("POST", kRoot + "/questions/answer", {{"message", "INVALID_AMOUNT"}}, 400);
         answerScripted = true;
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(window.get(), testing::waitBudget()));
         QuestionCard* c = card(QStringLiteral("OPENING_BANK"), R"({"firstDate":"2025-01-02"})");
         QuestionCard* next = card(QStringLiteral("PARTNER_COSTS"), R"({"partner":"S"})");
         QLineEdit* amount = c->findChild<QLineEdit*>("field-amount");

@@ -110,7 +110,7 @@ class RecordsBenchmark : public QObject, private testing::ScreenBench {
         nav->show(page);
         QVERIFY(bench::until([page] { return page->answers().size() == 9 && !page->loading(); }));
         openAll(page);
-        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(nav.get(), testing::waitBudget()));
         const BusinessRecords::Answers answers = business_->answers();
         const double ms = bench::medianOf(kRuns, [&] {
             return bench::timeMs([&] {

@@ -187,7 +187,7 @@ class TwoStepCodeDialogTest : public QObject {
         window = std::make_unique<QWidget>();
         window->resize(640, 480);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), testing::waitBudget()));
     }
     void cleanup() {
         window.reset();
@@ -520,7 +520,7 @@ class SecuritySetupPageTest : public QObject, private WithBackend {
         navigator->resize(700, 900);
         navigator->QWidget::show();
         QApplication::setActiveWindow(navigator.get());
-        QVERIFY(QTest::qWaitForWindowActive(navigator.get()));
+        QVERIFY(QTest::qWaitForWindowActive(navigator.get(), testing::waitBudget()));
     }
 
     // Opens the authenticator page from `setup` and leaves it with back.

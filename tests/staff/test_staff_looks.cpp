@@ -106,7 +106,7 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
         new kwantel::Messenger(window.get());
         window->resize(l.size);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), testing::waitBudget()));
         settleLayout();
     }
     void closeWindow() {
@@ -129,7 +129,7 @@ class StaffLooksTest : public QObject, public testing::ScreenBench {
         // The window with what stands over it (a dialog is a window of its
         // own), once a dialog is on the screen.
         if (top)
-            (void)QTest::qWaitForWindowExposed(top);
+            (void)QTest::qWaitForWindowExposed(top, testing::waitBudget());
         testing::pictureOf(window.get()).save(file);
     }
 

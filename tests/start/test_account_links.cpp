@@ -268,7 +268,7 @@ class RootLinksTest : public QObject {
         QSignalSpy restored(root.get(), &Kwantel::restored);
         root->resize(800, 700);
         root->show();
-        QVERIFY(restored.wait(5000));
+        WAIT_COMPARE(restored.count(), 1);
     }
     void deliver(const QString& link) { kwantel::platform::registry().appLinks().deliver(QUrl(link)); }
     QString said() const { return root->messenger()->lastText(); }
@@ -339,7 +339,7 @@ class RootLinksTest : public QObject {
         QVERIFY(testing::settle());
         QCOMPARE(service->count("POST", "/auth/email/confirm"), 0);
         service->release();
-        QVERIFY(restored.wait(5000));
+        WAIT_COMPARE(restored.count(), 1);
         WAIT_COMPARE(service->count("POST", "/auth/email/confirm"), 2);
         const QStringList log = service->log();
         QVERIFY(log.indexOf("GET /organizations") < log.indexOf("POST /auth/email/confirm"));

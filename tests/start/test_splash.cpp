@@ -240,7 +240,7 @@ class SplashTest : public QObject {
         kwantel::runEntry(window);
         window.resize(900, 700);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, testing::waitBudget()));
         WAIT_VERIFY(watch.paints > 0);
         QVERIFY(window.centralWidget()->updatesEnabled());
     }

@@ -53,7 +53,7 @@ struct HomeWindow {
         root->setBase(home);
         window->show();
         QApplication::setActiveWindow(window.get());
-        if (!QTest::qWaitForWindowActive(window.get())) {
+        if (!QTest::qWaitForWindowActive(window.get(), testing::waitBudget())) {
             *error = QStringLiteral("the window did not become active");
             return false;
         }

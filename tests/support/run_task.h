@@ -1,12 +1,16 @@
 #pragma once
 // Runs a coroutine to completion by spinning the event loop, and rethrows its
-// exception. (QCoro's own waitFor hangs when the task throws.)
+// exception. (QCoro's own waitFor hangs when the task throws.) It waits as
+// long as the one wait of the tests (support/wait.h) before it gives up; a
+// time of the caller's only lengthens that.
 #include "core/task.h"
+#include "support/wait.h"
 #include <QCoreApplication>
 
 #include <QCoroTask>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -40,11 +44,14 @@ inline QCoro::Task<> driveVoid(QCoro::Task<> task, Outcome<Unit>* out) {
     out->done = true;
 }
 
-template <typename T> void spin(Outcome<T>& out, int timeoutMs) {
+// Spins with no pause between passes (the wait pauses), so that a
+// benchmark that runs a task measures the task.
+template <typename T> void spin(Outcome<T>& out, int atLeastMs) {
+    const qint64 budget = std::max(atLeastMs, testing::waitBudget());
     QElapsedTimer timer;
     timer.start();
     while (!out.done) {
-        if (timer.elapsed() > timeoutMs)
+        if (timer.elapsed() > budget)
             throw std::runtime_error("task did not finish in time");
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
@@ -53,26 +60,26 @@ template <typename T> void spin(Outcome<T>& out, int timeoutMs) {
 }
 } // namespace detail
 
-template <typename T> T runTask(QCoro::Task<T> task, int timeoutMs = 10000) {
+template <typename T> T runTask(QCoro::Task<T> task, int atLeastMs = 0) {
     detail::Outcome<T> out;
     auto driver = detail::drive(std::move(task), &out);
-    detail::spin(out, timeoutMs);
+    detail::spin(out, atLeastMs);
     return std::move(*out.value);
 }
 
-inline void runTask(QCoro::Task<> task, int timeoutMs = 10000) {
+inline void runTask(QCoro::Task<> task, int atLeastMs = 0) {
     detail::Outcome<detail::Unit> out;
     auto driver = detail::driveVoid(std::move(task), &out);
-    detail::spin(out, timeoutMs);
+    detail::spin(out, atLeastMs);
 }
 
 // The same for a task of the app library.
-template <typename T> T runTask(kwantel::Task<T> task, int timeoutMs = 10000) {
-    return runTask(QCoro::Task<T>(std::move(task)), timeoutMs);
+template <typename T> T runTask(kwantel::Task<T> task, int atLeastMs = 0) {
+    return runTask(QCoro::Task<T>(std::move(task)), atLeastMs);
 }
 
-inline void runTask(kwantel::Task<> task, int timeoutMs = 10000) {
-    runTask(QCoro::Task<>(std::move(task)), timeoutMs);
+inline void runTask(kwantel::Task<> task, int atLeastMs = 0) {
+    runTask(QCoro::Task<>(std::move(task)), atLeastMs);
 }
 
 } // namespace testing

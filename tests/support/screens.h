@@ -5,6 +5,7 @@
 #include "core/l10n.h"
 #include "core/navigation.h"
 #include "support/fake_service.h"
+#include "support/wait.h"
 
 #include "core/task.h"
 #include <QApplication>
@@ -69,11 +70,11 @@ inline kwantel::Task<> probe(kwantel::Api& api, bool* done) {
 }
 
 // Waits until a request of its own is answered (see probe) and the answers
-// that came before it are handled; false when that took over 10 seconds.
+// that came before it are handled; false when the wait ran out.
 inline bool answered(kwantel::Api& api) {
     bool done = false;
     probe(api, &done);
-    if (!QTest::qWaitFor([&done] { return done; }, 10000))
+    if (!testing::waitFor([&done] { return done; }))
         return false;
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -81,15 +82,13 @@ inline bool answered(kwantel::Api& api) {
 }
 
 // The modal dialog named `name`, once it is the active modal widget; none
-// when it did not show within a few seconds.
+// when it did not show within the wait.
 inline QDialog* waitForDialog(const QString& name) {
     QDialog* found = nullptr;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            found = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            return found && found->objectName() == name;
-        },
-        3000);
+    const bool shown = testing::waitFor([&] {
+        found = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        return found && found->objectName() == name;
+    });
     return shown ? found : nullptr;
 }
 
@@ -103,13 +102,13 @@ inline QPushButton* buttonWithText(QWidget* parent, const QString& text) {
 
 // Lets the held answers of a route go (every held answer when `path` is
 // empty) and waits until each is written and read by `api`, and the code
-// that awaited it has run on; false when that took over 10 seconds.
+// that awaited it has run on; false when the wait ran out.
 inline bool releaseAndRead(FakeService& service, kwantel::Api& api, const QByteArray& method = {},
                            const QString& path = {}) {
     const int target = service.delivered() + service.held(method, path);
     service.release(method, path);
-    const bool done = QTest::qWaitFor(
-        [&] { return service.delivered() >= target && api.findChildren<QNetworkReply*>().isEmpty(); }, 10000);
+    const bool done = testing::waitFor(
+        [&] { return service.delivered() >= target && api.findChildren<QNetworkReply*>().isEmpty(); });
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     return done;

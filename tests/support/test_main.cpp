@@ -25,16 +25,6 @@ std::vector<Registered>& tests() {
 }
 } // namespace
 
-int waitBudget() {
-    // A minute by default; KWANTEL_TEST_WAIT_FACTOR stretches it.
-    static const int budget = [] {
-        bool ok = false;
-        const double factor = qEnvironmentVariable("KWANTEL_TEST_WAIT_FACTOR").toDouble(&ok);
-        return int(60000 * (ok && factor > 0 ? factor : 1.0));
-    }();
-    return budget;
-}
-
 int registerTest(const char* name, Factory factory, bool benchmark) {
     tests().push_back({name, std::move(factory), benchmark});
     return static_cast<int>(tests().size());
@@ -58,6 +48,13 @@ int main(int argc, char** argv) {
     // catch the abort of the leak check at exit again and again.
     if (!args.contains(QStringLiteral("-nocrashhandler")))
         args.append(QStringLiteral("-nocrashhandler"));
+    // Qt Test ends a test function that runs longer than its watchdog (five
+    // minutes of its own). A function may wait several times, each for as
+    // long as the wait's budget: the watchdog allows ten of them, so that it
+    // stretches with KWANTEL_TEST_WAIT_FACTOR as the waits do, and stays
+    // below the time limit of a program in tests/CMakeLists.txt.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(10 * testing::waitBudget()));
     int failed = 0;
     for (auto& [name, factory, benchmark] : testing::tests()) {
         if (!only.isEmpty() && only != QLatin1String(name))

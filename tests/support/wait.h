@@ -10,8 +10,17 @@
 
 namespace testing {
 
-// How long one wait may take, in milliseconds.
-int waitBudget();
+// How long one wait may take, in milliseconds: a minute by default;
+// KWANTEL_TEST_WAIT_FACTOR stretches it. (Defined here, so that the test
+// programs that do without the rest of the support wait the same.)
+inline int waitBudget() {
+    static const int budget = [] {
+        bool ok = false;
+        const double factor = qEnvironmentVariable("KWANTEL_TEST_WAIT_FACTOR").toDouble(&ok);
+        return int(60000 * (ok && factor > 0 ? factor : 1.0));
+    }();
+    return budget;
+}
 
 // Processes events until `done()` holds, for at most the budget; true once
 // it held.
