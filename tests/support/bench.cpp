@@ -142,7 +142,9 @@ bool listPage(const ListPage& list) {
         QObject::disconnect(started);
         longestHold = std::max(longestHold, stall.longestMs());
         if (run == 0) {
-            auto* scroll = page->findChild<QAbstractScrollArea*>(QStringLiteral("pageScroll"));
+            auto* scroll = list.scrollArea
+                               ? list.scrollArea(page)
+                               : page->findChild<QAbstractScrollArea*>(QStringLiteral("pageScroll"));
             if (!scroll)
                 return false;
             scrollHold = scrollHolds(
@@ -162,7 +164,7 @@ bool listPage(const ListPage& list) {
     figure(QStringLiteral("%1::open %2, request to the first screenful painted (median of %3)")
                .arg(list.name, list.rows)
                .arg(list.runs),
-           median(firstPainted), 150);
+           median(firstPainted), list.firstScreenfulGoalMs);
     figure(QStringLiteral("%1::open %2, longest hold of the window's thread from the answer until the rows "
                           "near the view are made (%3 runs)")
                .arg(list.name, list.rows)
