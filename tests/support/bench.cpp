@@ -1,5 +1,7 @@
 #include "support/bench.h"
 
+#include <cmath>
+
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QFile>
@@ -20,8 +22,12 @@ int& missedFigures() {
     return count;
 }
 
+// A figure or goal as printed: a ratio below one with two decimals (a goal
+// of 0.25 never reads 0.3).
 QString figureText(double value) {
-    return value >= 100 ? QString::number(value, 'f', 0) : QString::number(value, 'f', 1);
+    if (value >= 100)
+        return QString::number(value, 'f', 0);
+    return QString::number(value, 'f', std::abs(value) < 1 ? 2 : 1);
 }
 } // namespace
 
