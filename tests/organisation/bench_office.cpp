@@ -34,7 +34,9 @@ Json manyClients(int count) {
                     {"access", i % 11 == 0 ? "TWO_STEP_REQUIRED" : "OK"},
                     {"activation", i % 13 == 0 ? "PENDING_VERIFICATION" : "ACTIVE"}};
         if (i % 4 != 3)
-            client["vat"] = Json{{"status", i % 4 == 0 ? "DUE" : i % 4 == 1 ? "OVERDUE" : "FILED"},
+            client["vat"] = Json{{"status", i % 4 == 0   ? "DUE"
+                                            : i % 4 == 1 ? "OVERDUE"
+                                                         : "FILED"},
                                  {"period", "2026-Q1"},
                                  {"deadline", "2026-04-30"},
                                  {"daysLeft", i % 20}};
@@ -47,7 +49,10 @@ Json manyClients(int count) {
         list.push_back(client);
     }
     return Json{{"totals",
-                 {{"clients", count}, {"vatOverdue", count / 4}, {"vatDueSoon", count / 4}, {"openTasks", count},
+                 {{"clients", count},
+                  {"vatOverdue", count / 4},
+                  {"vatDueSoon", count / 4},
+                  {"openTasks", count},
                   {"noAccess", count / 11}}},
                 {"asOf", "2026-03-02 09:00"},
                 {"clients", list}};
@@ -68,7 +73,8 @@ class OfficePageBenchmark : public QObject, private testing::ScreenBench {
 
     void openScrollAndLeave() {
         const auto open = [this] {
-            auto* page = new kwantel::OfficePage(*api, [](const Json&) {}, [] {});
+            auto* page = new kwantel::OfficePage(
+                *api, [](const Json&) {}, [] {});
             nav->show(page);
             return page;
         };
@@ -84,7 +90,9 @@ class OfficePageBenchmark : public QObject, private testing::ScreenBench {
                              open,
                              settled,
                              [this] { return nav->back(); }};
-        list.scrollArea = [](QWidget* page) { return page->findChild<QAbstractScrollArea*>("officeClients"); };
+        list.scrollArea = [](QWidget* page) {
+            return page->findChild<QAbstractScrollArea*>("officeClients");
+        };
         // The totals come in the same answer as the clients, so nothing shows
         // before its megabytes have been read (on a worker, the window free
         // meanwhile): the first screenful follows the answer's size.
