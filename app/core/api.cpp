@@ -774,9 +774,22 @@ namespace {
 // the workers still seldom wait for each other (one arena made the book a
 // third slower on two processors). Set as the library loads, before any
 // thread allocates.
+//
+// The library also fixes where a block gets a mapping of its own: left to
+// itself it raises that size to the largest block freed so far (up to 32
+// MB) and the size it keeps free at the top of an arena with it (twice
+// that), and returnFreedMemory gives back only the free pages inside an
+// arena, never the top of a worker's arena. After a year's book the
+// blocks of the next one then stayed in the arenas, and what the year left
+// at the tops was never given back. With a fixed size a block of 256 KB or
+// more (a column of a book, an answer's buffer) is mapped on its own and
+// returned as soon as it is freed, and an arena keeps at most 128 KB free
+// at its top.
 [[maybe_unused]] const bool kApiTwoArenas = [] {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, 2);
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 #endif
     return true;
 }();

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,18 @@ int takeLock(int folder) {
     return lock;
 }
 
+// How long a folder without a lock file stays untouched before a sweep
+// takes it for a leftover.
+constexpr int kLocklessGrace = 60;
+
+// Whether the folder `info` describes has not changed for `seconds` (a
+// time ahead of the clock counts as changed now).
+bool stillFor(const struct stat& info, int seconds) {
+    const time_t now = ::time(nullptr);
+    const time_t changed = info.st_mtime;
+    return changed <= now && now - changed >= seconds;
+}
+
 struct Run {
     // This run's folder and the lock on it, held for the run's life.
     QString folder;
@@ -146,16 +160,22 @@ Run& run() {
 // not be made.
 QString makeRunFolder(const QString& base, int& lock) {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        QByteArray staging = QFile::encodeName(base + QStringLiteral("/kwantel-new-XXXXXX"));
+        QByteArray staging = QFile::encodeName(base + QLatin1Char('/') + QLatin1String(kStagingPrefix) +
+                                               QStringLiteral("XXXXXX"));
         if (!::mkdtemp(staging.data())) // made with mode 0700
             return {};
         const QByteArray lockPath = staging + '/' + kLockFileName;
         const int held = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                 S_IRUSR | S_IWUSR);
         if (held < 0 || ::flock(held, LOCK_EX | LOCK_NB) != 0) {
+            // Another start's sweep took the new folder for a leftover (it
+            // holds the lock, or removed the folder): another one is made.
+            const bool swept = held >= 0 || errno == ENOENT;
             if (held >= 0)
                 ::close(held);
             removeFolderAt(AT_FDCWD, staging);
+            if (swept)
+                continue;
             return {};
         }
         const QByteArray suffix = staging.mid(staging.lastIndexOf('-') + 1);
@@ -178,7 +198,8 @@ QString makeRunFolder(const QString& base, int& lock) {
             lock = held;
             return named;
         }
-        const bool taken = errno == EEXIST;
+        // The name was taken, or a sweep removed the folder: another one.
+        const bool taken = errno == EEXIST || errno == ENOENT;
         ::close(held);
         removeFolderAt(AT_FDCWD, staging);
         if (!taken)
@@ -252,27 +273,48 @@ int removeLeftovers(const QString& folder) {
     if (parent < 0)
         return 0;
     int removed = 0;
-    const QStringList entries =
-        QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    // Links are listed too, and never followed: a link with a run folder's
+    // name is no run folder and stays (what it points to is never entered).
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                       QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QString& entry : entries) {
-        if (!entry.startsWith(QLatin1String(kRunFolderPrefix)) || entry.contains(QLatin1Char('/')))
+        if (!(entry.startsWith(QLatin1String(kRunFolderPrefix)) ||
+              entry.startsWith(QLatin1String(kStagingPrefix))) ||
+            entry.contains(QLatin1Char('/')))
             continue;
         const QByteArray name = QFile::encodeName(entry);
-        // A real folder of this user (a link with a run folder's name is
-        // not followed).
+        // A real folder of this user.
         const int run = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (run < 0)
             continue;
         struct stat info {};
-        const int lock = ::fstat(run, &info) == 0 && info.st_uid == ::geteuid() ? takeLock(run) : -1;
+        if (::fstat(run, &info) != 0 || info.st_uid != ::geteuid()) {
+            ::close(run);
+            continue; // none of ours
+        }
+        int lock = -1;
+        struct stat lockInfo {};
+        if (::fstatat(run, kLockFileName, &lockInfo, AT_SYMLINK_NOFOLLOW) == 0) {
+            lock = takeLock(run);
+            if (lock < 0) {
+                ::close(run);
+                continue; // its run still goes on (or the lock is none of ours)
+            }
+        } else if (errno != ENOENT || !stillFor(info, kLocklessGrace)) {
+            // Without a lock file: a run made before runs took a lock, or
+            // one that ended before it took its lock. A start that is making
+            // its folder takes the lock within moments, so only a folder
+            // that has been still for a while is left behind.
+            ::close(run);
+            continue;
+        }
         ::close(run);
-        if (lock < 0)
-            continue; // its run still goes on (or it is none of ours)
-        // Removed while this start holds its lock, so no other start takes
-        // it meanwhile.
+        // Removed while this start holds its lock (where there is one), so
+        // no other start takes it meanwhile.
         if (removeFolderAt(parent, name))
             ++removed;
-        ::close(lock);
+        if (lock >= 0)
+            ::close(lock);
     }
     ::close(parent);
     return removed;

@@ -39,10 +39,15 @@ void removeAll();
 // run holds.
 inline constexpr char kRunFolderPrefix[] = "kwantel-run-";
 inline constexpr char kLockFileName[] = ".lock";
+// The start of the name a run's folder has while it is made and locked.
+inline constexpr char kStagingPrefix[] = "kwantel-new-";
 
 // Removes the run folders in `folder` that earlier runs of this user left
-// behind: only real folders owned by this user whose lock file can be
-// locked (its run has ended). Gives how many went.
+// behind, named as run folders or as folders being made: only real folders
+// owned by this user (a link is never followed) whose lock file can be
+// locked (its run has ended), or that have no lock file and have not
+// changed for a minute (a run made before runs took locks, or one that
+// ended before it took its lock). Gives how many went.
 int removeLeftovers(const QString& folder);
 // The same in this user's folder, on a worker thread (done once at start).
 void removeLeftoversLater();

@@ -78,7 +78,11 @@ Task<> Home::reload() {
         render();
     };
     ui.error = [this](const QString& text) { errorText_ = text; };
-    auto body = [this, ticket](Guard) -> Task<> {
+    // The dashboard's cards count when they are made: only cards made
+    // before this reload started count again with its answer (a dashboard
+    // built meanwhile, as on landing, has its cards' figures already asked).
+    QPointer<DesktopDashboard> before = dashboard_;
+    auto body = [this, ticket, before](Guard) -> Task<> {
         const Guard alive(this, loads_, ticket);
         co_await bindTo(alive);
         const QString base = Api::organizationPath(id());
@@ -96,7 +100,7 @@ Task<> Home::reload() {
                 throw unexpectedAnswer();
             overview_ = answer;
             // The dashboard's cards count again with the new figures.
-            if (dashboard_)
+            if (before && before == dashboard_)
                 dashboard_->reloadCards();
         }
         errorText_.reset();

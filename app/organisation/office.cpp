@@ -514,8 +514,9 @@ class ClientList final : public QListView {
         return {QListView::sizeHint().width(), std::min(height, most) + 2 * frameWidth()};
     }
 
-    // The cards laid out at one go.
-    static constexpr int kBatch = 200;
+    // The cards laid out at one go: few enough that a batch never holds
+    // the window (the cards in sight come first).
+    static constexpr int kBatch = 50;
 
   protected:
     void updateGeometries() override {
@@ -678,6 +679,13 @@ void OfficePage::stat(office::Filter key) {
     render();
 }
 
+bool OfficePage::clientsInSight() const {
+    const Ui& ui = *ui_;
+    if (!ui.list->isVisible())
+        return ui.filter->rowCount() == 0;
+    return ui.list->indexAt(QPoint(1, 1)).isValid();
+}
+
 bool OfficePage::eventFilter(QObject* watched, QEvent* event) {
     // Enter opens the client under the keyboard focus, as a click does.
     if (watched == ui_->list && event->type() == QEvent::KeyPress) {
@@ -735,17 +743,23 @@ void OfficePage::render() {
 }
 
 Task<> OfficePage::load(Guard) {
-    const Json answer = co_await api_.request(QStringLiteral("/office/clients"));
+    // An office may have thousands of clients: each is decoded on a worker
+    // as it is read, and no document of the whole answer is built here.
+    auto clients = std::make_shared<QList<office::Client>>();
+    Api::ListRows rows;
+    rows.count = [clients](std::size_t items) { clients->reserve(qsizetype(items)); };
+    rows.row = [clients](Json& client, std::size_t, int) {
+        if (client.is_object())
+            clients->append(office::Client::fromJson(client));
+    };
+    const Json answer =
+        co_await api_.requestList(QStringLiteral("/office/clients"), "clients", std::move(rows));
     if (!answer.is_object())
         throw Failure(QStringLiteral("Unexpected overview"));
     const Json& totals = json::member(answer, "totals");
     ui_->totals = totals.is_object() ? std::optional<Json>(totals) : std::nullopt;
     ui_->asOf = json::display(json::member(answer, "asOf"));
-    QList<office::Client> clients;
-    for (const Json& client : json::list(answer, "clients"))
-        if (client.is_object())
-            clients.append(office::Client::fromJson(client));
-    ui_->model->setClients(std::move(clients));
+    ui_->model->setClients(std::move(*clients));
 }
 
 QString OfficePage::loadFailureText(const std::exception&) const {

@@ -103,6 +103,9 @@ class OfficePage : public Screen {
     office::Filter filter() const;
     // A tile's tap: its filter, or back to all when it is already selected.
     void stat(office::Filter key);
+    // Whether the clients in the list's view are laid out, ready to paint
+    // (or none is shown).
+    bool clientsInSight() const;
 
   protected:
     Task<> load(Guard alive) override;

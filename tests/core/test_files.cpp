@@ -22,11 +22,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
 #include <thread>
 
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -40,6 +42,30 @@ namespace {
 bool writeOld(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// How a run folder of a fixture holds its lock file: none, a free one, one
+// this test holds locked, or a link to `outsideFile`.
+enum class RunLock { none, free, taken, linked };
+// Makes the run folder `path` with a document inside and its lock file as
+// `lock` says (a lock taken is held by a descriptor added to `held`).
+bool makeRunFolder(const QString& path, RunLock lock, QList<int>& held, const QString& outsideFile = {}) {
+    if (!QDir().mkpath(path + QStringLiteral("/1")) || !writeOld(path + QStringLiteral("/1/doc.pdf"), "x"))
+        return false;
+    const QString lockFile = path + QLatin1Char('/') + QLatin1String(kwantel::temp_files::kLockFileName);
+    if (lock == RunLock::free && !writeOld(lockFile, {}))
+        return false;
+    if (lock == RunLock::linked && !QFile::link(outsideFile, lockFile))
+        return false;
+    if (lock == RunLock::taken) {
+        const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        held.append(fd);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            return false;
+    }
+    return true;
 }
 
 QByteArray contentOf(const QString& path) {
@@ -267,7 +293,8 @@ class FilesTest : public QObject {
 
     // Only a folder whose lock can be taken has lost its run: the process
     // id in its name tells nothing (a sandbox gives its processes ids of
-    // its own), and one without a lock file is left alone.
+    // its own); one without a lock file that has just been made is left
+    // alone (a start may be making it), and so is one whose lock is a link.
     void leftoversGoOnlyWhenTheirLockIsFree() {
         QTemporaryDir user;
         QFile::setPermissions(user.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -278,29 +305,13 @@ class FilesTest : public QObject {
             for (int fd : held)
                 ::close(fd);
         });
-        enum Lock { none, free, taken, linked };
+        using enum RunLock;
         QTemporaryDir outside;
         const QString outsideFile = outside.filePath(QStringLiteral("lock-target"));
         QVERIFY(writeOld(outsideFile, "kept"));
-        const auto folder = [&](const QString& name, Lock lock) {
+        const auto folder = [&](const QString& name, RunLock lock) {
             const QString path = user.filePath(name);
-            if (!QDir().mkpath(path + QStringLiteral("/1")) ||
-                !writeOld(path + QStringLiteral("/1/doc.pdf"), "x"))
-                return QString();
-            const QString lockFile =
-                path + QLatin1Char('/') + QLatin1String(kwantel::temp_files::kLockFileName);
-            if (lock == free && !writeOld(lockFile, {}))
-                return QString();
-            if (lock == linked && !QFile::link(outsideFile, lockFile))
-                return QString();
-            if (lock == taken) {
-                const int fd =
-                    ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-                if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
-                    return QString();
-                held.append(fd);
-            }
-            return path;
+            return makeRunFolder(path, lock, held, outsideFile) ? path : QString();
         };
         const QString crashed = folder(QStringLiteral("kwantel-run-") + ended + "-4711-a1B2c3", free);
         // Its run goes on elsewhere under an id that here is no process.
@@ -316,10 +327,11 @@ class FilesTest : public QObject {
         const QString elsewhere = folder(QStringLiteral("elsewhere"), free);
         QVERIFY(QFile::link(elsewhere, user.filePath(QStringLiteral("kwantel-run-s1T2u3"))));
 
-        QCOMPARE(kwantel::temp_files::removeLeftovers(user.path()), 2);
+        QCOMPARE(kwantel::temp_files::removeLeftovers(user.path()), 3);
         QVERIFY(!QFileInfo::exists(crashed));
         QVERIFY(!QFileInfo::exists(sameIdEnded));
-        for (const QString& kept : {elsewhereRun, noLock, linkedLock, staging, other, elsewhere})
+        QVERIFY(!QFileInfo::exists(staging));
+        for (const QString& kept : {elsewhereRun, noLock, linkedLock, other, elsewhere})
             QVERIFY2(QFileInfo::exists(kept + QStringLiteral("/1/doc.pdf")), qPrintable(kept));
         QVERIFY(QFileInfo(user.filePath(QStringLiteral("kwantel-run-s1T2u3"))).isSymLink());
         QCOMPARE(contentOf(outsideFile), QByteArray("kept"));
@@ -330,6 +342,61 @@ class FilesTest : public QObject {
         held.clear();
         QCOMPARE(kwantel::temp_files::removeLeftovers(user.path()), 1);
         QVERIFY(!QFileInfo::exists(elsewhereRun));
+    }
+
+    // A run killed before it named its folder ("kwantel-new-..."), and a
+    // run folder made before runs took a lock (no lock file), are swept once
+    // nothing holds them: with a free lock, or without one and untouched
+    // for a while. A link with either name is never followed, and a folder
+    // whose lock is held stays.
+    void leftoversOfUnnamedAndUnlockedRunsGo() {
+        QTemporaryDir user;
+        QFile::setPermissions(user.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QTemporaryDir outside;
+        QVERIFY(QDir().mkpath(outside.filePath(QStringLiteral("folder"))));
+        QVERIFY(writeOld(outside.filePath(QStringLiteral("folder/kept.txt")), "kept"));
+        QList<int> held;
+        const auto release = qScopeGuard([&held] {
+            for (int fd : held)
+                ::close(fd);
+        });
+        using enum RunLock;
+        // A folder with a document and a link to the folder outside in it,
+        // last changed `age` seconds ago.
+        const auto folder = [&](const QString& name, RunLock lock, int age) {
+            const QString path = user.filePath(name);
+            const time_t then = ::time(nullptr) - age;
+            const struct timespec times[2] = {{then, 0}, {then, 0}};
+            if (!makeRunFolder(path, lock, held) ||
+                !QFile::link(outside.filePath(QStringLiteral("folder")),
+                             path + QStringLiteral("/1/folder")) ||
+                ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+                return QString();
+            return path;
+        };
+        const QString killedUnlocked = folder(QStringLiteral("kwantel-new-a1B2c3"), none, 3600);
+        const QString killedLocked = folder(QStringLiteral("kwantel-new-d4E5f6"), free, 3600);
+        const QString beforeLocks = folder(QStringLiteral("kwantel-run-g7H8i9"), none, 3600);
+        const QString beingMade = folder(QStringLiteral("kwantel-new-j1K2l3"), none, 0);
+        const QString beingNamed = folder(QStringLiteral("kwantel-new-m4N5o6"), taken, 3600);
+        for (const QString& made : {killedUnlocked, killedLocked, beforeLocks, beingMade, beingNamed})
+            QVERIFY(!made.isEmpty());
+        // Links with either name, to a folder outside.
+        const QString newLink = user.filePath(QStringLiteral("kwantel-new-p7Q8r9"));
+        const QString runLink = user.filePath(QStringLiteral("kwantel-run-s1T2u3"));
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("folder")), newLink));
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("folder")), runLink));
+
+        QCOMPARE(kwantel::temp_files::removeLeftovers(user.path()), 3);
+        for (const QString& gone : {killedUnlocked, killedLocked, beforeLocks})
+            QVERIFY2(!QFileInfo::exists(gone) && !QFileInfo(gone).isSymLink(), qPrintable(gone));
+        for (const QString& kept : {beingMade, beingNamed})
+            QVERIFY2(QFileInfo::exists(kept + QStringLiteral("/1/doc.pdf")), qPrintable(kept));
+        QCOMPARE(contentOf(outside.filePath(QStringLiteral("folder/kept.txt"))), QByteArray("kept"));
+        QVERIFY(!QFileInfo(newLink).isSymLink() ||
+                QFileInfo(newLink).symLinkTarget() == outside.filePath(QStringLiteral("folder")));
+        QVERIFY(!QFileInfo(runLink).isSymLink() ||
+                QFileInfo(runLink).symLinkTarget() == outside.filePath(QStringLiteral("folder")));
     }
 
     // A leftover is removed without following its links and without

@@ -644,6 +644,42 @@ class HomeHubTest : public QObject {
         QCOMPARE(booksLine(), QStringLiteral("14 questions · 1 things needed from you"));
     }
 
+    // The dashboard's cards ask for their figures once on landing (not once
+    // more when the first overview arrives); Refresh and a return to the
+    // overview from another section ask once again each.
+    void dashboardCardsCountOncePerLoad() {
+        const QString status = QStringLiteral("/organizations/101/autopilot/status");
+        const QString questions = QStringLiteral("/organizations/101/questions");
+        const QString overview = QStringLiteral("/organizations/101/owner-overview");
+        const Json org = hubOrganization("OWNER", "EENMANSZAAK", false);
+        script(org, false, knownOverview());
+        service->onJson("GET", status, {{"questions", 2}, {"documents", {{"done", 1}, {"total", 2}}}});
+        service->onJson("GET", questions, Json::array({Json{{"key", "q-1"}, {"kind", "VEHICLE"}}}));
+        HubWindow h(1280);
+        Home* home = h.show(*api, org);
+        WAIT_VERIFY(home->dashboard() && home->overview().has_value());
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
+        QCOMPARE(service->count("GET", overview), 1);
+        QCOMPARE(service->count("GET", status), 1);
+        QCOMPARE(service->count("GET", questions), 1);
+
+        QTest::mouseClick(home->dashboard()->findChild<QPushButton*>("dashboardRefresh"), Qt::LeftButton);
+        WAIT_COMPARE(service->count("GET", overview), 2);
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
+        QCOMPARE(service->count("GET", status), 2);
+        QCOMPARE(service->count("GET", questions), 2);
+
+        home->shell()->open("documents");
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
+        const int statusBefore = service->count("GET", status);
+        const int questionsBefore = service->count("GET", questions);
+        home->shell()->open("overview");
+        WAIT_COMPARE(service->count("GET", overview), 3);
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
+        QCOMPARE(service->count("GET", status), statusBefore + 1);
+        QCOMPARE(service->count("GET", questions), questionsBefore + 1);
+    }
+
     // When the first overview fails nothing is known of what is owed: the
     // card says so (never "Nothing outstanding.") and offers to load again,
     // which shows what is owed once the overview arrives.

@@ -1,5 +1,7 @@
 #include "support/bench.h"
 
+#include <cmath>
+
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QFile>
@@ -20,8 +22,12 @@ int& missedFigures() {
     return count;
 }
 
+// A figure or goal as printed: a ratio below one with two decimals (a goal
+// of 0.25 never reads 0.3).
 QString figureText(double value) {
-    return value >= 100 ? QString::number(value, 'f', 0) : QString::number(value, 'f', 1);
+    if (value >= 100)
+        return QString::number(value, 'f', 0);
+    return QString::number(value, 'f', std::abs(value) < 1 ? 2 : 1);
 }
 } // namespace
 
@@ -142,7 +148,9 @@ bool listPage(const ListPage& list) {
         QObject::disconnect(started);
         longestHold = std::max(longestHold, stall.longestMs());
         if (run == 0) {
-            auto* scroll = page->findChild<QAbstractScrollArea*>(QStringLiteral("pageScroll"));
+            auto* scroll = list.scrollArea
+                               ? list.scrollArea(page)
+                               : page->findChild<QAbstractScrollArea*>(QStringLiteral("pageScroll"));
             if (!scroll)
                 return false;
             scrollHold = scrollHolds(
@@ -162,7 +170,7 @@ bool listPage(const ListPage& list) {
     figure(QStringLiteral("%1::open %2, request to the first screenful painted (median of %3)")
                .arg(list.name, list.rows)
                .arg(list.runs),
-           median(firstPainted), 150);
+           median(firstPainted), list.firstScreenfulGoalMs);
     figure(QStringLiteral("%1::open %2, longest hold of the window's thread from the answer until the rows "
                           "near the view are made (%3 runs)")
                .arg(list.name, list.rows)

@@ -89,6 +89,11 @@ struct ListPage {
     std::function<QWidget*()> open;
     std::function<bool(QWidget* page)> settled;
     std::function<bool()> back;
+    // The area the reader scrolls (the page's scrolling column by default).
+    std::function<QAbstractScrollArea*(QWidget* page)> scrollArea;
+    // The goal of the first screenful, where the whole answer is read
+    // first and its size sets the time.
+    double firstScreenfulGoalMs = 150;
 };
 bool listPage(const ListPage& list);
 
