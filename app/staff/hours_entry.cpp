@@ -428,6 +428,7 @@ Task<bool> HoursEntrySheet::send(bool replace, std::shared_ptr<std::optional<lon
     const QString exists = QStringLiteral("HOURS_EXIST:");
     return act(
         [this, target, body, recorded, exists](Guard guard) -> Task<> {
+            const Change change = changing();
             try {
                 co_await api_.request(target, QStringLiteral("POST"), body);
             } catch (const ApiError& e) {

@@ -7,6 +7,7 @@
 #include "core/bidi.h"
 #include "core/card_list.h"
 #include "core/l10n.h"
+#include "core/main.h"
 #include "core/navigation.h"
 #include "core/widgets.h"
 #include "payroll/payroll_page.h"
@@ -1385,6 +1386,27 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", kStaffOrg + "/payroll/cao", cao);
     }
 
+    // The wizard's loads, its creation of "e-9" and the answer of its tax step.
+    void scriptWizard(const Json& taxAnswer, int taxStatus) {
+        service->onJson("GET", kStaffOrg + "/staff/identity-scan/status", {{"enabled", false}});
+        service->onJson("GET", kStaffOrg + "/staff/settings", {{"work_address", "Damstraat 12, Amsterdam"}});
+        service->onJson("GET", kStaffOrg + "/payroll/cao/minimum", {{"minimumCents", 1406}});
+        service->onJson("POST", kStaffOrg + "/staff/employees", {{"id", "e-9"}}, 201);
+        service->onJson("PUT", kStaffOrg + "/payroll/employees/e-9", taxAnswer, taxStatus);
+    }
+    // The overview as the stack's first page and the wizard it opened, loaded.
+    void openWizardOverTheOverview(kwantel::PayrollPage** overview,
+                                   QPointer<kwantel::SimpleAddEmployeePage>* wizard) {
+        *overview = new kwantel::PayrollPage(*api, Json{{"id", 12}, {"role", "OWNER"}});
+        nav->setBase(*overview);
+        WAIT_VERIFY(testing::child<QWidget>(*overview, "hoursWaiting")->isVisible());
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
+        testing::child<QPushButton>(*overview, "addEmployee")->click();
+        WAIT_VERIFY(qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top()));
+        *wizard = qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top());
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
+    }
+
   private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
@@ -1505,20 +1527,11 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
                                   {"short", {{"nl", "Horeca"}, {"en", "Hospitality"}, {"ar", "الضيافة"}}}}
                            : Json{{"id", "NONE"}});
         service->onJson("POST", kStaffOrg + "/payroll/cao/confirm", Json::object());
-        service->onJson("GET", kStaffOrg + "/staff/identity-scan/status", {{"enabled", false}});
-        service->onJson("GET", kStaffOrg + "/staff/settings", {{"work_address", "Damstraat 12, Amsterdam"}});
-        service->onJson("GET", kStaffOrg + "/payroll/cao/minimum", {{"minimumCents", 1406}});
-        service->onJson("POST", kStaffOrg + "/staff/employees", {{"id", "e-9"}}, 201);
-        service->onJson("PUT", kStaffOrg + "/payroll/employees/e-9", {{"message", "BROKEN"}}, 500);
-        auto* overview = new kwantel::PayrollPage(*api, Json{{"id", 12}, {"role", "OWNER"}});
-        nav->setBase(overview);
-        WAIT_VERIFY(testing::child<QWidget>(overview, "hoursWaiting")->isVisible());
-        WAIT_VERIFY(testing::noRequestUnderWay(*api));
-        testing::child<QPushButton>(overview, "addEmployee")->click();
-        WAIT_VERIFY(qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top()));
-        QPointer<kwantel::SimpleAddEmployeePage> wizard =
-            qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top());
-        WAIT_VERIFY(testing::noRequestUnderWay(*api));
+        scriptWizard(Json{{"message", "BROKEN"}}, 500);
+        kwantel::PayrollPage* overview = nullptr;
+        QPointer<kwantel::SimpleAddEmployeePage> wizard;
+        openWizardOverTheOverview(&overview, &wizard);
+        QVERIFY(wizard);
         if (done == QLatin1String("created")) {
             fillWizardToLastStep(wizard);
             QTest::keyClicks(testing::child<QLineEdit>(wizard, "weeklyHours"), QStringLiteral("20"));
@@ -1548,6 +1561,52 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
             WAIT_COMPARE(service->count("GET", kStaffOrg + "/staff/employees"), loads + 1);
         QVERIFY(testing::answered(*api));
         QCOMPARE(service->count("GET", kStaffOrg + "/staff/employees"), loads + (reloads ? 1 : 0));
+    }
+
+    // The wizard taken away by the sidebar while the creation is under way:
+    // the overview looks again at once and once more when the creation has
+    // answered, and then lists the new employee, once.
+    void theOverviewListsAnEmployeeCreatedAfterTheWizardWent() {
+        scriptOverview();
+        scriptWizard(Json::object(), 200);
+        auto created = std::make_shared<bool>(false);
+        service->onHandler("GET", kStaffOrg + "/staff/employees", [created](const testing::Recorded&) {
+            const Json list =
+                *created
+                    ? Json::array({Json{{"id", "e-9"}, {"full_name", "Sanne de Wit"}, {"status", "ACTIVE"}}})
+                    : Json::array();
+            return httpkit::Response::json(QByteArray::fromStdString(list.dump()));
+        });
+        kwantel::PayrollPage* overview = nullptr;
+        QPointer<kwantel::SimpleAddEmployeePage> wizard;
+        openWizardOverTheOverview(&overview, &wizard);
+        QVERIFY(wizard);
+        fillWizardToLastStep(wizard);
+        QTest::keyClicks(testing::child<QLineEdit>(wizard, "weeklyHours"), QStringLiteral("20"));
+        WAIT_VERIFY(testing::child<QPushButton>(wizard, "wizardAction")->isEnabled());
+        service->hold("POST", kStaffOrg + "/staff/employees");
+        testing::child<QPushButton>(wizard, "wizardAction")->click();
+        WAIT_COMPARE(service->held("POST", kStaffOrg + "/staff/employees"), 1);
+        const int loads = service->count("GET", kStaffOrg + "/staff/employees");
+        nav->popToBase();
+        WAIT_VERIFY(!wizard);
+        QCOMPARE(nav->top(), overview);
+        // At once: the creation may be in by the time the list is read.
+        WAIT_COMPARE(service->count("GET", kStaffOrg + "/staff/employees"), loads + 1);
+        QVERIFY(testing::answered(*api));
+        auto* list = testing::child<QListView>(overview, "employeeList")->model();
+        QCOMPARE(list->rowCount(), 0);
+        // The creation answers: the overview looks again and lists her.
+        *created = true;
+        service->release("POST", kStaffOrg + "/staff/employees");
+        WAIT_COMPARE(service->count("GET", kStaffOrg + "/staff/employees"), loads + 2);
+        WAIT_COMPARE(list->rowCount(), 1);
+        QVERIFY(testing::answered(*api));
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 1);
+        QCOMPARE(service->count("GET", kStaffOrg + "/staff/employees"), loads + 2);
+        // What the gone wizard would have sent next is not sent.
+        QCOMPARE(service->count("PUT", kStaffOrg + "/payroll/employees/e-9"), 0);
     }
 
     void employeePageSaysHoursSaved() {
