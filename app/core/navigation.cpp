@@ -1023,6 +1023,11 @@ Task<QVariant> runPage(QWidget* context, Page* page) {
     layout->setContentsMargins(0, 0, 0, 0);
     page->setParent(sheet);
     layout->addWidget(page);
+    // The control the page gives the keyboard (its focus proxy: the hours
+    // field of the hours sheet) has it once the sheet shows, not the sheet's
+    // first control: what is typed at once lands there.
+    if (QWidget* chosen = page->focusProxy(); chosen && page->isAncestorOf(chosen))
+        chosen->setFocus(Qt::OtherFocusReason);
     if (QWidget* window = context ? context->window() : nullptr)
         new SheetFit(sheet, page, window);
     auto result = std::make_shared<std::optional<QVariant>>();

@@ -863,6 +863,18 @@ Task<> EmployeePage::reportSick() {
     // Within the employment, up to tomorrow.
     const staff_flows::DayRange days = staff_flows::employmentDays(
         employee_, QDate(2026, 1, 1), lastSickDay(), {}, [] { return sickDayLater(); });
+    // An employment that begins after tomorrow has no day to choose yet:
+    // says so at once rather than offering a calendar that refuses every day.
+    if (const QDate start = staff_flows::employmentStart(employee_);
+        start.isValid() && start > lastSickDay()) {
+        say(this, [start] {
+            return l10n::tr("Het dienstverband begint op %1; ziekte meldt u vanaf die dag.",
+                            "The employment starts on %1; sickness can be reported from that day on.",
+                            "يبدأ التوظيف في %1؛ يمكن الإبلاغ عن المرض من ذلك اليوم فصاعداً.")
+                .arg(main::isolateLtr(staff_flows::isoDay(start)));
+        });
+        co_return;
+    }
     const QString title = l10n::tr("Eerste ziektedag", "First sick day", "أول يوم مرض");
     const auto day = co_await staff::askDay(this, title, days, QDate::currentDate());
     if (!alive.ok() || !day)

@@ -1057,6 +1057,31 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
         QCOMPARE(service->count("POST", path), 0);
     }
 
+    // While "Another day" refuses its text the period line names no day (the
+    // day before stands in for nothing); a day that reads shows at once.
+    void thePeriodLineNamesOnlyTheTypedDay() {
+        open(QDate(2026, 3, 8));
+        sheet->choose(hours_entry::Option::otherDay);
+        auto* line = testing::child<QLabel>(sheet, "hoursPeriod");
+        const auto shows = [](const QDate& day) {
+            return kwantel::main::isolateLtr(kwantel::staff_flows::dayText(day));
+        };
+        QCOMPARE(line->text(), shows(QDate(2026, 3, 7)));
+        auto* day = testing::child<QLineEdit>(sheet, "hoursDayEdit");
+        day->setFocus();
+        day->selectAll();
+        QTest::keyClicks(day, QStringLiteral("2026-13-45"));
+        QCOMPARE(line->text(), QString());
+        day->selectAll();
+        QTest::keyClicks(day, QStringLiteral("2026-03-09")); // after today: refused too
+        QCOMPARE(line->text(), QString());
+        day->selectAll();
+        QTest::keyClicks(day, QStringLiteral("2026-03-02"));
+        QCOMPARE(line->text(), shows(QDate(2026, 3, 2)));
+        sheet->choose(hours_entry::Option::today);
+        QCOMPARE(line->text(), shows(QDate(2026, 3, 8)));
+    }
+
     // "Another day" is a typed date from the first working day up to today.
     void anotherDayIsTyped() {
         service->onJson("POST", path, Json::object());
@@ -1386,6 +1411,19 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", kStaffOrg + "/payroll/cao", cao);
     }
 
+    // The hours sheet as the employee page opens it for an employee at work.
+    QDialog* openHoursSheet() {
+        auto* page = new kwantel::EmployeePage(
+            *api, QStringLiteral("12"),
+            Json{{"id", 7}, {"full_name", "Lotte Bakker"}, {"status", "ACTIVE"}, {"start_on", "2024-03-01"}},
+            true);
+        nav->show(page);
+        if (!testing::waitFor([page] { return testing::child<QWidget>(page, "employeeHours")->isVisible(); }))
+            return nullptr;
+        testing::child<QPushButton>(page, "employeeHours")->click();
+        return testing::waitForDialog(QStringLiteral("hoursEntrySheet"));
+    }
+
     // The wizard's loads, its creation of "e-9" and the answer of its tax step.
     void scriptWizard(const Json& taxAnswer, int taxStatus) {
         service->onJson("GET", kStaffOrg + "/staff/identity-scan/status", {{"enabled", false}});
@@ -1453,14 +1491,7 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
     void enterAfterARefusedDaySendsNothing() {
         const QString hoursPath = kStaffOrg + "/staff/employees/7/hours-period";
         service->onJson("POST", hoursPath, Json::object());
-        auto* page = new kwantel::EmployeePage(
-            *api, QStringLiteral("12"),
-            Json{{"id", 7}, {"full_name", "Lotte Bakker"}, {"status", "ACTIVE"}, {"start_on", "2024-03-01"}},
-            true);
-        nav->show(page);
-        WAIT_VERIFY(testing::child<QWidget>(page, "employeeHours")->isVisible());
-        testing::child<QPushButton>(page, "employeeHours")->click();
-        QDialog* sheet = testing::waitForDialog(QStringLiteral("hoursEntrySheet"));
+        QDialog* sheet = openHoursSheet();
         QVERIFY(sheet);
         auto* form = sheet->findChild<kwantel::HoursEntrySheet*>();
         WAIT_VERIFY(sheet->findChild<QPushButton*>("hoursOption1")->isVisible());
@@ -1607,6 +1638,51 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
         QCOMPARE(service->count("GET", kStaffOrg + "/staff/employees"), loads + 2);
         // What the gone wizard would have sent next is not sent.
         QCOMPARE(service->count("PUT", kStaffOrg + "/payroll/employees/e-9"), 0);
+    }
+
+    // The hours sheet opens with the keyboard in the hours field: digits
+    // typed at once land there, not on a chip.
+    void theHoursSheetTakesDigitsAtOnce() {
+        QDialog* sheet = openHoursSheet();
+        QVERIFY(sheet);
+        auto* hours = sheet->findChild<QLineEdit*>("hoursField");
+        WAIT_VERIFY(QApplication::focusWidget() == hours);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        QCOMPARE(hours->text(), QStringLiteral("7"));
+        QVERIFY(testing::settle());
+        QCOMPARE(QApplication::focusWidget(), hours);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+        QCOMPARE(hours->text(), QStringLiteral("75"));
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QDialog* ask = testing::waitForDialog(QStringLiteral("discardDialog"));
+        QVERIFY(ask);
+        testing::buttonWithText(ask, QStringLiteral("Discard"))->click();
+        WAIT_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    // "Report sick" for an employee whose employment begins after tomorrow
+    // says why at once; no calendar that refuses every day, nothing sent.
+    void reportingSickBeforeTheEmploymentBeginsSaysWhy() {
+        service->onJson("GET", kStaffOrg + "/payroll/sick-cases", Json::array());
+        service->onJson("GET", kStaffOrg + "/payroll/holiday-hours", Json::array());
+        const QDate start = QDate::currentDate().addDays(20);
+        auto* page = new kwantel::EmployeePage(*api, QStringLiteral("12"),
+                                               Json{{"id", 7},
+                                                    {"full_name", "Lotte Bakker"},
+                                                    {"status", "ACTIVE"},
+                                                    {"start_on", start.toString(Qt::ISODate).toStdString()}},
+                                               true);
+        nav->show(page);
+        WAIT_VERIFY(page->findChild<QPushButton*>("reportSick"));
+        WAIT_VERIFY(page->findChild<QPushButton*>("reportSick")->isVisible());
+        page->findChild<QPushButton*>("reportSick")->click();
+        const QString why =
+            QStringLiteral("The employment starts on %1; sickness can be reported from that day on.")
+                .arg(kwantel::main::isolateLtr(start.toString(Qt::ISODate)));
+        WAIT_COMPARE(messenger->lastText(), why);
+        QVERIFY(testing::settle());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(service->count("POST", kStaffOrg + "/payroll/sick-cases"), 0);
     }
 
     void employeePageSaysHoursSaved() {
