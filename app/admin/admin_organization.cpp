@@ -309,7 +309,6 @@ Task<bool> AdminOrganization::run(QString below, Json body, QString success) {
     if (target.isEmpty() || busy())
         co_return false;
     auto action = [this, target, body, success](Guard) -> Task<> {
-        const Change change = changing();
         co_await api_.request(target, QStringLiteral("POST"), body);
         say(this, success);
         co_await reload();
@@ -335,7 +334,6 @@ Task<bool> AdminOrganization::runForm(admin::FormDialog* form, QString below, st
         };
         const Json payload = body(std::move(answers));
         auto request = [this, target, payload](Guard) -> Task<> {
-            const Change change = changing();
             co_await api_.request(target, QStringLiteral("POST"), payload);
         };
         QList<QPointer<QWidget>> disable;

@@ -197,11 +197,7 @@ Task<> AdminPanel::openOrganization(int row) {
     const Guard alive(this);
     ui_->opening = true;
     const bool activation = status_ && json::member(*status_, "activationEnabled") == Json(true);
-    auto* page = new AdminOrganization(api_, organization, activation);
-    // Gone while a form's request was under way: the list looks once more
-    // when it has ended.
-    page->whenSettled(whileAlive(this, [this] { reload(); }));
-    co_await navigator->push(page);
+    co_await navigator->push(new AdminOrganization(api_, organization, activation));
     if (!alive.ok())
         co_return;
     ui_->opening = false;
