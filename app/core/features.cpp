@@ -116,7 +116,8 @@ Page* build(const Feature& feature, const FeatureContext& context, const QString
 }
 
 Task<std::optional<QVariant>> openForResult(QWidget* context, const QString& id,
-                                            const FeatureContext& featureContext) {
+                                            const FeatureContext& featureContext,
+                                            std::function<void()> settled) {
     const Feature* feature = find(id);
     Navigator* navigator = context ? Navigator::of(context) : nullptr;
     if (!feature || !navigator)
@@ -124,6 +125,8 @@ Task<std::optional<QVariant>> openForResult(QWidget* context, const QString& id,
     Page* page = build(*feature, featureContext);
     if (!page)
         co_return std::nullopt;
+    if (settled)
+        page->whenSettled(std::move(settled));
     if (feature->sheet)
         co_return co_await dialogs::runPage(context, page);
     co_return co_await navigator->push(page);

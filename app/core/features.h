@@ -138,10 +138,13 @@ Page* build(const Feature& feature, const FeatureContext& context, const QString
 // Pushes the page of feature `id` on the navigator nearest to `context` and
 // waits until it closes; gives false when there is no such feature or navigator.
 Task<bool> open(QWidget* context, const QString& id, const FeatureContext& featureContext);
-// The same, giving what the page closed with (invalid when it was closed
-// without a result), or nothing when it could not be opened.
+// The same, giving what the page closed with (its outcome when it was closed
+// without a result: invalid when it changed nothing), or nothing when it could
+// not be opened. `settled` runs when the page went while a change of its was
+// under way and that change has ended (Page::whenSettled).
 Task<std::optional<QVariant>> openForResult(QWidget* context, const QString& id,
-                                            const FeatureContext& featureContext);
+                                            const FeatureContext& featureContext,
+                                            std::function<void()> settled = {});
 
 // Fills the registry and the neighbours; defined by the composition file
 // outside core.

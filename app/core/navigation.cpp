@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTextEdit>
@@ -27,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace kwantel {
 
@@ -185,10 +187,50 @@ void Page::showEvent(QShowEvent* event) {
     updateBackButton();
 }
 
+struct Page::Change::State {
+    int underWay = 0;
+    bool gone = false;
+    std::function<void()> settled;
+};
+
+Page::~Page() {
+    if (changes_)
+        changes_->gone = true;
+}
+
+Page::Change Page::changing() {
+    if (!changes_)
+        changes_ = std::make_shared<Change::State>();
+    ++changes_->underWay;
+    if (!outcome_->isValid())
+        *outcome_ = false;
+    return Change(changes_);
+}
+
+void Page::whenSettled(std::function<void()> settled) {
+    if (!changes_)
+        changes_ = std::make_shared<Change::State>();
+    changes_->settled = std::move(settled);
+}
+
+Page::Change::~Change() {
+    if (!state_ || --state_->underWay > 0 || !state_->gone || !state_->settled)
+        return;
+    // From the event loop: the mark ends while the sending coroutine unwinds.
+    QMetaObject::invokeMethod(qApp, std::exchange(state_->settled, {}), Qt::QueuedConnection);
+}
+
 void Page::close(QVariant result) {
     if (closing_)
         return;
     closing_ = true;
+    if (changes_) {
+        changes_->gone = true;
+        // A page that closes with a result of its own has its answer: the
+        // opener acts on that result alone.
+        if (result.isValid())
+            changes_->settled = nullptr;
+    }
     if (!result.isValid())
         result = *outcome_;
     Q_EMIT closed(result);
@@ -221,19 +263,45 @@ void Page::leave() {
 }
 
 Task<> Page::askToDiscard() {
-    if (askingToDiscard_)
-        co_return;
-    askingToDiscard_ = true;
+    const bool discard = co_await askDiscard(this);
+    if (discard)
+        close();
+}
+
+namespace {
+// One question at a time, whichever way out asked it.
+bool askingToDiscard = false;
+
+bool holdsInputIn(const QList<Page*>& pages) {
+    return std::any_of(pages.cbegin(), pages.cend(),
+                       [](const Page* page) { return !page->isClosing() && page->holdsInput(); });
+}
+} // namespace
+
+Task<bool> Page::askDiscard(QWidget* context) {
+    if (askingToDiscard)
+        co_return false;
+    askingToDiscard = true;
+    const auto done = qScopeGuard([] { askingToDiscard = false; });
     QList<dialogs::Choice> choices;
     choices.append({l10n::tr("Weggooien", "Discard", "تجاهل"), QStringLiteral("discard")});
     choices.append({l10n::tr("Houden", "Keep", "إبقاء"), QStringLiteral("keep"), true});
     const QString title =
         l10n::tr("Wat u typte weggooien?", "Discard what you typed?", "هل تريد تجاهل ما كتبته؟");
-    const std::optional<QVariant> answer =
-        co_await dialogs::choose(this, title, {}, std::move(choices), true, QStringLiteral("discardDialog"));
-    askingToDiscard_ = false;
-    if (answer && answer->toString() == QLatin1String("discard"))
-        close();
+    const std::optional<QVariant> answer = co_await dialogs::choose(context, title, {}, std::move(choices),
+                                                                    true, QStringLiteral("discardDialog"));
+    co_return answer && answer->toString() == QLatin1String("discard");
+}
+
+Task<bool> Page::mayLeave(QWidget* scope) {
+    if (!scope)
+        co_return true;
+    QList<Page*> pages = scope->findChildren<Page*>();
+    if (auto* page = qobject_cast<Page*>(scope))
+        pages.append(page);
+    if (!holdsInputIn(pages))
+        co_return true;
+    co_return co_await askDiscard(scope);
 }
 
 void Page::setBackEnabled(bool on) {
@@ -322,6 +390,16 @@ void Navigator::popToBase() {
     for (auto it = pages.rbegin(); it != pages.rend(); ++it)
         if (*it)
             (*it)->close();
+}
+
+Task<bool> Navigator::leaveToBase() {
+    if (holdsInputIn(pages_)) {
+        const bool discard = co_await Page::askDiscard(this);
+        if (!discard)
+            co_return false;
+    }
+    popToBase();
+    co_return true;
 }
 
 void Navigator::remove(Page* page) {
@@ -945,6 +1023,11 @@ Task<QVariant> runPage(QWidget* context, Page* page) {
     layout->setContentsMargins(0, 0, 0, 0);
     page->setParent(sheet);
     layout->addWidget(page);
+    // The control the page gives the keyboard (its focus proxy: the hours
+    // field of the hours sheet) has it once the sheet shows, not the sheet's
+    // first control: what is typed at once lands there.
+    if (QWidget* chosen = page->focusProxy(); chosen && page->isAncestorOf(chosen))
+        chosen->setFocus(Qt::OtherFocusReason);
     if (QWidget* window = context ? context->window() : nullptr)
         new SheetFit(sheet, page, window);
     auto result = std::make_shared<std::optional<QVariant>>();

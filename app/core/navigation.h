@@ -32,6 +32,7 @@ class Page : public QWidget {
   public:
     enum class Bar { none, titled };
     explicit Page(Bar bar = Bar::titled, QWidget* parent = nullptr);
+    ~Page() override;
 
     void setTitle(const QString& title);
     QString title() const;
@@ -86,6 +87,46 @@ class Page : public QWidget {
     void setOutcome(QVariant outcome) { *outcome_ = std::move(outcome); }
     QVariant outcome() const { return *outcome_; }
 
+    // A request that may create or change a record is under way while its
+    // mark lives. A page takes the mark before it sends such a request
+    // (`const Page::Change change = changing();` in the coroutine that
+    // sends, kept there until the answer) and so hands on its outcome first:
+    // false, unless it set one. Whoever opened it then learns that something
+    // may have changed however and whenever the page goes, even when it goes
+    // (the sidebar, Esc, a dismissed sheet) before the answer came, and the
+    // opener's `whenSettled` is told once more when the last request under
+    // way at the page's going has ended, so that it can look again once the
+    // change is in.
+    class Change {
+      public:
+        Change(Change&& other) noexcept = default;
+        Change& operator=(Change&&) = delete;
+        ~Change();
+
+      private:
+        friend class Page;
+        struct State;
+        explicit Change(std::shared_ptr<State> state) : state_(std::move(state)) {}
+        std::shared_ptr<State> state_;
+    };
+    [[nodiscard]] Change changing();
+    // For whoever opens the page: `settled` runs (once, from the event loop)
+    // when the page went while changes were under way and the last of them
+    // has ended. Nothing runs when the page went with none under way.
+    void whenSettled(std::function<void()> settled);
+    // Whether the page is closing or closed (it waits for its deletion).
+    bool isClosing() const { return closing_; }
+
+    // Whether the pages under `scope` (a stack, the window) may go: true at
+    // once when none of them holds typed input, else the answer to the one
+    // question every way out asks ("Discard what you typed?"). "Keep" (or
+    // Esc, or a question that is open already) gives false, and the caller
+    // then leaves everything as it was.
+    static Task<bool> mayLeave(QWidget* scope);
+    // Asks "Discard what you typed?" over `context`'s window: true for
+    // "Discard".
+    static Task<bool> askDiscard(QWidget* context);
+
   Q_SIGNALS:
     void closed(QVariant result);
 
@@ -110,10 +151,10 @@ class Page : public QWidget {
     bool closing_ = false;
     std::function<bool()> backStep_;
     std::function<bool()> holdsInput_;
-    bool askingToDiscard_ = false;
     std::optional<std::pair<int, int>> barColumn_; // max width, inset
     // Shared, so that it can still be read once the page has gone.
     std::shared_ptr<QVariant> outcome_ = std::make_shared<QVariant>();
+    std::shared_ptr<Change::State> changes_;
 };
 
 // Whether a text field under `root` holds text the user typed (and the
@@ -140,8 +181,13 @@ class Navigator : public QStackedWidget {
     // Closes the top page when its back action is allowed. Returns whether
     // a page went.
     bool back();
-    // Closes every pushed page, leaving the base.
+    // Closes every pushed page, leaving the base, at once: for the program
+    // (a session replaced).
     void popToBase();
+    // Goes back to the base as the user does (the sidebar's entry of the
+    // open section): asks first when a pushed page holds typed input, and
+    // on "Keep" leaves every page as it was. Gives whether the pages went.
+    Task<bool> leaveToBase();
     int depth() const { return int(pages_.size()); }
     QWidget* top() const;
 

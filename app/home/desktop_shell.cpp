@@ -408,9 +408,11 @@ void DesktopShell::open(const QString& id) {
         }
     if (position < 0)
         return;
+    // Back to its first page as the back keys go: asking first when a page
+    // holds typed input ("Keep" leaves the stack as it was).
     if (position == selected_)
         if (Navigator* nav = builtNavigator(id))
-            nav->popToBase();
+            nav->leaveToBase();
     selected_ = position;
     visited_.insert(position);
     buildSlot(position);

@@ -259,6 +259,8 @@ Task<> Home::open(QString id, QVariantMap options) {
     Page* page = features::build(*feature, here);
     if (!page)
         co_return;
+    if (reloadAfter)
+        page->whenSettled(whileAlive(this, [this] { reload(); }));
     co_await navigator->push(page);
     if (alive.ok() && reloadAfter)
         reload();

@@ -84,6 +84,7 @@ class Home : public Page {
     // What the features opened from here get.
     FeatureContext context() const;
     Task<> confirmLogout();
+    Task<> toOffice();
     Task<> requestDeletion();
     Task<> exportBooks();
     // The name of the records export made at `now`: the date in `zone` (the

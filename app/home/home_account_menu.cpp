@@ -100,8 +100,7 @@ Task<> Home::showAccountMenu() {
 
 void Home::act(const QString& entry) {
     if (entry == QLatin1String("office")) {
-        if (onOffice_)
-            onOffice_();
+        toOffice();
     } else if (entry == QLatin1String("export"))
         exportBooks();
     else if (entry == QLatin1String("signout"))
@@ -126,7 +125,20 @@ Task<> Home::confirmLogout() {
         co_await dialogs::choose(this, title, text, choices, true, QStringLiteral("signOutDialog"));
     if (!alive.ok() || !answer || !answer->toBool())
         co_return;
-    co_await signOut();
+    // Signing out closes every page: one that holds typed input asks first,
+    // and "Keep" leaves the session and the pages as they were.
+    const bool leave = co_await Page::mayLeave(window());
+    if (leave)
+        co_await signOut();
+}
+
+Task<> Home::toOffice() {
+    // The office replaces this screen with every page above it.
+    if (!onOffice_)
+        co_return;
+    const bool leave = co_await Page::mayLeave(window());
+    if (leave && onOffice_)
+        onOffice_();
 }
 
 namespace {

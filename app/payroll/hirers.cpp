@@ -362,7 +362,10 @@ Task<bool> HirerPage::save() {
 
 Task<bool> HirerPage::sendProfile(QString path, Json body) {
     return act(
-        [this, path, body](Guard) -> Task<> { co_await api_.request(path, QStringLiteral("POST"), body); },
+        [this, path, body](Guard) -> Task<> {
+            const Change change = changing();
+            co_await api_.request(path, QStringLiteral("POST"), body);
+        },
         {save_});
 }
 

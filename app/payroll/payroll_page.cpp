@@ -473,8 +473,11 @@ Task<> PayrollPage::editSettings() {
     if (!nav || !owner_)
         co_return;
     const Guard alive(this);
-    const QVariant result = co_await nav->push(new PayrollSettingsPage(api_, organizationId_, ui_->settings));
-    if (alive.ok() && result.toBool())
+    auto* page = new PayrollSettingsPage(api_, organizationId_, ui_->settings);
+    page->whenSettled(whileAlive(this, [this] { reload(); }));
+    const QVariant result = co_await nav->push(page);
+    // Saved (true), or gone while a save was under way (false).
+    if (alive.ok() && result.isValid())
         reload();
 }
 
@@ -488,10 +491,13 @@ Task<> PayrollPage::openFeature(QString id, QVariantMap options, bool reloadAlwa
     context.organizationId = organizationId_;
     context.owner = owner_;
     context.options = std::move(options);
-    const std::optional<QVariant> result = co_await features::openForResult(this, id, context);
-    // A page that hands on any result or outcome changed something (the
-    // wizard that created an employee whose later step failed, or whose
-    // agreement card changed the agreement, gives false).
+    // A page gone while its save was under way: the overview looks once more
+    // when that save has ended.
+    auto settled = whileAlive(this, [this] { reload(); });
+    const std::optional<QVariant> result = co_await features::openForResult(this, id, context, settled);
+    // A page that hands on any result or outcome changed something or was
+    // about to (the wizard gives false from the moment it sends, or once its
+    // agreement card changed the agreement).
     if (alive.ok() && result && (reloadAlways || result->isValid()))
         reload();
 }

@@ -447,7 +447,10 @@ Task<bool> PayrollSettingsPage::sendSettings(Json body) {
     };
     const QString path = payPath(QStringLiteral("/settings"));
     return act(
-        [this, path, body](Guard) -> Task<> { co_await api_.request(path, QStringLiteral("PUT"), body); },
+        [this, path, body](Guard) -> Task<> {
+            const Change change = changing();
+            co_await api_.request(path, QStringLiteral("PUT"), body);
+        },
         {ui_->save}, more);
 }
 
@@ -531,7 +534,10 @@ Task<bool> PayrollSettingsPage::sendAllowance(Json body) {
     more.errorWording = [this](std::function<QString()> wording) { say(this, std::move(wording)); };
     const QString path = payPath(QStringLiteral("/allowances"));
     return act(
-        [this, path, body](Guard) -> Task<> { co_await api_.request(path, QStringLiteral("POST"), body); },
+        [this, path, body](Guard) -> Task<> {
+            const Change change = changing();
+            co_await api_.request(path, QStringLiteral("POST"), body);
+        },
         {ui_->addAllowance}, more);
 }
 

@@ -372,12 +372,19 @@ Task<> ContractPage::edit() {
     if (!nav || !contract_)
         co_return;
     const Guard alive(this);
-    const QVariant result = co_await nav->push(new ContractTermsPage(api_, organizationId_, *contract_));
+    auto* page = new ContractTermsPage(api_, organizationId_, *contract_);
+    page->whenSettled(whileAlive(this, [this] { reload(); }));
+    const QVariant result = co_await nav->push(page);
     if (!alive.ok() || !result.isValid())
         co_return;
-    if (auto updated = json::tryParse(result.toString().toUtf8()); updated && updated->is_object()) {
-        contract_ = std::move(*updated);
+    const std::optional<Json> updated =
+        result.userType() == QMetaType::QString ? json::tryParse(result.toString().toUtf8()) : std::nullopt;
+    if (updated && updated->is_object()) {
+        contract_ = *updated;
         build();
+    } else {
+        // Gone while its save was under way: the contract is read again.
+        reload();
     }
 }
 
@@ -643,6 +650,7 @@ Task<bool> ContractTermsPage::save() {
     };
     more.message = [](const std::exception& e) { return staffError(e); };
     const auto run = [this, sent, path](Guard) -> Task<> {
+        const Change change = changing();
         const Json answer = co_await api_.request(path, QStringLiteral("POST"), sent);
         if (!answer.is_object())
             throw Failure(documents::unexpectedAnswer());

@@ -664,14 +664,19 @@ Task<> EmployeePage::openHirer() {
     if (!nav)
         co_return;
     const Guard alive(this);
-    const QVariant result = co_await nav->push(new HirerPage(api_, organizationId_, employee_));
+    auto* page = new HirerPage(api_, organizationId_, employee_);
+    page->whenSettled(whileAlive(this, [this] { reload(); }));
+    const QVariant result = co_await nav->push(page);
     if (!alive.ok() || !result.isValid())
         co_return;
     Json choice;
-    if (result.canConvert<QString>())
+    if (result.userType() == QMetaType::QString)
         choice = json::tryParse(result.toString().toUtf8()).value_or(Json());
-    if (!choice.is_object())
+    if (!choice.is_object()) {
+        // Gone while its save was under way: this page looks again.
+        reload();
         co_return;
+    }
     const auto copy = [this, &choice](const char* from, const char* to) {
         employee_[to] = json::member(choice, from);
     };
@@ -694,11 +699,16 @@ Task<> EmployeePage::openEnd() {
     if (!nav)
         co_return;
     const Guard alive(this);
-    const QVariant result = co_await nav->push(new EndEmploymentPage(api_, organizationId_, employee_));
+    auto* page = new EndEmploymentPage(api_, organizationId_, employee_);
+    page->whenSettled(whileAlive(this, [this] { reload(); }));
+    const QVariant result = co_await nav->push(page);
     // The page closes with the last working day it recorded; every date
     // asked for on this page (hours, sickness) lies up to it from now on.
     const QDate end =
         result.userType() == QMetaType::QString ? QDate::fromString(result.toString(), Qt::ISODate) : QDate();
+    // Gone while the end was under way: this page looks again.
+    if (alive.ok() && result.isValid() && !end.isValid())
+        reload();
     if (alive.ok() && end.isValid()) {
         status_ = QStringLiteral("ENDED");
         employee_["end_on"] = json::utf8(staff_flows::isoDay(end));
@@ -853,6 +863,18 @@ Task<> EmployeePage::reportSick() {
     // Within the employment, up to tomorrow.
     const staff_flows::DayRange days = staff_flows::employmentDays(
         employee_, QDate(2026, 1, 1), lastSickDay(), {}, [] { return sickDayLater(); });
+    // An employment that begins after tomorrow has no day to choose yet:
+    // says so at once rather than offering a calendar that refuses every day.
+    if (const QDate start = staff_flows::employmentStart(employee_);
+        start.isValid() && start > lastSickDay()) {
+        say(this, [start] {
+            return l10n::tr("Het dienstverband begint op %1; ziekte meldt u vanaf die dag.",
+                            "The employment starts on %1; sickness can be reported from that day on.",
+                            "يبدأ التوظيف في %1؛ يمكن الإبلاغ عن المرض من ذلك اليوم فصاعداً.")
+                .arg(main::isolateLtr(staff_flows::isoDay(start)));
+        });
+        co_return;
+    }
     const QString title = l10n::tr("Eerste ziektedag", "First sick day", "أول يوم مرض");
     const auto day = co_await staff::askDay(this, title, days, QDate::currentDate());
     if (!alive.ok() || !day)

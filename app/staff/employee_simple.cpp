@@ -1026,6 +1026,9 @@ Task<> SimpleAddEmployeePage::send() {
     const QByteArray front = front_.value_or(QByteArray());
     const std::optional<QByteArray> back = back_;
 
+    // The overview reloads however and whenever this page goes from now on,
+    // also when it goes before the creation's answer has come.
+    const Change change = changing();
     // A retry after a failure goes on from the failed step: a step whose
     // request already succeeded with the same content is not sent again,
     // and the employee is never created twice.
@@ -1040,8 +1043,6 @@ Task<> SimpleAddEmployeePage::send() {
         if (id.isEmpty())
             throw json::formatError();
         createdId_ = id;
-        // The overview reloads however this page goes from now on.
-        setOutcome(false);
     }
     const QString employeePath = QStringLiteral("/employees/") + Api::segment(*createdId_);
     if (profile && profileSent_ != profile) {

@@ -404,6 +404,8 @@ Task<bool> EndEmploymentPage::end() {
     error_ = nullptr;
     render();
     bool done = false;
+    // The employee page looks again however this page goes from here on.
+    const Change change = changing();
     try {
         co_await api_.request(root() + QStringLiteral("/end"), QStringLiteral("POST"), body);
         done = true;

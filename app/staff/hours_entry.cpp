@@ -266,6 +266,8 @@ HoursEntrySheet::HoursEntrySheet(Api& api, QString organizationId, Json employee
     setFocusProxy(ui.hours);
     ui.hours->setFocus();
     showDayRange();
+    // The period line follows the typed day at once.
+    connect(ui.day, &DateField::changed, this, [this] { render(); });
     ready();
 }
 
@@ -365,12 +367,22 @@ void HoursEntrySheet::render() {
     ui.netNote->setVisible(netAnswer_.has_value());
     if (netAnswer_)
         ui.netNote->setText(hours_entry::netNote(*netAnswer_));
-    ui.periodLine->setText(p.kind == QLatin1String("DAY")
-                               ? main::isolateLtr(dayText(p.from))
-                               : dayText(p.from) + QStringLiteral(" – ") + dayText(p.to) +
-                                     l10n::tr(". We verdelen de uren over de werkdagen.",
-                                              ". We spread the hours over the working days.",
-                                              ". نوزّع الساعات على أيام العمل."));
+    // "Another day" names the day its field holds: none while the field
+    // refuses its text (no older day stands in for it), the typed day as
+    // soon as it reads.
+    QString periodText;
+    if (option_ == Option::otherDay) {
+        if (const std::optional<QDate> typed = ui.day->date())
+            periodText = main::isolateLtr(dayText(*typed));
+    } else if (p.kind == QLatin1String("DAY")) {
+        periodText = main::isolateLtr(dayText(p.from));
+    } else {
+        periodText =
+            dayText(p.from) + QStringLiteral(" – ") + dayText(p.to) +
+            l10n::tr(". We verdelen de uren over de werkdagen.",
+                     ". We spread the hours over the working days.", ". نوزّع الساعات على أيام العمل.");
+    }
+    ui.periodLine->setText(periodText);
     // A period outside the employment is said under the choice and holds
     // Save; nothing of it is sent.
     const std::function<QString()> refusal = periodRefusal();
@@ -428,6 +440,7 @@ Task<bool> HoursEntrySheet::send(bool replace, std::shared_ptr<std::optional<lon
     const QString exists = QStringLiteral("HOURS_EXIST:");
     return act(
         [this, target, body, recorded, exists](Guard guard) -> Task<> {
+            const Change change = changing();
             try {
                 co_await api_.request(target, QStringLiteral("POST"), body);
             } catch (const ApiError& e) {

@@ -319,6 +319,11 @@ Task<> Kwantel::openLink(QUrl uri) {
                     l10n::tr("Doorgaan", "Continue", "متابعة"), QStringLiteral("resetLinkDialog"));
                 if (!yes || !navigator_)
                     co_return;
+                // The new password signs out here and closes every page:
+                // one that holds typed input asks first.
+                const bool leave = co_await Page::mayLeave(this);
+                if (!leave || !navigator_)
+                    co_return;
             }
             auto* page = new SetPasswordPage(*api_, link->token);
             const QVariant result = co_await navigator_->push(page);
@@ -393,6 +398,11 @@ Task<> Kwantel::acceptInvite(QString token) {
                 "تمت دعوتك إلى مؤسسة. هل تقبل الدعوة بالحساب الذي سجّلت الدخول به؟"),
             l10n::tr("Accepteren", "Accept", "قبول"), QStringLiteral("inviteDialog"));
         if (!yes)
+            co_return;
+        // The invited organisation replaces every open page: one that holds
+        // typed input asks first.
+        const bool leave = co_await Page::mayLeave(this);
+        if (!leave)
             co_return;
         Json body = Json::object();
         body["token"] = json::utf8(token);

@@ -55,6 +55,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -254,6 +255,22 @@ template <typename Done> bool waitUntil(Done done, int guardMs = kGuardMs) {
 void flush() {
     testing::settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A page that holds typed input asks before the sidebar or a sign-out takes
+// it: the user lets the input go.
+void discardTypedInput() {
+    flush();
+    auto* ask = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!ask || ask->objectName() != QLatin1String("discardDialog"))
+        return;
+    const QString discard = kwantel::l10n::tr("Weggooien", "Discard", "تجاهل");
+    for (QPushButton* button : ask->findChildren<QPushButton*>())
+        if (button->text() == discard) {
+            button->click();
+            break;
+        }
+    flush();
 }
 
 // The dialog shown over everything but `except`, the latest first.
@@ -469,6 +486,7 @@ class ClosingTest : public QObject {
             // The open section's entry takes its stack back to its first page.
             if (QWidget* entry = host.shell()->findChild<QWidget*>(QStringLiteral("nav-") + section))
                 QTest::mouseClick(entry, Qt::LeftButton);
+            discardTypedInput();
             break;
         case Closing::signOut: {
             QTest::mouseClick(host.shell()->findChild<QWidget*>(QStringLiteral("shellAccount")),
@@ -479,6 +497,7 @@ class ClosingTest : public QObject {
             QDialog* confirm = testing::waitForDialog(QStringLiteral("signOutDialog"));
             QVERIFY2(confirm, "the sign-out question did not show");
             testing::buttonWithText(confirm, QStringLiteral("Sign out"))->click();
+            discardTypedInput();
             // The client sends the sign-out's request once one of its
             // connections to the service is free: while each of them waits
             // for a held answer, the answers held longest go first, one by

@@ -121,6 +121,17 @@ kwantel::Task<> recordSheet(QWidget* context, Page* page, PageGone* out) {
     out->result = co_await dialogs::runPage(context, page);
 }
 
+// A page whose save marks its change before it sends and closes with true
+// once the answer came.
+class SavingPage final : public Page {
+  public:
+    kwantel::Task<> save(Completer<QString> answer) {
+        const Change change = changing();
+        co_await answer;
+        close(true);
+    }
+};
+
 } // namespace
 
 class FoundationTest : public QObject {
@@ -150,6 +161,22 @@ class FoundationTest : public QObject {
         if (screen->errorLine()->text() != QLatin1String("Exception: refused"))
             qFatal("the refusal is not shown");
         return screen;
+    }
+
+    // Takes a page away without a result of its own: the back action, the
+    // stack back to its first page, the page destroyed with its stack, or
+    // its sheet dismissed.
+    void goAway(const QString& way, Page* page) {
+        if (way == QLatin1String("back"))
+            QVERIFY(nav->back());
+        else if (way == QLatin1String("popToBase"))
+            nav->popToBase();
+        else if (way == QLatin1String("destroyed"))
+            delete page;
+        else {
+            WAIT_VERIFY(qobject_cast<QDialog*>(QApplication::activeModalWidget()));
+            qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject();
+        }
     }
 
   private Q_SLOTS:
@@ -950,20 +977,60 @@ class FoundationTest : public QObject {
         page->setOutcome(7);
         QVERIFY(testing::settle());
         QVERIFY(!gone.result);
-        if (way == QLatin1String("back"))
-            QVERIFY(nav->back());
-        else if (way == QLatin1String("popToBase"))
-            nav->popToBase();
-        else if (way == QLatin1String("destroyed"))
-            delete page;
-        else if (way == QLatin1String("result"))
+        if (way == QLatin1String("result"))
             page->close(true);
-        else {
-            WAIT_VERIFY(qobject_cast<QDialog*>(QApplication::activeModalWidget()));
-            qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject();
-        }
+        else
+            goAway(way, page);
         WAIT_VERIFY(gone.result.has_value());
         QCOMPARE(*gone.result, expected);
+    }
+
+    // A page whose save is under way has handed on its outcome already: its
+    // opener hears of the change however the page goes before the answer,
+    // and once more when the answer has come. A page that closes with its
+    // own result after the answer hands on that result alone.
+    void aSaveUnderWayReachesTheOpenerHoweverThePageGoes_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addColumn<int>("settled");
+        QTest::newRow("back") << "back" << QVariant(false) << 1;
+        QTest::newRow("the stack back to its first page") << "popToBase" << QVariant(false) << 1;
+        QTest::newRow("destroyed with its stack") << "destroyed" << QVariant(false) << 1;
+        QTest::newRow("a sheet dismissed") << "sheet" << QVariant(false) << 1;
+        QTest::newRow("closed by its answer") << "answer" << QVariant(true) << 0;
+    }
+    void aSaveUnderWayReachesTheOpenerHoweverThePageGoes() {
+        QFETCH(QString, way);
+        QFETCH(QVariant, expected);
+        QFETCH(int, settled);
+        auto* page = new SavingPage;
+        PageGone gone;
+        int heard = 0;
+        page->whenSettled([&heard] { ++heard; });
+        if (way == QLatin1String("sheet"))
+            recordSheet(nav.get(), page, &gone);
+        else
+            recordPushed(nav.get(), page, &gone);
+        QVERIFY(testing::settle());
+        QVERIFY(!page->outcome().isValid());
+        Completer<QString> answer;
+        page->save(answer);
+        QCOMPARE(page->outcome(), QVariant(false));
+        if (way != QLatin1String("answer"))
+            goAway(way, page);
+        if (way != QLatin1String("answer")) {
+            WAIT_VERIFY(gone.result.has_value());
+            QCOMPARE(*gone.result, expected);
+            QVERIFY(testing::settle());
+            QCOMPARE(heard, 0); // not before the answer
+        }
+        answer.complete(QStringLiteral("done"));
+        WAIT_VERIFY(gone.result.has_value());
+        QCOMPARE(*gone.result, expected);
+        if (settled)
+            WAIT_COMPARE(heard, settled);
+        QVERIFY(testing::settle());
+        QCOMPARE(heard, settled);
     }
 
     void aPageDeletedOnTheStackLeavesIt() {

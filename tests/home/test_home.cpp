@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
@@ -673,6 +674,78 @@ class HomeTest : public QObject {
         QCOMPARE(service->count("POST", "/auth/logout"), 1);
         QVERIFY(!api->token());
         QVERIFY(!api->cookie());
+    }
+
+    // Every way out of a page that holds typed input asks "Discard what you
+    // typed?" the same way: "Discard" goes that way, "Keep" leaves the page,
+    // its text and the session as they were, and nothing is sent.
+    void everyWayOutAsksBeforeTypedInputGoes_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("discard");
+        for (const char* way : {"Esc", "the section's sidebar entry", "sign-out", "the office link"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, discard").arg(QLatin1String(way)))) << way << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, keep").arg(QLatin1String(way)))) << way << false;
+        }
+    }
+    void everyWayOutAsksBeforeTypedInputGoes() {
+        QFETCH(QString, way);
+        QFETCH(bool, discard);
+        script(Json::array({organization(101)}));
+        service->onJson("POST", "/auth/logout", Json::object());
+        Harness h(1400);
+        Home* home = h.show(*api, organization(101), true);
+        WAIT_VERIFY(home->shell());
+        Navigator* section = nullptr;
+        WAIT_VERIFY(section = home->shell()->builtNavigator(home->shell()->selectedId()));
+        auto* page = new kwantel::Page;
+        auto* field = new QLineEdit(page);
+        page->body()->addWidget(field);
+        page->setHoldsInput([page] { return kwantel::holdsTypedText(page); });
+        const QPointer<kwantel::Page> open(page);
+        section->show(page);
+        WAIT_VERIFY(field->isVisible());
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("Half typed"));
+        std::optional<kwantel::Task<>> going;
+        if (way == QLatin1String("Esc")) {
+            QTest::keyClick(field, Qt::Key_Escape);
+        } else if (way == QLatin1String("the section's sidebar entry")) {
+            QTest::mouseClick(home->shell()->navItem(home->shell()->selected()), Qt::LeftButton);
+        } else if (way == QLatin1String("sign-out")) {
+            going.emplace(home->confirmLogout());
+            QDialog* confirm = waitForDialog("signOutDialog");
+            QVERIFY(confirm);
+            QTest::mouseClick(buttonWithText(confirm, "Sign out"), Qt::LeftButton);
+        } else {
+            going.emplace(home->toOffice());
+        }
+        QDialog* ask = waitForDialog("discardDialog");
+        QVERIFY(ask);
+        QCOMPARE(ask->findChild<QLabel*>("dialogTitle")->text(), QStringLiteral("Discard what you typed?"));
+        QTest::mouseClick(buttonWithText(ask, discard ? "Discard" : "Keep"), Qt::LeftButton);
+        WAIT_VERIFY(!QApplication::activeModalWidget());
+        const bool leavesThePage =
+            way == QLatin1String("Esc") || way == QLatin1String("the section's sidebar entry");
+        if (discard && leavesThePage)
+            WAIT_VERIFY(!open || open->isClosing());
+        if (discard && way == QLatin1String("sign-out"))
+            WAIT_COMPARE(h.signedOut, 1);
+        if (discard && way == QLatin1String("the office link"))
+            WAIT_COMPARE(h.office, 1);
+        QVERIFY(testing::settle());
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
+        if (discard) {
+            QCOMPARE(service->count("POST", "/auth/logout"), way == QLatin1String("sign-out") ? 1 : 0);
+            return;
+        }
+        QVERIFY(open && !open->isClosing());
+        QCOMPARE(section->top(), page);
+        QVERIFY(field->isVisible());
+        QCOMPARE(field->text(), QStringLiteral("Half typed"));
+        QCOMPARE(h.signedOut, 0);
+        QCOMPARE(h.office, 0);
+        QCOMPARE(service->count("POST", "/auth/logout"), 0);
     }
 
     void cancelledSignOutDoesNothing() {

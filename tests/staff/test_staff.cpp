@@ -7,6 +7,7 @@
 #include "core/bidi.h"
 #include "core/card_list.h"
 #include "core/l10n.h"
+#include "core/main.h"
 #include "core/navigation.h"
 #include "core/widgets.h"
 #include "payroll/payroll_page.h"
@@ -1056,6 +1057,31 @@ class HoursEntryTest : public QObject, public testing::ScreenBench {
         QCOMPARE(service->count("POST", path), 0);
     }
 
+    // While "Another day" refuses its text the period line names no day (the
+    // day before stands in for nothing); a day that reads shows at once.
+    void thePeriodLineNamesOnlyTheTypedDay() {
+        open(QDate(2026, 3, 8));
+        sheet->choose(hours_entry::Option::otherDay);
+        auto* line = testing::child<QLabel>(sheet, "hoursPeriod");
+        const auto shows = [](const QDate& day) {
+            return kwantel::main::isolateLtr(kwantel::staff_flows::dayText(day));
+        };
+        QCOMPARE(line->text(), shows(QDate(2026, 3, 7)));
+        auto* day = testing::child<QLineEdit>(sheet, "hoursDayEdit");
+        day->setFocus();
+        day->selectAll();
+        QTest::keyClicks(day, QStringLiteral("2026-13-45"));
+        QCOMPARE(line->text(), QString());
+        day->selectAll();
+        QTest::keyClicks(day, QStringLiteral("2026-03-09")); // after today: refused too
+        QCOMPARE(line->text(), QString());
+        day->selectAll();
+        QTest::keyClicks(day, QStringLiteral("2026-03-02"));
+        QCOMPARE(line->text(), shows(QDate(2026, 3, 2)));
+        sheet->choose(hours_entry::Option::today);
+        QCOMPARE(line->text(), shows(QDate(2026, 3, 8)));
+    }
+
     // "Another day" is a typed date from the first working day up to today.
     void anotherDayIsTyped() {
         service->onJson("POST", path, Json::object());
@@ -1385,6 +1411,40 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
         service->onJson("GET", kStaffOrg + "/payroll/cao", cao);
     }
 
+    // The hours sheet as the employee page opens it for an employee at work.
+    QDialog* openHoursSheet() {
+        auto* page = new kwantel::EmployeePage(
+            *api, QStringLiteral("12"),
+            Json{{"id", 7}, {"full_name", "Lotte Bakker"}, {"status", "ACTIVE"}, {"start_on", "2024-03-01"}},
+            true);
+        nav->show(page);
+        if (!testing::waitFor([page] { return testing::child<QWidget>(page, "employeeHours")->isVisible(); }))
+            return nullptr;
+        testing::child<QPushButton>(page, "employeeHours")->click();
+        return testing::waitForDialog(QStringLiteral("hoursEntrySheet"));
+    }
+
+    // The wizard's loads, its creation of "e-9" and the answer of its tax step.
+    void scriptWizard(const Json& taxAnswer, int taxStatus) {
+        service->onJson("GET", kStaffOrg + "/staff/identity-scan/status", {{"enabled", false}});
+        service->onJson("GET", kStaffOrg + "/staff/settings", {{"work_address", "Damstraat 12, Amsterdam"}});
+        service->onJson("GET", kStaffOrg + "/payroll/cao/minimum", {{"minimumCents", 1406}});
+        service->onJson("POST", kStaffOrg + "/staff/employees", {{"id", "e-9"}}, 201);
+        service->onJson("PUT", kStaffOrg + "/payroll/employees/e-9", taxAnswer, taxStatus);
+    }
+    // The overview as the stack's first page and the wizard it opened, loaded.
+    void openWizardOverTheOverview(kwantel::PayrollPage** overview,
+                                   QPointer<kwantel::SimpleAddEmployeePage>* wizard) {
+        *overview = new kwantel::PayrollPage(*api, Json{{"id", 12}, {"role", "OWNER"}});
+        nav->setBase(*overview);
+        WAIT_VERIFY(testing::child<QWidget>(*overview, "hoursWaiting")->isVisible());
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
+        testing::child<QPushButton>(*overview, "addEmployee")->click();
+        WAIT_VERIFY(qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top()));
+        *wizard = qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top());
+        WAIT_VERIFY(testing::noRequestUnderWay(*api));
+    }
+
   private Q_SLOTS:
     void init() {
         testing::installFakePlatform();
@@ -1431,14 +1491,7 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
     void enterAfterARefusedDaySendsNothing() {
         const QString hoursPath = kStaffOrg + "/staff/employees/7/hours-period";
         service->onJson("POST", hoursPath, Json::object());
-        auto* page = new kwantel::EmployeePage(
-            *api, QStringLiteral("12"),
-            Json{{"id", 7}, {"full_name", "Lotte Bakker"}, {"status", "ACTIVE"}, {"start_on", "2024-03-01"}},
-            true);
-        nav->show(page);
-        WAIT_VERIFY(testing::child<QWidget>(page, "employeeHours")->isVisible());
-        testing::child<QPushButton>(page, "employeeHours")->click();
-        QDialog* sheet = testing::waitForDialog(QStringLiteral("hoursEntrySheet"));
+        QDialog* sheet = openHoursSheet();
         QVERIFY(sheet);
         auto* form = sheet->findChild<kwantel::HoursEntrySheet*>();
         WAIT_VERIFY(sheet->findChild<QPushButton*>("hoursOption1")->isVisible());
@@ -1505,20 +1558,11 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
                                   {"short", {{"nl", "Horeca"}, {"en", "Hospitality"}, {"ar", "الضيافة"}}}}
                            : Json{{"id", "NONE"}});
         service->onJson("POST", kStaffOrg + "/payroll/cao/confirm", Json::object());
-        service->onJson("GET", kStaffOrg + "/staff/identity-scan/status", {{"enabled", false}});
-        service->onJson("GET", kStaffOrg + "/staff/settings", {{"work_address", "Damstraat 12, Amsterdam"}});
-        service->onJson("GET", kStaffOrg + "/payroll/cao/minimum", {{"minimumCents", 1406}});
-        service->onJson("POST", kStaffOrg + "/staff/employees", {{"id", "e-9"}}, 201);
-        service->onJson("PUT", kStaffOrg + "/payroll/employees/e-9", {{"message", "BROKEN"}}, 500);
-        auto* overview = new kwantel::PayrollPage(*api, Json{{"id", 12}, {"role", "OWNER"}});
-        nav->setBase(overview);
-        WAIT_VERIFY(testing::child<QWidget>(overview, "hoursWaiting")->isVisible());
-        WAIT_VERIFY(testing::noRequestUnderWay(*api));
-        testing::child<QPushButton>(overview, "addEmployee")->click();
-        WAIT_VERIFY(qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top()));
-        QPointer<kwantel::SimpleAddEmployeePage> wizard =
-            qobject_cast<kwantel::SimpleAddEmployeePage*>(nav->top());
-        WAIT_VERIFY(testing::noRequestUnderWay(*api));
+        scriptWizard(Json{{"message", "BROKEN"}}, 500);
+        kwantel::PayrollPage* overview = nullptr;
+        QPointer<kwantel::SimpleAddEmployeePage> wizard;
+        openWizardOverTheOverview(&overview, &wizard);
+        QVERIFY(wizard);
         if (done == QLatin1String("created")) {
             fillWizardToLastStep(wizard);
             QTest::keyClicks(testing::child<QLineEdit>(wizard, "weeklyHours"), QStringLiteral("20"));
@@ -1548,6 +1592,97 @@ class StaffOpenersTest : public QObject, public testing::ScreenBench {
             WAIT_COMPARE(service->count("GET", kStaffOrg + "/staff/employees"), loads + 1);
         QVERIFY(testing::answered(*api));
         QCOMPARE(service->count("GET", kStaffOrg + "/staff/employees"), loads + (reloads ? 1 : 0));
+    }
+
+    // The wizard taken away by the sidebar while the creation is under way:
+    // the overview looks again at once and once more when the creation has
+    // answered, and then lists the new employee, once.
+    void theOverviewListsAnEmployeeCreatedAfterTheWizardWent() {
+        scriptOverview();
+        scriptWizard(Json::object(), 200);
+        auto created = std::make_shared<bool>(false);
+        service->onHandler("GET", kStaffOrg + "/staff/employees", [created](const testing::Recorded&) {
+            const Json list =
+                *created
+                    ? Json::array({Json{{"id", "e-9"}, {"full_name", "Sanne de Wit"}, {"status", "ACTIVE"}}})
+                    : Json::array();
+            return httpkit::Response::json(QByteArray::fromStdString(list.dump()));
+        });
+        kwantel::PayrollPage* overview = nullptr;
+        QPointer<kwantel::SimpleAddEmployeePage> wizard;
+        openWizardOverTheOverview(&overview, &wizard);
+        QVERIFY(wizard);
+        fillWizardToLastStep(wizard);
+        QTest::keyClicks(testing::child<QLineEdit>(wizard, "weeklyHours"), QStringLiteral("20"));
+        WAIT_VERIFY(testing::child<QPushButton>(wizard, "wizardAction")->isEnabled());
+        service->hold("POST", kStaffOrg + "/staff/employees");
+        testing::child<QPushButton>(wizard, "wizardAction")->click();
+        WAIT_COMPARE(service->held("POST", kStaffOrg + "/staff/employees"), 1);
+        const int loads = service->count("GET", kStaffOrg + "/staff/employees");
+        nav->popToBase();
+        WAIT_VERIFY(!wizard);
+        QCOMPARE(nav->top(), overview);
+        // At once: the creation may be in by the time the list is read.
+        WAIT_COMPARE(service->count("GET", kStaffOrg + "/staff/employees"), loads + 1);
+        QVERIFY(testing::answered(*api));
+        auto* list = testing::child<QListView>(overview, "employeeList")->model();
+        QCOMPARE(list->rowCount(), 0);
+        // The creation answers: the overview looks again and lists her.
+        *created = true;
+        service->release("POST", kStaffOrg + "/staff/employees");
+        WAIT_COMPARE(service->count("GET", kStaffOrg + "/staff/employees"), loads + 2);
+        WAIT_COMPARE(list->rowCount(), 1);
+        QVERIFY(testing::answered(*api));
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(service->count("POST", kStaffOrg + "/staff/employees"), 1);
+        QCOMPARE(service->count("GET", kStaffOrg + "/staff/employees"), loads + 2);
+        // What the gone wizard would have sent next is not sent.
+        QCOMPARE(service->count("PUT", kStaffOrg + "/payroll/employees/e-9"), 0);
+    }
+
+    // The hours sheet opens with the keyboard in the hours field: digits
+    // typed at once land there, not on a chip.
+    void theHoursSheetTakesDigitsAtOnce() {
+        QDialog* sheet = openHoursSheet();
+        QVERIFY(sheet);
+        auto* hours = sheet->findChild<QLineEdit*>("hoursField");
+        WAIT_VERIFY(QApplication::focusWidget() == hours);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        QCOMPARE(hours->text(), QStringLiteral("7"));
+        QVERIFY(testing::settle());
+        QCOMPARE(QApplication::focusWidget(), hours);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+        QCOMPARE(hours->text(), QStringLiteral("75"));
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QDialog* ask = testing::waitForDialog(QStringLiteral("discardDialog"));
+        QVERIFY(ask);
+        testing::buttonWithText(ask, QStringLiteral("Discard"))->click();
+        WAIT_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    // "Report sick" for an employee whose employment begins after tomorrow
+    // says why at once; no calendar that refuses every day, nothing sent.
+    void reportingSickBeforeTheEmploymentBeginsSaysWhy() {
+        service->onJson("GET", kStaffOrg + "/payroll/sick-cases", Json::array());
+        service->onJson("GET", kStaffOrg + "/payroll/holiday-hours", Json::array());
+        const QDate start = QDate::currentDate().addDays(20);
+        auto* page = new kwantel::EmployeePage(*api, QStringLiteral("12"),
+                                               Json{{"id", 7},
+                                                    {"full_name", "Lotte Bakker"},
+                                                    {"status", "ACTIVE"},
+                                                    {"start_on", start.toString(Qt::ISODate).toStdString()}},
+                                               true);
+        nav->show(page);
+        WAIT_VERIFY(page->findChild<QPushButton*>("reportSick"));
+        WAIT_VERIFY(page->findChild<QPushButton*>("reportSick")->isVisible());
+        page->findChild<QPushButton*>("reportSick")->click();
+        const QString why =
+            QStringLiteral("The employment starts on %1; sickness can be reported from that day on.")
+                .arg(kwantel::main::isolateLtr(start.toString(Qt::ISODate)));
+        WAIT_COMPARE(messenger->lastText(), why);
+        QVERIFY(testing::settle());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(service->count("POST", kStaffOrg + "/payroll/sick-cases"), 0);
     }
 
     void employeePageSaysHoursSaved() {
