@@ -647,6 +647,10 @@ class FoundationTest : public QObject {
     }
     void cleanup() {
         nav.reset();
+        // What the screens still awaited ends: they have gone, so each
+        // await ends there.
+        for (Completer<QString>& answer : answers)
+            answer.complete(QStringLiteral("gone"));
         l10n::appLanguage().set(AppLanguage::nl);
     }
 
