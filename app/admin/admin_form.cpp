@@ -186,6 +186,21 @@ void FormDialog::reject() {
     QDialog::reject();
 }
 
+namespace {
+// What the form came to once it has gone (it deletes itself when it closes,
+// so the coroutines that await it do not take it).
+Task<bool> sentOnce(Task<bool> running, std::shared_ptr<bool> sent) {
+    co_await std::move(running);
+    co_return *sent;
+}
+
+Task<std::optional<Json>> answersOnce(Task<bool> running, std::shared_ptr<std::optional<Json>> answers) {
+    if (!co_await std::move(running))
+        co_return std::nullopt;
+    co_return *answers;
+}
+} // namespace
+
 Task<bool> submit(FormDialog* form, std::function<Task<bool>(Json answers)> send) {
     auto sent = std::make_shared<bool>(false);
     const QPointer<FormDialog> open(form);
@@ -211,17 +226,13 @@ Task<bool> submit(FormDialog* form, std::function<Task<bool>(Json answers)> send
             }
         }(open, send, open->answers(), sent);
     });
-    co_await dialogs::run(form);
-    co_return *sent;
+    return sentOnce(dialogs::run(form), std::move(sent));
 }
 
 Task<std::optional<Json>> ask(FormDialog* form) {
     auto answers = std::make_shared<std::optional<Json>>();
     QObject::connect(form, &QDialog::accepted, form, [form, answers] { *answers = form->answers(); });
-    const bool confirmed = co_await dialogs::run(form);
-    if (!confirmed)
-        co_return std::nullopt;
-    co_return *answers;
+    return answersOnce(dialogs::run(form), std::move(answers));
 }
 
 } // namespace kwantel::admin

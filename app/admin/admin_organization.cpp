@@ -316,8 +316,8 @@ Task<bool> AdminOrganization::run(QString below, Json body, QString success) {
     co_return co_await act(std::move(action));
 }
 
-Task<bool> AdminOrganization::runForm(admin::FormDialog* form, QString below, std::function<Json(Json)> body,
-                                      QString success) {
+Task<bool> AdminOrganization::runForm(QPointer<admin::FormDialog> form, QString below,
+                                      std::function<Json(Json)> body, QString success) {
     const QString target = path(below);
     if (target.isEmpty() || busy()) {
         form->deleteLater();

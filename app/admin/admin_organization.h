@@ -55,8 +55,9 @@ class AdminOrganization : public Screen {
     Task<bool> run(QString below, Json body, QString success);
     // Runs the form of an action: it stays open with what was typed until
     // the service took the request (made from its answers by `body`); then
-    // the success is said and the organisation fetched again.
-    Task<bool> runForm(admin::FormDialog* form, QString below, std::function<Json(Json)> body,
+    // the success is said and the organisation fetched again. The form goes
+    // by itself when it closes, so it is held, not bound to.
+    Task<bool> runForm(QPointer<admin::FormDialog> form, QString below, std::function<Json(Json)> body,
                        QString success);
     QString path(const QString& below) const;
 

@@ -245,11 +245,11 @@ Task<> BankConnections::load(Guard) {
     loaded_ = true;
 }
 
-Task<bool> BankConnections::run(std::function<Task<>()> action) {
+Task<bool> BankConnections::run(std::function<Task<>(Guard)> action) {
     if (busy())
         co_return false;
-    auto body = [this, action](Guard) -> Task<> {
-        co_await action();
+    auto body = [this, action](Guard alive) -> Task<> {
+        co_await action(alive);
         co_await reload();
     };
     ActionUi more;
@@ -266,7 +266,7 @@ Task<bool> BankConnections::connectBank() {
     const QString path = root() + QStringLiteral("/connections/bank");
     const Json body{{"institution", json::utf8(*chosen_)}};
     const bool sandbox = sandbox_;
-    auto action = [api, path, body, sandbox]() -> Task<> {
+    auto action = [api, path, body, sandbox](Guard) -> Task<> {
         const Json answer = co_await api->request(path, QStringLiteral("POST"), body);
         // The link is checked before anything opens it, and never written anywhere.
         const QString authUrl = json::text(answer, "authUrl");
@@ -285,7 +285,7 @@ Task<bool> BankConnections::sync(QString connectionId) {
     Api* api = &api_;
     const QString path =
         root() + QStringLiteral("/connections/") + Api::segment(connectionId) + QStringLiteral("/sync");
-    auto action = [api, path, connectionId]() -> Task<> {
+    auto action = [api, path, connectionId](Guard) -> Task<> {
         if (connectionId.isEmpty())
             throw Failure(l10n::tr("Deze koppeling heeft geen kenmerk.", "This connection has no id.",
                                    "هذا الاتصال بلا معرّف."));
@@ -309,7 +309,7 @@ Task<bool> BankConnections::disconnectBank(QString connectionId) {
     Api* api = &api_;
     const QString path =
         root() + QStringLiteral("/connections/") + Api::segment(connectionId) + QStringLiteral("/disconnect");
-    auto action = [api, path, connectionId]() -> Task<> {
+    auto action = [api, path, connectionId](Guard) -> Task<> {
         if (connectionId.isEmpty())
             throw Failure(l10n::tr("Deze koppeling heeft geen kenmerk.", "This connection has no id.",
                                    "هذا الاتصال بلا معرّف."));

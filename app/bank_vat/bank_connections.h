@@ -31,8 +31,11 @@ class BankConnections : public Screen {
     BankConnections(Api& api, const Json& organization, QWidget* parent = nullptr);
     ~BankConnections() override;
 
-    // Runs one connection action with the busy flag, then reloads.
-    Task<bool> run(std::function<Task<>()> action);
+    // Runs one connection action with the busy flag, then reloads; the
+    // action is bound to the page through the guard it is given, so that
+    // nothing of it (the bank's page opened in the browser) happens after the
+    // page has gone.
+    Task<bool> run(std::function<Task<>(Guard)> action);
     Task<bool> connectBank();
     Task<bool> sync(QString connectionId);
     Task<bool> disconnectBank(QString connectionId);

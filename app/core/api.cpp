@@ -389,7 +389,15 @@ Api::Api(QString baseUrl, QString webOrigin, platform::SecureStore* store, QObje
     client_->setAutoDeleteReplies(false);
 }
 
-Api::~Api() = default;
+Api::~Api() {
+    // A request under way fails with its own message as the client goes,
+    // rather than never: the replies would go with it unfinished, and what
+    // awaits them would wait for ever.
+    const QList<QNetworkReply*> underWay = client_->findChildren<QNetworkReply*>();
+    for (const QPointer<QNetworkReply> reply : underWay)
+        if (reply && reply->isRunning())
+            reply->abort();
+}
 
 QString Api::defaultBaseUrl() {
     return QStringLiteral(KWANTEL_SERVICE_ENDPOINT);

@@ -2,6 +2,8 @@
 // A one-shot result that a coroutine can await. Completing it resumes the
 // waiter from the event loop, never from inside the caller (so a page that
 // completes while being destroyed does not run its pusher's code there).
+#include "core/task.h"
+
 #include <QTimer>
 
 #include <coroutine>
@@ -40,5 +42,13 @@ template <typename T> class Completer {
   private:
     std::shared_ptr<State> state_;
 };
+
+// The value given to `completer`, awaited by a task bound to nothing: what a
+// plain function returns once it has set up something that goes by itself
+// when it is done (a dialog, a pushed page), which a coroutine taking it
+// would be bound to.
+template <typename T> Task<T> resultOf(Completer<T> completer) {
+    co_return co_await completer;
+}
 
 } // namespace kwantel

@@ -369,7 +369,7 @@ Task<QVariant> Navigator::push(Page* page) {
     connect(page, &QObject::destroyed,
             [result, outcome = page->outcome_]() mutable { result.complete(*outcome); });
     show(page);
-    co_return co_await result;
+    return resultOf(result);
 }
 
 bool Navigator::back() {
@@ -892,7 +892,7 @@ Task<bool> run(QDialog* dialog) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
-    co_return co_await result;
+    return resultOf(result);
 }
 
 Task<std::optional<QVariant>> choose(QWidget* context, const QString& title, const QString& text,
@@ -1014,6 +1014,12 @@ class SheetFit final : public QObject {
     QPointer<QWidget> inner_;
     bool pending_ = false;
 };
+
+// What a sheet's page handed on, once the sheet has gone.
+Task<QVariant> valueOr(Task<bool> running, std::shared_ptr<std::optional<QVariant>> result) {
+    co_await std::move(running);
+    co_return result->value_or(QVariant());
+}
 } // namespace
 
 Task<QVariant> runPage(QWidget* context, Page* page) {
@@ -1041,8 +1047,7 @@ Task<QVariant> runPage(QWidget* context, Page* page) {
         if (!*result && held)
             *result = held->outcome();
     });
-    co_await run(sheet);
-    co_return result->value_or(QVariant());
+    return valueOr(run(sheet), std::move(result));
 }
 
 ScrollingSheet scrollingSheet(QWidget* context, const QString& objectName, int margin, int spacing) {

@@ -1,5 +1,6 @@
 #include "core/security_setup.h"
 
+#include "core/api.h"
 #include "core/features.h"
 
 namespace kwantel {

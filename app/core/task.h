@@ -3,11 +3,18 @@
 // belongs to, so that no line of a screen runs after the screen has gone.
 //
 // A task is bound when it starts, by its parameters:
-//   - a member coroutine of a QObject (a screen, card, dialog, the client) is
-//     bound to that object (so is a free coroutine whose first parameter is
-//     a QObject by reference; one that takes a pointer is not bound by it).
-//     A class whose coroutines end in a failure of their own when it goes
-//     (the service client) says `using UnboundTasks = void;`;
+//   - a coroutine is bound to every QObject it takes by reference or by
+//     pointer: a member coroutine of a QObject (a screen, card, dialog) to
+//     that object, a free coroutine or a coroutine lambda to the screen it is
+//     handed (`[](TeamPage* self) -> Task<> {...}(this)` is bound to the
+//     page). A class whose coroutines end in a failure of their own when it
+//     goes (the service client) says `using UnboundTasks = void;`. A
+//     coroutine that runs an object which goes by itself when done (a
+//     dialog, a pushed page) does not take it as a parameter: a plain
+//     function sets it up and returns a coroutine that awaits its result;
+//   - a coroutine lambda gets what it reaches through its parameters: it
+//     captures nothing, unless it takes a `Guard` (an action's body), which
+//     binds it to the screen whose members it captures;
 //   - every `Guard` among its parameters binds it too: an action's body
 //     (`act([this](Guard) -> Task<> {...})`) is bound to its screen, and a
 //     load's guard also goes stale once a newer load has started, so only
@@ -133,14 +140,37 @@ class Binding {
     }
 
   private:
-    std::array<Guard, 4> guards_;
+    std::array<Guard, 6> guards_;
     std::size_t count_ = 0;
 };
 
-template <typename A> void bindFirst(Binding& binding, A& first) {
+// A QObject the coroutine takes by reference or by pointer (the object of a
+// member coroutine among them) binds it, unless its class says
+// `UnboundTasks`; a QPointer binds nothing. The class must be known where
+// the coroutine is written (include its header): only then can its task be
+// bound to it.
+template <typename O> constexpr bool bindsTo() {
+    if constexpr (!std::is_class_v<O>) {
+        return false;
+    } else {
+        static_assert(
+            requires { sizeof(O); },
+            "a coroutine takes a class it cannot see: include its header, so that the task binds to it");
+        return std::is_base_of_v<QObject, O> && !requires {
+            typename O::UnboundTasks;
+        };
+    }
+}
+
+template <typename A> void bindObject(Binding& binding, A& arg) {
     using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_base_of_v<QObject, D> && !requires { typename D::UnboundTasks; })
-        binding.add(Guard(static_cast<const QObject*>(std::addressof(first))));
+    if constexpr (std::is_pointer_v<D>) {
+        if constexpr (bindsTo<std::remove_cv_t<std::remove_pointer_t<D>>>())
+            if (arg)
+                binding.add(Guard(static_cast<const QObject*>(arg)));
+    } else if constexpr (bindsTo<D>()) {
+        binding.add(Guard(static_cast<const QObject*>(std::addressof(arg))));
+    }
 }
 
 template <typename A> void bindGuard(Binding& binding, A& arg) {
@@ -194,8 +224,7 @@ template <typename A> class BoundAwait {
 class PromiseBase {
   public:
     template <typename... Args> explicit PromiseBase(Args&... args) {
-        if constexpr (sizeof...(Args) > 0)
-            bindFirst(binding_, std::get<0>(std::tie(args...)));
+        (bindObject(binding_, args), ...);
         (bindGuard(binding_, args), ...);
     }
 

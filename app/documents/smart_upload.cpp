@@ -258,6 +258,31 @@ Task<Json> UploadEverything::smartUpload(Api& api, QString orgId, QString filePa
     co_return decoded;
 }
 
+Task<> UploadEverything::uploadEach(QPointer<UploadEverything> card, QList<platform::PickedFile> picked,
+                                    QPointer<Api> api, QString orgId, std::function<void()> onDone) {
+    for (const platform::PickedFile& file : picked) {
+        if (!api)
+            co_return; // the client went with the window
+        const QString name = main::safeFileName(file.name);
+        Json record;
+        try {
+            // Each file is read from disk only at its turn, as it is sent.
+            record = co_await smartUpload(*api, orgId, file.path, name);
+            record["name"] = json::utf8(name);
+        } catch (const std::exception& e) {
+            record = Json::object();
+            record["error"] = json::utf8(printedError(e));
+            record["name"] = json::utf8(name);
+        }
+        if (card) {
+            card->results_.prepend(record);
+            card->renderResults();
+        }
+    }
+    if (onDone)
+        onDone();
+}
+
 Task<> UploadEverything::addAnything(bool camera) {
     if (busy_)
         co_return;
@@ -288,35 +313,11 @@ Task<> UploadEverything::addAnything(bool camera) {
         co_return;
     ActionUi ui;
     ui.busy = [this](bool on) { setBusy(on); };
-    // Every picked file is sent, also when the card goes meanwhile (so this
-    // body takes no guard: it is bound to nothing); the card shows each
-    // result while it is there.
-    auto upload = [card = QPointer<UploadEverything>(this), picked, api = QPointer<Api>(&api_),
-                   orgId = orgId_, onDone = onDone_]() -> Task<> {
-        for (const platform::PickedFile& file : picked) {
-            if (!api)
-                co_return; // the client went with the window
-            const QString name = main::safeFileName(file.name);
-            Json record;
-            try {
-                // Each file is read from disk only at its turn, as it is sent.
-                record = co_await smartUpload(*api, orgId, file.path, name);
-                record["name"] = json::utf8(name);
-            } catch (const std::exception& e) {
-                record = Json::object();
-                record["error"] = json::utf8(printedError(e));
-                record["name"] = json::utf8(name);
-            }
-            if (card) {
-                card->results_.prepend(record);
-                card->renderResults();
-            }
-        }
-        if (onDone)
-            onDone();
-    };
-    // Named first: GCC 12 frees a lambda made inside a co_await twice.
-    auto body = [upload = std::move(upload)](Guard) { return upload(); };
+    // Every picked file is sent, also when the card goes meanwhile (so the
+    // upload takes the card and the client as QPointers: it is bound to
+    // nothing); the card shows each result while it is there.
+    auto body = [card = QPointer<UploadEverything>(this), picked, api = QPointer<Api>(&api_), orgId = orgId_,
+                 onDone = onDone_](Guard) { return uploadEach(card, picked, api, orgId, onDone); };
     co_await runAction(this, std::move(ui), std::move(body));
 }
 

@@ -19,6 +19,9 @@ class QVBoxLayout;
 namespace kwantel {
 
 class Api;
+namespace platform {
+struct PickedFile;
+}
 
 namespace smart_upload {
 // The first line of a result (or of a failure record).
@@ -47,6 +50,9 @@ class UploadEverything : public QFrame {
     void retext();
     void renderResults();
     void setBusy(bool busy);
+    // Sends each picked file in turn; it goes on when the card has gone.
+    static Task<> uploadEach(QPointer<UploadEverything> card, QList<platform::PickedFile> picked,
+                             QPointer<Api> api, QString orgId, std::function<void()> onDone);
 
     Api& api_;
     QString orgId_;

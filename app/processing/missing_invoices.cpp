@@ -109,11 +109,13 @@ Task<bool> MissingInvoicesPage::openSupplier(int row) {
     page->setObjectName(QStringLiteral("supplierQuestionPage"));
     page->setTitle(processing::textForm(json::member(supplier, "supplier")));
     QPointer<Page> pageAlive(page);
-    auto* card = new QuestionCard(api_, orgId_, *found, [pageAlive]() -> Task<> {
+    auto* card = new QuestionCard(api_, orgId_, *found, [pageAlive] {
         // The answer was taken: the page has done its work.
-        if (pageAlive)
-            pageAlive->close();
-        co_return;
+        return [](QPointer<Page> done) -> Task<> {
+            if (done)
+                done->close();
+            co_return;
+        }(pageAlive);
     });
     page->column(760)->addWidget(card);
     page->column()->addStretch(1);

@@ -208,10 +208,12 @@ void StaffDetailsPage::placeRows() {
             QPointer<StaffDetailsPage> self(this);
             row.card = new QuestionCard(
                 api_, orgId_, row.question,
-                [self]() -> Task<> {
+                [self] {
                     // The page may have gone with the answer under way.
-                    if (self)
-                        co_await self->reload();
+                    return [](QPointer<StaffDetailsPage> page) -> Task<> {
+                        if (page)
+                            co_await page->reload();
+                    }(self);
                 },
                 row.box);
             column->addWidget(row.card);

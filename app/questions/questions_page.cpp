@@ -139,10 +139,12 @@ QuestionCard* QuestionsPage::makeCard(const QString& id) {
     QPointer<QuestionsPage> self(this);
     auto* card = new QuestionCard(
         api_, orgId_, questions_[byId_.value(id)],
-        [self]() -> Task<> {
+        [self] {
             // The page may have gone with the answer under way.
-            if (self)
-                co_await self->reload();
+            return [](QPointer<QuestionsPage> page) -> Task<> {
+                if (page)
+                    co_await page->reload();
+            }(self);
         },
         list_);
     card->setProperty("questionId", id);

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -197,6 +198,27 @@ class BankConnectionsTest : public QObject, private testing::ScreenBench {
         WAIT_VERIFY(!page->busy());
         QCOMPARE(page->errorText(), QStringLiteral("Bad state: Invalid bank link"));
         QVERIFY(testing::launcher().opened.isEmpty());
+    }
+
+    // Esc while the link is asked: the page goes, and once the answer comes
+    // the bank's page does not open (nor does anything else of the page run).
+    void leavingBeforeTheLinkOpensNothing() {
+        service->onJson("GET", kConnections, overview());
+        service->onJson("GET", kConnections + "/banks", Json{{"banks", {"ING"}}});
+        service->onJson("POST", kConnections + "/bank",
+                        Json{{"authUrl", kwantel::json::utf8(liveLink())}, {"status", "PENDING"}});
+        auto* page = openPage();
+        service->hold("POST", kConnections + "/bank");
+        QTest::mouseClick(page->findChild<QPushButton*>("continue"), Qt::LeftButton);
+        WAIT_COMPARE(service->held("POST", kConnections + "/bank"), 1);
+        const QPointer<BankConnections> open(page);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Escape);
+        WAIT_VERIFY(!open);
+        const int loads = service->count("GET", kConnections);
+        QVERIFY(testing::releaseAndRead(*service, *api, "POST", kConnections + "/bank"));
+        QVERIFY(testing::settle());
+        QVERIFY(testing::launcher().opened.isEmpty());
+        QCOMPARE(service->count("GET", kConnections), loads);
     }
 
     void launcherFailure() {

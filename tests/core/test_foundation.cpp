@@ -114,10 +114,10 @@ class ProbeScreen : public Screen {
 struct PageGone {
     std::optional<QVariant> result;
 };
-kwantel::Task<> recordPushed(Navigator* navigator, Page* page, PageGone* out) {
+kwantel::Task<> recordPushed(Navigator* navigator, QPointer<Page> page, PageGone* out) {
     out->result = co_await navigator->push(page);
 }
-kwantel::Task<> recordSheet(QWidget* context, Page* page, PageGone* out) {
+kwantel::Task<> recordSheet(QWidget* context, QPointer<Page> page, PageGone* out) {
     out->result = co_await dialogs::runPage(context, page);
 }
 
@@ -674,6 +674,10 @@ class FoundationTest : public QObject {
     }
     void cleanup() {
         nav.reset();
+        // What the screens still awaited ends: they have gone, so each
+        // await ends there.
+        for (Completer<QString>& answer : answers)
+            answer.complete(QStringLiteral("gone"));
         l10n::appLanguage().set(AppLanguage::nl);
     }
 
@@ -1179,7 +1183,7 @@ class FoundationTest : public QObject {
         const QColor before = nav->grab().toImage().pixelColor(5, 5);
         QDialog* sheet = dialogs::bottomSheet(nav.get(), QStringLiteral("probeSheet"));
         auto done = std::make_shared<std::optional<bool>>();
-        [](QDialog* dialog, std::shared_ptr<std::optional<bool>> out) -> kwantel::Task<> {
+        [](QPointer<QDialog> dialog, std::shared_ptr<std::optional<bool>> out) -> kwantel::Task<> {
             *out = co_await dialogs::run(dialog);
         }(sheet, done);
         WAIT_VERIFY(sheet->isVisible());
@@ -1228,7 +1232,7 @@ class FoundationTest : public QObject {
         QSignalSpy otherClicks(other, &QPushButton::clicked);
         QSignalSpy primaryClicks(primary, &QPushButton::clicked);
         auto done = std::make_shared<std::optional<bool>>();
-        [](QDialog* d, std::shared_ptr<std::optional<bool>> out) -> kwantel::Task<> {
+        [](QPointer<QDialog> d, std::shared_ptr<std::optional<bool>> out) -> kwantel::Task<> {
             *out = co_await dialogs::run(d);
         }(dialog, done);
         WAIT_VERIFY(dialog->isVisible());
@@ -1277,12 +1281,12 @@ class FoundationTest : public QObject {
         auto closed = std::make_shared<int>(0);
         const auto open = [this, sheet, closed](Page* page) {
             if (sheet) {
-                [](QWidget* context, Page* p, std::shared_ptr<int> out) -> kwantel::Task<> {
+                [](QWidget* context, QPointer<Page> p, std::shared_ptr<int> out) -> kwantel::Task<> {
                     co_await dialogs::runPage(context, p);
                     ++*out;
                 }(nav.get(), page, closed);
             } else {
-                [](Navigator* n, Page* p, std::shared_ptr<int> out) -> kwantel::Task<> {
+                [](Navigator* n, QPointer<Page> p, std::shared_ptr<int> out) -> kwantel::Task<> {
                     co_await n->push(p);
                     ++*out;
                 }(nav.get(), page, closed);

@@ -89,6 +89,33 @@ Task<> goesOn(QPointer<Owner> owner, Completer<int> answer, Trail* trail) {
     trail->steps << (owner ? QStringLiteral("owner there") : QStringLiteral("owner gone"));
 }
 
+// Coroutines that take their object by pointer or by reference, free and as
+// lambdas: each is bound to it.
+Task<> freeByPointer(Owner* owner, Completer<int> answer, Trail* trail) {
+    co_await answer;
+    trail->steps << QStringLiteral("went on");
+    (void)owner;
+}
+
+Task<> startedBy(int way, Owner* owner, Completer<int> answer, Trail* trail) {
+    switch (way) {
+    case 0:
+        return freeByPointer(owner, answer, trail);
+    case 1:
+        return [](Owner* self, Completer<int> a, Trail* t) -> Task<> {
+            co_await a;
+            t->steps << QStringLiteral("went on");
+            (void)self;
+        }(owner, answer, trail);
+    default:
+        return [](Owner& self, Completer<int> a, Trail* t) -> Task<> {
+            co_await a;
+            t->steps << QStringLiteral("went on");
+            (void)self;
+        }(*owner, answer, trail);
+    }
+}
+
 // A coroutine bound to a load's ticket and to its owner.
 Task<> load(Guard, Completer<int> answer, Trail* trail) {
     const int value = co_await answer;
@@ -115,6 +142,31 @@ qsizetype bracedEnd(const QString& text, qsizetype from) {
             return at + 1;
     }
     return text.size();
+}
+
+// The lines of `text` where a coroutine lambda captures anything without
+// taking a Guard: such a lambda reaches through its captures what its task
+// is not bound to. (A lambda that is no coroutine itself, whose own body
+// neither awaits nor returns, may capture: it runs at once.)
+QList<int> unboundLambdaLines(const QString& text) {
+    static const QRegularExpression lambda(
+        QStringLiteral("\\[([^\\[\\]]*)\\]\\s*\\(([^()]*(?:\\([^()]*\\)[^()]*)*)\\)\\s*(?:mutable\\s*)?->\\s*"
+                       "(?:kwantel::)?Task\\s*<"));
+    static const QRegularExpression coroutineWord(QStringLiteral("\\bco_(await|return|yield)\\b"));
+    QList<int> lines;
+    for (auto it = lambda.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(1).trimmed().isEmpty() || m.captured(2).contains(QLatin1String("Guard")))
+            continue;
+        // Only a lambda that is a coroutine itself: its own body, without
+        // the coroutine lambdas made inside it, awaits or returns.
+        QString body = text.mid(m.capturedEnd(), bracedEnd(text, m.capturedEnd()) - m.capturedEnd());
+        for (qsizetype inner = body.indexOf(lambda, 1); inner > 0; inner = body.indexOf(lambda, inner))
+            body.remove(inner, bracedEnd(body, inner) - inner);
+        if (body.contains(coroutineWord))
+            lines << int(text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1);
+    }
+    return lines;
 }
 
 // Lets the queued resumptions run.
@@ -231,6 +283,35 @@ class TaskTest : public QObject {
         QVERIFY(outcome.finished);
     }
 
+    // A coroutine that takes its object by pointer is bound to it as one
+    // that takes it by reference: no line after its await runs once the
+    // object has gone.
+    void anObjectTakenByPointerBindsToo_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("a free coroutine, by pointer") << 0;
+        QTest::newRow("a coroutine lambda, by pointer") << 1;
+        QTest::newRow("a coroutine lambda, by reference") << 2;
+    }
+    void anObjectTakenByPointerBindsToo() {
+        QFETCH(int, way);
+        Trail trail;
+        auto* owner = new Owner(&trail);
+        Completer<int> answer;
+        Trail outcome;
+        auto driver = record(startedBy(way, owner, answer, &trail), &outcome);
+        delete owner;
+        answer.complete(1);
+        WAIT_VERIFY(outcome.abandoned || outcome.finished);
+        QVERIFY(trail.steps.isEmpty());
+        QVERIFY(outcome.abandoned);
+
+        Owner staying(&trail);
+        Completer<int> later;
+        later.complete(2);
+        testing::runTask(startedBy(way, &staying, later, &trail));
+        QCOMPARE(trail.steps, QStringList{QStringLiteral("went on")});
+    }
+
     void workOnAWorkerIsBoundToo() {
         Trail trail;
         auto* owner = new Owner(&trail);
@@ -259,48 +340,73 @@ class TaskTest : public QObject {
     }
 
     // Every coroutine of the app library is a bound task: none awaits
-    // through another kind, and every coroutine lambda that reaches the
-    // screen (`this`) takes the guard it is bound to.
+    // through another kind, and every coroutine lambda gets what it reaches
+    // through its parameters (where the task binds to each QObject it
+    // takes), or takes the guard it is bound to.
     void theAppLibraryAwaitsOnlyThroughBoundTasks() {
         const QRegularExpression qcoroTask(QStringLiteral("QCoro::Task\\s*<"));
-        const QRegularExpression lambda(QStringLiteral(
-            "\\[([^\\[\\]]*)\\]\\s*\\(([^()]*(?:\\([^()]*\\)[^()]*)*)\\)\\s*(?:mutable\\s*)?->\\s*"
-            "(?:kwantel::)?Task\\s*<"));
-        const QRegularExpression coroutineWord(QStringLiteral("\\bco_(await|return|yield)\\b"));
         QStringList faults;
         const QList<testing::SourceFile> sources = testing::appSources();
         for (const testing::SourceFile& source : sources) {
             const QString& path = source.path;
             if (path.contains(QLatin1String("/platform/")) || path.endsWith(QLatin1String("/core/task.h")))
                 continue;
-            const QString& text = source.text;
-            if (text.contains(qcoroTask))
+            if (source.text.contains(qcoroTask))
                 faults << path + QStringLiteral(": names QCoro::Task");
-            for (auto it = lambda.globalMatch(text); it.hasNext();) {
-                const QRegularExpressionMatch m = it.next();
-                QStringList captures = m.captured(1).split(QLatin1Char(','));
-                for (QString& c : captures)
-                    c = c.trimmed();
-                const bool reachesScreen =
-                    captures.contains(QStringLiteral("this")) || captures.contains(QStringLiteral("&")) ||
-                    captures.contains(QStringLiteral("=")) || captures.contains(QStringLiteral("*this"));
-                if (!reachesScreen || m.captured(2).contains(QLatin1String("Guard")))
-                    continue;
-                // Only a lambda that is a coroutine itself: its own body,
-                // without the coroutine lambdas made inside it, awaits or
-                // returns.
-                QString body = text.mid(m.capturedEnd(), bracedEnd(text, m.capturedEnd()) - m.capturedEnd());
-                for (qsizetype inner = body.indexOf(lambda, 1); inner > 0;
-                     inner = body.indexOf(lambda, inner))
-                    body.remove(inner, bracedEnd(body, inner) - inner);
-                if (body.contains(coroutineWord))
-                    faults << path + QStringLiteral(
-                                         ":%1: a coroutine lambda reaches the screen without its guard")
-                                         .arg(text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1);
-            }
+            for (int line : unboundLambdaLines(source.text))
+                faults << path + QStringLiteral(":%1: a coroutine lambda captures without taking its guard")
+                                     .arg(line);
         }
         QVERIFY(sources.size() > 100);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The check above refuses a capture of the screen under any name, and
+    // leaves alone what is bound.
+    void theCheckRefusesEveryCapture_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the screen under another name")
+            << QStringLiteral("connect(b, &QPushButton::clicked, this, [this] {\n"
+                              "    [self = this]() -> Task<> {\n"
+                              "        co_await self->api_.request(path);\n"
+                              "        self->done();\n"
+                              "    }();\n"
+                              "});")
+            << true;
+        QTest::newRow("a part of the screen")
+            << QStringLiteral("void TeamPage::change() {\n"
+                              "    [ui = ui_.get(), api = &api_]() -> Task<> {\n"
+                              "        co_await api->request(path);\n"
+                              "        ui->status->setText(QString());\n"
+                              "    }();\n"
+                              "}")
+            << true;
+        QTest::newRow("a QPointer") << QStringLiteral(
+                                           "[self]() -> Task<> { if (self) co_await self->reload(); }")
+                                    << true;
+        QTest::newRow("this, with a mutable body")
+            << QStringLiteral("[this]() mutable -> kwantel::Task<int> { co_return co_await later(); }")
+            << true;
+        QTest::newRow("the screen as a parameter")
+            << QStringLiteral(
+                   "[](TeamPage* self, QString id) -> Task<> { co_await self->change(id); }(this, id);")
+            << false;
+        QTest::newRow("an action's body")
+            << QStringLiteral(
+                   "auto body = [this, ui = ui_.get()](Guard) -> Task<> { co_await api_.request(p); };")
+            << false;
+        QTest::newRow("a plain lambda that starts a task")
+            << QStringLiteral(
+                   "[self] { return [](QPointer<Page> p) -> Task<> { if (p) co_await p->reload(); }(self); }")
+            << false;
+        QTest::newRow("a lambda that returns a task it did not start")
+            << QStringLiteral("[this]() -> Task<> { return reload(); }") << false;
+    }
+    void theCheckRefusesEveryCapture() {
+        QFETCH(QString, source);
+        QFETCH(bool, refused);
+        QCOMPARE(!unboundLambdaLines(source).isEmpty(), refused);
     }
 };
 

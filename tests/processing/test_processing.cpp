@@ -883,7 +883,7 @@ class StaffDetailsTest : public ProcessingScreenTest {
         service->hold("POST", path);
         service->onJson("POST", path, Json{{"mailed", false}, {"link", "https://portal.example/p/9"}});
         bool done = false;
-        [](StaffDetailsPage* p, bool* out) -> kwantel::Task<> {
+        [](QPointer<StaffDetailsPage> p, bool* out) -> kwantel::Task<> {
             co_await p->sendInvite(QStringLiteral("employee-details:1"), QStringLiteral("a@b.nl"));
             *out = true;
         }(page, &done);

@@ -90,7 +90,7 @@ kwantel::Task<> askInto(QWidget* context, Answer out) {
     *out = co_await kwantel::two_step::askTwoStepCode(context);
 }
 
-kwantel::Task<> pushInto(Navigator* navigator, Page* page, Result out) {
+kwantel::Task<> pushInto(Navigator* navigator, QPointer<Page> page, Result out) {
     *out = co_await navigator->push(page);
 }
 

@@ -132,8 +132,10 @@ struct Pushed {
     bool closed = false;
 };
 
-// Pushes `page` and records its result in `out` once it closes.
-inline kwantel::Task<> pushAndRecord(kwantel::Navigator* navigator, kwantel::Page* page, Pushed* out) {
+// Pushes `page` and records its result in `out` once it closes (the page
+// goes as it closes, so it is held, not bound to).
+inline kwantel::Task<> pushAndRecord(kwantel::Navigator* navigator, QPointer<kwantel::Page> page,
+                                     Pushed* out) {
     out->result = co_await navigator->push(page);
     out->closed = true;
 }

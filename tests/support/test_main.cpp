@@ -25,6 +25,17 @@ std::vector<Registered>& tests() {
 }
 } // namespace
 
+// Ends what the tests left under way: the widgets they let go are deleted,
+// and the coroutines that awaited them (a dialog that went completes its
+// awaiter from the event loop) run to their end, so that nothing of them
+// stays allocated.
+static void endWhatIsLeft() {
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
 int registerTest(const char* name, Factory factory, bool benchmark) {
     tests().push_back({name, std::move(factory), benchmark});
     return static_cast<int>(tests().size());
@@ -64,6 +75,8 @@ int main(int argc, char** argv) {
         testing::installFakePlatform();
         std::unique_ptr<QObject> test(factory());
         failed += QTest::qExec(test.get(), args);
+        test.reset();
+        testing::endWhatIsLeft();
     }
     // A benchmark that missed a goal fails its program, after every figure.
     if (benchmarks && bench::missed() > 0) {
