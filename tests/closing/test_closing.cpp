@@ -10,8 +10,12 @@
 // and so are the pickers and the share sheet; each enabled button of the
 // screen is pressed (of a button's menu one entry per opening, in turn) and
 // Enter is pressed in each field (after typing a plausible value into an
-// empty one); what a press opens over the screen (a menu, a dialog, a page,
-// another section) is closed again, with Esc where a user would; and the
+// empty one), and the current row of each list is opened with Enter and
+// with a click; a page that a press pushes over the screen is walked once
+// per opening (the answers held so far go, so that it loads; then its own
+// buttons are pressed with answers held); what a press opens over the
+// screen (a menu, a dialog, a page, another section) is closed again, with
+// Esc where a user would; and the
 // screen is closed as a user closes it: with Esc (answering "Discard" when
 // it asks about what was typed, as a user who leaves does), with the
 // sidebar entry of its section, or by signing out. Then the held answers
@@ -55,6 +59,7 @@
 #include "support/test_main.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -168,13 +173,15 @@ bool nothingToPress(const QString& role, const QString& id) {
     return role == QLatin1String("dataEntry") && id == QLatin1String("passkeys");
 }
 
-// A button to press, an entry of a button's menu to choose, or a field to
-// press Enter in. Its key names it again when the screen is opened again.
+// A button to press, an entry of a button's menu to choose, a field to
+// press Enter in, or the current row of a list to press Enter on or click
+// (`click`). Its key names it again when the screen is opened again.
 struct Action {
     QPointer<QWidget> widget;
     QPointer<QAction> entry;
     QString key;
     bool primary = false;
+    bool click = false;
 
     bool usable() const {
         if (entry)
@@ -231,6 +238,10 @@ QList<Action> actionsOn(QWidget* screen, int turn) {
                 name + QLatin1Char(':') + button->text());
         } else if (isField(w)) {
             add({w, nullptr, {}, false}, name);
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(w);
+                   view && view->model() && view->model()->rowCount(view->rootIndex()) > 0) {
+            add({w, nullptr, {}, false}, name + QStringLiteral(":row Enter"));
+            add({w, nullptr, {}, false, true}, name + QStringLiteral(":row click"));
         }
     }
     return primaries + others;
@@ -262,6 +273,22 @@ void press(const Action& a) {
     }
     if (auto* button = qobject_cast<QAbstractButton*>(a.widget)) {
         button->click();
+        return;
+    }
+    if (auto* view = qobject_cast<QAbstractItemView*>(a.widget)) {
+        // The current row, or the first when there is none.
+        QModelIndex row = view->currentIndex();
+        if (!row.isValid())
+            row = view->model()->index(0, 0, view->rootIndex());
+        if (!row.isValid())
+            return;
+        view->setFocus(Qt::OtherFocusReason);
+        view->setCurrentIndex(row);
+        view->scrollTo(row);
+        if (a.click)
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+        else
+            QTest::keyClick(view, Qt::Key_Return);
         return;
     }
     a.widget->setFocus(Qt::OtherFocusReason);
@@ -333,6 +360,8 @@ struct Tally {
     int closedHeld = 0;    // runs whose screen went while answers were held
     int closedLoading = 0; // runs whose screen went while its first load was held
     int notClosed = 0;     // runs whose screen stayed until the answers went
+    QSet<QString> opened;  // the actions whose page was walked
+    int openedPressed = 0; // presses on the pages they opened
 };
 
 // Answers "Discard what you typed?" with "Discard", as a user who leaves
@@ -505,7 +534,8 @@ class ClosingTest : public QObject {
     // Presses every usable action on `screen`, those not yet pressed first.
     // One that closed the screen itself (a "Done") is pressed no more, so
     // that the later runs close it the user's ways.
-    void pressAll(const QPointer<Page>& screen, Tally& tally, QSet<QString>& pressed) {
+    void pressAll(const QPointer<Page>& screen, Tally& tally, QSet<QString>& pressed,
+                  bool walkOpened = true) {
         QList<Action> actions = actionsOn(screen, tally.runs);
         for (const Action& a : actions)
             tally.seen.insert(a.key);
@@ -523,11 +553,38 @@ class ClosingTest : public QObject {
                              static_cast<long long>(sinceStart().elapsed()), qPrintable(a.key));
             press(a);
             flush();
-            if (!screen)
+            if (!screen) {
                 tally.closers.insert(a.key);
+                continue;
+            }
+            Navigator* stack = screen->navigator();
+            if (walkOpened && !tally.opened.contains(a.key) && stack && stack->top() != screen)
+                if (QPointer<Page> over = qobject_cast<Page*>(stack->top())) {
+                    tally.opened.insert(a.key);
+                    walk(over, tally);
+                }
         }
         if (screen)
             uncover(screen);
+    }
+
+    // A page that a press pushed over the screen: the answers held so far
+    // go, so that it loads; then its own buttons are pressed with answers
+    // held, and it is closed (by uncovering the screen) while they are.
+    void walk(const QPointer<Page>& over, Tally& tally) {
+        if (verbose())
+            std::fprintf(stderr, "    %lld ms: into %s\n", static_cast<long long>(sinceStart().elapsed()),
+                         over->metaObject()->className());
+        const Outcome outcome = failing ? Outcome::failure : Outcome::success;
+        letGo();
+        QVERIFY2(quiet(), "the held answers were not all read");
+        if (!over)
+            return;
+        holdEverything(outcome);
+        Tally there;
+        QSet<QString> pressedThere;
+        pressAll(over, there, pressedThere, false);
+        tally.openedPressed += int(pressedThere.size());
     }
 
     // Closes `screen` by `closing`; the sign-out lets its own request go.
@@ -809,10 +866,12 @@ class ClosingTest : public QObject {
         std::fprintf(
             stderr,
             "  %s/%s: %d runs, %lld of %lld actions pressed, %d requests held, closed %d times while "
-            "answers were held (%d while loading), %d not closed by Esc\n",
+            "answers were held (%d while loading), %d not closed by Esc, %lld pages it opened walked "
+            "with %d presses\n",
             this->role->name, qPrintable(id), tally.runs, static_cast<long long>(tally.pressed.size()),
             static_cast<long long>(tally.seen.size()), tally.requests, tally.closedHeld + tally.closedLoading,
-            tally.closedLoading, tally.notClosed);
+            tally.closedLoading, tally.notClosed, static_cast<long long>(tally.opened.size()),
+            tally.openedPressed);
         QVERIFY2(!tally.pressed.isEmpty() || nothingToPress(QString::fromLatin1(this->role->name), id),
                  "nothing was pressed on the screen");
         QVERIFY2(tally.asked == 0 || tally.closedHeld + tally.closedLoading > 0,
