@@ -57,6 +57,7 @@
 #include "support/screens.h"
 #include "support/settle.h"
 #include "support/test_main.h"
+#include "support/wait.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -701,7 +702,9 @@ class ClosingTest : public QObject {
         if (whileLoading) {
             // Its load is asked for, and its answer held.
             auto* loading = qobject_cast<kwantel::Screen*>(screen.data());
-            QVERIFY2(waitUntil([&] { return service->heldCount() > 0 || !loading || !loading->loading(); }),
+            QVERIFY2(testing::waitFor([&] {
+                         return !screen || service->heldCount() > 0 || !loading || !loading->loading();
+                     }),
                      "the screen's load was never asked for");
         } else {
             QVERIFY2(quiet(), "the screen did not end loading");
