@@ -70,6 +70,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -80,6 +81,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -736,6 +738,13 @@ class ClosingTest : public QObject {
         }
         if (verbose())
             std::fprintf(stderr, "    %lld ms: closing\n", static_cast<long long>(sinceStart().elapsed()));
+        // What the client asked for has reached the service and is held
+        // there, as far as its connections let requests through.
+        QVERIFY2(testing::waitFor([this] {
+                     const int open = int(api->findChildren<QNetworkReply*>().size());
+                     return service->heldCount() >= std::min(open, kConnections);
+                 }),
+                 "a request never reached the service");
         const int held = service->heldCount();
         tally.asked += int(service->requests().size());
         if (screen)
