@@ -3,17 +3,31 @@
 //
 // Each feature of the registry is opened in the wide home, against the
 // recording fake answering with the stand-in's data (its demo data afresh
-// for each opening), and loads. Then every answer is held, and so are the
-// pickers and the share sheet; each enabled button of the screen is pressed
-// (of a button's menu one entry per opening, in turn) and Enter is pressed
-// in each field (after typing a plausible value into an empty one); what a
-// press opens over the screen (a menu, a dialog, a page, another section)
-// is closed again, with Esc where a user would; and the screen is closed as
-// a user closes it: with Esc, with the sidebar entry of its section, or by
-// signing out. Then the held answers go, once as the service's answers and
-// once as failures (500). A line that runs after its screen has gone
-// touches freed memory: the sanitizer build reports it and ends the program
-// there; a plain build mostly crashes.
+// for each opening), by each role: the owner meets every registered screen,
+// a manager, a reviewer (the platform's operator) and a user who only sends
+// receipts meet those their home offers them. A screen is closed once while
+// its first load is held. Otherwise it loads; then every answer is held,
+// and so are the pickers and the share sheet; each enabled button of the
+// screen is pressed (of a button's menu one entry per opening, in turn) and
+// Enter is pressed in each field (after typing a plausible value into an
+// empty one), and the current row of each list is opened with Enter and
+// with a click; a page that a press pushes over the screen is walked once
+// per opening (the answers held so far go, so that it loads; then its own
+// buttons are pressed with answers held); what a press opens over the
+// screen (a menu, a dialog, a page, another section) is closed again, with
+// Esc where a user would; and the
+// screen is closed as a user closes it: with Esc (answering "Discard" when
+// it asks about what was typed, as a user who leaves does), with the
+// sidebar entry of its section, or by signing out. Then the held answers
+// go, as the service's answers or as failures (500). One opening of each
+// outcome lets its first answers go while the screen stays, and presses
+// everything again, answers held, before it closes the screen (a second
+// phase). A line that runs after its screen has gone touches freed memory:
+// the sanitizer build reports it and ends the program there; a plain build
+// mostly crashes. A screen on which nothing was pressed fails, and so does
+// one that asked the service something and was never closed while an answer
+// was held, or whose presses asked something and that was never closed
+// while an answer to them was held.
 //
 // A press that starts a request disables the screen's other buttons, so a
 // screen is opened again, the buttons not yet pressed first, until every
@@ -29,6 +43,7 @@
 #include "core/features.h"
 #include "core/l10n.h"
 #include "core/navigation.h"
+#include "core/screen.h"
 #include "home/desktop_shell.h"
 #include "home/home.h"
 #include "staff/wizard_road.h"
@@ -42,8 +57,10 @@
 #include "support/screens.h"
 #include "support/settle.h"
 #include "support/test_main.h"
+#include "support/wait.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -53,6 +70,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -63,11 +81,13 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 using kwantel::Feature;
 using kwantel::Json;
@@ -104,6 +124,29 @@ const char* nameOf(Closing closing) {
 // What the held answers go as.
 enum class Outcome { success, failure };
 
+// Who opens the screens: a user of the demo data at the home of one of
+// their businesses. Each role meets the screens offered to it, and a screen
+// shows and sends by the role what it may.
+struct Role {
+    const char* name;
+    const char* email;
+    int organization; // the business's id
+    QList<Outcome> outcomes;
+};
+const QList<Role>& roles() {
+    static const QList<Role> table = {
+        // The owner meets every registered screen, under both outcomes.
+        {"owner", "owner@kwantel.test", 101, {Outcome::success, Outcome::failure}},
+        {"manager", "multi@kwantel.test", 103, {Outcome::success}},
+        // The platform's operator, with the control panel, reviews the
+        // bakery's books.
+        {"reviewer", "admin@kwantel.test", 101, {Outcome::failure}},
+        // A bookkeeping office's user who only sends receipts.
+        {"dataEntry", "office@kwantel.test", 107, {Outcome::success}},
+    };
+    return table;
+}
+
 // The ways a user closes the screen of `feature`. A bottom sheet covers
 // the window: only Esc reaches it. A page of the account menu lies on the
 // root's stack over the whole shell: only Esc reaches it too.
@@ -127,13 +170,21 @@ const std::map<QString, Preparation>& preparations() {
     return table;
 }
 
-// A button to press, an entry of a button's menu to choose, or a field to
-// press Enter in. Its key names it again when the screen is opened again.
+// The screens that a role meets with nothing to press on them.
+bool nothingToPress(const QString& role, const QString& id) {
+    // The user who only sends receipts has no passkey: the page lists none.
+    return role == QLatin1String("dataEntry") && id == QLatin1String("passkeys");
+}
+
+// A button to press, an entry of a button's menu to choose, a field to
+// press Enter in, or the current row of a list to press Enter on or click
+// (`click`). Its key names it again when the screen is opened again.
 struct Action {
     QPointer<QWidget> widget;
     QPointer<QAction> entry;
     QString key;
     bool primary = false;
+    bool click = false;
 
     bool usable() const {
         if (entry)
@@ -190,6 +241,10 @@ QList<Action> actionsOn(QWidget* screen, int turn) {
                 name + QLatin1Char(':') + button->text());
         } else if (isField(w)) {
             add({w, nullptr, {}, false}, name);
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(w);
+                   view && view->model() && view->model()->rowCount(view->rootIndex()) > 0) {
+            add({w, nullptr, {}, false}, name + QStringLiteral(":row Enter"));
+            add({w, nullptr, {}, false, true}, name + QStringLiteral(":row click"));
         }
     }
     return primaries + others;
@@ -221,6 +276,22 @@ void press(const Action& a) {
     }
     if (auto* button = qobject_cast<QAbstractButton*>(a.widget)) {
         button->click();
+        return;
+    }
+    if (auto* view = qobject_cast<QAbstractItemView*>(a.widget)) {
+        // The current row, or the first when there is none.
+        QModelIndex row = view->currentIndex();
+        if (!row.isValid())
+            row = view->model()->index(0, 0, view->rootIndex());
+        if (!row.isValid())
+            return;
+        view->setFocus(Qt::OtherFocusReason);
+        view->setCurrentIndex(row);
+        view->scrollTo(row);
+        if (a.click)
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+        else
+            QTest::keyClick(view, Qt::Key_Return);
         return;
     }
     a.widget->setFocus(Qt::OtherFocusReason);
@@ -302,9 +373,31 @@ struct Tally {
     QSet<QString> pressed; // the actions pressed, under either outcome
     QSet<QString> closers; // the actions that closed the screen
     int runs = 0;
-    int requests = 0; // requests held while the screen closed
-    int notClosed = 0;
+    int requests = 0;      // requests held while the screen closed
+    int sent = 0;          // requests its presses sent
+    int asked = 0;         // requests it sent, its loads' too
+    int closedHeld = 0;    // runs whose screen went while answers were held
+    int closedLoading = 0; // runs whose screen went while its first load was held
+    int notClosed = 0;     // runs whose screen stayed until the answers went
+    QSet<QString> opened;  // the actions whose page was walked
+    int openedPressed = 0; // presses on the pages they opened
 };
+
+// Answers "Discard what you typed?" with "Discard", as a user who leaves
+// does; true when it was asked.
+bool discardIfAsked() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* ask = qobject_cast<QDialog*>(w);
+        if (!ask || !ask->isVisible() || ask->objectName() != QLatin1String("discardDialog"))
+            continue;
+        if (QPushButton* discard = testing::buttonWithText(ask, QStringLiteral("Discard"))) {
+            discard->click();
+            flush();
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -314,8 +407,16 @@ class ClosingTest : public QObject {
     std::unique_ptr<testing::FakeService> service;
     std::unique_ptr<kwantel::Api> api;
     testing::HomeWindow host;
-    Json organization;
-    QVariantMap records;
+    // The role that opens the screens now, and for each role its business,
+    // the records its screens are opened with, and the features it meets.
+    const Role* role = nullptr;
+    struct Seat {
+        Json organization;
+        QVariantMap records;
+        QStringList features;
+    };
+    std::map<QString, Seat> seats;
+    Seat& seat() { return seats[QString::fromLatin1(role->name)]; }
     QTemporaryDir files;
     // The section whose stack holds the screen (none on the root's stack).
     QString section;
@@ -326,7 +427,7 @@ class ClosingTest : public QObject {
         try {
             testing::runTask(
                 api->request(QStringLiteral("/auth/login"), QStringLiteral("POST"),
-                             Json{{"identifier", "owner@kwantel.test"}, {"password", "kwantel-demo-2026"}}),
+                             Json{{"identifier", role->email}, {"password", "kwantel-demo-2026"}}),
                 kGuardMs);
         } catch (const std::exception& e) {
             qWarning("sign-in: %s", e.what());
@@ -338,7 +439,7 @@ class ClosingTest : public QObject {
     bool showHome() {
         QString error;
         // After a sign-out the root shows the sign-in screen in the home's place.
-        const bool shown = host.show(*api, organization, QSize(1400, 900), &error, [this] {
+        const bool shown = host.show(*api, seat().organization, QSize(1400, 900), &error, [this] {
             if (host.root)
                 host.root->setBase(new QWidget);
         });
@@ -372,7 +473,7 @@ class ClosingTest : public QObject {
     // and gives its page once shown.
     Page* open(const Feature& feature, Closing closing) {
         kwantel::FeatureContext context = host.home->context();
-        context.options = records;
+        context.options = seat().records;
         if (closing == Closing::signOut && feature.place == Place::section &&
             kwantel::features::isOffered(feature.id, context)) {
             // The first page of its own section.
@@ -417,6 +518,10 @@ class ClosingTest : public QObject {
                 popup->close();
                 continue;
             }
+            // A page pushed over the screen that holds what was typed
+            // into it goes as a user leaving it lets it go.
+            if (discardIfAsked())
+                continue;
             if (QDialog* dialog = dialogOver(screen->window())) {
                 tries = dialog == last ? tries + 1 : 0;
                 last = dialog;
@@ -448,7 +553,8 @@ class ClosingTest : public QObject {
     // Presses every usable action on `screen`, those not yet pressed first.
     // One that closed the screen itself (a "Done") is pressed no more, so
     // that the later runs close it the user's ways.
-    void pressAll(const QPointer<Page>& screen, Tally& tally, QSet<QString>& pressed) {
+    void pressAll(const QPointer<Page>& screen, Tally& tally, QSet<QString>& pressed,
+                  bool walkOpened = true) {
         QList<Action> actions = actionsOn(screen, tally.runs);
         for (const Action& a : actions)
             tally.seen.insert(a.key);
@@ -466,20 +572,49 @@ class ClosingTest : public QObject {
                              static_cast<long long>(sinceStart().elapsed()), qPrintable(a.key));
             press(a);
             flush();
-            if (!screen)
+            if (!screen) {
                 tally.closers.insert(a.key);
+                continue;
+            }
+            Navigator* stack = screen->navigator();
+            if (walkOpened && !tally.opened.contains(a.key) && stack && stack->top() != screen)
+                if (QPointer<Page> over = qobject_cast<Page*>(stack->top())) {
+                    tally.opened.insert(a.key);
+                    walk(over, tally);
+                }
         }
         if (screen)
             uncover(screen);
+    }
+
+    // A page that a press pushed over the screen: the answers held so far
+    // go, so that it loads; then its own buttons are pressed with answers
+    // held, and it is closed (by uncovering the screen) while they are.
+    void walk(const QPointer<Page>& over, Tally& tally) {
+        if (verbose())
+            std::fprintf(stderr, "    %lld ms: into %s\n", static_cast<long long>(sinceStart().elapsed()),
+                         over->metaObject()->className());
+        const Outcome outcome = failing ? Outcome::failure : Outcome::success;
+        letGo();
+        QVERIFY2(quiet(), "the held answers were not all read");
+        if (!over)
+            return;
+        holdEverything(outcome);
+        Tally there;
+        QSet<QString> pressedThere;
+        pressAll(over, there, pressedThere, false);
+        tally.openedPressed += int(pressedThere.size());
     }
 
     // Closes `screen` by `closing`; the sign-out lets its own request go.
     void close(QPointer<Page> screen, Closing closing) {
         switch (closing) {
         case Closing::escape:
+            // A screen that holds what was typed asks first: it goes.
             for (int i = 0; i < 6 && screen; ++i) {
                 QTest::keyClick(screen->window(), Qt::Key_Escape);
                 flush();
+                discardIfAsked();
             }
             break;
         case Closing::sidebar:
@@ -530,30 +665,9 @@ class ClosingTest : public QObject {
             QVERIFY2(waitUntil([&screen] { return !screen; }), "the screen stayed");
     }
 
-    // One opening of `feature`: loaded, every answer held, everything
-    // pressed, closed by `closing`, the answers let go as `outcome`.
-    void run(const Feature& feature, Closing closing, Outcome outcome, Tally& tally, QSet<QString>& pressed) {
-        std::fprintf(stderr, "closing %s by %s, answers %s (%lld ms)\n", qPrintable(feature.id),
-                     nameOf(closing), outcome == Outcome::success ? "as given" : "failing",
-                     static_cast<long long>(sinceStart().elapsed()));
-        ++tally.runs;
-        // Every run meets the same data: what an earlier run saved (an
-        // approval, a question answered) is undone.
-        QString error;
-        QVERIFY2(local.load(QStringLiteral(KWANTEL_LOCALSERVICE_DATA), kOrigin, &error, 0),
-                 qPrintable(error));
-        QVERIFY(signIn());
-        if (!host.home)
-            QVERIFY(showHome());
-        QPointer<Page> screen = open(feature, closing);
-        QVERIFY2(screen, "the screen did not open");
-        QVERIFY2(quiet(), "the screen did not end loading");
-        if (auto prepare = preparations().find(feature.id); prepare != preparations().end()) {
-            QVERIFY2(prepare->second(screen), "the screen did not get to its main action");
-            QVERIFY(quiet());
-        }
-
-        // From here on nothing is answered and no picker or sheet closes.
+    // From here on nothing is answered and no picker or sheet closes; what
+    // is let go goes as `outcome`.
+    void holdEverything(Outcome outcome) {
         service->clearRequests();
         service->hold();
         failing = outcome == Outcome::failure;
@@ -565,23 +679,101 @@ class ClosingTest : public QObject {
         picker.locations = {files.filePath(QStringLiteral("saved.pdf"))};
         picker.holding = true;
         testing::shareSheet().holding = true;
+    }
 
-        if (verbose())
-            std::fprintf(stderr, "    %lld ms: loaded\n", static_cast<long long>(sinceStart().elapsed()));
-        pressAll(screen, tally, pressed);
+    // Lets every held answer, picker and sheet go.
+    void letGo() {
+        testing::picker().holding = false;
+        testing::shareSheet().holding = false;
+        testing::picker().gate.open();
+        testing::shareSheet().gate.open();
+        service->release();
+    }
+
+    // One opening of `feature`: loaded, every answer held, everything
+    // pressed, closed by `closing`, the answers let go as `outcome`. Opened
+    // `whileLoading`, its first load is held and it is closed so.
+    enum class Phases { loading, one, two };
+    void run(const Feature& feature, Closing closing, Outcome outcome, Tally& tally, QSet<QString>& pressed,
+             Phases phases = Phases::one) {
+        const bool whileLoading = phases == Phases::loading;
+        std::fprintf(stderr, "closing %s/%s by %s%s, answers %s (%lld ms)\n", role->name,
+                     qPrintable(feature.id), nameOf(closing),
+                     whileLoading            ? " while it loads"
+                     : phases == Phases::two ? " in a second phase"
+                                             : "",
+                     outcome == Outcome::success ? "as given" : "failing",
+                     static_cast<long long>(sinceStart().elapsed()));
+        ++tally.runs;
+        // Every run meets the same data: what an earlier run saved (an
+        // approval, a question answered) is undone.
+        QString error;
+        QVERIFY2(local.load(QStringLiteral(KWANTEL_LOCALSERVICE_DATA), kOrigin, &error, 0),
+                 qPrintable(error));
+        QVERIFY(signIn());
+        // The records of this data (its ids are made afresh).
+        seat().records = testing::featureRecords(*api, kwantel::json::display(seat().organization.at("id")));
+        if (!host.home)
+            QVERIFY(showHome());
+        if (whileLoading)
+            holdEverything(outcome);
+        QPointer<Page> screen = open(feature, closing);
+        QVERIFY2(screen, "the screen did not open");
+        if (whileLoading) {
+            // Its load is asked for, and its answer held.
+            auto* loading = qobject_cast<kwantel::Screen*>(screen.data());
+            QVERIFY2(testing::waitFor([&] {
+                         return !screen || service->heldCount() > 0 || !loading || !loading->loading();
+                     }),
+                     "the screen's load was never asked for");
+        } else {
+            QVERIFY2(quiet(), "the screen did not end loading");
+            // The owner's business is the one the steps are filled for.
+            if (auto prepare = preparations().find(feature.id);
+                role == &roles().front() && prepare != preparations().end()) {
+                QVERIFY2(prepare->second(screen), "the screen did not get to its main action");
+                QVERIFY(quiet());
+            }
+            holdEverything(outcome);
+            if (verbose())
+                std::fprintf(stderr, "    %lld ms: loaded\n", static_cast<long long>(sinceStart().elapsed()));
+            pressAll(screen, tally, pressed);
+            tally.sent += int(service->requests().size());
+        }
+        // The first answers go while the screen stays; what they opened
+        // is closed, and everything is pressed again with answers held.
+        if (phases == Phases::two && screen) {
+            letGo();
+            QVERIFY2(quiet(), "the held answers were not all read");
+            if (screen && uncover(screen)) {
+                holdEverything(outcome);
+                if (verbose())
+                    std::fprintf(stderr, "    %lld ms: second phase\n",
+                                 static_cast<long long>(sinceStart().elapsed()));
+                pressAll(screen, tally, pressed);
+                tally.sent += int(service->requests().size());
+            }
+        }
         if (verbose())
             std::fprintf(stderr, "    %lld ms: closing\n", static_cast<long long>(sinceStart().elapsed()));
+        // What the client asked for has reached the service and is held
+        // there, as far as its connections let requests through.
+        QVERIFY2(testing::waitFor([this] {
+                     const int open = int(api->findChildren<QNetworkReply*>().size());
+                     return service->heldCount() >= std::min(open, kConnections);
+                 }),
+                 "a request never reached the service");
+        const int held = service->heldCount();
+        tally.asked += int(service->requests().size());
         if (screen)
             close(screen, closing);
         if (QTest::currentTestFailed())
             return;
         tally.requests += int(service->requests().size());
+        if (!screen && held > 0)
+            ++(whileLoading ? tally.closedLoading : tally.closedHeld);
 
-        picker.holding = false;
-        testing::shareSheet().holding = false;
-        picker.gate.open();
-        testing::shareSheet().gate.open();
-        service->release();
+        letGo();
         if (verbose())
             std::fprintf(stderr, "    %lld ms: released\n", static_cast<long long>(sinceStart().elapsed()));
         QVERIFY2(quiet(), "the held answers were not all read");
@@ -622,13 +814,25 @@ class ClosingTest : public QObject {
         api = std::make_unique<kwantel::Api>(service->baseUrl(), kOrigin);
         // A held answer is late, not lost: the client does not give up on it.
         api->setTransferTimeout(std::chrono::hours(1));
-        QVERIFY(signIn());
-        organization = testing::ownBusiness(testing::runTask(api->request(QStringLiteral("/organizations"))));
-        QVERIFY(!organization.is_null());
-        records = testing::featureRecords(*api, kwantel::json::display(organization.at("id")));
+        // What each role meets: the owner every registered screen, the
+        // others those their home offers them.
+        for (const Role& r : roles()) {
+            role = &r;
+            QVERIFY2(signIn(), r.email);
+            Seat& s = seat();
+            for (const Json& o : testing::runTask(api->request(QStringLiteral("/organizations"))))
+                if (o.value("id", Json()) == Json(r.organization))
+                    s.organization = o;
+            QVERIFY2(!s.organization.is_null(), r.name);
+            QVERIFY(showHome());
+            const kwantel::FeatureContext context = host.home->context();
+            for (const Feature& feature : kwantel::features::all())
+                if (feature.build && (r.name == std::string_view("owner") ||
+                                      kwantel::features::isOffered(feature.id, context)))
+                    s.features.append(feature.id);
+            host.close();
+        }
     }
-    // Each screen in a home of its own.
-    void init() { QVERIFY(showHome()); }
     // Nothing stays held after a run that failed halfway.
     void cleanup() {
         failing = false;
@@ -648,17 +852,30 @@ class ClosingTest : public QObject {
     }
 
     void everyScreenClosedWhileItWaits_data() {
+        QTest::addColumn<int>("role");
         QTest::addColumn<QString>("id");
-        for (const Feature& feature : kwantel::features::all())
-            if (feature.build)
-                QTest::newRow(qPrintable(feature.id)) << feature.id;
+        for (int r = 0; r < roles().size(); ++r) {
+            const QString name = QString::fromLatin1(roles().at(r).name);
+            for (const QString& id : seats[name].features)
+                QTest::addRow("%s/%s", qPrintable(name), qPrintable(id)) << r << id;
+        }
     }
     void everyScreenClosedWhileItWaits() {
+        QFETCH(int, role);
         QFETCH(QString, id);
+        this->role = &roles().at(role);
+        QVERIFY(signIn());
+        QVERIFY(showHome());
         const Feature& feature = *kwantel::features::find(id);
         Tally tally;
         const QList<Closing> closings = closingsOf(feature);
-        for (Outcome outcome : {Outcome::success, Outcome::failure}) {
+        {
+            QSet<QString> none;
+            run(feature, closings.first(), this->role->outcomes.first(), tally, none, Phases::loading);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        for (Outcome outcome : this->role->outcomes) {
             QSet<QString> pressed;
             for (int i = 0; i < kMostRuns; ++i) {
                 const int before = int(pressed.size());
@@ -671,12 +888,28 @@ class ClosingTest : public QObject {
                 if (everyWay && int(pressed.size()) == before)
                     break;
             }
+            run(feature, closings.at(tally.runs % closings.size()), outcome, tally, pressed, Phases::two);
+            if (QTest::currentTestFailed())
+                return;
             tally.pressed += pressed;
         }
-        std::fprintf(stderr,
-                     "  %s: %d runs, %lld of %lld actions pressed, %d requests held, %d not closed by Esc\n",
-                     qPrintable(id), tally.runs, static_cast<long long>(tally.pressed.size()),
-                     static_cast<long long>(tally.seen.size()), tally.requests, tally.notClosed);
+        std::fprintf(
+            stderr,
+            "  %s/%s: %d runs, %lld of %lld actions pressed, %d requests held, closed %d times while "
+            "answers were held (%d while loading), %d not closed by Esc, %lld pages it opened walked "
+            "with %d presses\n",
+            this->role->name, qPrintable(id), tally.runs, static_cast<long long>(tally.pressed.size()),
+            static_cast<long long>(tally.seen.size()), tally.requests, tally.closedHeld + tally.closedLoading,
+            tally.closedLoading, tally.notClosed, static_cast<long long>(tally.opened.size()),
+            tally.openedPressed);
+        QVERIFY2(!tally.pressed.isEmpty() || nothingToPress(QString::fromLatin1(this->role->name), id),
+                 "nothing was pressed on the screen");
+        QVERIFY2(tally.asked == 0 || tally.closedHeld + tally.closedLoading > 0,
+                 "the screen was never closed while an answer was held");
+        // A screen whose presses ask the service something is closed while
+        // an answer to them is held.
+        QVERIFY2(tally.sent == 0 || tally.closedHeld > 0,
+                 "the screen was never closed while an answer to a press was held");
     }
 };
 
