@@ -17,7 +17,9 @@ namespace {
 // text or a comment is not read as a call.
 QString codeAlone(const QString& text) {
     // A raw string, a string, a character, a line comment, a block comment.
-    static const QRegularExpression skipped(QStringLiteral("R\"([^(\\s]*)\\([\\s\\S]*?\\)\\1\"|\"(?:[^\"\\\\\\n]|\\\\.)*\"|'(?:[^'\\\\\\n]|\\\\.)*'|//[^\\n]*|/\\*[\\s\\S]*?\\*/"));
+    static const QRegularExpression skipped(
+        QStringLiteral("R\"([^(\\s]*)\\([\\s\\S]*?\\)\\1\"|\"(?:[^\"\\\\\\n]|\\\\.)*\"|'(?:[^'\\\\\\n]|\\\\.)"
+                       "*'|//[^\\n]*|/\\*[\\s\\S]*?\\*/"));
     QString out;
     qsizetype from = 0;
     for (QRegularExpressionMatchIterator it = skipped.globalMatch(text); it.hasNext();) {
@@ -56,7 +58,9 @@ QStringList shortWaits(const QString& text) {
     QStringList out;
     for (QRegularExpressionMatchIterator it = tryMacro.globalMatch(code); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        out << QStringLiteral("%1: %2 waits only five seconds").arg(lineOf(m.capturedStart())).arg(m.captured());
+        out << QStringLiteral("%1: %2 waits only five seconds")
+                   .arg(lineOf(m.capturedStart()))
+                   .arg(m.captured());
     }
     for (QRegularExpressionMatchIterator it = timed.globalMatch(code); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -69,7 +73,8 @@ QStringList shortWaits(const QString& text) {
     for (QRegularExpressionMatchIterator it = plain.globalMatch(code); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const int line = lineOf(m.capturedStart());
-        const bool marked = lines.value(line - 1).contains(allowed) || lines.value(line - 2).contains(allowed);
+        const bool marked =
+            lines.value(line - 1).contains(allowed) || lines.value(line - 2).contains(allowed);
         if (!marked)
             out << QStringLiteral("%1: %2) waits a fixed time, not for a state").arg(line).arg(m.captured());
     }
@@ -85,18 +90,23 @@ class WaitsTest : public QObject {
     void scanReadsWaits_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("refused");
-        QTest::newRow("the one wait") << QStringLiteral("WAIT_COMPARE(spy.count(), 1);\nWAIT_VERIFY(done);") << 0;
-        QTest::newRow("try macro") << QStringLiteral("QTRY_VERIFY(done);\nQTRY_COMPARE_WITH_TIMEOUT(a, b, 9);")
+        QTest::newRow("the one wait")
+            << QStringLiteral("WAIT_COMPARE(spy.count(), 1);\nWAIT_VERIFY(done);") << 0;
+        QTest::newRow("try macro") << QStringLiteral(
+                                          "QTRY_VERIFY(done);\nQTRY_COMPARE_WITH_TIMEOUT(a, b, 9);")
                                    << 2;
-        QTest::newRow("qWaitFor, Qt's time") << QStringLiteral("(void)QTest::qWaitFor([] { return x; });") << 1;
+        QTest::newRow("qWaitFor, Qt's time")
+            << QStringLiteral("(void)QTest::qWaitFor([] { return x; });") << 1;
         QTest::newRow("qWaitFor, a short time")
             << QStringLiteral("QTest::qWaitFor(\n    [&] { return f(a, b); },\n    3000);") << 1;
         QTest::newRow("qWaitFor, the budget")
-            << QStringLiteral("QTest::qWaitFor(\n    [&] { return f(a, b); },\n    testing::waitBudget());") << 0;
-        QTest::newRow("window waits") << QStringLiteral("QTest::qWaitForWindowActive(w);\n"
-                                                        "QTest::qWaitForWindowExposed(w.get(), 3000);\n"
-                                                        "QTest::qWaitForWindowExposed(w, testing::waitBudget());")
-                                      << 2;
+            << QStringLiteral("QTest::qWaitFor(\n    [&] { return f(a, b); },\n    testing::waitBudget());")
+            << 0;
+        QTest::newRow("window waits")
+            << QStringLiteral("QTest::qWaitForWindowActive(w);\n"
+                              "QTest::qWaitForWindowExposed(w.get(), 3000);\n"
+                              "QTest::qWaitForWindowExposed(w, testing::waitBudget());")
+            << 2;
         QTest::newRow("signal spy") << QStringLiteral("QVERIFY(spy.wait());\nQVERIFY(spy->wait(20000));\n"
                                                       "QVERIFY(spy.wait(testing::waitBudget()));")
                                     << 2;
