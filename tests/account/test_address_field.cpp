@@ -270,8 +270,9 @@ class AddressFieldTest : public QObject {
         QTEST(address::cleanText(text), "shown");
     }
     void aHugeNameIsCutOnScreen() {
-        service->onJson("GET", kFree,
-                        docs(Json::array({doc((std::string(200 * 1024, 'x') + "\u202e\nmore").c_str())})));
+        std::string huge(200 * 1024, 'x');
+        huge += "\u202e\nmore";
+        service->onJson("GET", kFree, docs(Json::array({doc(huge.c_str())})));
         make();
         type("1012AB", "12");
         WAIT_VERIFY(field->chosen().has_value());
