@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <ctime>
 #include <thread>
 
@@ -366,11 +367,11 @@ class FilesTest : public QObject {
         const auto folder = [&](const QString& name, RunLock lock, int age) {
             const QString path = user.filePath(name);
             const time_t then = ::time(nullptr) - age;
-            const struct timespec times[2] = {{then, 0}, {then, 0}};
+            const std::array<::timespec, 2> times{{{then, 0}, {then, 0}}};
             if (!makeRunFolder(path, lock, held) ||
                 !QFile::link(outside.filePath(QStringLiteral("folder")),
                              path + QStringLiteral("/1/folder")) ||
-                ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+                ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times.data(), 0) != 0)
                 return QString();
             return path;
         };
