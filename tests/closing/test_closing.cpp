@@ -31,7 +31,8 @@
 //
 // The screens that are no feature are walked the same way, each by one
 // role under one outcome: the office page of a bookkeeper and of a user of
-// several businesses, and the sign-up, each alone in the program's window
+// several businesses, and the sign-up (at its first step, and brought to
+// its last), each alone in the program's window
 // and closed by closing it (the office also by its own sign-out and by
 // opening a client, which hand the window to another screen); the
 // overview's dashboard in the wide home, closed by signing out or with the
@@ -56,6 +57,7 @@
 #include "core/navigation.h"
 #include "core/screen.h"
 #include "core/widgets.h"
+#include "getting_started/onboarding.h"
 #include "home/desktop_shell.h"
 #include "home/home.h"
 #include "staff/wizard_road.h"
@@ -75,6 +77,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
@@ -189,8 +192,8 @@ struct OtherScreen {
 };
 const QList<OtherScreen>& otherScreens() {
     static const QList<OtherScreen> table = {
-        {"office", "bookkeeper"}, {"office", "manager"},  {"onboarding", "newcomer"},
-        {"dashboard", "owner"},   {"homeTiles", "owner"},
+        {"office", "bookkeeper"},           {"office", "manager"},  {"onboarding", "newcomer"},
+        {"onboardingLastStep", "newcomer"}, {"dashboard", "owner"}, {"homeTiles", "owner"},
     };
     return table;
 }
@@ -216,6 +219,40 @@ const std::map<QString, Preparation>& preparations() {
          }},
     };
     return table;
+}
+
+// Brings the sign-up to its last step, everything on it filled in but the
+// step not sent: the business is one whose registration is not finished.
+bool toLastStep(Page* page) {
+    auto* flow = qobject_cast<kwantel::OnboardingFlow*>(page);
+    if (!flow)
+        return false;
+    const auto tick = [flow](const char* name) {
+        auto* box = flow->findChild<QCheckBox*>(QLatin1String(name));
+        if (box)
+            box->setChecked(true);
+        return box != nullptr;
+    };
+    const auto type = [flow](const char* name, const char* text) {
+        auto* field = flow->findChild<QLineEdit*>(QLatin1String(name));
+        if (field)
+            field->setText(QLatin1String(text));
+        return field != nullptr;
+    };
+    const auto send = [flow](int step) {
+        auto* next = flow->findChild<QPushButton*>(QStringLiteral("stepButton"));
+        if (!next || !next->isEnabled())
+            return false;
+        next->click();
+        return testing::waitFor([flow, step] { return flow->step() == step && !flow->busy(); });
+    };
+    auto* owner = flow->findChild<QAbstractButton*>(QStringLiteral("ownerCard"));
+    if (!owner)
+        return false;
+    owner->click();
+    return send(1) && tick("notFinished") && type("kvkSearch", "Bakkerij Visser") && send(2) &&
+           type("firstName", "Anna") && type("lastName", "Visser") && type("mobile", "0612345678") &&
+           tick("consent") && flow->canContinue();
 }
 
 // The screens that a role meets with nothing to press on them.
@@ -805,6 +842,12 @@ class ClosingTest : public QObject {
                     window,
                     {},
                     false};
+        if (id == QLatin1String("onboardingLastStep"))
+            return {id,
+                    [this, leave](Closing) {
+                        return showAlone(kwantel::features::neighbours().onboarding(*api, leave));
+                    },
+                    window, toLastStep, false};
         if (id == QLatin1String("onboarding"))
             return {id,
                     [this, leave](Closing) {
