@@ -32,9 +32,9 @@
 // The screens that are no feature are walked the same way, each by one
 // role under one outcome: the office page of a bookkeeper and of a user of
 // several businesses, and the sign-up (at its first step, and brought to
-// its last), each alone in the program's window
-// and closed by closing it (the office also by its own sign-out and by
-// opening a client, which hand the window to another screen); the
+// its last), each alone in the program's window and closed by closing it
+// (the office also by its own sign-out and by opening a client, which
+// hand the window to another screen); the
 // overview's dashboard in the wide home, closed by signing out or with the
 // window; the home's tiles and cards in a window too narrow for the shell.
 // The control panel's review of an organisation is a page its list opens.
