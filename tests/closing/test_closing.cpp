@@ -29,6 +29,17 @@
 // was held, or whose presses asked something and that was never closed
 // while an answer to them was held.
 //
+// The screens that are no feature are walked the same way, each by one
+// role under one outcome: the office page of a bookkeeper and of a user of
+// several businesses, and the sign-up (at its first step, and brought to
+// its last), each alone in the program's window and closed by closing it
+// (the office also by its own sign-out and by opening a client, which
+// hand the window to another screen); the
+// overview's dashboard in the wide home, closed by signing out or with the
+// window; the home's tiles and cards in a window too narrow for the shell.
+// The control panel's review of an organisation is a page its list opens.
+// Cards and tiles that lead somewhere are clicked as buttons are pressed.
+//
 // A press that starts a request disables the screen's other buttons, so a
 // screen is opened again, the buttons not yet pressed first, until every
 // button found on it has been pressed under each outcome (or an opening
@@ -42,8 +53,11 @@
 #include "core/date_field.h"
 #include "core/features.h"
 #include "core/l10n.h"
+#include "core/link_banner.h"
 #include "core/navigation.h"
 #include "core/screen.h"
+#include "core/widgets.h"
+#include "getting_started/onboarding.h"
 #include "home/desktop_shell.h"
 #include "home/home.h"
 #include "staff/wizard_road.h"
@@ -63,6 +77,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
@@ -107,7 +122,7 @@ constexpr int kConnections = 6;
 constexpr int kMostRuns = 8;
 
 // How a user closes a screen.
-enum class Closing { escape, sidebar, signOut };
+enum class Closing { escape, sidebar, signOut, window };
 
 const char* nameOf(Closing closing) {
     switch (closing) {
@@ -117,6 +132,8 @@ const char* nameOf(Closing closing) {
         return "the sidebar";
     case Closing::signOut:
         return "signing out";
+    case Closing::window:
+        return "closing the window";
     }
     return "?";
 }
@@ -146,6 +163,40 @@ const QList<Role>& roles() {
     };
     return table;
 }
+// The roles that meet only the screens of the program's own (no business):
+// a bookkeeper's office, and the sign-up of a new account.
+const QList<Role>& rolesWithoutHome() {
+    static const QList<Role> table = {
+        {"bookkeeper", "bookkeeper@kwantel.test", 0, {Outcome::success}},
+        {"newcomer", "new@kwantel.test", 0, {Outcome::failure}},
+    };
+    return table;
+}
+const Role* roleNamed(const QString& name) {
+    for (const QList<Role>* table : {&roles(), &rolesWithoutHome()})
+        for (const Role& r : *table)
+            if (name == QLatin1String(r.name))
+                return &r;
+    return nullptr;
+}
+
+// The screens that are no feature of the registry, each met by one role
+// under one outcome: the office page (of a bookkeeper, and of a user of
+// several businesses), the sign-up, the overview's dashboard in the wide
+// home and the home's tiles and cards in a narrow one. The control panel's
+// review of an organisation is a page that the panel's list opens: it is
+// walked there.
+struct OtherScreen {
+    const char* id;
+    const char* role;
+};
+const QList<OtherScreen>& otherScreens() {
+    static const QList<OtherScreen> table = {
+        {"office", "bookkeeper"},           {"office", "manager"},  {"onboarding", "newcomer"},
+        {"onboardingLastStep", "newcomer"}, {"dashboard", "owner"}, {"homeTiles", "owner"},
+    };
+    return table;
+}
 
 // The ways a user closes the screen of `feature`. A bottom sheet covers
 // the window: only Esc reaches it. A page of the account menu lies on the
@@ -168,6 +219,40 @@ const std::map<QString, Preparation>& preparations() {
          }},
     };
     return table;
+}
+
+// Brings the sign-up to its last step, everything on it filled in but the
+// step not sent: the business is one whose registration is not finished.
+bool toLastStep(Page* page) {
+    auto* flow = qobject_cast<kwantel::OnboardingFlow*>(page);
+    if (!flow)
+        return false;
+    const auto tick = [flow](const char* name) {
+        auto* box = flow->findChild<QCheckBox*>(QLatin1String(name));
+        if (box)
+            box->setChecked(true);
+        return box != nullptr;
+    };
+    const auto type = [flow](const char* name, const char* text) {
+        auto* field = flow->findChild<QLineEdit*>(QLatin1String(name));
+        if (field)
+            field->setText(QLatin1String(text));
+        return field != nullptr;
+    };
+    const auto send = [flow](int step) {
+        auto* next = flow->findChild<QPushButton*>(QStringLiteral("stepButton"));
+        if (!next || !next->isEnabled())
+            return false;
+        next->click();
+        return testing::waitFor([flow, step] { return flow->step() == step && !flow->busy(); });
+    };
+    auto* owner = flow->findChild<QAbstractButton*>(QStringLiteral("ownerCard"));
+    if (!owner)
+        return false;
+    owner->click();
+    return send(1) && tick("notFinished") && type("kvkSearch", "Bakkerij Visser") && send(2) &&
+           type("firstName", "Anna") && type("lastName", "Visser") && type("mobile", "0612345678") &&
+           tick("consent") && flow->canContinue();
 }
 
 // The screens that a role meets with nothing to press on them.
@@ -245,6 +330,10 @@ QList<Action> actionsOn(QWidget* screen, int turn) {
                    view && view->model() && view->model()->rowCount(view->rootIndex()) > 0) {
             add({w, nullptr, {}, false}, name + QStringLiteral(":row Enter"));
             add({w, nullptr, {}, false, true}, name + QStringLiteral(":row click"));
+        } else if (auto* tile = qobject_cast<kwantel::Tile*>(w);
+                   (tile && tile->clickable()) || qobject_cast<kwantel::LinkBanner*>(w)) {
+            // A card or tile that leads somewhere is clicked.
+            add({w, nullptr, {}, false, true}, name + QStringLiteral(":card"));
         }
     }
     return primaries + others;
@@ -292,6 +381,10 @@ void press(const Action& a) {
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
         else
             QTest::keyClick(view, Qt::Key_Return);
+        return;
+    }
+    if (a.click) {
+        QTest::mouseClick(a.widget, Qt::LeftButton);
         return;
     }
     a.widget->setFocus(Qt::OtherFocusReason);
@@ -660,6 +753,10 @@ class ClosingTest : public QObject {
                              static_cast<long long>(sinceStart().elapsed()));
             break;
         }
+        case Closing::window:
+            // The program's window goes with all it shows.
+            host.close();
+            break;
         }
         if (closing != Closing::escape)
             QVERIFY2(waitUntil([&screen] { return !screen; }), "the screen stayed");
@@ -690,21 +787,120 @@ class ClosingTest : public QObject {
         service->release();
     }
 
+    // A screen to walk: how it is opened for a way of closing it (its page
+    // once shown), the ways a user closes it, the steps that bring it to its
+    // main action, and whether it is opened in the wide home of the role's
+    // business (else it opens its own window).
+    struct Target {
+        QString id;
+        std::function<Page*(Closing)> open;
+        QList<Closing> closings;
+        Preparation prepare;
+        bool inHome = true;
+    };
+
+    Target featureTarget(const Feature& feature) {
+        Target t{feature.id, [this, &feature](Closing closing) { return open(feature, closing); },
+                 closingsOf(feature)};
+        // The owner's business is the one the steps are filled for.
+        if (auto prepare = preparations().find(feature.id);
+            role == &roles().front() && prepare != preparations().end())
+            t.prepare = prepare->second;
+        return t;
+    }
+
+    // Shows `base` alone in a window of `size`, as the program shows a
+    // screen of its own, and gives it once shown.
+    Page* showAlone(QWidget* base, QSize size = QSize(1400, 900)) {
+        host.close();
+        section.clear();
+        QString error;
+        if (!host.showBase(base, size, &error)) {
+            qWarning("window: %s", qPrintable(error));
+            return nullptr;
+        }
+        QPointer<Page> page = qobject_cast<Page*>(base);
+        (void)waitUntil([&page] { return !page || page->isVisible(); });
+        return page;
+    }
+
+    Target otherTarget(const QString& id) {
+        // What the program does when the screen hands over (a client
+        // opened, a sign-up done, a sign-out): another screen takes the
+        // root's base.
+        const auto leave = [this] {
+            if (host.root)
+                host.root->setBase(new QWidget);
+        };
+        const QList<Closing> window{Closing::window};
+        if (id == QLatin1String("office"))
+            return {id,
+                    [this, leave](Closing) {
+                        return showAlone(kwantel::features::neighbours().office(
+                            *api, [leave](const Json&) { leave(); }, leave));
+                    },
+                    window,
+                    {},
+                    false};
+        if (id == QLatin1String("onboardingLastStep"))
+            return {id,
+                    [this, leave](Closing) {
+                        return showAlone(kwantel::features::neighbours().onboarding(*api, leave));
+                    },
+                    window, toLastStep, false};
+        if (id == QLatin1String("onboarding"))
+            return {id,
+                    [this, leave](Closing) {
+                        return showAlone(kwantel::features::neighbours().onboarding(*api, leave));
+                    },
+                    window,
+                    // Who the user is chosen, so that the step can be sent.
+                    [](Page* page) {
+                        auto* owner = page->findChild<QAbstractButton*>(QStringLiteral("ownerCard"));
+                        if (owner)
+                            owner->click();
+                        return owner != nullptr;
+                    },
+                    false};
+        if (id == QLatin1String("dashboard"))
+            return {id,
+                    [this](Closing) -> Page* {
+                        Navigator* stack = host.openSection(QStringLiteral("overview"));
+                        section = QStringLiteral("overview");
+                        return stack ? qobject_cast<Page*>(stack->base()) : nullptr;
+                    },
+                    {Closing::signOut, Closing::window}};
+        // The home's tiles and cards, in a window too narrow for the shell.
+        return {id,
+                [this, leave](Closing) -> Page* {
+                    auto* home = new kwantel::Home(*api, seat().organization, leave);
+                    Page* page = showAlone(home, QSize(420, 900));
+                    host.home = home;
+                    return page;
+                },
+                window,
+                {},
+                false};
+    }
+
     // One opening of `feature`: loaded, every answer held, everything
     // pressed, closed by `closing`, the answers let go as `outcome`. Opened
     // `whileLoading`, its first load is held and it is closed so.
     enum class Phases { loading, one, two };
-    void run(const Feature& feature, Closing closing, Outcome outcome, Tally& tally, QSet<QString>& pressed,
+    void run(const Target& target, Closing closing, Outcome outcome, Tally& tally, QSet<QString>& pressed,
              Phases phases = Phases::one) {
         const bool whileLoading = phases == Phases::loading;
         std::fprintf(stderr, "closing %s/%s by %s%s, answers %s (%lld ms)\n", role->name,
-                     qPrintable(feature.id), nameOf(closing),
+                     qPrintable(target.id), nameOf(closing),
                      whileLoading            ? " while it loads"
                      : phases == Phases::two ? " in a second phase"
                                              : "",
                      outcome == Outcome::success ? "as given" : "failing",
                      static_cast<long long>(sinceStart().elapsed()));
         ++tally.runs;
+        // A language chosen on an earlier opening (the sign-up offers the
+        // choice) is undone too.
+        kwantel::l10n::appLanguage().set(kwantel::AppLanguage::en);
         // Every run meets the same data: what an earlier run saved (an
         // approval, a question answered) is undone.
         QString error;
@@ -712,12 +908,14 @@ class ClosingTest : public QObject {
                  qPrintable(error));
         QVERIFY(signIn());
         // The records of this data (its ids are made afresh).
-        seat().records = testing::featureRecords(*api, kwantel::json::display(seat().organization.at("id")));
-        if (!host.home)
+        if (!seat().organization.is_null())
+            seat().records =
+                testing::featureRecords(*api, kwantel::json::display(seat().organization.at("id")));
+        if (target.inHome && !host.shell())
             QVERIFY(showHome());
         if (whileLoading)
             holdEverything(outcome);
-        QPointer<Page> screen = open(feature, closing);
+        QPointer<Page> screen = target.open(closing);
         QVERIFY2(screen, "the screen did not open");
         if (whileLoading) {
             // Its load is asked for, and its answer held.
@@ -728,10 +926,8 @@ class ClosingTest : public QObject {
                      "the screen's load was never asked for");
         } else {
             QVERIFY2(quiet(), "the screen did not end loading");
-            // The owner's business is the one the steps are filled for.
-            if (auto prepare = preparations().find(feature.id);
-                role == &roles().front() && prepare != preparations().end()) {
-                QVERIFY2(prepare->second(screen), "the screen did not get to its main action");
+            if (target.prepare) {
+                QVERIFY2(target.prepare(screen), "the screen did not get to its main action");
                 QVERIFY(quiet());
             }
             holdEverything(outcome);
@@ -792,6 +988,55 @@ class ClosingTest : public QObject {
         while (QDialog* dialog = dialogOver(host.window.get()))
             dialog->reject();
         QVERIFY(quiet());
+    }
+
+    // Opens `target` under each of `outcomes` until everything on it was
+    // pressed and it was closed each way, and asserts what that found.
+    void walkScreen(const Target& target, const QList<Outcome>& outcomes) {
+        const QString& id = target.id;
+        Tally tally;
+        const QList<Closing>& closings = target.closings;
+        {
+            QSet<QString> none;
+            run(target, closings.first(), outcomes.first(), tally, none, Phases::loading);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        for (Outcome outcome : outcomes) {
+            QSet<QString> pressed;
+            for (int i = 0; i < kMostRuns; ++i) {
+                const int before = int(pressed.size());
+                run(target, closings.at(i % closings.size()), outcome, tally, pressed);
+                if (QTest::currentTestFailed())
+                    return;
+                const bool everyWay = i + 1 >= closings.size();
+                if (everyWay && (tally.seen - pressed - tally.closers).isEmpty())
+                    break;
+                if (everyWay && int(pressed.size()) == before)
+                    break;
+            }
+            run(target, closings.at(tally.runs % closings.size()), outcome, tally, pressed, Phases::two);
+            if (QTest::currentTestFailed())
+                return;
+            tally.pressed += pressed;
+        }
+        std::fprintf(
+            stderr,
+            "  %s/%s: %d runs, %lld of %lld actions pressed, %d requests held, closed %d times while "
+            "answers were held (%d while loading), %d not closed by Esc, %lld pages it opened walked "
+            "with %d presses\n",
+            this->role->name, qPrintable(id), tally.runs, static_cast<long long>(tally.pressed.size()),
+            static_cast<long long>(tally.seen.size()), tally.requests, tally.closedHeld + tally.closedLoading,
+            tally.closedLoading, tally.notClosed, static_cast<long long>(tally.opened.size()),
+            tally.openedPressed);
+        QVERIFY2(!tally.pressed.isEmpty() || nothingToPress(QString::fromLatin1(this->role->name), id),
+                 "nothing was pressed on the screen");
+        QVERIFY2(tally.asked == 0 || tally.closedHeld + tally.closedLoading > 0,
+                 "the screen was never closed while an answer was held");
+        // A screen whose presses ask the service something is closed while
+        // an answer to them is held.
+        QVERIFY2(tally.sent == 0 || tally.closedHeld > 0,
+                 "the screen was never closed while an answer to a press was held");
     }
 
   private Q_SLOTS:
@@ -866,50 +1111,23 @@ class ClosingTest : public QObject {
         this->role = &roles().at(role);
         QVERIFY(signIn());
         QVERIFY(showHome());
-        const Feature& feature = *kwantel::features::find(id);
-        Tally tally;
-        const QList<Closing> closings = closingsOf(feature);
-        {
-            QSet<QString> none;
-            run(feature, closings.first(), this->role->outcomes.first(), tally, none, Phases::loading);
-            if (QTest::currentTestFailed())
-                return;
-        }
-        for (Outcome outcome : this->role->outcomes) {
-            QSet<QString> pressed;
-            for (int i = 0; i < kMostRuns; ++i) {
-                const int before = int(pressed.size());
-                run(feature, closings.at(i % closings.size()), outcome, tally, pressed);
-                if (QTest::currentTestFailed())
-                    return;
-                const bool everyWay = i + 1 >= closings.size();
-                if (everyWay && (tally.seen - pressed - tally.closers).isEmpty())
-                    break;
-                if (everyWay && int(pressed.size()) == before)
-                    break;
-            }
-            run(feature, closings.at(tally.runs % closings.size()), outcome, tally, pressed, Phases::two);
-            if (QTest::currentTestFailed())
-                return;
-            tally.pressed += pressed;
-        }
-        std::fprintf(
-            stderr,
-            "  %s/%s: %d runs, %lld of %lld actions pressed, %d requests held, closed %d times while "
-            "answers were held (%d while loading), %d not closed by Esc, %lld pages it opened walked "
-            "with %d presses\n",
-            this->role->name, qPrintable(id), tally.runs, static_cast<long long>(tally.pressed.size()),
-            static_cast<long long>(tally.seen.size()), tally.requests, tally.closedHeld + tally.closedLoading,
-            tally.closedLoading, tally.notClosed, static_cast<long long>(tally.opened.size()),
-            tally.openedPressed);
-        QVERIFY2(!tally.pressed.isEmpty() || nothingToPress(QString::fromLatin1(this->role->name), id),
-                 "nothing was pressed on the screen");
-        QVERIFY2(tally.asked == 0 || tally.closedHeld + tally.closedLoading > 0,
-                 "the screen was never closed while an answer was held");
-        // A screen whose presses ask the service something is closed while
-        // an answer to them is held.
-        QVERIFY2(tally.sent == 0 || tally.closedHeld > 0,
-                 "the screen was never closed while an answer to a press was held");
+        walkScreen(featureTarget(*kwantel::features::find(id)), this->role->outcomes);
+    }
+
+    void otherScreensClosedWhileTheyWait_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("id");
+        for (const OtherScreen& screen : otherScreens())
+            QTest::addRow("%s/%s", screen.role, screen.id)
+                << QString::fromLatin1(screen.role) << QString::fromLatin1(screen.id);
+    }
+    void otherScreensClosedWhileTheyWait() {
+        QFETCH(QString, role);
+        QFETCH(QString, id);
+        this->role = roleNamed(role);
+        QVERIFY(this->role);
+        QVERIFY(signIn());
+        walkScreen(otherTarget(id), {this->role->outcomes.first()});
     }
 };
 

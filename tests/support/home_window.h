@@ -41,6 +41,20 @@ struct HomeWindow {
     bool show(
         kwantel::Api& api, const kwantel::Json& organization, QSize size, QString* error,
         std::function<void()> onSignedOut = [] {}) {
+        home = new kwantel::Home(api, organization, std::move(onSignedOut));
+        if (!showBase(home, size, error))
+            return false;
+        if (!testing::waitFor([this] { return home && home->shell() != nullptr; })) {
+            *error = QStringLiteral("no wide shell");
+            return false;
+        }
+        return true;
+    }
+
+    // Shows `base` at the base of the root's stack in an active window of
+    // `size`, as the program shows a screen of its own (the office, the
+    // sign-up); false with a reason on failure.
+    bool showBase(QWidget* base, QSize size, QString* error) {
         window = std::make_unique<QWidget>();
         window->setObjectName(QStringLiteral("rootWindow"));
         auto* layout = new QVBoxLayout(window.get());
@@ -49,22 +63,17 @@ struct HomeWindow {
         layout->addWidget(root);
         new kwantel::Messenger(window.get());
         window->resize(size);
-        home = new kwantel::Home(api, organization, std::move(onSignedOut));
-        root->setBase(home);
+        root->setBase(base);
         window->show();
         QApplication::setActiveWindow(window.get());
         if (!QTest::qWaitForWindowActive(window.get(), testing::waitBudget())) {
             *error = QStringLiteral("the window did not become active");
             return false;
         }
-        if (!testing::waitFor([this] { return home && home->shell() != nullptr; })) {
-            *error = QStringLiteral("no wide shell");
-            return false;
-        }
         return true;
     }
 
-    kwantel::DesktopShell* shell() const { return home->shell(); }
+    kwantel::DesktopShell* shell() const { return home ? home->shell() : nullptr; }
 
     // Shows section `id` and gives its stack once its first page is there.
     kwantel::Navigator* openSection(const QString& id) {
