@@ -392,7 +392,9 @@ Api::Api(QString baseUrl, QString webOrigin, platform::SecureStore* store, QObje
 Api::~Api() {
     // A request under way fails with its own message as the client goes,
     // rather than never: the replies would go with it unfinished, and what
-    // awaits them would wait for ever.
+    // awaits them would wait for ever. What those awaiting go on to ask of
+    // this client meanwhile fails at once, since no answer could reach it.
+    going_ = true;
     const QList<QNetworkReply*> underWay = client_->findChildren<QNetworkReply*>();
     for (const QPointer<QNetworkReply> reply : underWay)
         if (reply && reply->isRunning())
@@ -482,6 +484,8 @@ Task<RawResponse> Api::transfer(QString method, QString path, Headers headers, Q
                                 std::function<void(qint64, qint64)> progress,
                                 std::unique_ptr<QIODevice> stream, qint64 streamSize) {
     checkTransport();
+    if (going_)
+        throw NetworkError(cutOffText());
     if (maxBytes < 0)
         maxBytes = kMaxJsonBytes;
     QNetworkRequest req = newRequest(address(path), headers);

@@ -258,6 +258,8 @@ class Api : public QObject {
     static QString errorMessage(const QString& path, int status);
 
     QNetworkAccessManager* client_;
+    // Set as the client goes: a request asked for then fails at once.
+    bool going_ = false;
     QString baseUrl_;
     QString webOrigin_;
     platform::SecureStore* store_;
