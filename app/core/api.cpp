@@ -390,10 +390,12 @@ Api::Api(QString baseUrl, QString webOrigin, platform::SecureStore* store, QObje
 }
 
 Api::~Api() {
-    // A request under way fails with its own message as the client goes,
-    // rather than never: the replies would go with it unfinished, and what
-    // awaits them would wait for ever. What those awaiting go on to ask of
-    // this client meanwhile fails at once, since no answer could reach it.
+    // The requests under way end as the client goes, rather than never: the
+    // replies would go with it unfinished, and what awaits them would wait
+    // for ever. They end abandoned, as a task whose screen went: whoever
+    // awaited them goes with the session (the root that owns the client is
+    // being destroyed itself), so no line after their awaits runs, and what
+    // is asked of this client meanwhile is abandoned at once.
     going_ = true;
     const QList<QNetworkReply*> underWay = client_->findChildren<QNetworkReply*>();
     for (const QPointer<QNetworkReply> reply : underWay)
@@ -485,7 +487,7 @@ Task<RawResponse> Api::transfer(QString method, QString path, Headers headers, Q
                                 std::unique_ptr<QIODevice> stream, qint64 streamSize) {
     checkTransport();
     if (going_)
-        throw NetworkError(cutOffText());
+        throw Abandoned{};
     if (maxBytes < 0)
         maxBytes = kMaxJsonBytes;
     QNetworkRequest req = newRequest(address(path), headers);
@@ -595,6 +597,8 @@ Task<RawResponse> Api::transfer(QString method, QString path, Headers headers, Q
     QTimer* idle = watchIdle(r, transferTimeout_, watch);
 
     co_await r;
+    if (going_)
+        throw Abandoned{};
     idle->stop();
     if (watch->timedOut)
         throw NetworkError(timedOutText());

@@ -76,7 +76,8 @@ class Api : public QObject {
     Q_OBJECT
   public:
     // Its coroutines are not bound to it: a request under way when the
-    // client goes fails with a failure of its own (the caller is bound).
+    // client goes ends abandoned, as a task whose screen went (the caller
+    // is bound, and goes with the session).
     using UnboundTasks = void;
     // `baseUrl` is the service endpoint (ends in "/pilot-api"), `webOrigin`
     // the service's web origin. `store` defaults to the registered one.
@@ -258,7 +259,7 @@ class Api : public QObject {
     static QString errorMessage(const QString& path, int status);
 
     QNetworkAccessManager* client_;
-    // Set as the client goes: a request asked for then fails at once.
+    // Set as the client goes: a request asked for then is abandoned at once.
     bool going_ = false;
     QString baseUrl_;
     QString webOrigin_;

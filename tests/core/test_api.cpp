@@ -163,16 +163,20 @@ QByteArray originalOf(Api& api, const QString& documentId) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
 }
 
-// Asks `client` for the organisations, and once more after that, as a screen
-// that tries again does, writing down how each ended.
+// Asks `client` for the organisations, and once more after a failure, as a
+// start that tries again does, writing down how each ended.
 QCoro::Task<> askTwice(Api* client, std::shared_ptr<QStringList> trail) {
-    for (const QString& which : {QStringLiteral("first"), QStringLiteral("second")}) {
-        try {
-            co_await client->request(QStringLiteral("/organizations"));
-            trail->append(which + QStringLiteral(" answered"));
-        } catch (const kwantel::Failure&) {
-            trail->append(which + QStringLiteral(" failed"));
+    try {
+        for (const QString& which : {QStringLiteral("first"), QStringLiteral("second")}) {
+            try {
+                co_await client->request(QStringLiteral("/organizations"));
+                trail->append(which + QStringLiteral(" answered"));
+            } catch (const kwantel::Failure&) {
+                trail->append(which + QStringLiteral(" failed"));
+            }
         }
+    } catch (const kwantel::Abandoned&) {
+        trail->append(QStringLiteral("abandoned"));
     }
 }
 
@@ -1229,17 +1233,18 @@ class ApiTest : public QObject {
         QCOMPARE(api->token().value_or(QString()), QStringLiteral("t"));
     }
 
-    // A request under way fails as the client goes, and what its caller
-    // then asks of the going client fails at once: nothing is left waiting
-    // for an answer that cannot come.
-    void whatAsksTheGoingClientFailsAtOnce() {
+    // A request under way ends as the client goes, abandoned: its caller's
+    // handling of a failure (a retry, a page built anew) does not run while
+    // its owner is being destroyed, and nothing is left waiting for an
+    // answer that cannot come.
+    void aRequestUnderWayIsAbandonedAsTheClientGoes() {
         service->onJson("GET", "/organizations", Json::array());
         service->hold("GET", "/organizations");
         auto trail = std::make_shared<QStringList>();
         QCoro::Task<> asking = askTwice(api.get(), trail);
         WAIT_COMPARE(service->requestsTo("GET", "/organizations").size(), 1);
         api.reset();
-        QCOMPARE(*trail, (QStringList{QStringLiteral("first failed"), QStringLiteral("second failed")}));
+        QCOMPARE(*trail, QStringList{QStringLiteral("abandoned")});
     }
 
     void keyringAnswerAfterTheClientWentIsDropped() {
